@@ -1,0 +1,54 @@
+// The host's script runner (a small interpreter of the host's script
+// language) and its listener. Every executed text is recorded for tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "WStr.h"
+
+class FPValue;
+
+namespace MAXScript {
+enum class ScriptSource : int { NotSpecified = 0, Embedded = 1, NonEmbedded = 2, Dynamic = 3 };
+}
+
+// Runs text. Answers TRUE on success; on a script error answers FALSE,
+// leaves *result empty, and (unless quietErrors and !logQuietErrors) writes
+// the error with its line and column to the listener.
+HOST_API BOOL ExecuteMAXScriptScript(const MCHAR* text, MAXScript::ScriptSource source = MAXScript::ScriptSource::NotSpecified,
+                                     BOOL quietErrors = FALSE, FPValue* result = nullptr, BOOL logQuietErrors = TRUE);
+// The plug-in form that passes the source as a plain number.
+HOST_API BOOL ExecuteMAXScriptScript(const MCHAR* text, int source, BOOL quietErrors = FALSE, FPValue* result = nullptr,
+                                     BOOL logQuietErrors = TRUE);
+
+// Writes to the listener (the plug-in's timing lines, print, format).
+HOST_API void ListenerPrint(const WStr& text);
+
+namespace host {
+
+struct ScriptRecord {
+  WStr text;
+  int source = 0;
+  BOOL quietErrors = FALSE;
+  BOOL logQuietErrors = TRUE;
+  BOOL succeeded = FALSE;
+  WStr error;  // empty on success
+};
+
+HOST_API const std::vector<ScriptRecord>& ExecutedScripts();
+HOST_API void ClearScriptLog();
+HOST_API WStr ListenerText();
+HOST_API void ClearListener();
+// Mirrors every listener write (the executable prints to standard output).
+HOST_API void SetListenerEcho(std::function<void(const WStr&)> echo);
+// Runs a script file; on failure answers false and sets error.
+HOST_API bool RunScriptFile(const std::string& path, WStr& error);
+// Runs text not through the plug-in path (user input of the executable);
+// on failure answers false and sets error.
+HOST_API bool RunScriptText(const WStr& text, WStr& error, const std::string& sourceName = "<text>");
+// Drops every global variable the scripts set.
+HOST_API void ResetScriptGlobals();
+
+}  // namespace host

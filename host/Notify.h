@@ -1,0 +1,40 @@
+// Broadcast notifications of the host. Handlers are called in registration
+// order over a snapshot, so a handler may unregister itself or register
+// others while a broadcast runs.
+#pragma once
+
+#include "HostTypes.h"
+
+struct NotifyInfo {
+  int intcode = 0;
+  void* callParam = nullptr;
+};
+
+using NOTIFYPROC = void (*)(void* param, NotifyInfo* info);
+
+HOST_API int RegisterNotification(NOTIFYPROC proc, void* param, int code);
+HOST_API int UnRegisterNotification(NOTIFYPROC proc, void* param, int code);
+// Removes proc for every code it is registered with this param.
+HOST_API int UnRegisterNotification(NOTIFYPROC proc, void* param);
+HOST_API void BroadcastNotification(int code);
+HOST_API void BroadcastNotification(int code, void* callParam);
+
+// Host notification codes.
+constexpr int NOTIFY_UNITS_CHANGE = 0x00000001;
+constexpr int NOTIFY_TIMEUNITS_CHANGE = 0x00000002;
+constexpr int NOTIFY_VIEWPORT_CHANGE = 0x00000003;
+constexpr int NOTIFY_SPACEMODE_CHANGE = 0x00000004;
+constexpr int NOTIFY_SYSTEM_PRE_RESET = 0x00000005;
+constexpr int NOTIFY_SYSTEM_POST_RESET = 0x00000006;
+constexpr int NOTIFY_SYSTEM_PRE_NEW = 0x00000007;
+constexpr int NOTIFY_SYSTEM_POST_NEW = 0x00000008;
+constexpr int NOTIFY_FILE_PRE_OPEN = 0x00000009;
+constexpr int NOTIFY_FILE_POST_OPEN = 0x0000000A;
+constexpr int NOTIFY_FILE_PRE_MERGE = 0x0000000B;
+constexpr int NOTIFY_FILE_POST_MERGE = 0x0000000C;
+constexpr int NOTIFY_FILE_PRE_SAVE = 0x0000000D;
+constexpr int NOTIFY_FILE_POST_SAVE = 0x0000000E;
+constexpr int NOTIFY_PRE_RENDER = 0x00000014;
+constexpr int NOTIFY_POST_RENDER = 0x00000015;
+constexpr int NOTIFY_SYSTEM_SHUTDOWN = 0x00000030;
+constexpr int NOTIFY_SYSTEM_STARTUP = 0x00000050;

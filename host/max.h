@@ -1,0 +1,12 @@
+// Umbrella header for plug-in code: everything the host's SDK offers.
+#pragma once
+
+#include "ClassDesc.h"
+#include "Geometry.h"
+#include "Hold.h"
+#include "HostTypes.h"
+#include "MAXException.h"
+#include "Notify.h"
+#include "PluginLoader.h"
+#include "Tab.h"
+#include "WStr.h"
