@@ -9,6 +9,7 @@
 
 class ReferenceMaker;
 class FPInterface;
+class ParamBlockDesc2;
 
 class HOST_API ClassDesc {
  public:
@@ -36,6 +37,17 @@ class HOST_API ClassDesc {
 
 class HOST_API ClassDesc2 : public ClassDesc {
  public:
-  // Builds the class's automatic parameter blocks for a new object.
+  // Builds the class's automatic parameter blocks for a new object: one
+  // block of each P_AUTO_CONSTRUCT description, put in the owner's slot
+  // the description names.
   virtual void MakeAutoParamBlocks(ReferenceMaker* owner);
+
+  // The parameter-block descriptions of the class (a description adds
+  // itself when it is built with this descriptor and removes itself when
+  // it is destroyed). Kept by ParamBlock2.cpp.
+  int NumParamBlockDescs();
+  ParamBlockDesc2* GetParamBlockDesc(int i);
+  ParamBlockDesc2* GetParamBlockDescByID(short id);
+  void AddParamBlockDesc(ParamBlockDesc2* pbd);
+  void RemoveParamBlockDesc(ParamBlockDesc2* pbd);
 };

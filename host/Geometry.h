@@ -20,6 +20,13 @@ struct Point3 {
   bool operator!=(const Point3& o) const { return !(*this == o); }
 };
 
+struct Point2 {
+  float x = 0, y = 0;
+  Point2() = default;
+  Point2(float ax, float ay) : x(ax), y(ay) {}
+  bool operator==(const Point2& o) const { return x == o.x && y == o.y; }
+};
+
 struct Point4 {
   float x = 0, y = 0, z = 0, w = 0;
 };
@@ -31,6 +38,15 @@ struct Quat {
 
 struct Color {
   float r = 0, g = 0, b = 0;
+};
+
+// A scale: factors along three axes of a frame turned by q.
+struct ScaleValue {
+  Point3 s{1, 1, 1};
+  Quat q;
+  ScaleValue() = default;
+  explicit ScaleValue(const Point3& as) : s(as) {}
+  ScaleValue(const Point3& as, const Quat& aq) : s(as), q(aq) {}
 };
 
 constexpr DWORD POS_IDENT = 1;

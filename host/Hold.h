@@ -26,26 +26,44 @@ class HOST_API Hold {
   Hold& operator=(const Hold&) = delete;
 
   // SDK surface.
+  // Begin/Accept pairs nest: an inner pair folds its records into the outer
+  // hold; only the outermost Accept makes an undo entry.
   void Begin();
-  void Put(RestoreObj* rob);  // takes ownership; discarded when not holding
+  // Takes ownership. A record put while not holding (no hold open,
+  // suspended, or during an undo/redo/cancel) is deleted at once.
+  void Put(RestoreObj* rob);
+  // Outermost: calls EndHold on each record (put order) and makes one undo
+  // entry named name, ending the redo history. No records: no entry.
   void Accept(const MCHAR* name);
+  // Restores the records of the innermost open hold with isUndo FALSE, in
+  // reverse put order, then deletes them.
   void Cancel();
-  int Holding() const;
-  int Restoring() const;
-  int Redoing() const;
-  void Suspend();
+  int Holding() const;    // a hold is open, not suspended, no restore running
+  int Restoring() const;  // during undo and cancel
+  int Redoing() const;    // during redo
+  void Suspend();         // counted: as many Resume calls end it
   void Resume();
   int IsSuspended() const;
 
   // Host operations (the Edit menu and the host's own bookkeeping).
-  bool Undo();  // false when there is nothing to undo
+  // Restore(TRUE) on the newest entry's records in reverse put order; the
+  // entry moves to the redo stack. False when there is nothing to undo or a
+  // hold or restore is in progress.
+  bool Undo();
+  // Redo() on the records of the entry undone last, in put order.
   bool Redo();
-  void ClearBuffer();  // drops every undo and redo entry
+  void ClearBuffer();  // drops (deletes) every undo and redo entry; an open hold stays
   int NumUndoEntries() const;
   int NumRedoEntries() const;
-  WStr UndoEntryName(int i) const;  // 0 = newest
+  WStr UndoEntryName(int i) const;  // 0 = newest; "" out of range
+  WStr RedoEntryName(int i) const;  // 0 = next to redo
+  // At most n undo entries (n >= 1, default 100); the oldest are dropped.
   void SetMaxEntries(int n);
-  void Reset();  // closes any open hold and clears the buffer
+  int GetMaxEntries() const;
+  int HoldDepth() const;  // nesting depth of Begin
+  // Discards any open hold without restoring it, ends suspension, clears the
+  // buffer and restores the default entry limit.
+  void Reset();
 
   struct Impl;
 

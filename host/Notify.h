@@ -12,10 +12,21 @@ struct NotifyInfo {
 
 using NOTIFYPROC = void (*)(void* param, NotifyInfo* info);
 
+// A registration is the triple (proc, param, code). Registering a triple
+// that is already registered changes nothing (it keeps its place in the
+// order) and answers TRUE like a first registration; only a null proc
+// answers FALSE.
 HOST_API int RegisterNotification(NOTIFYPROC proc, void* param, int code);
+// TRUE when the triple was registered (and is now removed), else FALSE.
 HOST_API int UnRegisterNotification(NOTIFYPROC proc, void* param, int code);
-// Removes proc for every code it is registered with this param.
+// Removes proc for every code it is registered with this param; TRUE when
+// anything was removed.
 HOST_API int UnRegisterNotification(NOTIFYPROC proc, void* param);
+// Calls every handler registered for code when the broadcast starts, in
+// registration order. A handler unregistered by an earlier one during the
+// same broadcast is not called; one registered during it is called from the
+// next broadcast on. An exception thrown by a handler ends the broadcast
+// and reaches the broadcaster.
 HOST_API void BroadcastNotification(int code);
 HOST_API void BroadcastNotification(int code, void* callParam);
 
@@ -38,3 +49,17 @@ constexpr int NOTIFY_PRE_RENDER = 0x00000014;
 constexpr int NOTIFY_POST_RENDER = 0x00000015;
 constexpr int NOTIFY_SYSTEM_SHUTDOWN = 0x00000030;
 constexpr int NOTIFY_SYSTEM_STARTUP = 0x00000050;
+
+namespace host {
+
+HOST_API bool IsNotificationRegistered(NOTIFYPROC proc, void* param, int code);
+HOST_API int NumNotificationHandlers(int code);
+// Keeps the current registrations (taken once start-up is finished) ...
+HOST_API void SaveNotificationState();
+// ... and brings them back, order included: registrations made since are
+// dropped, removed ones come back. Does nothing when none was saved.
+HOST_API void RestoreNotificationState();
+// Drops every registration (at shutdown, once no handler may run again).
+HOST_API void ClearNotifications();
+
+}  // namespace host

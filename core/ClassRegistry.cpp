@@ -1,0 +1,134 @@
+#include "core/ClassRegistry.h"
+
+#include "SuperClassIds.h"
+#include "core/ClassDescriptors.h"
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyController.h"
+#include "core/EmptyShape.h"
+#include "core/RefHolder.h"
+
+namespace {
+
+// A class joins by putting its creator into its row.
+constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
+    {L"VantorelHelper", 3, HELPER_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273879), nullptr},  // 0
+    {L"RefBase", 24, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273883), nullptr},  // 1
+    {L"RefNode", 15, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273884), nullptr},  // 2
+    {L"RefMaterial", 26, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273885), nullptr},  // 3
+    {L"EmptyBaseObject", 218, GEOMOBJECT_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273888), &CreateEmptyBaseObject},  // 4
+    {L"EmptyController", 225, CTRL_MATRIX3_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273889), &CreateEmptyController},  // 5
+    {L"RefHolder", 27, GEOMOBJECT_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273890), &CreateRefHolderObject},  // 6
+    {L"RefAnim", 210, REFANIM_SUPERCLASS_ID, Class_ID(0x00010001, 0), nullptr},  // 7
+    {L"RefAnimPblock", 211, REFANIM_SUPERCLASS_ID, Class_ID(0x00030003, 0), nullptr},  // 8
+    {L"RefAnimPblock2", 212, REFANIM_SUPERCLASS_ID, Class_ID(0x00030004, 0), nullptr},  // 9
+    {L"RefAnimIndepRefs", 14, REFANIM_SUPERCLASS_ID, Class_ID(0x00030006, 0), nullptr},  // 10
+    {L"RefAnimCA", 19, REFANIM_SUPERCLASS_ID, Class_ID(0x00030007, 0), nullptr},  // 11
+    {L"RefAnimListCtrl", 20, REFANIM_SUPERCLASS_ID, Class_ID(0x00030008, 0), nullptr},  // 12
+    {L"RefAnimWithRefs", 28, REFANIM_SUPERCLASS_ID, Class_ID(0x00030009, 0), nullptr},  // 13
+    {L"RefAnimLocDep", 29, REFANIM_SUPERCLASS_ID, Class_ID(0x0000000C, 0), nullptr},  // 14
+    {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), nullptr},  // 15
+    {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), nullptr},  // 16
+    {L"RefAnimPointObj", 44, REFANIM_SUPERCLASS_ID, Class_ID(0x00090010, 0), nullptr},  // 17
+    {L"RefAnimStdLight", 45, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0011, 0), nullptr},  // 18
+    {L"RefAnimPointMod", 46, REFANIM_SUPERCLASS_ID, Class_ID(0x00010012, 0), nullptr},  // 19
+    {L"RefAnimMod", 48, REFANIM_SUPERCLASS_ID, Class_ID(0x00030014, 0), nullptr},  // 20
+    {L"RefAnimWithRefsMod", 49, REFANIM_SUPERCLASS_ID, Class_ID(0x00030015, 0), nullptr},  // 21
+    {L"RefAnimPFSource", 253, REFANIM_SUPERCLASS_ID, Class_ID(0x00030016, 0), nullptr},  // 22
+    {L"RefAnimSkin", 55, REFANIM_SUPERCLASS_ID, Class_ID(0x00030018, 0), nullptr},  // 23
+    {L"RefAnimMtl", 257, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001A, 0), nullptr},  // 24
+    {L"RefAnimTexmap", 258, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001B, 0), nullptr},  // 25
+    {L"RefAnimText", 59, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001C, 0), nullptr},  // 26
+    {L"RefAnimLinkedXForm", 60, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001D, 0), nullptr},  // 27
+    {L"RefAnimCloth", 61, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001E, 0), nullptr},  // 28
+    {L"RefAnimConstraint", 62, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001F, 0), nullptr},  // 29
+    {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), nullptr},  // 30
+    {L"RefAnimReaction", 10, REFANIM_SUPERCLASS_ID, Class_ID(0x00030024, 0), nullptr},  // 31
+    {L"RefAnimMorpher", 56, REFANIM_SUPERCLASS_ID, Class_ID(0x00030019, 0), nullptr},  // 32
+    {L"RefAnimBevelProfile", 25, REFANIM_SUPERCLASS_ID, Class_ID(0x00030025, 0), nullptr},  // 33
+    {L"RefAnimEuler", 33, REFANIM_SUPERCLASS_ID, Class_ID(0x00030026, 0), nullptr},  // 34
+    {L"RefAnimPRS", 57, REFANIM_SUPERCLASS_ID, Class_ID(0x00030027, 0), nullptr},  // 35
+    {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), nullptr},  // 36
+    {L"RefAnimCAT", 63, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002B, 0), nullptr},  // 37
+    {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), nullptr},  // 38
+    {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
+    {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
+    {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
+    {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), nullptr},  // 42
+    {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), nullptr},  // 43
+    {L"RefAnimContainer", 74, REFANIM_SUPERCLASS_ID, Class_ID(0x00090032, 0), nullptr},  // 44
+    {L"RefAnimCATCtrl", 76, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0033, 0), nullptr},  // 45
+    {L"RefAnimDataChannel", 79, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0035, 0), nullptr},  // 46
+    {L"RefAnimPFTest", 132, REFANIM_SUPERCLASS_ID, Class_ID(0x00230037, 0), nullptr},  // 47
+    {L"EmptyShape", 138, SHAPE_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273891), &CreateEmptyShape},  // 48
+    {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), nullptr},  // 49
+    {L"RefAnimBipCtrl", 159, REFANIM_SUPERCLASS_ID, Class_ID(0x00030039, 0), nullptr},  // 50
+    {L"RefAnimForest", 160, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003A, 0), nullptr},  // 51
+    {L"RefAnimLinkTM", 163, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003B, 0), nullptr},  // 52
+};
+
+using DescAccessor = ClassDesc2* (*)();
+
+constexpr DescAccessor kAccessors[VANTOREL_NUM_CLASSES] = {
+    &GetVantorelHelperDesc,
+    &GetRefBaseDesc,
+    &GetRefNodeDesc,
+    &GetRefMaterialDesc,
+    &GetEmptyBaseObjectDesc,
+    &GetEmptyControllerDesc,
+    &GetRefHolderDesc,
+    &GetRefAnimDesc,
+    &GetRefAnimPblockDesc,
+    &GetRefAnimPblock2Desc,
+    &GetRefAnimIndepRefsDesc,
+    &GetRefAnimCADesc,
+    &GetRefAnimListCtrlDesc,
+    &GetRefAnimWithRefsDesc,
+    &GetRefAnimLocDepDesc,
+    &GetRefAnimLinkCtrlDesc,
+    &GetRefAnimBipDesc,
+    &GetRefAnimPointObjDesc,
+    &GetRefAnimStdLightDesc,
+    &GetRefAnimPointModDesc,
+    &GetRefAnimModDesc,
+    &GetRefAnimWithRefsModDesc,
+    &GetRefAnimPFSourceDesc,
+    &GetRefAnimSkinDesc,
+    &GetRefAnimMtlDesc,
+    &GetRefAnimTexmapDesc,
+    &GetRefAnimTextDesc,
+    &GetRefAnimLinkedXFormDesc,
+    &GetRefAnimClothDesc,
+    &GetRefAnimConstraintDesc,
+    &GetRefAnimMultiSubMtlDesc,
+    &GetRefAnimReactionDesc,
+    &GetRefAnimMorpherDesc,
+    &GetRefAnimBevelProfileDesc,
+    &GetRefAnimEulerDesc,
+    &GetRefAnimPRSDesc,
+    &GetRefAnimRWMSDesc,
+    &GetRefAnimCATDesc,
+    &GetRefAnimCamDesc,
+    &GetRefAnimBooleanDesc,
+    &GetRefAnimTextPlusDesc,
+    &GetRefAnimDerivObjDesc,
+    &GetRefAnimLayerCtrlDesc,
+    &GetRefAnimXRefDesc,
+    &GetRefAnimContainerDesc,
+    &GetRefAnimCATCtrlDesc,
+    &GetRefAnimDataChannelDesc,
+    &GetRefAnimPFTestDesc,
+    &GetEmptyShapeDesc,
+    &GetRefAnimRailCloneDesc,
+    &GetRefAnimBipCtrlDesc,
+    &GetRefAnimForestDesc,
+    &GetRefAnimLinkTMDesc,
+};
+
+}  // namespace
+
+const ClassRegistryRow& GetClassRegistryRow(int index) { return kRegistry[index]; }
+
+ClassDesc2* GetRegistryClassDesc(int index) {
+  if (static_cast<unsigned>(index) >= static_cast<unsigned>(VANTOREL_NUM_CLASSES)) return nullptr;
+  return kAccessors[index]();
+}

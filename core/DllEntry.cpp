@@ -1,0 +1,48 @@
+// The module handle is written once, at process attach, and never cleared:
+// every resource load of the plug-in goes through it, and while it is unset
+// the plug-in behaves as if it had no resources at all.
+#include "core/DllEntry.h"
+
+#include "core/ClassDescriptors.h"
+#include "core/ClassRegistry.h"
+#include "core/StartupCallbacks.h"
+#include "core/StringLoader.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+HINSTANCE moduleInstance = nullptr;
+
+constexpr int kDescriptionStringId = 1;  // "Vantorel Node"
+
+}  // namespace
+
+HINSTANCE GetModuleInstance() { return moduleInstance; }
+
+BOOL DllMain(HINSTANCE instance, DWORD reason, void* /*reserved*/) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    moduleInstance = instance;
+    DisableThreadLibraryCalls(instance);
+  }
+  return TRUE;
+}
+
+const MCHAR* LibDescription() { return GetString(kDescriptionStringId); }
+
+int LibNumberClasses() { return VANTOREL_NUM_CLASSES; }
+
+ClassDesc* LibClassDesc(int i) { return GetRegistryClassDesc(i); }
+
+ULONG LibVersion() { return VERSION_3DSMAX; }
+
+int LibInitialize() {
+  RegisterStartupCallback();
+  return TRUE;
+}
+
+int LibShutdown() { return TRUE; }
+
+// The plug-in is loaded with the host, never deferred until a class is used.
+int CanAutoDefer() { return FALSE; }
+
+const HostStringResource* HostModuleStringTable(int* count) { return VantorelStringTable(count); }

@@ -1,0 +1,52 @@
+#include "core/OperationState.h"
+
+#include "Hold.h"
+
+namespace {
+
+int operationPhase = VT_PHASE_NONE;
+int operationSerial = 10;
+BOOL renderMode = FALSE;
+BOOL ignoringAnimChanges = FALSE;
+BOOL removingHelpers = FALSE;
+BOOL fileOpening = FALSE;
+BOOL saveRefsAsMerged = FALSE;
+Tab<RefAnim*> postDuplicateList;
+
+}  // namespace
+
+int GetOperationPhase() { return operationPhase; }
+void SetOperationPhase(int code) { operationPhase = code; }
+
+BOOL InUnloadSaveOrDuplicate() {
+  switch (operationPhase) {
+    case VT_PHASE_UNLOAD:
+    case VT_PHASE_PRESAVE:
+    case VT_PHASE_SAVING:
+    case VT_PHASE_DUPLICATE:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+int GetOperationSerial() { return operationSerial; }
+void AdvanceOperationSerial() { ++operationSerial; }
+
+BOOL IsRenderMode() { return renderMode; }
+void SetRenderMode(BOOL on) { renderMode = on; }
+BOOL IsIgnoringAnimChanges() { return ignoringAnimChanges; }
+void SetIgnoringAnimChanges(BOOL on) { ignoringAnimChanges = on; }
+BOOL IsRemovingHelpers() { return removingHelpers; }
+void SetRemovingHelpers(BOOL on) { removingHelpers = on; }
+BOOL IsFileOpening() { return fileOpening; }
+void SetFileOpeningFlag(BOOL on) { fileOpening = on; }
+BOOL GetSaveRefsAsMergedFlag() { return saveRefsAsMerged; }
+void SetSaveRefsAsMergedFlag(BOOL on) { saveRefsAsMerged = on; }
+
+Tab<RefAnim*>& GetPostDuplicateList() { return postDuplicateList; }
+
+BOOL IsUndoOrRedoing() {
+  if (theHold.Restoring()) return TRUE;
+  return theHold.Redoing() ? TRUE : FALSE;
+}

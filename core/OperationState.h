@@ -1,0 +1,76 @@
+// Process-wide state that tells the plug-in's own work from the user's edits:
+// the code of the running operation, the operation serial, five flags and the
+// post-duplicate list. One instance per process, main thread only, never
+// saved with a scene and never recorded for undo.
+#pragma once
+
+#include "HostTypes.h"
+#include "Tab.h"
+
+class RefAnim;
+
+// Operation phase codes.
+constexpr int VT_PHASE_NONE = 0;
+constexpr int VT_PHASE_LOAD = 1;
+constexpr int VT_PHASE_UNLOAD = 2;
+constexpr int VT_PHASE_DISMISS = 3;
+constexpr int VT_PHASE_MERGE = 4;
+constexpr int VT_PHASE_PRESAVE = 5;
+constexpr int VT_PHASE_POSTSAVE = 6;
+constexpr int VT_PHASE_SAVING = 7;
+constexpr int VT_PHASE_DUPLICATE = 8;
+constexpr int VT_PHASE_RECOLLECT = 9;
+constexpr int VT_PHASE_PREPROCESS = 10;
+constexpr int VT_PHASE_POSTPROCESS = 11;
+constexpr int VT_PHASE_SAVEAS = 12;
+constexpr int VT_PHASE_ADVANCED_RESET = 13;
+constexpr int VT_PHASE_RENAME = 14;
+
+int GetOperationPhase();
+// Stores the code as given; the range is not checked.
+void SetOperationPhase(int code);
+// TRUE exactly in unload, pre-save, saving and duplicate: the phases in
+// which a reference's content that is not persisted counts as a weak
+// dependency, so the host leaves it out.
+BOOL InUnloadSaveOrDuplicate();
+
+// Sets a phase for the life of the scope and hands the previous code back
+// when the scope ends, so a nested operation leaves the outer code in place.
+// Failure paths that must leave VT_PHASE_NONE set it after the scope.
+class OperationPhaseScope {
+ public:
+  explicit OperationPhaseScope(int code) : saved_(GetOperationPhase()) { SetOperationPhase(code); }
+  ~OperationPhaseScope() { SetOperationPhase(saved_); }
+  OperationPhaseScope(const OperationPhaseScope&) = delete;
+  OperationPhaseScope& operator=(const OperationPhaseScope&) = delete;
+  int SavedPhase() const { return saved_; }
+
+ private:
+  int saved_;
+};
+
+// The serial starts at 10 and grows by one per bracketed user operation.
+int GetOperationSerial();
+void AdvanceOperationSerial();
+
+BOOL IsRenderMode();
+void SetRenderMode(BOOL on);
+BOOL IsIgnoringAnimChanges();
+void SetIgnoringAnimChanges(BOOL on);
+BOOL IsRemovingHelpers();
+void SetRemovingHelpers(BOOL on);
+// TRUE between the host's file pre-open and post-open notifications.
+BOOL IsFileOpening();
+// Written only by the file-open callbacks of the start-up chain.
+void SetFileOpeningFlag(BOOL on);
+// The save-references-as-merged option; kept while the host runs, not in
+// the INI file.
+BOOL GetSaveRefsAsMergedFlag();
+void SetSaveRefsAsMergedFlag(BOOL on);
+
+// Records that asked for a pass after the host has cloned the nodes of a
+// duplicate. The list never owns its entries; callers append and empty it.
+Tab<RefAnim*>& GetPostDuplicateList();
+
+// TRUE while the host's undo system runs an undo or a redo.
+BOOL IsUndoOrRedoing();

@@ -1,0 +1,348 @@
+// The chunk writer and reader. Lengths are patched into a chunk's header
+// when it ends; the reader checks every header against the bytes its
+// parent has left before it trusts it.
+#include "ChunkStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v & 0xff));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xff));
+}
+
+std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void PutUTF16(std::vector<std::uint8_t>& out, const std::wstring& s) {
+  for (wchar_t wc : s) {
+    auto c = static_cast<std::uint32_t>(wc);
+    if (c == 0) break;
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+      c -= 0x10000;
+      PutU16(out, static_cast<std::uint16_t>(0xD800 + (c >> 10)));
+      PutU16(out, static_cast<std::uint16_t>(0xDC00 + (c & 0x3ff)));
+    } else if (c > 0x10FFFF) {
+      PutU16(out, 0xFFFD);
+    } else {
+      PutU16(out, static_cast<std::uint16_t>(c));
+    }
+  }
+  PutU16(out, 0);
+}
+
+bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
+  out.clear();
+  if (n % 2 != 0) return false;
+  std::size_t units = n / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t u = GetU16(p + 2 * i);
+    if (u == 0) break;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+      std::uint32_t lo = GetU16(p + 2 * (i + 1));
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00)));
+        ++i;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // a lone surrogate
+    out.push_back(static_cast<wchar_t>(u));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- writer
+
+void ChunkWriter::Append(const void* buf, std::size_t n) {
+  const auto* p = static_cast<const std::uint8_t*>(buf);
+  while (n > 0) {
+    std::size_t at = size_ % kBlockSize;
+    if (at == 0 && size_ / kBlockSize == blocks_.size()) blocks_.push_back(std::make_unique<std::uint8_t[]>(kBlockSize));
+    std::size_t take = std::min(n, kBlockSize - at);
+    std::memcpy(blocks_[size_ / kBlockSize].get() + at, p, take);
+    size_ += take;
+    p += take;
+    n -= take;
+  }
+}
+
+std::vector<std::uint8_t> ChunkWriter::Bytes() const {
+  std::vector<std::uint8_t> out(size_);
+  for (std::size_t pos = 0; pos < size_; pos += kBlockSize)
+    std::memcpy(out.data() + pos, blocks_[pos / kBlockSize].get(), std::min(kBlockSize, size_ - pos));
+  return out;
+}
+
+void ChunkWriter::WriteTo(std::ostream& out) const {
+  for (std::size_t pos = 0; pos < size_ && out; pos += kBlockSize)
+    out.write(reinterpret_cast<const char*>(blocks_[pos / kBlockSize].get()),
+              static_cast<std::streamsize>(std::min(kBlockSize, size_ - pos)));
+}
+
+void ChunkWriter::Fail(const WStr& text) {
+  if (error_.isNull()) error_ = text;
+}
+
+void ChunkWriter::BeginChunk(USHORT id) {
+  if (!open_.empty()) {
+    Open& parent = open_.back();
+    if (parent.hasData) {
+      WStr t;
+      t.printf(L"chunk 0x%04X begun inside a chunk that already holds data", id);
+      Fail(t);
+    }
+    parent.hasChunks = true;
+  }
+  open_.push_back({size_});
+  const std::uint8_t header[kChunkHeaderSize] = {static_cast<std::uint8_t>(id & 0xff), static_cast<std::uint8_t>(id >> 8), 0, 0, 0, 0};
+  Append(header, sizeof header);
+}
+
+void ChunkWriter::EndChunk() {
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor) {
+    Fail(L"EndChunk without a matching BeginChunk");
+    return;
+  }
+  Open o = open_.back();
+  open_.pop_back();
+  std::size_t len = size_ - o.headerPos;
+  if (len > kChunkMaxLength) {
+    Fail(L"chunk longer than the file format allows");
+    len = kChunkMaxLength;
+  }
+  auto word = static_cast<std::uint32_t>(len);
+  if (o.hasChunks) word |= kChunkContainerBit;
+  for (std::size_t i = 0; i < 4; ++i) At(o.headerPos + 2 + i) = static_cast<std::uint8_t>((word >> (8 * i)) & 0xff);
+}
+
+int ChunkWriter::CurChunkDepth() {
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  return static_cast<int>(open_.size() - floor);
+}
+
+IOResult ChunkWriter::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
+  if (nwrit) *nwrit = 0;
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor) {
+    Fail(L"data written outside a chunk");
+    return IO_ERROR;
+  }
+  Open& o = open_.back();
+  if (o.hasChunks) {
+    Fail(L"data written into a chunk that holds chunks");
+    return IO_ERROR;
+  }
+  if (nbytes > 0 && buf == nullptr) return IO_ERROR;
+  o.hasData = o.hasData || nbytes > 0;
+  const auto* p = static_cast<const std::uint8_t*>(buf);
+  if (nbytes > 0) Append(p, nbytes);
+  if (nwrit) *nwrit = nbytes;
+  return IO_OK;
+}
+
+IOResult ChunkWriter::WriteWString(const MCHAR* str) {
+  std::vector<std::uint8_t> bytes;
+  PutUTF16(bytes, str ? std::wstring(str) : std::wstring());
+  ULONG n = 0;
+  return Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n);
+}
+
+IOResult ChunkWriter::WriteWString(const char* utf8) {
+  std::wstring w = utf8 ? FromUTF8(std::string(utf8)) : std::wstring();
+  return WriteWString(w.c_str());
+}
+
+IOResult ChunkWriter::WriteCString(const char* str) {
+  std::string s = str ? str : "";
+  ULONG n = 0;
+  return Write(s.c_str(), static_cast<ULONG>(s.size() + 1), &n);
+}
+
+IOResult ChunkWriter::WriteCString(const MCHAR* str) {
+  std::string s = str ? ToUTF8(std::wstring(str)) : std::string();
+  return WriteCString(s.c_str());
+}
+
+int ChunkWriter::GetRefID(void* target) {
+  if (!target) return -1;
+  return refIds_ ? refIds_(target) : -1;
+}
+
+void ChunkWriter::PushFloor() { floors_.push_back(open_.size()); }
+
+void ChunkWriter::PopFloor() {
+  if (floors_.empty()) return;
+  std::size_t floor = floors_.back();
+  floors_.pop_back();
+  if (open_.size() > floor) {
+    Fail(L"chunks left open by Save");
+    std::vector<std::size_t> keep(floors_);
+    floors_.clear();
+    floors_.push_back(floor);
+    while (open_.size() > floor) EndChunk();
+    floors_ = keep;
+  }
+}
+
+void ChunkWriter::WriteRaw(const void* buf, std::size_t n) { Append(buf, n); }
+
+// ---------------------------------------------------------------- reader
+
+ChunkReader::ChunkReader(const std::uint8_t* data, std::size_t begin, std::size_t end)
+    : data_(data), end_(end), pos_(begin) {}
+
+void ChunkReader::MarkDamaged(std::size_t at, const char* what) {
+  if (!damage_.isNull()) return;
+  damage_.printf(L"damaged chunk at byte %zu: %hs", at, what);
+}
+
+IOResult ChunkReader::OpenChunk() {
+  if (!open_.empty() && !open_.back().container) {
+    // A data chunk has no sub-chunks; an empty one simply has none left.
+    return open_.back().start == open_.back().end ? IO_END : IO_ERROR;
+  }
+  std::size_t levelEnd = LevelEnd();
+  if (pos_ >= levelEnd) return IO_END;
+  if (levelEnd - pos_ < kChunkHeaderSize) {
+    MarkDamaged(pos_, "truncated chunk header");
+    return IO_ERROR;
+  }
+  USHORT id = GetU16(data_ + pos_);
+  std::uint32_t word = GetU32(data_ + pos_ + 2);
+  std::size_t len = word & kChunkMaxLength;
+  if (len < kChunkHeaderSize || len > levelEnd - pos_) {
+    MarkDamaged(pos_, "chunk length runs past the data that contains it");
+    return IO_ERROR;
+  }
+  Open o{id, pos_ + kChunkHeaderSize, pos_ + len, (word & kChunkContainerBit) != 0};
+  open_.push_back(o);
+  pos_ = o.start;
+  return IO_OK;
+}
+
+USHORT ChunkReader::CurChunkID() {
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  return open_.size() > floor ? open_.back().id : 0;
+}
+
+ChunkType ChunkReader::CurChunkType() {
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor) return UNKNOWN_CHUNK;
+  return open_.back().container ? CONTAINER_CHUNK : DATA_CHUNK;
+}
+
+ULONG ChunkReader::CurChunkLength() {
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor) return 0;
+  return static_cast<ULONG>(open_.back().end - open_.back().start);
+}
+
+int ChunkReader::CurChunkDepth() {
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  return static_cast<int>(open_.size() - floor);
+}
+
+IOResult ChunkReader::CloseChunk() {
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor) return IO_ERROR;
+  pos_ = open_.back().end;
+  open_.pop_back();
+  return IO_OK;
+}
+
+USHORT ChunkReader::PeekNextChunkID() {
+  if (!open_.empty() && !open_.back().container) return 0;
+  std::size_t levelEnd = LevelEnd();
+  if (pos_ >= levelEnd || levelEnd - pos_ < kChunkHeaderSize) return 0;
+  return GetU16(data_ + pos_);
+}
+
+IOResult ChunkReader::Read(void* buf, ULONG nbytes, ULONG* nread) {
+  if (nread) *nread = 0;
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor || open_.back().container) return IO_ERROR;
+  if (nbytes == 0) return IO_OK;
+  if (buf == nullptr || nbytes > open_.back().end - pos_) return IO_ERROR;
+  std::memcpy(buf, data_ + pos_, nbytes);
+  pos_ += nbytes;
+  if (nread) *nread = nbytes;
+  return IO_OK;
+}
+
+IOResult ChunkReader::ReadWStringChunk(MCHAR*& buf) {
+  buf = nullptr;
+  std::wstring s;
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor || open_.back().container) return IO_ERROR;
+  if (!DecodeUTF16(data_ + pos_, open_.back().end - pos_, s)) return IO_ERROR;
+  pos_ = open_.back().end;
+  wstrings_.push_back(std::move(s));
+  buf = wstrings_.back().data();
+  return IO_OK;
+}
+
+IOResult ChunkReader::ReadWStringChunk(WStr& str) {
+  MCHAR* buf = nullptr;
+  IOResult r = ReadWStringChunk(buf);
+  if (r != IO_OK) return r;
+  str = WStr(std::wstring(buf));
+  wstrings_.pop_back();
+  return IO_OK;
+}
+
+IOResult ChunkReader::ReadCStringChunk(char*& buf) {
+  buf = nullptr;
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor || open_.back().container) return IO_ERROR;
+  const auto* p = reinterpret_cast<const char*>(data_ + pos_);
+  std::size_t n = open_.back().end - pos_;
+  std::size_t len = 0;
+  while (len < n && p[len] != '\0') ++len;
+  cstrings_.emplace_back(p, len);
+  pos_ = open_.back().end;
+  buf = cstrings_.back().data();
+  return IO_OK;
+}
+
+IOResult ChunkReader::RecordBackpatch(int refID, void** patchThis) {
+  if (!patchThis) return IO_ERROR;
+  backpatches_.push_back({refID, patchThis});
+  return IO_OK;
+}
+
+void ChunkReader::RegisterPostLoadCallback(PostLoadCallback* cb) {
+  if (cb) postLoad_.push_back(cb);
+}
+
+void ChunkReader::SetRange(std::size_t begin, std::size_t end) {
+  open_.clear();
+  floors_.clear();
+  pos_ = begin;
+  end_ = end;
+}
+
+void ChunkReader::PushFloor() { floors_.push_back(open_.size()); }
+
+void ChunkReader::PopFloor() {
+  if (floors_.empty()) return;
+  std::size_t floor = floors_.back();
+  floors_.pop_back();
+  while (open_.size() > floor) {
+    pos_ = open_.back().end;
+    open_.pop_back();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,158 @@
+// The host's chunk stream: the writer and reader behind ISave and ILoad.
+//
+// Layout of one chunk: a 16-bit id, then a 32-bit length that counts the
+// six header bytes and the payload; bit 31 of the length is set when the
+// payload is a sequence of chunks rather than raw bytes. Both are
+// little-endian. A chunk never holds both raw bytes and chunks.
+//
+// The writer and reader can fence off a level ("floor"), so that the Save or
+// Load of one object cannot close a chunk that the host opened around it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "SceneIO.h"
+
+namespace host {
+
+constexpr ULONG kChunkHeaderSize = 6;
+constexpr ULONG kChunkContainerBit = 0x80000000u;
+constexpr ULONG kChunkMaxLength = 0x7fffffffu;
+
+// Little-endian encoding helpers for the host's own fields.
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v);
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v);
+std::uint16_t GetU16(const std::uint8_t* p);
+std::uint32_t GetU32(const std::uint8_t* p);
+// A wide string as UTF-16LE code units with a terminating zero unit.
+void PutUTF16(std::vector<std::uint8_t>& out, const std::wstring& s);
+// Decodes UTF-16LE bytes up to the first zero unit; false on an odd length.
+bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out);
+
+class HOST_API ChunkWriter : public ISave {
+ public:
+  ChunkWriter() = default;
+
+  void BeginChunk(USHORT id) override;
+  void EndChunk() override;
+  int CurChunkDepth() override;
+  IOResult Write(const void* buf, ULONG nbytes, ULONG* nwrit) override;
+  IOResult WriteWString(const MCHAR* str) override;
+  IOResult WriteWString(const char* utf8) override;
+  IOResult WriteCString(const char* str) override;
+  IOResult WriteCString(const MCHAR* str) override;
+  int GetRefID(void* target) override;
+  const MCHAR* FileName() override { return fileName_.data(); }
+
+  // Host side.
+  void SetFileName(const WStr& name) { fileName_ = name; }
+  void SetRefIDProvider(std::function<int(void*)> provider) { refIds_ = std::move(provider); }
+  // Fences the chunks open now: EndChunk cannot close them until PopFloor.
+  void PushFloor();
+  // Closes whatever chunks the fenced code left open and lifts the fence.
+  void PopFloor();
+  // The first misuse (unbalanced EndChunk, raw bytes beside chunks, a
+  // chunk too long), or empty.
+  const WStr& Error() const { return error_; }
+  bool Failed() const { return !error_.isNull(); }
+  // What was written. The bytes live in fixed-size blocks, so a large file
+  // grows without ever being copied; Bytes makes one contiguous copy.
+  std::size_t Size() const { return size_; }
+  std::vector<std::uint8_t> Bytes() const;
+  void WriteTo(std::ostream& out) const;
+  // Appends raw bytes outside any chunk (the file header).
+  void WriteRaw(const void* buf, std::size_t n);
+
+ private:
+  struct Open {
+    std::size_t headerPos;
+    bool hasData = false;
+    bool hasChunks = false;
+  };
+  void Fail(const WStr& text);
+  void Append(const void* buf, std::size_t n);
+  std::uint8_t& At(std::size_t pos) { return blocks_[pos / kBlockSize][pos % kBlockSize]; }
+
+  static constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::size_t size_ = 0;
+  std::vector<Open> open_;
+  std::vector<std::size_t> floors_;
+  WStr error_;
+  WStr fileName_;
+  std::function<int(void*)> refIds_;
+};
+
+class HOST_API ChunkReader : public ILoad {
+ public:
+  // Reads the chunks of data[begin, end). The bytes must outlive the reader.
+  ChunkReader(const std::uint8_t* data, std::size_t begin, std::size_t end);
+
+  IOResult OpenChunk() override;
+  USHORT CurChunkID() override;
+  ChunkType CurChunkType() override;
+  ULONG CurChunkLength() override;
+  int CurChunkDepth() override;
+  IOResult CloseChunk() override;
+  USHORT PeekNextChunkID() override;
+  IOResult Read(void* buf, ULONG nbytes, ULONG* nread) override;
+  IOResult ReadWStringChunk(MCHAR*& buf) override;
+  IOResult ReadWStringChunk(WStr& str) override;
+  IOResult ReadCStringChunk(char*& buf) override;
+  IOResult RecordBackpatch(int refID, void** patchThis) override;
+  void RegisterPostLoadCallback(PostLoadCallback* cb) override;
+  const MCHAR* GetFileName() override { return fileName_.data(); }
+  BOOL IsMerging() override { return merging_ ? TRUE : FALSE; }
+
+  // Host side.
+  void SetFileName(const WStr& name) { fileName_ = name; }
+  void SetMerging(bool merging) { merging_ = merging; }
+  // Starts reading the chunks of data[begin, end) afresh; strings read so
+  // far, backpatches and callbacks stay.
+  void SetRange(std::size_t begin, std::size_t end);
+  void PushFloor();
+  void PopFloor();  // closes what the fenced code left open
+  // Set once a chunk header is found damaged; the text says where.
+  bool Damaged() const { return !damage_.isNull(); }
+  const WStr& Damage() const { return damage_; }
+  // Offset of the next byte to read, and of the end of the open level.
+  std::size_t Position() const { return pos_; }
+
+  struct Backpatch {
+    int refID;
+    void** patch;
+  };
+  const std::vector<Backpatch>& Backpatches() const { return backpatches_; }
+  std::vector<PostLoadCallback*>& PostLoadCallbacks() { return postLoad_; }
+
+ private:
+  struct Open {
+    USHORT id;
+    std::size_t start;  // first payload byte
+    std::size_t end;    // one past the last payload byte
+    bool container;
+  };
+  std::size_t LevelEnd() const { return open_.empty() ? end_ : open_.back().end; }
+  void MarkDamaged(std::size_t at, const char* what);
+
+  const std::uint8_t* data_;
+  std::size_t end_;
+  std::size_t pos_;
+  std::vector<Open> open_;
+  std::vector<std::size_t> floors_;
+  std::deque<std::wstring> wstrings_;
+  std::deque<std::string> cstrings_;
+  std::vector<Backpatch> backpatches_;
+  std::vector<PostLoadCallback*> postLoad_;
+  WStr damage_;
+  WStr fileName_;
+  bool merging_ = false;
+};
+
+}  // namespace host

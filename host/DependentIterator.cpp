@@ -1,0 +1,25 @@
+#include "DependentIterator.h"
+
+#include "RefGraph.h"
+
+DependentEnumProc::~DependentEnumProc() = default;
+
+bool DependentEnumProc::CheckIfAndSetVisited(ReferenceMaker* rmaker) { return !visited_.insert(rmaker).second; }
+
+DependentIterator::DependentIterator(ReferenceTarget* target) : target_(target) { Reset(); }
+
+DependentIterator::~DependentIterator() { host::RefGraph::ReleaseSnapshot(links_); }
+
+ReferenceMaker* DependentIterator::Next() {
+  while (next_ < links_.size()) {
+    host::DepLink* link = links_[next_++];
+    if (link->alive) return link->maker;
+  }
+  return nullptr;
+}
+
+void DependentIterator::Reset() {
+  host::RefGraph::ReleaseSnapshot(links_);
+  next_ = 0;
+  if (target_) links_ = host::RefGraph::SnapshotDependents(target_);
+}

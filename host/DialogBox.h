@@ -1,0 +1,88 @@
+// Modal dialogs of plug-ins, run without a screen. A dialog is built from
+// its template (the module's dialog resource, handed over in memory), gets
+// WM_INITDIALOG so its procedure fills its controls, and is then answered
+// at once: the next answer queued in the UI recorder (else IDOK) is
+// "pressed" as WM_COMMAND; a procedure that does not end the dialog on it
+// gets WM_CLOSE, and one that still does not is ended with that answer.
+// The UI recorder records the dialog with its template id, owner, caption
+// and the text its procedure left in its text controls (edit and static
+// controls in template order, joined by "\n").
+//
+// While the procedure runs the dialog is a top-level window (the active
+// one) whose parent is its owner; it is destroyed before DialogBox returns.
+// Positions and sizes are kept as the template gives them; nothing is laid
+// out.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "WStr.h"
+
+using WORD = std::uint16_t;
+using WPARAM = UINT_PTR;
+using LPARAM = LONG_PTR;
+using DLGPROC = INT_PTR (*)(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+
+inline WORD LOWORD(UINT_PTR v) { return static_cast<WORD>(v & 0xffff); }
+inline WORD HIWORD(UINT_PTR v) { return static_cast<WORD>((v >> 16) & 0xffff); }
+
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_INITDIALOG = 0x0110;
+constexpr UINT WM_COMMAND = 0x0111;
+
+// Window and control styles a template names.
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_TABSTOP = 0x00010000;
+constexpr DWORD DS_MODALFRAME = 0x00000080;
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_AUTOVSCROLL = 0x0040;
+constexpr DWORD ES_READONLY = 0x0800;
+constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+
+enum class DialogControlKind { Button, Edit, Static };
+
+struct DialogControlTemplate {
+  int id = 0;
+  DialogControlKind kind = DialogControlKind::Static;
+  WStr text;  // initial text (a button's label)
+  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  DWORD style = 0;
+};
+
+// A dialog resource: its id, caption, frame, font and controls.
+struct DialogTemplate {
+  int id = 0;
+  WStr caption;
+  int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
+  DWORD style = 0;
+  WStr fontName;
+  int fontPoints = 0;
+  std::vector<DialogControlTemplate> controls;
+};
+
+// Runs the dialog modally; answers what its procedure passed to EndDialog
+// (-1 when the template or procedure is missing).
+HOST_API INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialogTemplate, HWND owner,
+                                         DLGPROC proc, LPARAM initParam);
+inline INT_PTR DialogBoxIndirect(HINSTANCE module, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC proc) {
+  return DialogBoxIndirectParamW(module, dialogTemplate, owner, proc, 0);
+}
+// Ends a dialog that is running; FALSE for anything else.
+HOST_API BOOL EndDialog(HWND hDlg, INT_PTR result);
+// Text of control id of a dialog that is running; FALSE when there is no
+// such control.
+HOST_API BOOL SetDlgItemTextW(HWND hDlg, int id, const MCHAR* text);
+inline BOOL SetDlgItemText(HWND hDlg, int id, const MCHAR* text) { return SetDlgItemTextW(hDlg, id, text); }
+// Copies the control's text into buf (cut to maxCount - 1 characters);
+// answers the characters copied.
+HOST_API UINT GetDlgItemTextW(HWND hDlg, int id, MCHAR* buf, int maxCount);
+// The owner of a window (a dialog's owner); null for a window without one.
+HOST_API HWND GetParent(HWND hwnd);
+// The host's helper that centres a window over another; FALSE when either
+// handle is invalid.
+HOST_API BOOL CenterWindow(HWND hwnd, HWND parent);

@@ -1,0 +1,571 @@
+#include "Interface.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <unordered_set>
+
+#include "Control.h"
+#include "DerivedObject.h"
+#include "DependentIterator.h"
+#include "Hold.h"
+#include "HostReset.h"
+#include "Modifier.h"
+#include "NamedSelSets.h"
+#include "NotifyCodes.h"
+#include "Object.h"
+#include "PluginLoader.h"
+#include "RefGraph.h"
+#include "RemapDir.h"
+#include "StdClassDesc.h"
+#include "UIRecorder.h"
+
+namespace {
+
+// The compact material editor's slots: references, so a material shown in
+// the editor stays alive and a deleted one leaves an empty slot.
+class MeditSlots : public ReferenceTarget {
+ public:
+  SClass_ID SuperClassID() override { return REF_MAKER_CLASS_ID; }
+  Class_ID ClassID() override { return Class_ID(0x5F2B3D8C, 0x2A0C1E72); }
+  int NumRefs() override { return NUM_MEDIT_SLOTS; }
+  RefTargetHandle GetReference(int i) override { return i >= 0 && i < NUM_MEDIT_SLOTS ? slots_[i] : nullptr; }
+  void SetReference(int i, RefTargetHandle t) override {
+    if (i >= 0 && i < NUM_MEDIT_SLOTS) slots_[i] = t;
+  }
+  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    return REF_STOP;
+  }
+  BOOL IsHeldByScene() override { return TRUE; }
+
+ private:
+  ReferenceTarget* slots_[NUM_MEDIT_SLOTS] = {};
+};
+
+bool Alive(INode* node, ULONG handle) {
+  return node && host::FindNodeByHandle(handle) == node && host::RefGraph::IsAlive(node);
+}
+
+// Undo of a node's creation: undo takes it out of the scene, redo puts it
+// back. A node left out when the entry is dropped is deleted then.
+class NodeCreateRestore : public RestoreObj {
+ public:
+  NodeCreateRestore(INode* node, INode* parent)
+      : node_(node), handle_(node->GetHandle()), parent_(parent), parentHandle_(parent->GetHandle()) {}
+  ~NodeCreateRestore() override {
+    if (Alive(node_, handle_) && !node_->GetParentNode()) node_->DeleteMe();
+  }
+  void Restore(int) override {
+    if (!Alive(node_, handle_)) return;
+    host::ForgetNodeInScene(node_);
+    node_->UnlinkFromParentRaw();
+    host::QueueNodeEvent(host::NodeEventKind::Deleted, node_);
+  }
+  void Redo() override {
+    if (!Alive(node_, handle_) || !Alive(parent_, parentHandle_)) return;
+    parent_->LinkChildRaw(node_);
+    host::QueueNodeEvent(host::NodeEventKind::Added, node_);
+  }
+  MSTR Description() override { return MSTR(L"Create Node"); }
+
+ private:
+  INode* node_;
+  ULONG handle_;
+  INode* parent_;
+  ULONG parentHandle_;
+};
+
+// Undo of a node's deletion (the hierarchy part; the reference system
+// brings back its references): undo puts the node back in its place with
+// its children under it; redo links the children to the parent again and
+// takes the node out.
+class NodeDeleteRestore : public RestoreObj {
+ public:
+  NodeDeleteRestore(INode* node, INode* parent, int index, const std::vector<INode*>& kids)
+      : node_(node), handle_(node->GetHandle()), parent_(parent), parentHandle_(parent->GetHandle()), index_(index) {
+    for (INode* k : kids) kids_.push_back({k, k->GetHandle()});
+  }
+  void Restore(int) override {
+    if (!Alive(node_, handle_) || !Alive(parent_, parentHandle_)) return;
+    parent_->LinkChildRaw(node_, index_);
+    for (auto& k : kids_)
+      if (Alive(k.node, k.handle)) node_->LinkChildRaw(k.node);
+    host::QueueNodeEvent(host::NodeEventKind::Added, node_);
+  }
+  void Redo() override {
+    if (!Alive(node_, handle_) || !Alive(parent_, parentHandle_)) return;
+    int at = parent_->ChildIndex(node_);
+    for (auto& k : kids_)
+      if (Alive(k.node, k.handle)) parent_->LinkChildRaw(k.node, at < 0 ? -1 : at++);
+    host::ForgetNodeInScene(node_);
+    node_->UnlinkFromParentRaw();
+    host::QueueNodeEvent(host::NodeEventKind::Deleted, node_);
+  }
+  MSTR Description() override { return MSTR(L"Delete Node"); }
+
+ private:
+  struct Kid {
+    INode* node;
+    ULONG handle;
+  };
+  INode* node_;
+  ULONG handle_;
+  INode* parent_;
+  ULONG parentHandle_;
+  int index_;
+  std::vector<Kid> kids_;
+};
+
+void CollectDepthFirst(INode* node, std::vector<INode*>& out) {
+  for (int i = 0; i < node->NumberOfChildren(); ++i) {
+    INode* c = node->GetChildNode(i);
+    out.push_back(c);
+    CollectDepthFirst(c, out);
+  }
+}
+
+// Deletes a tree bottom-up without any notification (scene reset).
+void DeleteTreeQuietly(INode* node) {
+  while (node->NumberOfChildren() > 0) DeleteTreeQuietly(node->GetChildNode(node->NumberOfChildren() - 1));
+  node->ClearXRefsRaw();
+  if (node->IsRootNode()) return;
+  node->UnlinkFromParentRaw();
+  node->DeleteMe();
+}
+
+INode* NewDefaultNode(Object* obj) {
+  INode* node = new INode();
+  if (const host::ClassEntry* e = host::FindClass(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID)) {
+    if (void* c = e->desc->Create(FALSE)) node->ReplaceReference(NODE_REF_TM, static_cast<ReferenceTarget*>(c));
+  }
+  if (obj) node->ReplaceReference(NODE_REF_OBJECT, obj);
+  return node;
+}
+
+// Splits "Box012" into "Box" and 12 (digits -1 when there are none).
+void SplitNumber(const std::wstring& name, std::wstring& base, long& number, size_t& digits) {
+  size_t end = name.size();
+  size_t start = end;
+  while (start > 0 && std::iswdigit(static_cast<wint_t>(name[start - 1]))) --start;
+  base = name.substr(0, start);
+  digits = end - start;
+  number = digits > 0 && digits < 10 ? std::stol(name.substr(start)) : -1;
+}
+
+}  // namespace
+
+struct Interface::State {
+  INode* root = nullptr;
+  ILayerManager* layers = nullptr;
+  MtlBaseLib* mtlLib = nullptr;
+  MeditSlots* medit = nullptr;
+  std::vector<INode*> selection;
+};
+
+Interface::Interface() : state_(new State()) {
+  State& s = *state_;
+  s.root = new INode();
+  s.root->MakeRoot();
+  s.root->SetNameRaw(WStr(L"Scene Root"));
+  s.layers = new ILayerManager();
+  s.mtlLib = new MtlBaseLib();
+  s.medit = new MeditSlots();
+}
+
+Interface::~Interface() { delete state_; }
+
+INode* Interface::GetRootNode() { return state_->root; }
+ILayerManager* Interface::GetLayerManager() { return state_->layers; }
+MtlBaseLib* Interface::GetSceneMtls() { return state_->mtlLib; }
+
+INode* Interface::GetINodeByName(const MCHAR* name) {
+  if (!name) return nullptr;
+  std::vector<INode*> all;
+  CollectDepthFirst(state_->root, all);
+  for (INode* n : all)
+    if (n->NodeName() == name) return n;
+  return nullptr;
+}
+
+INode* Interface::GetINodeByHandle(ULONG handle) {
+  INode* n = host::FindNodeByHandle(handle);
+  return n && n->IsInScene() && !n->IsRootNode() ? n : nullptr;
+}
+
+void Interface::MakeNameUnique(MSTR& name) {
+  std::vector<INode*> all;
+  CollectDepthFirst(state_->root, all);
+  std::wstring base;
+  long number = -1;
+  size_t digits = 0;
+  SplitNumber(name.str(), base, number, digits);
+  bool taken = false;
+  long highest = number > 0 ? number : 0;
+  for (INode* n : all) {
+    std::wstring other(n->GetName());
+    if (other == name.str()) taken = true;
+    if (other.size() <= base.size() || other.compare(0, base.size(), base) != 0) continue;
+    std::wstring b;
+    long num = -1;
+    size_t d = 0;
+    SplitNumber(other, b, num, d);
+    if (b == base && num > highest) highest = num;
+  }
+  if (!taken) return;
+  WStr made;
+  made.printf(L"%ls%0*ld", base.c_str(), static_cast<int>(std::max<size_t>(3, digits)), highest + 1);
+  name = made;
+}
+
+INode* Interface::CreateObjectNode(Object* obj) {
+  WStr name(L"Object");
+  if (obj) obj->InitNodeName(name);
+  if (name.isNull()) name = L"Object";
+  MakeNameUnique(name);
+  return CreateObjectNode(obj, name.data());
+}
+
+INode* Interface::CreateObjectNode(Object* obj, const MCHAR* name) {
+  INode* node = NewDefaultNode(obj);
+  node->SetNameRaw(WStr(name ? name : L""));
+  node->SetLayerRaw(state_->layers->GetCurrentLayer());
+  state_->root->LinkChildRaw(node);
+  if (theHold.Holding()) theHold.Put(new NodeCreateRestore(node, state_->root));
+  BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
+  host::QueueNodeEvent(host::NodeEventKind::Added, node);
+  return node;
+}
+
+void Interface::DeleteNode(INode* node, BOOL redraw, BOOL overrideSlaves) {
+  INodeTab tab;
+  tab.Append(node);
+  DeleteNodes(tab, true, redraw != FALSE, overrideSlaves != FALSE);
+}
+
+unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redraw, bool) {
+  struct Item {
+    INode* node;
+    ULONG handle;
+  };
+  std::vector<Item> work;
+  for (INode* n : nodes)
+    if (n) work.push_back({n, n->GetHandle()});
+  auto listed = [&work](INode* n) {
+    for (const Item& it : work)
+      if (it.node == n) return true;
+    return false;
+  };
+  unsigned int count = 0;
+  for (size_t k = 0; k < work.size(); ++k) {
+    INode* node = work[k].node;
+    if (!Alive(node, work[k].handle) || node->IsRootNode() || !node->GetParentNode()) continue;
+    // The node paired with this one goes right after it.
+    INode* partner = node->GetTarget() ? node->GetTarget() : node->GetLookatNode();
+    if (partner && !listed(partner))
+      work.insert(work.begin() + static_cast<std::ptrdiff_t>(k) + 1, Item{partner, partner->GetHandle()});
+
+    host::PinScope pin(node);
+    BroadcastNotification(NOTIFY_SCENE_PRE_DELETED_NODE, node);
+    if (!host::RefGraph::IsAlive(node) || !node->GetParentNode()) continue;  // a handler took it
+    node->NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_PRE_DELETE);
+    if (!host::RefGraph::IsAlive(node) || !node->GetParentNode()) continue;
+
+    INode* parent = node->GetParentNode();
+    int index = parent->ChildIndex(node);
+    std::vector<INode*> kids;
+    for (int i = 0; i < node->NumberOfChildren(); ++i) kids.push_back(node->GetChildNode(i));
+    if (theHold.Holding()) theHold.Put(new NodeDeleteRestore(node, parent, index, kids));
+
+    TimeValue t = time_;
+    int at = index;
+    for (INode* kid : kids) {
+      Matrix3 world;
+      if (keepChildTM) world = kid->GetNodeTM(t);
+      parent->LinkChildRaw(kid, at < 0 ? -1 : at++);
+      if (keepChildTM) kid->SetNodeTM(t, world);
+    }
+    for (INode* kid : kids) {
+      BroadcastNotification(NOTIFY_NODE_LINKED, kid);
+      host::QueueNodeEvent(host::NodeEventKind::LinkChanged, kid);
+    }
+    host::ForgetNodeInScene(node);
+    node->UnlinkFromParentRaw();
+    host::QueueNodeEvent(host::NodeEventKind::Deleted, node);
+    BroadcastNotification(NOTIFY_SCENE_POST_DELETED_NODE, node);
+    if (host::RefGraph::IsAlive(node) && !node->GetParentNode()) node->DeleteMe();
+    ++count;
+  }
+  if (redraw) RedrawViews(time_);
+  return count;
+}
+
+void Interface::BindToTarget(INode* laNode, INode* targNode) {
+  if (!laNode || !targNode || laNode == targNode) return;
+  laNode->SetTargetRaw(targNode);
+  if (Control* c = laNode->GetTMController()) c->SetTarget(targNode);
+}
+
+bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchies, CloneType cloneType,
+                           INodeTab* resultSource, INodeTab* resultTarget) {
+  std::vector<INode*> sources;
+  std::unordered_set<INode*> seen;
+  auto add = [&](INode* n) {
+    if (n && !n->IsRootNode() && seen.insert(n).second) sources.push_back(n);
+  };
+  for (INode* n : nodes) {
+    add(n);
+    if (expandHierarchies && n) {
+      std::vector<INode*> below;
+      CollectDepthFirst(n, below);
+      for (INode* b : below) add(b);
+    }
+  }
+  if (sources.empty()) return false;
+  RemapDir& remap = NewRemapDir();
+  std::vector<INode*> copies;
+  for (INode* src : sources) {
+    INode* copy = new INode();
+    remap.AddEntry(src, copy);
+    copy->SetNameRaw(src->NodeName());
+    copy->SetPropsRaw(src->GetProps());
+    for (int i = 0; i < NODE_NUM_REFS; ++i) {
+      ReferenceTarget* t = src->GetReference(i);
+      if (!t) continue;
+      bool share = i == NODE_REF_LAYER || i == NODE_REF_MATERIAL || (i == NODE_REF_OBJECT && cloneType != NODE_COPY);
+      if (share)
+        copy->ReplaceReference(i, t);
+      else if (src->IsRealDependency(t))
+        copy->ReplaceReference(i, remap.CloneRef(t));
+    }
+    copy->BaseClone(src, copy, remap);
+    copies.push_back(copy);
+  }
+  remap.Backpatch();
+  for (size_t i = 0; i < sources.size(); ++i) {
+    INode* src = sources[i];
+    INode* copy = copies[i];
+    INode* parent = src->GetParentNode();
+    auto mapped = parent ? static_cast<INode*>(remap.FindMapping(parent)) : nullptr;
+    (mapped ? mapped : (parent ? parent : state_->root))->LinkChildRaw(copy);
+    if (!mapped) {
+      Matrix3 tm = src->GetNodeTM(time_);
+      tm.SetTrans(tm.GetTrans() + offset);
+      copy->SetNodeTM(time_, tm);
+    }
+    if (src->GetTarget()) {
+      auto t = static_cast<INode*>(remap.FindMapping(src->GetTarget()));
+      if (t) copy->SetTargetRaw(t);
+    }
+    WStr name = copy->NodeName();
+    MakeNameUnique(name);
+    copy->SetNameRaw(name);
+    if (resultSource) resultSource->Append(src);
+    if (resultTarget) resultTarget->Append(copy);
+  }
+  remap.DeleteThis();
+  for (INode* copy : copies) {
+    if (theHold.Holding()) theHold.Put(new NodeCreateRestore(copy, copy->GetParentNode()));
+    BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, copy);
+    host::QueueNodeEvent(host::NodeEventKind::Added, copy);
+  }
+  return true;
+}
+
+void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
+  NotifyModifierEdit edit{&node, &mod, nullptr};
+  BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
+  IDerivedObject* d = nullptr;
+  if (mod.SuperClassID() == WSM_CLASS_ID) {
+    d = node.CreateWSMDerivedObject();
+  } else {
+    Object* obj = node.GetObjectRef();
+    if (obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID && obj->ClassID() == DERIVOB_CLASS_ID)
+      d = dynamic_cast<IDerivedObject*>(obj);
+    if (!d) {
+      d = CreateDerivedObject(obj);
+      node.SetObjectRefRaw(d);
+    }
+  }
+  d->AddModifier(&mod, nullptr, modIndex);
+  BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
+  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
+  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  host::QueueNodeEvent(host::NodeEventKind::ModelStructured, &node);
+}
+
+BOOL Interface::DeleteModifier(INode& node, int modIndex) {
+  Object* obj = node.GetObjectRef();
+  IDerivedObject* d = obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(obj) : nullptr;
+  if (!d || modIndex < 0 || modIndex >= d->NumModifiers()) return FALSE;
+  NotifyModifierEdit edit{&node, d->GetModifier(modIndex), d->GetModContext(modIndex)};
+  BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &edit);
+  d->DeleteModifier(modIndex);
+  edit.mc = nullptr;
+  BroadcastNotification(NOTIFY_POST_MODIFIER_DELETED, &edit);
+  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
+  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  host::QueueNodeEvent(host::NodeEventKind::ModelStructured, &node);
+  return TRUE;
+}
+
+// --- selection --------------------------------------------------------------------
+
+int Interface::GetSelNodeCount() { return static_cast<int>(state_->selection.size()); }
+
+INode* Interface::GetSelNode(int i) {
+  return i >= 0 && i < GetSelNodeCount() ? state_->selection[static_cast<size_t>(i)] : nullptr;
+}
+
+namespace {
+void SetSelected(std::vector<INode*>& sel, INode* node, bool on) {
+  if (!node || node->IsRootNode()) return;
+  auto it = std::find(sel.begin(), sel.end(), node);
+  if (on && it == sel.end()) sel.push_back(node);
+  if (!on && it != sel.end()) sel.erase(it);
+  node->SetSelectedRaw(on);
+  host::QueueNodeEvent(host::NodeEventKind::SelectionChanged, node);
+}
+}  // namespace
+
+void Interface::SelectNode(INode* node, int clearSel) {
+  if (clearSel) {
+    std::vector<INode*> old = state_->selection;
+    for (INode* n : old)
+      if (n != node) SetSelected(state_->selection, n, false);
+  }
+  SetSelected(state_->selection, node, true);
+  host::QueueNodeEvent(host::NodeEventKind::SelectionChanged, nullptr);
+}
+
+void Interface::DeSelectNode(INode* node) {
+  SetSelected(state_->selection, node, false);
+  host::QueueNodeEvent(host::NodeEventKind::SelectionChanged, nullptr);
+}
+
+void Interface::SelectNodeTab(INodeTab& nodes, BOOL sel, BOOL) {
+  INodeTab copy = nodes;  // nodes may be the selection itself
+  for (INode* n : copy) SetSelected(state_->selection, n, sel != FALSE);
+  host::QueueNodeEvent(host::NodeEventKind::SelectionChanged, nullptr);
+}
+
+void Interface::ClearNodeSelection(BOOL) {
+  std::vector<INode*> old = state_->selection;
+  for (INode* n : old) SetSelected(state_->selection, n, false);
+  host::QueueNodeEvent(host::NodeEventKind::SelectionChanged, nullptr);
+}
+
+// --- quiet mode, materials, files -------------------------------------------------
+
+BOOL Interface::GetQuietMode(BOOL) { return host::GetQuietMode() ? TRUE : FALSE; }
+void Interface::SetQuietMode(BOOL onOff) { host::SetQuietMode(onOff != FALSE); }
+
+MtlBase* Interface::GetMtlSlot(int slot) {
+  return dynamic_cast<MtlBase*>(state_->medit->GetReference(slot));
+}
+
+void Interface::PutMtlToMtlEditor(MtlBase* mb, int slot) {
+  if (slot < 0 || slot >= NUM_MEDIT_SLOTS) return;
+  state_->medit->ReplaceReference(slot, mb);
+}
+
+MSTR Interface::GetCurFileName() const {
+  int slash = std::max(curFilePath_.last(L'/'), curFilePath_.last(L'\\'));
+  return slash < 0 ? curFilePath_ : curFilePath_.Substr(slash + 1, curFilePath_.Length() - slash - 1);
+}
+
+// --- the core object and the scene's life -------------------------------------------
+
+namespace {
+
+Interface*& CoreSlot() {
+  static Interface* core = nullptr;
+  return core;
+}
+
+void RegisterSceneClasses() {
+  using host::StdClassDesc;
+  static StdClassDesc nodeDesc(BASENODE_CLASS_ID, NODE_CLASS_ID, L"Node", L"Scene",
+                               [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new INode()); }, false);
+  static StdClassDesc layerDesc(LAYER_CLASS_ID, LAYER_CLASS, L"Layer", L"Scene",
+                                [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new ILayer()); }, false);
+  host::RegisterHostClass(&nodeDesc);
+  host::RegisterHostClass(&layerDesc);
+  host::RegisterMtlClasses();
+}
+
+const bool kSceneRegistered = [] {
+  RegisterSceneClasses();
+  INamedSelectionSetManager::GetInstance();
+  host::AddResetHook([] {
+    host::ClearScene();
+    host::ResetSceneEventManager();
+  });
+  return true;
+}();
+
+}  // namespace
+
+Interface* GetCOREInterface() {
+  Interface*& core = CoreSlot();
+  if (!core) core = new Interface();  // lives as long as the process
+  return core;
+}
+Interface7* GetCOREInterface7() { return GetCOREInterface(); }
+Interface8* GetCOREInterface8() { return GetCOREInterface(); }
+Interface9* GetCOREInterface9() { return GetCOREInterface(); }
+Interface10* GetCOREInterface10() { return GetCOREInterface(); }
+Interface11* GetCOREInterface11() { return GetCOREInterface(); }
+Interface12* GetCOREInterface12() { return GetCOREInterface(); }
+Interface13* GetCOREInterface13() { return GetCOREInterface(); }
+Interface14* GetCOREInterface14() { return GetCOREInterface(); }
+Interface15* GetCOREInterface15() { return GetCOREInterface(); }
+Interface16* GetCOREInterface16() { return GetCOREInterface(); }
+Interface17* GetCOREInterface17() { return GetCOREInterface(); }
+
+namespace host {
+
+bool IsSceneRoot(INode* node) {
+  if (!node || !node->IsRootNode()) return false;
+  INode* root = GetCOREInterface()->GetRootNode();
+  if (node == root) return true;
+  for (int i = 0; i < root->GetXRefFileCount(); ++i)
+    if (root->GetXRefTree(i) == node) return true;
+  return false;
+}
+
+void ForgetNodeInScene(INode* node) {
+  Interface* ip = GetCOREInterface();
+  auto& sel = ip->GetState().selection;
+  auto it = std::find(sel.begin(), sel.end(), node);
+  if (it != sel.end()) sel.erase(it);
+  node->SetSelectedRaw(false);
+  INamedSelectionSetManager::GetInstance()->ForgetNode(node);
+}
+
+void ClearScene() {
+  Interface* ip = GetCOREInterface();
+  Interface::State& s = ip->GetState();
+  theHold.Suspend();
+  s.selection.clear();
+  INamedSelectionSetManager::GetInstance()->ClearAll();
+  DeleteTreeQuietly(s.root);
+  s.mtlLib->SetCount(0);
+  for (int i = 0; i < NUM_MEDIT_SLOTS; ++i) s.medit->DeleteReference(i);
+  s.layers->ResetLayers();
+  theHold.Resume();
+  ClearPendingNodeEvents();
+  ip->SetTime(0);
+  ip->SetSaveRequiredFlag(FALSE);
+  ip->SetCurFilePathRaw(MSTR());
+  ip->CloseMtlDlg();
+  ip->GetMacroRecorder()->Enable();
+  ip->SetCommandPanelTaskMode(TASK_MODE_CREATE);
+}
+
+void ResetScene(bool reset) {
+  BroadcastNotification(reset ? NOTIFY_SYSTEM_PRE_RESET : NOTIFY_SYSTEM_PRE_NEW);
+  ClearScene();
+  theHold.ClearBuffer();
+  BroadcastNotification(reset ? NOTIFY_SYSTEM_POST_RESET : NOTIFY_SYSTEM_POST_NEW);
+}
+
+}  // namespace host

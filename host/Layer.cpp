@@ -1,0 +1,263 @@
+#include "Layer.h"
+
+#include <algorithm>
+
+#include "DependentIterator.h"
+#include "HostChunks.h"
+#include "Hold.h"
+#include "INode.h"
+#include "Interface.h"
+#include "NotifyCodes.h"
+
+namespace {
+
+constexpr USHORT kChunkLayerName = 0x0100;
+constexpr USHORT kChunkLayerFlags = 0x0110;
+
+// Layer edits other than moving nodes are not undoable: keep the undo
+// system out of the manager's table for their length.
+class HoldSuspended {
+ public:
+  HoldSuspended() { theHold.Suspend(); }
+  ~HoldSuspended() { theHold.Resume(); }
+  HoldSuspended(const HoldSuspended&) = delete;
+  HoldSuspended& operator=(const HoldSuspended&) = delete;
+};
+
+bool NameTaken(const MSTR& name, ILayer* except) {
+  ILayerManager* lm = GetCOREInterface()->GetLayerManager();
+  ILayer* other = lm->GetLayer(name);
+  return other && other != except;
+}
+
+}  // namespace
+
+class ILayer::Properties : public ILayerProperties {
+ public:
+  explicit Properties(ILayer* layer) : layer_(layer) {}
+  FPInterfaceDesc* GetDesc() override {
+    static FPInterfaceDesc* desc =
+        new FPInterfaceDesc(LAYERPROPERTIES_INTERFACE, L"ILayerProperties", 0, nullptr, FP_MIXIN, p_end);
+    return desc;
+  }
+  void Nodes(INodeTab& nodes) override { layer_->GetNodes(nodes); }
+
+ private:
+  ILayer* layer_;
+};
+
+ILayer::ILayer() : props_(new Properties(this)) {}
+
+ILayer::~ILayer() {
+  UnlinkParentRaw();
+  for (ILayer* c : children_) c->parent_ = nullptr;
+  children_.clear();
+  delete props_;
+}
+
+bool ILayer::SetName(const MSTR& name) {
+  if (name.isNull() || name_ == L"0" || NameTaken(name, this)) return false;
+  name_ = name;
+  return true;
+}
+
+bool ILayer::AddToLayer(INode* node) {
+  if (!node || node->IsRootNode()) return false;
+  ILayer* old = node->GetLayer();
+  if (old == this) return true;
+  node->SetLayerRaw(this);
+  int index = GetCOREInterface()->GetLayerManager()->GetLayerIndex(this);
+  NodeLayerChange change{node, old, static_cast<short>(index)};
+  BroadcastNotification(NOTIFY_NODE_LAYER_CHANGED, &change);
+  host::QueueNodeEvent(host::NodeEventKind::LayerChanged, node);
+  return true;
+}
+
+void ILayer::GetNodes(INodeTab& nodes) {
+  std::vector<INode*> found;
+  DependentIterator it(this);
+  while (ReferenceMaker* m = it.Next()) {
+    if (m->SuperClassID() != BASENODE_CLASS_ID) continue;
+    auto* n = static_cast<INode*>(m);
+    if (n->GetLayer() == this && n->IsInScene()) found.push_back(n);
+  }
+  // Dependents are newest first; the layer lists its nodes oldest first.
+  for (auto r = found.rbegin(); r != found.rend(); ++r) nodes.Append(*r);
+}
+
+bool ILayer::HasNodes() {
+  DependentIterator it(this);
+  while (ReferenceMaker* m = it.Next()) {
+    if (m->SuperClassID() != BASENODE_CLASS_ID) continue;
+    auto* n = static_cast<INode*>(m);
+    if (n->GetLayer() == this && n->IsInScene()) return true;
+  }
+  return false;
+}
+
+bool ILayer::SetParentLayer(ILayer* parent) {
+  for (ILayer* p = parent; p; p = p->parent_)
+    if (p == this) return false;
+  if (parent == parent_) return true;
+  UnlinkParentRaw();
+  parent_ = parent;
+  if (parent) parent->children_.push_back(this);
+  return true;
+}
+
+void ILayer::UnlinkParentRaw() {
+  if (!parent_) return;
+  auto& sib = parent_->children_;
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  parent_ = nullptr;
+}
+
+ILayer* ILayer::GetChildLayer(int i) const {
+  return i >= 0 && i < GetNumOfChildLayers() ? children_[static_cast<size_t>(i)] : nullptr;
+}
+
+FPInterface* ILayer::GetInterface(Interface_ID id) {
+  if (id == LAYERPROPERTIES_INTERFACE) return props_;
+  return ReferenceTarget::GetInterface(id);
+}
+
+IOResult ILayer::Save(ISave* isave) {
+  host::WriteStringChunk(isave, kChunkLayerName, name_);
+  DWORD flags = (hidden_ ? 1u : 0u) | (frozen_ ? 2u : 0u);
+  host::WriteValueChunk(isave, kChunkLayerFlags, flags);
+  return IO_OK;
+}
+
+IOResult ILayer::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    switch (iload->CurChunkID()) {
+      case kChunkLayerName:
+        if (iload->ReadWStringChunk(name_) != IO_OK) return IO_ERROR;
+        break;
+      case kChunkLayerFlags: {
+        DWORD flags = 0;
+        if (host::ReadValue(iload, flags) != IO_OK) return IO_ERROR;
+        hidden_ = (flags & 1) != 0;
+        frozen_ = (flags & 2) != 0;
+        break;
+      }
+      default:
+        break;
+    }
+    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+  }
+  return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+// --- the manager -----------------------------------------------------------------
+
+ILayerManager::ILayerManager() { ResetLayers(); }
+
+ILayerManager::~ILayerManager() {
+  for (ILayer* l : layers_)
+    if (l) l->SetInSceneRaw(false);
+  DeleteAllRefsFromMe();
+}
+
+int ILayerManager::GetLayerCount() { return static_cast<int>(layers_.size()); }
+
+ILayer* ILayerManager::GetLayer(int i) {
+  return i >= 0 && i < GetLayerCount() ? layers_[static_cast<size_t>(i)] : nullptr;
+}
+
+ILayer* ILayerManager::GetLayer(const MSTR& name) {
+  for (ILayer* l : layers_)
+    if (l && l->GetName() == name) return l;
+  return nullptr;
+}
+
+int ILayerManager::GetLayerIndex(ILayer* layer) {
+  for (size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i] == layer) return static_cast<int>(i);
+  return -1;
+}
+
+int ILayerManager::AppendSlot(ILayer* layer) {
+  HoldSuspended quiet;
+  layers_.push_back(nullptr);
+  int at = GetLayerCount() - 1;
+  ReplaceReference(at, layer);
+  layer->SetInSceneRaw(true);
+  return at;
+}
+
+ILayer* ILayerManager::CreateLayer(const MSTR& name) {
+  if (name.isNull() || GetLayer(name)) return nullptr;
+  auto* layer = new ILayer();
+  layer->SetNameRaw(name);
+  AppendSlot(layer);
+  return layer;
+}
+
+ILayer* ILayerManager::CreateLayer() {
+  for (int n = 1;; ++n) {
+    WStr name;
+    name.printf(L"Layer%03d", n);
+    if (!GetLayer(name)) return CreateLayer(name);
+  }
+}
+
+bool ILayerManager::AddLayer(ILayer* layer) {
+  if (!layer || layer->GetName().isNull() || GetLayerIndex(layer) >= 0 || GetLayer(layer->GetName())) return false;
+  AppendSlot(layer);
+  return true;
+}
+
+bool ILayerManager::DeleteLayer(const MSTR& name) {
+  int at = -1;
+  for (size_t i = 0; i < layers_.size(); ++i)
+    if (layers_[i] && layers_[i]->GetName() == name) at = static_cast<int>(i);
+  if (at <= 0) return false;  // unknown, or layer "0"
+  ILayer* layer = layers_[static_cast<size_t>(at)];
+  if (layer == current_ || layer->GetNumOfChildLayers() > 0 || layer->HasNodes()) return false;
+  BroadcastNotification(NOTIFY_LAYER_PRE_DELETE, layer);
+  at = GetLayerIndex(layer);  // a handler may have changed the table
+  if (at <= 0) return false;
+  HoldSuspended quiet;
+  layer->UnlinkParentRaw();
+  layer->SetInSceneRaw(false);
+  DeleteReference(at);  // the layer goes unless something else holds it
+  layers_.erase(layers_.begin() + at);
+  return true;
+}
+
+ILayer* ILayerManager::GetCurrentLayer() { return current_; }
+
+bool ILayerManager::SetCurrentLayer(const MSTR& name) { return SetCurrentLayer(GetLayer(name)); }
+
+bool ILayerManager::SetCurrentLayer(ILayer* layer) {
+  if (!layer || GetLayerIndex(layer) < 0) return false;
+  current_ = layer;
+  return true;
+}
+
+RefTargetHandle ILayerManager::GetReference(int i) { return GetLayer(i); }
+
+void ILayerManager::SetReference(int i, RefTargetHandle rtarg) {
+  if (i >= 0 && i < GetLayerCount()) layers_[static_cast<size_t>(i)] = dynamic_cast<ILayer*>(rtarg);
+}
+
+void ILayerManager::ResetLayers() {
+  HoldSuspended quiet;
+  current_ = nullptr;
+  dupWithoutSameHierarchy_ = false;
+  while (!layers_.empty()) {
+    int last = GetLayerCount() - 1;
+    if (ILayer* l = layers_.back()) {
+      l->UnlinkParentRaw();
+      l->SetInSceneRaw(false);
+    }
+    DeleteReference(last);
+    layers_.pop_back();
+  }
+  auto* zero = new ILayer();
+  zero->SetNameRaw(MSTR(L"0"));
+  AppendSlot(zero);
+  current_ = zero;
+}

@@ -1,0 +1,337 @@
+#include "Mtl.h"
+
+#include "HostChunks.h"
+#include "Hold.h"
+#include "ParamBlock2.h"
+#include "PluginLoader.h"
+#include "RemapDir.h"
+#include "StdClassDesc.h"
+
+namespace {
+
+constexpr USHORT kChunkMtlName = 0x4001;
+constexpr USHORT kChunkMultiCount = 0x0100;
+constexpr USHORT kChunkMapName = 0x0100;
+
+class MtlNameRestore : public RestoreObj {
+ public:
+  MtlNameRestore(MtlBase* m, const MSTR& before, const MSTR& after)
+      : mtl_(m), handle_(m->GetHandle()), before_(before), after_(after) {}
+  void Restore(int) override {
+    if (Mtl()) mtl_->SetName(before_);
+  }
+  void Redo() override {
+    if (Mtl()) mtl_->SetName(after_);
+  }
+  MSTR Description() override { return MSTR(L"Material Name"); }
+
+ private:
+  bool Mtl() { return Animatable::GetAnimByHandle(handle_) == mtl_; }
+  MtlBase* mtl_;
+  AnimHandle handle_;
+  MSTR before_;
+  MSTR after_;
+};
+
+class MapNameRestore : public RestoreObj {
+ public:
+  MapNameRestore(BitmapTex* m, const WStr& before, const WStr& after)
+      : map_(m), handle_(m->GetHandle()), before_(before), after_(after) {}
+  void Restore(int) override {
+    if (Animatable::GetAnimByHandle(handle_) == map_) map_->SetMapName(before_);
+  }
+  void Redo() override {
+    if (Animatable::GetAnimByHandle(handle_) == map_) map_->SetMapName(after_);
+  }
+
+ private:
+  BitmapTex* map_;
+  AnimHandle handle_;
+  WStr before_;
+  WStr after_;
+};
+
+host::StdClassDesc& StdMatDesc() {
+  static host::StdClassDesc desc(MATERIAL_CLASS_ID, STDMAT_CLASS_ID, L"Standard", L"Materials",
+                                 [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new StdMat()); });
+  return desc;
+}
+
+host::StdClassDesc& MultiMtlDesc() {
+  static host::StdClassDesc desc(MATERIAL_CLASS_ID, MULTI_MTL_CLASS_ID, L"Multi/Sub-Object", L"Materials",
+                                 [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new MultiMtl()); });
+  return desc;
+}
+
+host::StdClassDesc& BitmapTexDesc() {
+  static host::StdClassDesc desc(TEXMAP_CLASS_ID, BITMAP_TEX_CLASS_ID, L"Bitmap", L"Maps",
+                                 [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new BitmapTex()); });
+  return desc;
+}
+
+// The standard material's parameters (block 0, in the material's slot 0).
+ParamBlockDesc2& StdMatBlockDesc() {
+  static ParamBlockDesc2* desc = new ParamBlockDesc2(
+      0, L"StandardParameters", 0, &StdMatDesc(), P_AUTO_CONSTRUCT, 0,
+      std_mat_ambient, L"ambient", TYPE_RGBA, P_ANIMATABLE, 0, p_default, Point3(0.588f, 0.588f, 0.588f), p_end,
+      std_mat_diffuse, L"diffuse", TYPE_RGBA, P_ANIMATABLE, 0, p_default, Point3(0.588f, 0.588f, 0.588f), p_end,
+      std_mat_specular, L"specular", TYPE_RGBA, P_ANIMATABLE, 0, p_default, Point3(0.9f, 0.9f, 0.9f), p_end,
+      std_mat_glossiness, L"glossiness", TYPE_FLOAT, P_ANIMATABLE, 0, p_default, 10.0, p_range, 0.0, 100.0, p_end,
+      std_mat_opacity, L"opacity", TYPE_FLOAT, P_ANIMATABLE, 0, p_default, 100.0, p_range, 0.0, 100.0, p_end,
+      std_mat_diffuse_map, L"diffuseMap", TYPE_TEXMAP, P_SUBANIM, 0, p_end,
+      p_end);
+  return *desc;
+}
+
+}  // namespace
+
+// --- MtlBase ------------------------------------------------------------------------
+
+void MtlBase::SetName(const MSTR& name) {
+  MSTR old = name_;
+  name_ = name;
+  if (old == name) return;
+  if (theHold.Holding()) theHold.Put(new MtlNameRestore(this, old, name));
+  NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
+}
+
+IOResult MtlBase::Save(ISave* isave) {
+  isave->BeginChunk(MTLBASE_CHUNK);
+  host::WriteStringChunk(isave, kChunkMtlName, name_);
+  isave->EndChunk();
+  return IO_OK;
+}
+
+IOResult MtlBase::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    if (iload->CurChunkID() == kChunkMtlName && iload->ReadWStringChunk(name_) != IO_OK) return IO_ERROR;
+    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+  }
+  return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+void MtlBase::CopyMtlBase(MtlBase* to, RemapDir& remap) {
+  to->name_ = name_;
+  BaseClone(this, to, remap);
+}
+
+// --- StdMat ---------------------------------------------------------------------------
+
+StdMat::StdMat() {
+  ReplaceReference(0, CreateParameterBlock2(&StdMatBlockDesc(), this));
+}
+
+StdMat::~StdMat() { DeleteAllRefsFromMe(); }
+
+namespace {
+Color ReadColor(IParamBlock2* pb, ParamID id, TimeValue t) { return pb ? pb->GetColor(id, t) : Color(); }
+}  // namespace
+
+Color StdMat::GetAmbient(int, BOOL) { return ReadColor(pblock_, std_mat_ambient, 0); }
+Color StdMat::GetDiffuse(int, BOOL) { return ReadColor(pblock_, std_mat_diffuse, 0); }
+Color StdMat::GetSpecular(int, BOOL) { return ReadColor(pblock_, std_mat_specular, 0); }
+void StdMat::SetAmbient(Color c, TimeValue t) {
+  if (pblock_) pblock_->SetValue(std_mat_ambient, t, c);
+}
+void StdMat::SetDiffuse(Color c, TimeValue t) {
+  if (pblock_) pblock_->SetValue(std_mat_diffuse, t, c);
+}
+void StdMat::SetSpecular(Color c, TimeValue t) {
+  if (pblock_) pblock_->SetValue(std_mat_specular, t, c);
+}
+float StdMat::GetOpacity(TimeValue t) { return pblock_ ? pblock_->GetFloat(std_mat_opacity, t) : 100.0f; }
+void StdMat::SetOpacity(float v, TimeValue t) {
+  if (pblock_) pblock_->SetValue(std_mat_opacity, t, v);
+}
+
+Interval StdMat::Validity(TimeValue t) {
+  Interval valid = FOREVER;
+  if (!pblock_) return valid;
+  float f;
+  Color c;
+  pblock_->GetValue(std_mat_diffuse, t, c, valid);
+  pblock_->GetValue(std_mat_opacity, t, f, valid);
+  return valid;
+}
+
+Texmap* StdMat::GetSubTexmap(int i) {
+  return i == 0 && pblock_ ? dynamic_cast<Texmap*>(pblock_->GetReferenceTarget(std_mat_diffuse_map)) : nullptr;
+}
+
+void StdMat::SetSubTexmap(int i, Texmap* m) {
+  if (i == 0 && pblock_) pblock_->SetValue(std_mat_diffuse_map, 0, static_cast<ReferenceTarget*>(m));
+}
+
+MSTR StdMat::GetSubTexmapSlotName(int i, bool) { return i == 0 ? MSTR(L"Diffuse Color") : MSTR(); }
+
+RefTargetHandle StdMat::GetReference(int i) { return i == 0 ? pblock_ : nullptr; }
+
+void StdMat::SetReference(int i, RefTargetHandle rtarg) {
+  if (i == 0) pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+}
+
+Animatable* StdMat::SubAnim(int i) { return i == 0 ? pblock_ : nullptr; }
+
+WStr StdMat::SubAnimName(int i, bool) { return i == 0 ? WStr(L"Shader Basic Parameters") : WStr(); }
+
+IParamBlock2* StdMat::GetParamBlockByID(BlockID id) { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
+
+RefTargetHandle StdMat::Clone(RemapDir& remap) {
+  auto* m = new StdMat();
+  remap.AddEntry(this, m);
+  m->ReplaceReference(0, remap.CloneRef(pblock_));
+  CopyMtlBase(m, remap);
+  return m;
+}
+
+IOResult StdMat::Save(ISave* isave) { return MtlBase::Save(isave); }
+
+IOResult StdMat::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    if (iload->CurChunkID() == MTLBASE_CHUNK && MtlBase::Load(iload) != IO_OK) return IO_ERROR;
+    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+  }
+  return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+StdMat* NewDefaultStdMat(const MSTR& name) {
+  auto* m = new StdMat();
+  if (!name.isNull()) {
+    theHold.Suspend();
+    m->SetName(name);
+    theHold.Resume();
+  }
+  return m;
+}
+
+// --- MultiMtl ------------------------------------------------------------------------
+
+void MultiMtl::SetNumSubMtls(int n) {
+  if (n < 0) n = 0;
+  if (n == NumSubMtls()) return;
+  theHold.Suspend();  // the table's size is not undoable
+  while (NumSubMtls() > n) {
+    DeleteReference(NumSubMtls() - 1);
+    subs_.pop_back();
+  }
+  subs_.resize(static_cast<size_t>(n), nullptr);
+  theHold.Resume();
+  NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
+
+Mtl* MultiMtl::GetSubMtl(int i) { return i >= 0 && i < NumSubMtls() ? subs_[static_cast<size_t>(i)] : nullptr; }
+
+void MultiMtl::SetSubMtl(int i, Mtl* m) {
+  if (i < 0 || i >= NumSubMtls() || subs_[static_cast<size_t>(i)] == m) return;
+  ReplaceReference(i, m);
+  NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
+
+MSTR MultiMtl::GetSubMtlSlotName(int i, bool) {
+  WStr s;
+  s.printf(L"Material #%d", i + 1);
+  return s;
+}
+
+RefTargetHandle MultiMtl::GetReference(int i) { return GetSubMtl(i); }
+
+void MultiMtl::SetReference(int i, RefTargetHandle rtarg) {
+  if (i >= 0 && i < NumSubMtls()) subs_[static_cast<size_t>(i)] = dynamic_cast<Mtl*>(rtarg);
+}
+
+RefTargetHandle MultiMtl::Clone(RemapDir& remap) {
+  auto* m = new MultiMtl();
+  remap.AddEntry(this, m);
+  m->subs_.resize(subs_.size(), nullptr);
+  host::CloneRealReferences(this, m, remap);
+  CopyMtlBase(m, remap);
+  return m;
+}
+
+IOResult MultiMtl::Save(ISave* isave) {
+  MtlBase::Save(isave);
+  int n = NumSubMtls();
+  host::WriteValueChunk(isave, kChunkMultiCount, n);
+  return IO_OK;
+}
+
+IOResult MultiMtl::Load(ILoad* iload) {
+  // Bounds a count from a file: more slots than this is a damaged file.
+  constexpr int kMaxSubMtls = 100000;
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    switch (iload->CurChunkID()) {
+      case MTLBASE_CHUNK:
+        if (MtlBase::Load(iload) != IO_OK) return IO_ERROR;
+        break;
+      case kChunkMultiCount: {
+        int n = 0;
+        if (host::ReadValue(iload, n) != IO_OK || n < 0 || n > kMaxSubMtls) return IO_ERROR;
+        subs_.assign(static_cast<size_t>(n), nullptr);
+        break;
+      }
+      default:
+        break;
+    }
+    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+  }
+  return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+// --- BitmapTex ------------------------------------------------------------------------
+
+void BitmapTex::SetMapName(const MCHAR* name) {
+  WStr now(name ? name : L"");
+  if (now == mapName_) return;
+  WStr old = mapName_;
+  mapName_ = now;
+  if (theHold.Holding()) theHold.Put(new MapNameRestore(this, old, now));
+  NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+RefTargetHandle BitmapTex::Clone(RemapDir& remap) {
+  auto* m = new BitmapTex();
+  remap.AddEntry(this, m);
+  m->mapName_ = mapName_;
+  CopyMtlBase(m, remap);
+  return m;
+}
+
+IOResult BitmapTex::Save(ISave* isave) {
+  MtlBase::Save(isave);
+  host::WriteStringChunk(isave, kChunkMapName, mapName_);
+  return IO_OK;
+}
+
+IOResult BitmapTex::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    switch (iload->CurChunkID()) {
+      case MTLBASE_CHUNK:
+        if (MtlBase::Load(iload) != IO_OK) return IO_ERROR;
+        break;
+      case kChunkMapName:
+        if (iload->ReadWStringChunk(mapName_) != IO_OK) return IO_ERROR;
+        break;
+      default:
+        break;
+    }
+    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+  }
+  return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+namespace host {
+
+void RegisterMtlClasses() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterHostClass(&StdMatDesc());
+  RegisterHostClass(&MultiMtlDesc());
+  RegisterHostClass(&BitmapTexDesc());
+}
+
+}  // namespace host

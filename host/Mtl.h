@@ -1,0 +1,193 @@
+// Materials and texture maps. MtlBase is what both share: a name (renaming
+// tells the dependents REFMSG_NODE_NAMECHANGE and is undoable), texture-map
+// slots and the validity query a renderer asks at a time. Mtl (superclass
+// 0xC00) adds sub-materials and the basic colours; Texmap (0xC10) is a map.
+//
+// The host's own classes:
+//   StdMat    (0xC00, Class_ID(2, 0))      "Standard": its values live in a
+//             parameter block (reference 0, also its one sub-anim); the
+//             diffuse map is a texmap parameter of that block.
+//   MultiMtl  (0xC00, Class_ID(0x200, 0))  "Multi/Sub-Object": numbered
+//             sub-materials, each a reference and a sub-anim.
+//   BitmapTex (0xC10, Class_ID(0x240, 0))  "Bitmap": a map file name.
+//
+// Saving: MtlBase::Save writes the shared part as one chunk (MTLBASE_CHUNK);
+// a class writes it first and its own chunks after. A class's Load opens
+// the chunks itself and hands the MTLBASE_CHUNK to MtlBase::Load.
+#pragma once
+
+#include <vector>
+
+#include "ReferenceTarget.h"
+
+class Texmap;
+class Mtl;
+class IParamBlock2;
+
+constexpr USHORT MTLBASE_CHUNK = 0x4000;
+
+constexpr Class_ID STDMAT_CLASS_ID(0x00000002, 0);
+constexpr Class_ID MULTI_MTL_CLASS_ID(0x00000200, 0);
+constexpr Class_ID BITMAP_TEX_CLASS_ID(0x00000240, 0);
+
+class HOST_API MtlBase : public ReferenceTarget {
+ public:
+  MSTR& GetName() { return name_; }
+  // Renames; REFMSG_NODE_NAMECHANGE to the dependents; undoable.
+  virtual void SetName(const MSTR& name);
+
+  // Brings the material up to date for time t and narrows valid to how
+  // long that stays right. Has no side effect a caller could see.
+  virtual void Update(TimeValue t, Interval& valid) {}
+  // How long the material stays as it is at time t.
+  virtual Interval Validity(TimeValue t) { return FOREVER; }
+  virtual void Reset() {}
+
+  // Texture-map slots.
+  virtual int NumSubTexmaps() { return 0; }
+  virtual Texmap* GetSubTexmap(int i) { return nullptr; }
+  virtual void SetSubTexmap(int i, Texmap* m) {}
+  virtual MSTR GetSubTexmapSlotName(int i, bool localized = true) { return MSTR(); }
+
+  // The shared part as chunk MTLBASE_CHUNK / its contents (the caller has
+  // opened MTLBASE_CHUNK).
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+ protected:
+  // For Clone: the name and the host's per-target data.
+  void CopyMtlBase(MtlBase* to, RemapDir& remap);
+
+ private:
+  MSTR name_;
+};
+
+class HOST_API Mtl : public MtlBase {
+ public:
+  SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
+
+  virtual int NumSubMtls() { return 0; }
+  virtual Mtl* GetSubMtl(int i) { return nullptr; }
+  virtual void SetSubMtl(int i, Mtl* m) {}
+  virtual MSTR GetSubMtlSlotName(int i, bool localized = true) { return MSTR(); }
+
+  virtual Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) { return Color(); }
+  virtual Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) { return Color(); }
+  virtual Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE) { return Color(); }
+  virtual void SetAmbient(Color c, TimeValue t) {}
+  virtual void SetDiffuse(Color c, TimeValue t) {}
+  virtual void SetSpecular(Color c, TimeValue t) {}
+};
+
+class HOST_API Texmap : public MtlBase {
+ public:
+  SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
+};
+
+// The standard material. Parameter ids of its block (block id 0):
+enum StdMatParam : short {
+  std_mat_ambient = 0,   // TYPE_RGBA
+  std_mat_diffuse = 1,   // TYPE_RGBA
+  std_mat_specular = 2,  // TYPE_RGBA
+  std_mat_glossiness = 3,  // TYPE_FLOAT, 0..100
+  std_mat_opacity = 4,     // TYPE_FLOAT, 0..100
+  std_mat_diffuse_map = 5,  // TYPE_TEXMAP
+};
+
+class HOST_API StdMat : public Mtl {
+ public:
+  StdMat();
+  ~StdMat() override;
+  Class_ID ClassID() override { return STDMAT_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override { s = L"Standard"; }
+
+  IParamBlock2* GetParamBlock() const { return pblock_; }
+
+  Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) override;
+  Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) override;
+  Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE) override;
+  void SetAmbient(Color c, TimeValue t) override;
+  void SetDiffuse(Color c, TimeValue t) override;
+  void SetSpecular(Color c, TimeValue t) override;
+  float GetOpacity(TimeValue t);
+  void SetOpacity(float v, TimeValue t);
+  Interval Validity(TimeValue t) override;
+
+  int NumSubTexmaps() override { return 1; }
+  Texmap* GetSubTexmap(int i) override;
+  void SetSubTexmap(int i, Texmap* m) override;
+  MSTR GetSubTexmapSlotName(int i, bool localized = true) override;
+
+  int NumRefs() override { return 1; }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  int NumSubs() override { return 1; }
+  Animatable* SubAnim(int i) override;
+  WStr SubAnimName(int i, bool localized = true) override;
+  int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
+  IParamBlock2* GetParamBlockByID(BlockID id) override;
+
+  RefTargetHandle Clone(RemapDir& remap) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+ private:
+  IParamBlock2* pblock_ = nullptr;
+};
+
+class HOST_API MultiMtl : public Mtl {
+ public:
+  Class_ID ClassID() override { return MULTI_MTL_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override { s = L"Multi/Sub-Object"; }
+
+  // The number of sub-material slots; shrinking drops the references of
+  // the slots that go. REFMSG_SUBANIM_STRUCTURE_CHANGED to the dependents.
+  void SetNumSubMtls(int n);
+  int NumSubMtls() override { return static_cast<int>(subs_.size()); }
+  Mtl* GetSubMtl(int i) override;
+  void SetSubMtl(int i, Mtl* m) override;  // i outside the slots: nothing
+  MSTR GetSubMtlSlotName(int i, bool localized = true) override;
+
+  int NumRefs() override { return NumSubMtls(); }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  int NumSubs() override { return NumSubMtls(); }
+  Animatable* SubAnim(int i) override { return GetSubMtl(i); }
+  WStr SubAnimName(int i, bool localized = true) override { return GetSubMtlSlotName(i, localized); }
+  int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < NumSubMtls() ? subNum : -1; }
+
+  RefTargetHandle Clone(RemapDir& remap) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+ private:
+  std::vector<Mtl*> subs_;
+};
+
+class HOST_API BitmapTex : public Texmap {
+ public:
+  Class_ID ClassID() override { return BITMAP_TEX_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override { s = L"Bitmap"; }
+
+  const MCHAR* GetMapName() { return mapName_.data(); }
+  // REFMSG_CHANGE to the dependents; undoable.
+  void SetMapName(const MCHAR* name);
+
+  RefTargetHandle Clone(RemapDir& remap) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+ private:
+  WStr mapName_;
+};
+
+// A new standard material named name (not in any library).
+HOST_API StdMat* NewDefaultStdMat(const MSTR& name = MSTR());
+
+namespace host {
+// Registers the material and map classes with the class directory (the
+// host does it once when it loads).
+HOST_API void RegisterMtlClasses();
+}  // namespace host

@@ -1,0 +1,3 @@
+#include "ParticleFlow.h"
+
+Object* GetPFObject(Object* obj) { return obj; }

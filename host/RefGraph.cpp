@@ -1,0 +1,361 @@
+#include "RefGraph.h"
+
+#include <algorithm>
+
+#include "Hold.h"
+#include "HostReset.h"
+
+namespace host {
+
+namespace {
+
+std::vector<Animatable*>& Deferred() {
+  static auto* deferred = new std::vector<Animatable*>();
+  return *deferred;
+}
+
+int g_refMsgsDisabled = 0;
+// A test or scene that left messages switched off does not leak that into
+// the next one.
+const int g_resetHook = AddResetHook([] { g_refMsgsDisabled = 0; });
+
+ReferenceTarget* AsTarget(Animatable* a) { return dynamic_cast<ReferenceTarget*>(a); }
+
+// Keeps theHold from taking records while the host frees objects that no
+// undo entry can bring back any more.
+class HoldSuspendScope {
+ public:
+  HoldSuspendScope() { theHold.Suspend(); }
+  ~HoldSuspendScope() { theHold.Resume(); }
+  HoldSuspendScope(const HoldSuspendScope&) = delete;
+  HoldSuspendScope& operator=(const HoldSuspendScope&) = delete;
+};
+
+// A handle and a pointer: the record acts only while the handle still
+// finds that very object.
+struct AnimRef {
+  Animatable* ptr = nullptr;
+  AnimHandle handle = 0;
+  explicit AnimRef(Animatable* a = nullptr) : ptr(a), handle(a ? a->GetHandle() : 0) {}
+  Animatable* Get() const { return ptr ? RefGraph::Lookup(handle, ptr) : nullptr; }
+};
+
+// Undo record of one slot change: undo points the slot back at the old
+// target, redo at the new one; the dependents lists follow. The record
+// keeps both targets (and the maker) in memory for as long as it lives.
+class RefChangeRestore : public RestoreObj {
+ public:
+  RefChangeRestore(ReferenceMaker* maker, int slot, ReferenceTarget* oldT, ReferenceTarget* newT, BOOL delOld)
+      : maker_(maker), slot_(slot), old_(oldT), new_(newT), delOld_(delOld) {
+    for (Animatable* a : {maker_.ptr, old_.ptr, new_.ptr})
+      if (a) RefGraph::Pin(a);
+  }
+  ~RefChangeRestore() override {
+    for (const AnimRef* r : {&maker_, &old_, &new_})
+      if (Animatable* a = r->Get()) RefGraph::Unpin(a);
+  }
+  void Restore(int /*isUndo*/) override { Apply(old_, true); }
+  void Redo() override { Apply(new_, delOld_); }
+  int Size() override { return static_cast<int>(sizeof(*this)); }
+  MSTR Description() override { return MSTR(L"Reference"); }
+
+ private:
+  void Apply(const AnimRef& to, bool parkLoser) {
+    auto* maker = dynamic_cast<ReferenceMaker*>(maker_.Get());
+    if (!maker || slot_ < 0 || slot_ >= maker->NumRefs()) return;
+    auto* target = static_cast<ReferenceTarget*>(to.Get());
+    ReferenceTarget* before = maker->GetReference(slot_);
+    if (before == target) return;
+    PinScope keepBefore(before);
+    RefGraph::SetSlot(maker, slot_, target, false, FALSE);
+    // A target the undo or redo leaves without a real holder is out of the
+    // scene again; this record keeps it until the entry goes.
+    if (before && parkLoser && maker->GetReference(slot_) != before && RefGraph::CanAutoDelete(before))
+      RefGraph::Park(before);
+  }
+
+  AnimRef maker_;
+  int slot_;
+  AnimRef old_;
+  AnimRef new_;
+  BOOL delOld_;
+};
+
+// Undo record of a deletion: keeps the deleted object in memory; undo
+// brings it back to life (the records before it restore its references),
+// redo deletes it again. When the entry is dropped while the object is
+// deleted, it is freed.
+class DeleteRestore : public RestoreObj {
+ public:
+  explicit DeleteRestore(Animatable* obj) : obj_(obj) { RefGraph::Pin(obj); }
+  ~DeleteRestore() override {
+    if (Animatable* a = obj_.Get()) RefGraph::Unpin(a);
+  }
+  void Restore(int /*isUndo*/) override {
+    Animatable* a = obj_.Get();
+    if (a && RefGraph::Life(a) == kDeleted) RefGraph::SetLife(a, kAlive);
+  }
+  void Redo() override {
+    Animatable* a = obj_.Get();
+    if (!a || !RefGraph::IsAlive(a)) return;
+    if (ReferenceTarget* t = AsTarget(a); t && t->HasRealDependents()) return;
+    RefGraph::SetLife(a, kDeleted);
+  }
+  int Size() override { return static_cast<int>(sizeof(*this)); }
+  MSTR Description() override { return MSTR(L"Delete"); }
+
+ private:
+  AnimRef obj_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- links
+
+// Walks the shorter of the two lists: a maker holds few targets and a target
+// has few dependents, except for shared targets (a layer, a material: many
+// dependents, each holding few targets) and collecting makers (many targets,
+// each with few dependents), so the walk stays short either way.
+DepLink* RefGraph::Find(ReferenceMaker* maker, ReferenceTarget* target) {
+  if (maker->numOutLinks_ <= target->numDependents_) {
+    for (DepLink* l = maker->outLinks_; l; l = l->nextOut)
+      if (l->target == target) return l;
+  } else {
+    for (DepLink* l = target->firstDependent_; l; l = l->nextDep)
+      if (l->maker == maker) return l;
+  }
+  return nullptr;
+}
+
+void RefGraph::AddSlot(ReferenceMaker* maker, ReferenceTarget* target) {
+  DepLink* link = Find(maker, target);
+  if (!link) {
+    link = new DepLink;
+    link->maker = maker;
+    link->target = target;
+    link->nextDep = target->firstDependent_;
+    if (link->nextDep) link->nextDep->prevDep = link;
+    target->firstDependent_ = link;
+    ++target->numDependents_;
+    link->nextOut = maker->outLinks_;
+    if (link->nextOut) link->nextOut->prevOut = link;
+    maker->outLinks_ = link;
+    ++maker->numOutLinks_;
+  }
+  ++link->slots;
+  // Referenced again: a deleted object that undo still kept comes back.
+  if (Life(target) == kDeleted) SetLife(target, kAlive);
+}
+
+void RefGraph::RemoveSlot(ReferenceMaker* maker, ReferenceTarget* target) {
+  DepLink* link = Find(maker, target);
+  if (!link) return;
+  if (--link->slots <= 0) Unlink(link);
+}
+
+void RefGraph::Unlink(DepLink* link) {
+  if (!link->alive) return;
+  link->alive = false;
+  ReferenceTarget* t = link->target;
+  if (link->prevDep) link->prevDep->nextDep = link->nextDep;
+  else t->firstDependent_ = link->nextDep;
+  if (link->nextDep) link->nextDep->prevDep = link->prevDep;
+  --t->numDependents_;
+  ReferenceMaker* m = link->maker;
+  if (link->prevOut) link->prevOut->nextOut = link->nextOut;
+  else m->outLinks_ = link->nextOut;
+  if (link->nextOut) link->nextOut->prevOut = link->prevOut;
+  --m->numOutLinks_;
+  link->prevDep = link->nextDep = link->prevOut = link->nextOut = nullptr;
+  if (link->snapshots == 0) delete link;
+}
+
+void RefGraph::UnpinLink(DepLink* link) {
+  if (--link->snapshots == 0 && !link->alive) delete link;
+}
+
+std::vector<DepLink*> RefGraph::SnapshotDependents(ReferenceTarget* target) {
+  std::vector<DepLink*> links;
+  links.reserve(static_cast<size_t>(target->numDependents_));
+  for (DepLink* l = target->firstDependent_; l; l = l->nextDep) {
+    PinLink(l);
+    links.push_back(l);
+  }
+  return links;
+}
+
+void RefGraph::ReleaseSnapshot(std::vector<DepLink*>& links) {
+  for (DepLink* l : links) UnpinLink(l);
+  links.clear();
+}
+
+namespace {
+class SnapshotScope {
+ public:
+  explicit SnapshotScope(ReferenceTarget* t) : links(RefGraph::SnapshotDependents(t)) {}
+  ~SnapshotScope() { RefGraph::ReleaseSnapshot(links); }
+  SnapshotScope(const SnapshotScope&) = delete;
+  SnapshotScope& operator=(const SnapshotScope&) = delete;
+  std::vector<DepLink*> links;
+};
+}  // namespace
+
+ReferenceTarget* RefGraph::SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* target, bool record, BOOL delOld) {
+  ReferenceTarget* before = maker->GetReference(i);
+  if (before == target) return before;
+  maker->SetReference(i, target);
+  ReferenceTarget* after = maker->GetReference(i);
+  if (after == before) return before;  // the maker ignored the change
+  if (before) RemoveSlot(maker, before);
+  if (after) AddSlot(maker, after);
+  if (record && theHold.Holding()) theHold.Put(new RefChangeRestore(maker, i, before, after, delOld));
+  return before;
+}
+
+// ---------------------------------------------------------------- messages
+
+void RefGraph::Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt, PartID& partID,
+                       RefMessage message, SClass_ID sclass, BOOL propagate, std::vector<ReferenceTarget*>& chain) {
+  SnapshotScope snapshot(sender);
+  for (DepLink* link : snapshot.links) {
+    if (!link->alive || g_refMsgsDisabled > 0) continue;
+    ReferenceMaker* maker = link->maker;
+    if (!IsAlive(maker)) continue;
+    if (sclass != NOTIFY_ALL && maker->SuperClassID() != sclass) continue;
+    RefResult r = maker->NotifyRefChanged(changeInt, hTarget, partID, message, propagate);
+    if (r == REF_STOP || !propagate || !IsAlive(maker)) continue;
+    ReferenceTarget* next = AsTarget(maker);
+    if (!next || next->numDependents_ == 0) continue;
+    if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;  // came round a cycle
+    chain.push_back(next);
+    Deliver(next, next, changeInt, partID, message, sclass, propagate, chain);
+    chain.pop_back();
+  }
+}
+
+void RefGraph::SendDirect(ReferenceTarget* sender, RefMessage message) {
+  if (sender->numDependents_ == 0) return;
+  sender->NotifyDependents(FOREVER, PART_ALL, message, NOTIFY_ALL, FALSE);
+}
+
+int& RefGraph::DeliveryDepth() {
+  static int depth = 0;
+  return depth;
+}
+
+void RefGraph::FreeDeferred() {
+  while (!Deferred().empty()) {
+    std::vector<Animatable*> batch = std::move(Deferred());
+    Deferred().clear();
+    for (Animatable* a : batch) {
+      // Each entry is checked afresh: freeing one may have freed another.
+      if (!LookupAnyAnim(a->GetHandle())) continue;
+      a->freeQueued_ = false;
+      if (Life(a) == kDeleted && a->pins_ == 0) FreeNow(a);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- life
+
+Animatable* RefGraph::Lookup(AnimHandle h, Animatable* expected) {
+  Animatable* a = LookupAnyAnim(h);
+  return a == expected ? a : nullptr;
+}
+
+void RefGraph::Unpin(Animatable* a) {
+  if (--a->pins_ > 0) return;
+  a->pins_ = 0;
+  FreeIfUnpinned(a);
+}
+
+bool RefGraph::CanAutoDelete(ReferenceTarget* t) {
+  if (!IsAlive(t)) return false;
+  if (t->TestAFlag(A_LOCK_TARGET)) return false;
+  if (t->IsHeldByScene()) return false;
+  return !t->HasRealDependents();
+}
+
+void RefGraph::Park(ReferenceTarget* t) { ParkAnim(t); }
+
+void RefGraph::FreeIfUnpinned(Animatable* a) {
+  if (Life(a) != kDeleted || a->pins_ > 0) return;
+  if (DeliveryDepth() > 0) {
+    if (!a->freeQueued_) {
+      a->freeQueued_ = true;
+      Deferred().push_back(a);
+    }
+    return;
+  }
+  FreeNow(a);
+}
+
+void RefGraph::FreeNow(Animatable* a) {
+  SetLife(a, kFreeing);
+  {
+    // No undo entry can bring the object back any more: what it still
+    // references or what still references it goes without records.
+    HoldSuspendScope noRecords;
+    if (ReferenceTarget* t = AsTarget(a); t && t->numDependents_ > 0) {
+      SendDirect(t, REFMSG_TARGET_DELETED);
+      ClearRefsTo(t, false);
+    }
+    if (auto* m = dynamic_cast<ReferenceMaker*>(a)) ClearRefsFrom(m);
+  }
+  a->DeleteThis();
+}
+
+void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
+  SnapshotScope snapshot(target);
+  for (DepLink* link : snapshot.links) {
+    if (!link->alive) continue;
+    ReferenceMaker* maker = link->maker;
+    for (int i = 0; link->alive && i < maker->NumRefs(); ++i)
+      if (maker->GetReference(i) == target) SetSlot(maker, i, nullptr, record, FALSE);
+    // A maker whose slots no longer show the target (it moved them on its
+    // own) still leaves the dependents.
+    if (link->alive) Unlink(link);
+  }
+}
+
+void RefGraph::ClearRefsFrom(ReferenceMaker* maker) {
+  for (int i = 0; i < maker->NumRefs(); ++i)
+    if (maker->GetReference(i)) maker->ReplaceReference(i, nullptr, TRUE);
+  while (DepLink* link = maker->outLinks_) {
+    ReferenceTarget* t = link->target;
+    Unlink(link);
+    if (CanAutoDelete(t)) Delete(t);
+  }
+}
+
+void RefGraph::Delete(ReferenceMaker* obj) {
+  if (!IsAlive(obj)) return;
+  PinScope keep(obj);
+  SetLife(obj, kDeleting);
+  ReferenceTarget* t = AsTarget(obj);
+  if (t && t->numDependents_ > 0) {
+    // The dependents hear it while the target is still whole; a receiver's
+    // own request to delete it again finds it deleting and does nothing.
+    SendDirect(t, REFMSG_TARGET_DELETED);
+    ClearRefsTo(t, true);
+  }
+  ClearRefsFrom(obj);
+  // A receiver may have referenced it again meanwhile; the deletion wins.
+  if (t && t->numDependents_ > 0) ClearRefsTo(t, true);
+  SetLife(obj, kDeleted);
+  if (theHold.Holding()) theHold.Put(new DeleteRestore(obj));
+}
+
+}  // namespace host
+
+// ---------------------------------------------------------------- message switch
+
+void DisableRefMsgs() { ++host::g_refMsgsDisabled; }
+
+void EnableRefMsgs() {
+  if (host::g_refMsgsDisabled > 0) --host::g_refMsgsDisabled;
+}
+
+BOOL RefMsgsEnabled() { return host::g_refMsgsDisabled == 0 ? TRUE : FALSE; }
+
+void host::ResetRefMsgs() { g_refMsgsDisabled = 0; }

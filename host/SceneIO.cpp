@@ -1,0 +1,5 @@
+// Out-of-line anchors of the scene-file stream interfaces.
+#include "SceneIO.h"
+
+ISave::~ISave() = default;
+ILoad::~ILoad() = default;

@@ -1,0 +1,110 @@
+// Recorded UI. Answers come from the test's queue first, so a test decides
+// each answer; without one a dialog or box takes its default button, which
+// is what pressing Enter would do.
+#include "UIRecorder.h"
+
+#include <deque>
+#include <utility>
+
+namespace host {
+namespace {
+
+struct Recorder {
+  bool quiet = false;
+  std::vector<UIEvent> events;
+  std::deque<int> answers;
+  std::function<void(const UIEvent&)> echo;
+};
+
+Recorder& R() {
+  static Recorder r;
+  return r;
+}
+
+int NextAnswer(int fallback) {
+  Recorder& r = R();
+  if (r.answers.empty()) return fallback;
+  int a = r.answers.front();
+  r.answers.pop_front();
+  return a;
+}
+
+void Record(UIEvent e) {
+  Recorder& r = R();
+  r.events.push_back(std::move(e));
+  if (r.echo) {
+    auto echo = r.echo;  // the echo may change the recorder
+    echo(r.events.back());
+  }
+}
+
+// The default button of a message box type.
+int DefaultAnswer(UINT type) {
+  static const std::vector<int> buttons[] = {
+      {IDOK},                        // MB_OK
+      {IDOK, IDCANCEL},              // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
+      {IDYES, IDNO},                 // MB_YESNO
+      {IDRETRY, IDCANCEL},           // MB_RETRYCANCEL
+      {IDCANCEL, IDTRYAGAIN, IDCONTINUE},  // MB_CANCELTRYCONTINUE
+  };
+  UINT kind = type & MB_TYPEMASK;
+  if (kind > MB_CANCELTRYCONTINUE) return IDOK;
+  const std::vector<int>& b = buttons[kind];
+  size_t def = (type & MB_DEFMASK) >> 8;
+  return def < b.size() ? b[def] : b[0];
+}
+
+}  // namespace
+
+void SetQuietMode(bool quiet) { R().quiet = quiet; }
+bool GetQuietMode() { return R().quiet; }
+
+int RecordDialog(int dialogId, HWND owner, const WStr& title, const WStr& text) {
+  UIEvent e;
+  e.kind = UIEventKind::Dialog;
+  e.id = dialogId;
+  e.owner = owner;
+  e.title = title;
+  e.text = text;
+  e.answer = NextAnswer(IDOK);
+  int answer = e.answer;
+  Record(std::move(e));
+  return answer;
+}
+
+void QueueUIAnswer(int answer) { R().answers.push_back(answer); }
+int NumQueuedUIAnswers() { return static_cast<int>(R().answers.size()); }
+
+const std::vector<UIEvent>& RecordedUIEvents() { return R().events; }
+
+void ClearUIRecorder() {
+  R().events.clear();
+  R().answers.clear();
+}
+
+void SetUIEcho(std::function<void(const UIEvent&)> echo) { R().echo = std::move(echo); }
+
+}  // namespace host
+
+int MessageBoxW(HWND owner, const MCHAR* text, const MCHAR* caption, UINT type) {
+  host::UIEvent e;
+  e.kind = host::UIEventKind::MessageBox;
+  e.owner = owner;
+  e.title = WStr(caption);
+  e.text = WStr(text);
+  e.type = type;
+  e.answer = host::NextAnswer(host::DefaultAnswer(type));
+  int answer = e.answer;
+  host::Record(std::move(e));
+  return answer;
+}
+
+BOOL MessageBeep(UINT type) {
+  host::UIEvent e;
+  e.kind = host::UIEventKind::Beep;
+  e.type = type;
+  host::Record(std::move(e));
+  return TRUE;
+}

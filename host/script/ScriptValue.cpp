@@ -1,0 +1,286 @@
+#include "ScriptValue.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cwctype>
+
+#include "FunctionPublishing.h"
+#include "ScriptHostObjects.h"
+
+namespace host {
+namespace {
+
+constexpr int kMaxArrayDepth = 64;
+
+const std::vector<ScriptValue>& EmptyItems() {
+  static const std::vector<ScriptValue> empty;
+  return empty;
+}
+
+WStr FormatFloat(double f) {
+  if (std::isnan(f)) return L"nan";
+  if (std::isinf(f)) return f < 0 ? L"-inf" : L"inf";
+  wchar_t buf[64];
+  std::swprintf(buf, 64, L"%.7g", f);
+  std::wstring s = buf;
+  if (s.find_first_of(L".e") == std::wstring::npos) s += L".0";
+  return WStr(s);
+}
+
+WStr QuoteString(const WStr& s) {
+  std::wstring out = L"\"";
+  for (wchar_t c : s.str()) {
+    switch (c) {
+      case L'"':
+        out += L"\\\"";
+        break;
+      case L'\\':
+        out += L"\\\\";
+        break;
+      case L'\n':
+        out += L"\\n";
+        break;
+      case L'\t':
+        out += L"\\t";
+        break;
+      default:
+        out += c;
+    }
+  }
+  out += L'"';
+  return WStr(out);
+}
+
+}  // namespace
+
+bool SameScriptName(const WStr& a, const WStr& b) {
+  const std::wstring& x = a.str();
+  const std::wstring& y = b.str();
+  if (x.size() != y.size()) return false;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (std::towlower(static_cast<wint_t>(x[i])) != std::towlower(static_cast<wint_t>(y[i]))) return false;
+  return true;
+}
+
+ScriptValue ScriptValue::Ok() {
+  ScriptValue v;
+  v.kind_ = Kind::Ok;
+  return v;
+}
+
+ScriptValue ScriptValue::Bool(bool b) {
+  ScriptValue v;
+  v.kind_ = Kind::Bool;
+  v.b_ = b;
+  return v;
+}
+
+ScriptValue ScriptValue::Integer(int i) {
+  ScriptValue v;
+  v.kind_ = Kind::Integer;
+  v.i_ = i;
+  return v;
+}
+
+ScriptValue ScriptValue::Float(double f) {
+  ScriptValue v;
+  v.kind_ = Kind::Float;
+  v.f_ = f;
+  return v;
+}
+
+ScriptValue ScriptValue::String(const WStr& s) {
+  ScriptValue v;
+  v.kind_ = Kind::String;
+  v.s_ = s;
+  return v;
+}
+
+ScriptValue ScriptValue::Name(const WStr& s) {
+  ScriptValue v;
+  v.kind_ = Kind::Name;
+  v.s_ = s;
+  return v;
+}
+
+ScriptValue ScriptValue::Array(std::vector<ScriptValue> items) {
+  int depth = 0;
+  for (const ScriptValue& e : items) depth = std::max(depth, e.depth_);
+  if (depth + 1 > kMaxArrayDepth) throw ScriptError(L"Runtime error", L"arrays nested too deeply");
+  ScriptValue v;
+  v.kind_ = Kind::Array;
+  v.depth_ = depth + 1;
+  v.ptr_ = std::make_shared<const std::vector<ScriptValue>>(std::move(items));
+  return v;
+}
+
+ScriptValue ScriptValue::HostObject(Animatable* anim) {
+  ScriptValue v;
+  if (!anim) return v;
+  v.kind_ = Kind::HostObject;
+  v.anim_ = anim;
+  return v;
+}
+
+ScriptValue ScriptValue::Interface(FPInterface* fpi) {
+  ScriptValue v;
+  if (!fpi) return v;
+  v.kind_ = Kind::Interface;
+  v.fpi_ = fpi;
+  return v;
+}
+
+ScriptValue ScriptValue::Function(std::shared_ptr<ScriptCallable> fn) {
+  ScriptValue v;
+  if (!fn) return v;
+  v.kind_ = Kind::Function;
+  v.ptr_ = std::move(fn);
+  return v;
+}
+
+ScriptValue ScriptValue::Object(std::shared_ptr<ScriptObject> obj) {
+  ScriptValue v;
+  if (!obj) return v;
+  v.kind_ = Kind::Object;
+  v.ptr_ = std::move(obj);
+  return v;
+}
+
+const std::vector<ScriptValue>& ScriptValue::Items() const {
+  if (kind_ != Kind::Array) return EmptyItems();
+  return *static_cast<const std::vector<ScriptValue>*>(ptr_.get());
+}
+
+std::shared_ptr<ScriptCallable> ScriptValue::AsFunction() const {
+  if (kind_ != Kind::Function) return nullptr;
+  return std::const_pointer_cast<ScriptCallable>(std::static_pointer_cast<const ScriptCallable>(ptr_));
+}
+
+std::shared_ptr<ScriptObject> ScriptValue::AsObject() const {
+  if (kind_ != Kind::Object) return nullptr;
+  return std::const_pointer_cast<ScriptObject>(std::static_pointer_cast<const ScriptObject>(ptr_));
+}
+
+WStr ScriptValue::ToPrintString() const {
+  switch (kind_) {
+    case Kind::String:
+      return QuoteString(s_);
+    case Kind::Name:
+      return WStr(L"#") + s_;
+    default:
+      return ToDisplayString();
+  }
+}
+
+WStr ScriptValue::ToDisplayString() const {
+  switch (kind_) {
+    case Kind::Undefined:
+      return L"undefined";
+    case Kind::Ok:
+      return L"OK";
+    case Kind::Bool:
+      return b_ ? L"true" : L"false";
+    case Kind::Integer: {
+      WStr s;
+      s.printf(L"%d", i_);
+      return s;
+    }
+    case Kind::Float:
+      return FormatFloat(f_);
+    case Kind::String:
+    case Kind::Name:
+      return s_;
+    case Kind::Array: {
+      WStr s = L"#(";
+      bool first = true;
+      for (const ScriptValue& e : Items()) {
+        if (!first) s += L", ";
+        first = false;
+        s += e.ToPrintString();
+      }
+      return s + L")";
+    }
+    case Kind::HostObject:
+      return script::DescribeHostObject(anim_);
+    case Kind::Interface: {
+      FPInterfaceDesc* d = fpi_->GetDesc();
+      return WStr(L"<Interface:") + (d ? d->internal_name : WStr(L"?")) + L">";
+    }
+    case Kind::Function:
+      return AsFunction()->Describe();
+    case Kind::Object:
+      return AsObject()->Describe();
+  }
+  return L"undefined";
+}
+
+bool ScriptValue::Equals(const ScriptValue& o) const {
+  if (IsNumber() && o.IsNumber()) {
+    if (kind_ == Kind::Integer && o.kind_ == Kind::Integer) return i_ == o.i_;
+    return AsFloat() == o.AsFloat();
+  }
+  if (kind_ != o.kind_) return false;
+  switch (kind_) {
+    case Kind::Undefined:
+    case Kind::Ok:
+      return true;
+    case Kind::Bool:
+      return b_ == o.b_;
+    case Kind::String:
+      return s_ == o.s_;
+    case Kind::Name:
+      return SameScriptName(s_, o.s_);
+    case Kind::Array:
+    case Kind::Function:
+    case Kind::Object:
+      return ptr_ == o.ptr_;
+    case Kind::HostObject:
+      return anim_ == o.anim_;
+    case Kind::Interface:
+      return fpi_ == o.fpi_;
+    default:
+      return false;
+  }
+}
+
+WStr ScriptError::Text() const {
+  WStr s = WStr(L"-- ") + category + L": " + message;
+  if (line > 0) {
+    WStr pos;
+    pos.printf(L" (line %d, column %d)", line, column);
+    s += pos;
+  }
+  return s;
+}
+
+const ScriptValue* ScriptCall::Keyword(const WStr& keyword) const {
+  for (const auto& [k, v] : keywords)
+    if (SameScriptName(k, keyword)) return &v;
+  return nullptr;
+}
+
+void ScriptCall::RequireArgs(int n) const {
+  if (static_cast<int>(args.size()) == n) return;
+  WStr m;
+  m.printf(L"%ls wanted %d, got %d", name.data(), n, static_cast<int>(args.size()));
+  throw ScriptError(L"Argument count error", m);
+}
+
+const WStr& ScriptCall::StringArg(int i) const {
+  const ScriptValue& v = args.at(static_cast<size_t>(i));
+  if (v.kind() != ScriptValue::Kind::String)
+    throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: String");
+  return v.Text();
+}
+
+bool ScriptCall::BoolArg(int i) const {
+  const ScriptValue& v = args.at(static_cast<size_t>(i));
+  if (v.kind() != ScriptValue::Kind::Bool)
+    throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Boolean");
+  return v.AsBool();
+}
+
+bool ScriptObject::GetProperty(const WStr&, ScriptValue&) { return false; }
+bool ScriptObject::SetProperty(const WStr&, const ScriptValue&) { return false; }
+
+}  // namespace host

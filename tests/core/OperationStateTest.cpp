@@ -1,0 +1,93 @@
+// The operation phase, the serial and the undo test as plug-in records read
+// them.
+#include <gtest/gtest.h>
+
+#include "Hold.h"
+#include "HostFixture.h"
+#include "core/OperationState.h"
+
+namespace {
+
+class OperationStateTest : public HostFixture {
+ protected:
+  void TearDown() override { SetOperationPhase(VT_PHASE_NONE); }
+};
+
+TEST_F(OperationStateTest, OnlyUnloadSaveAndDuplicatePhasesCountAsUnloadSaveOrDuplicate) {
+  struct Case {
+    int phase;
+    BOOL expected;
+  };
+  const Case cases[] = {{VT_PHASE_NONE, FALSE},     {VT_PHASE_LOAD, FALSE},        {VT_PHASE_UNLOAD, TRUE},
+                        {VT_PHASE_DISMISS, FALSE},  {VT_PHASE_MERGE, FALSE},       {VT_PHASE_PRESAVE, TRUE},
+                        {VT_PHASE_POSTSAVE, FALSE}, {VT_PHASE_SAVING, TRUE},       {VT_PHASE_DUPLICATE, TRUE},
+                        {VT_PHASE_RECOLLECT, FALSE}, {VT_PHASE_PREPROCESS, FALSE}, {VT_PHASE_POSTPROCESS, FALSE},
+                        {VT_PHASE_SAVEAS, FALSE},   {VT_PHASE_ADVANCED_RESET, FALSE}, {VT_PHASE_RENAME, FALSE},
+                        {-1, FALSE},                {9999, FALSE}};
+  for (const Case& c : cases) {
+    SetOperationPhase(c.phase);
+    EXPECT_EQ(GetOperationPhase(), c.phase);
+    EXPECT_EQ(InUnloadSaveOrDuplicate(), c.expected) << "phase " << c.phase;
+  }
+}
+
+TEST_F(OperationStateTest, NestedPhaseScopeHandsTheOuterCodeBack) {
+  {
+    OperationPhaseScope load(VT_PHASE_LOAD);
+    EXPECT_EQ(GetOperationPhase(), VT_PHASE_LOAD);
+    {
+      OperationPhaseScope recollect(VT_PHASE_RECOLLECT);
+      EXPECT_EQ(recollect.SavedPhase(), VT_PHASE_LOAD);
+      EXPECT_EQ(GetOperationPhase(), VT_PHASE_RECOLLECT);
+    }
+    EXPECT_EQ(GetOperationPhase(), VT_PHASE_LOAD);
+  }
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+}
+
+TEST_F(OperationStateTest, PhaseScopeRestoresWhenAnOperationThrows) {
+  try {
+    OperationPhaseScope unload(VT_PHASE_UNLOAD);
+    throw MAXException(L"failed");
+  } catch (const MAXException&) {
+  }
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+}
+
+TEST_F(OperationStateTest, SerialGrowsByOnePerAdvance) {
+  int start = GetOperationSerial();
+  EXPECT_GE(start, 10);
+  for (int i = 0; i < 3; ++i) AdvanceOperationSerial();
+  EXPECT_EQ(GetOperationSerial(), start + 3);
+}
+
+// Records what IsUndoOrRedoing answered while the host ran this record.
+class ProbeRestore : public RestoreObj {
+ public:
+  explicit ProbeRestore(BOOL* seen) : seen_(seen) {}
+  void Restore(int) override { *seen_ = IsUndoOrRedoing(); }
+  void Redo() override { *seen_ = IsUndoOrRedoing(); }
+
+ private:
+  BOOL* seen_;
+};
+
+TEST_F(OperationStateTest, UndoOrRedoingDuringUndoAndRedoOnly) {
+  BOOL seen = -1;
+  theHold.Begin();
+  theHold.Put(new ProbeRestore(&seen));
+  EXPECT_FALSE(IsUndoOrRedoing());
+  theHold.Accept(L"probe");
+  EXPECT_FALSE(IsUndoOrRedoing());
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(IsUndoOrRedoing());
+
+  seen = -1;
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(IsUndoOrRedoing());
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// The README's first command: the host executable loads the plug-in folder
+// and runs the sample script.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "HostFixture.h"
+#include "IniFile.h"
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunHost(const std::string& arguments) {
+  RunResult result;
+  std::string command = std::string("\"") + VT_HOST_EXE + "\" --plugins \"" + VT_PLUGIN_DIR + "\" " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
+  int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+class SampleScriptTest : public HostFixture {};
+
+TEST_F(SampleScriptTest, ShowsThePluginItsClassesAndRoundTripsASetting) {
+  std::string ini = host::TestTempFolder() + "/sample.ini";
+  RunResult run = RunHost("--ini \"" + ini + "\" \"" + VT_EXAMPLES_DIR + "/sample.ms\"");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string& out = run.output;
+  EXPECT_NE(out.find("Plug-in Vantorel.dlo : \"Vantorel Node\" with 53 classes"), std::string::npos) << out;
+  EXPECT_NE(out.find("Classes of Vantorel.dlo (53):"), std::string::npos) << out;
+  EXPECT_NE(out.find("  0  VantorelHelper  superclass 0x00000050  class id (0x8663dfa5, 0x3f273879)"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  48  EmptyShape  superclass 0x00000040  class id (0x8663dfa5, 0x3f273891)"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  52  RefAnimLinkTM  superclass 0x8663dfa8  class id (0x0003003b, 0x00000000)"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("PrintTimes written 1, read back 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("PrintTimes restored to 0"), std::string::npos) << out;
+  EXPECT_EQ(host::GetINISetting(WStr::FromUTF8(ini), L"Vantorel", L"PrintTimes"), WStr(L"0"));
+}
+
+TEST_F(SampleScriptTest, ScriptErrorEndsTheRunWithItsLineAndColumn) {
+  std::string ini = host::TestTempFolder() + "/error.ini";
+  RunResult run = RunHost("--ini \"" + ini + "\" -e \"pluginClasses \\\"NoSuch.dlo\\\"\"");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("NoSuch.dlo"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("line 1"), std::string::npos) << run.output;
+}
+
+}  // namespace

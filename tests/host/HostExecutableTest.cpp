@@ -1,0 +1,117 @@
+// The host executable, run as a user runs it.
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class HostExecutableTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    dir = fs::path(host::TestTempFolder());
+    plugins = dir / "plugins";
+    fs::create_directories(plugins);
+  }
+
+  // Runs the executable with an INI file of the test's own.
+  RunResult Run(const std::vector<std::string>& args) {
+    std::string cmd = Quote(VT_HOST_EXE) + " --ini " + Quote((dir / "host.ini").string());
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    cmd += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string()) + " </dev/null";
+    RunResult r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(dir / "out");
+    r.err = Slurp(dir / "err");
+    return r;
+  }
+
+  void AddModule(const std::string& module, const std::string& as) {
+    fs::copy_file(fs::path(VT_TEST_MODULE_DIR) / (module + ".dlo"), plugins / as);
+  }
+
+  fs::path dir, plugins;
+};
+
+TEST_F(HostExecutableTest, HelpNamesEveryOption) {
+  RunResult r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* opt : {"--plugins DIR", "--ini FILE", "-e TEXT", "--quiet", "--help"}) {
+    EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+  }
+}
+
+TEST_F(HostExecutableTest, UnusableCommandLineExitsWithStatusTwoAndSaysWhy) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"}, {"-e"}, {"--plugins"}, {"--plugins", "/nonexistent/plugin/folder"}};
+  for (const auto& args : cases) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_FALSE(r.err.empty()) << args[0];
+  }
+}
+
+TEST_F(HostExecutableTest, PluginsStartAfterLoadingAndShutDownAtExit) {
+  AddModule("tm_good", "good.dlo");
+  AddModule("tm_wrong_version", "wrong.dlo");
+  RunResult r = Run({"--plugins", plugins.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // A refused module is reported; the others run.
+  EXPECT_NE(r.err.find("wrong.dlo was built for plug-in version 0x71484500"), std::string::npos) << r.err;
+  std::string expected =
+      "[message box] Test Module: startup\n"
+      "[message box] Test Module: shutdown notification\n"
+      "[message box] Test Module: LibShutdown\n";
+  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+}
+
+TEST_F(HostExecutableTest, ScriptsRunInCommandLineOrderAndTheFirstErrorEndsTheRun) {
+  std::ofstream(dir / "two.ms") << "format \"two\\n\"\n";
+  RunResult ok = Run({"--plugins", plugins.string(), "-e", "format \"one\\n\"", (dir / "two.ms").string(), "-e",
+                      "format \"three\\n\""});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_EQ(ok.out, "one\ntwo\nthree\n");
+
+  RunResult bad = Run({"--plugins", plugins.string(), "-e", "format \"a\\n\"", "-e", "x = (1 +", "-e", "format \"c\\n\""});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "a\n");
+  EXPECT_FALSE(bad.err.empty());
+}
+
+TEST_F(HostExecutableTest, IniOptionNamesTheFileScriptsWrite) {
+  RunResult r = Run({"--plugins", plugins.string(), "-e",
+                     "SetINISetting (getMAXIniFile()) \"Vantorel\" \"LastFileDir\" \"/scenes\""});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir / "host.ini"), "[Vantorel]\nLastFileDir=/scenes\n");
+}
+
+}  // namespace

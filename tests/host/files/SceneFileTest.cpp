@@ -1,0 +1,643 @@
+// Scene files through the host as a user works with them: build a scene,
+// save, open, merge, and compare the host's scene dumps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ChunkStream.h"
+#include "CreateInstance.h"
+#include "DependentIterator.h"
+#include "FileTestObjects.h"
+#include "HostFixture.h"
+#include "Interface.h"
+#include "MAXException.h"
+#include "NamedSelSets.h"
+#include "NotifyCodes.h"
+#include "SceneDump.h"
+#include "SceneFile.h"
+#include "SceneFileFormat.h"
+#include "StdObjects.h"
+
+namespace {
+
+using filetest::Holder;
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& b) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class SceneFileTest : public HostFixture {
+ protected:
+  void SetUp() override {
+    HostFixture::SetUp();
+    filetest::RegisterTestClasses();
+    filetest::Log().clear();
+    ip = GetCOREInterface();
+  }
+
+  WStr PathOf(const std::string& name) const { return WStr::FromUTF8(host::TestTempFolder() + "/" + name); }
+
+  INode* Box(const MCHAR* name, float length = 10) {
+    auto* box = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
+    box->GetParamBlock(0)->SetValue(box_length, 0, length);
+    return ip->CreateObjectNode(box, name);
+  }
+
+  Holder* NewHolder(const std::string& tag, int slots) {
+    auto* h = new Holder();
+    h->tag = tag;
+    h->refs.assign(static_cast<size_t>(slots), nullptr);
+    return h;
+  }
+
+  // A scene with a hierarchy, shared and unshared materials, nested layers,
+  // a modifier, a look-at pair, a selection set and an editor slot.
+  void BuildRichScene() {
+    ILayerManager* lm = ip->GetLayerManager();
+    ILayer* walls = lm->CreateLayer(L"Walls");
+    ILayer* doors = lm->CreateLayer(L"Doors");
+    doors->SetParentLayer(walls);
+    walls->Hide(true);
+
+    INode* a = Box(L"A", 12);
+    INode* b = Box(L"B", 3);
+    INode* c = Box(L"C \"quoted\"");
+    a->AttachChild(b);
+    b->AttachChild(c);
+    INode* d = ip->CreateObjectNode(static_cast<Object*>(CreateInstance(HELPER_CLASS_ID, DUMMY_CLASS_ID)), L"D");
+    walls->AddToLayer(a);
+    doors->AddToLayer(c);
+
+    Matrix3 tm;
+    tm.SetTrans(Point3(1, 2, 3));
+    b->SetNodeTM(0, tm);
+    a->SetWireColor(0x00112233);
+    c->Hide(TRUE);
+    d->SetUserPropBuffer(L"key = value\nline2");
+
+    StdMat* red = NewDefaultStdMat(L"Red");
+    red->SetDiffuse(Color{1, 0, 0}, 0);
+    StdMat* blue = NewDefaultStdMat(L"Blue");
+    a->SetMtl(red);
+    c->SetMtl(red);
+    b->SetMtl(blue);
+    ip->GetSceneMtls()->Add(red);
+    ip->GetSceneMtls()->Add(blue);
+    ip->GetSceneMtls()->Add(NewDefaultStdMat(L"Unused"));
+    ip->PutMtlToMtlEditor(blue, 2);
+
+    auto* bend = static_cast<Modifier*>(CreateInstance(OSM_CLASS_ID, BENDOSM_CLASS_ID));
+    ip->AddModifier(*b, *bend);
+
+    INodeTab set;
+    set.Append(a);
+    set.Append(c);
+    INamedSelectionSetManager::GetInstance()->AddNewNamedSelSet(set, L"Pair");
+    lm->SetCurrentLayer(doors);
+  }
+
+  static void Record(void* param, NotifyInfo* info) {
+    auto* self = static_cast<SceneFileTest*>(param);
+    self->heard.push_back(info->intcode);
+    if (info->intcode == NOTIFY_FILE_PRE_OPEN) self->fileTypes.push_back(*static_cast<int*>(info->callParam));
+    if (info->intcode == NOTIFY_FILE_PRE_SAVE) self->savePaths.push_back(static_cast<const MCHAR*>(info->callParam));
+  }
+
+  Interface* ip = nullptr;
+  std::vector<int> heard;
+  std::vector<int> fileTypes;
+  std::vector<WStr> savePaths;
+};
+
+TEST_F(SceneFileTest, SaveOpenAndDumpGiveIdenticalDumps) {
+  BuildRichScene();
+  WStr before = host::DumpScene();
+  WStr path = PathOf("rich.vtscene");
+  host::SaveScene(path);
+  EXPECT_EQ(host::DumpSceneFile(path).ToUTF8(), before.ToUTF8());
+
+  host::ResetScene(false);
+  EXPECT_NE(host::DumpScene().ToUTF8(), before.ToUTF8());
+  host::OpenScene(path);
+  EXPECT_EQ(host::DumpScene().ToUTF8(), before.ToUTF8());
+  EXPECT_EQ(ip->GetCurFilePath(), path);
+  EXPECT_FALSE(ip->IsSaveRequired());
+
+  // Saving what was opened writes the same bytes: the writer is deterministic.
+  WStr again = PathOf("again.vtscene");
+  host::SaveScene(again);
+  EXPECT_EQ(ReadBytes(path.ToUTF8()), ReadBytes(again.ToUTF8()));
+}
+
+TEST_F(SceneFileTest, DumpNamesSharedObjectsAndShowsValues) {
+  BuildRichScene();
+  std::string dump = host::DumpScene().ToUTF8();
+  EXPECT_NE(dump.find("Node \"C \\\"quoted\\\"\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Material: Standard #1 \"Red\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Material: = #1"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("Layer \"Doors\" current parent=\"Walls\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"Pair\": \"A\" \"C \\\"quoted\\\"\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("user=\"key = value\\nline2\""), std::string::npos) << dump;
+  EXPECT_EQ(dump.find("0x7f"), std::string::npos) << "no addresses in a dump";
+}
+
+TEST_F(SceneFileTest, MergingAFileTwiceKeepsBothCopiesSideBySide) {
+  INode* a = Box(L"A");
+  INode* b = Box(L"B");
+  a->AttachChild(b);
+  ILayer* walls = ip->GetLayerManager()->CreateLayer(L"Walls");
+  walls->AddToLayer(a);
+  WStr path = PathOf("merge.vtscene");
+  host::SaveScene(path);
+
+  host::ResetScene(false);
+  INode* existing = Box(L"A");
+  INodeTab first, second;
+  host::MergeScene(path, host::MergeOptions(), &first);
+  host::MergeScene(path, host::MergeOptions(), &second);
+
+  INode* root = ip->GetRootNode();
+  ASSERT_EQ(root->NumberOfChildren(), 3);
+  EXPECT_EQ(root->GetChildNode(0), existing);
+  for (INodeTab* merged : {&first, &second}) {
+    ASSERT_EQ(merged->Count(), 2);
+    EXPECT_STREQ((*merged)[0]->GetName(), L"A");
+    EXPECT_STREQ((*merged)[1]->GetName(), L"B");
+    EXPECT_EQ((*merged)[1]->GetParentNode(), (*merged)[0]);
+    EXPECT_EQ((*merged)[0]->GetParentNode(), root);
+    EXPECT_EQ((*merged)[0]->GetLayer()->GetName(), WStr(L"Walls"));
+  }
+  EXPECT_NE(first[0], second[0]);
+  // One layer of the name: the second merge reused the first one's.
+  ILayerManager* lm = ip->GetLayerManager();
+  EXPECT_EQ(lm->GetLayerCount(), 2);
+  EXPECT_EQ(first[0]->GetLayer(), second[0]->GetLayer());
+}
+
+struct MtlCase {
+  const char* name;
+  int dupMtlAction;
+  const MCHAR* incomingName;
+};
+
+class MergeMaterialNames : public SceneFileTest, public ::testing::WithParamInterface<MtlCase> {};
+
+TEST_P(MergeMaterialNames, IncomingMaterialKeepsOrTakesAFreeName) {
+  INode* a = Box(L"A");
+  StdMat* red = NewDefaultStdMat(L"Red");
+  a->SetMtl(red);
+  ip->GetSceneMtls()->Add(red);
+  WStr path = PathOf("mtl.vtscene");
+  host::SaveScene(path);
+
+  host::MergeOptions options;
+  options.dupMtlAction = GetParam().dupMtlAction;
+  INodeTab merged;
+  host::MergeScene(path, options, &merged);
+  ASSERT_EQ(merged.Count(), 1);
+  Mtl* incoming = merged[0]->GetMtl();
+  ASSERT_NE(incoming, nullptr);
+  EXPECT_NE(incoming, red);
+  EXPECT_EQ(incoming->GetName(), WStr(GetParam().incomingName));
+  EXPECT_EQ(red->GetName(), WStr(L"Red"));
+  EXPECT_EQ(ip->GetSceneMtls()->Count(), 2);
+  EXPECT_GE(ip->GetSceneMtls()->FindMtl(incoming), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, MergeMaterialNames,
+                         ::testing::Values(MtlCase{"KeepBoth", host::MERGE_DUP_MTL_KEEP_BOTH, L"Red"},
+                                           MtlCase{"AutoRename", host::MERGE_DUP_MTL_AUTO_RENAME, L"Red001"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFileTest, MergedLayerWithAnotherParentIsKeptApartOnlyWhenTheOptionIsOn) {
+  ILayerManager* lm = ip->GetLayerManager();
+  ILayer* house = lm->CreateLayer(L"House");
+  ILayer* walls = lm->CreateLayer(L"Walls");
+  walls->SetParentLayer(house);
+  INode* a = Box(L"A");
+  walls->AddToLayer(a);
+  WStr path = PathOf("layers.vtscene");
+  host::SaveScene(path);
+
+  for (bool option : {false, true}) {
+    host::ResetScene(false);
+    lm->CreateLayer(L"Walls");  // same name, no parent
+    lm->SetDuplicateLayerWithoutSameHierarchyOnMerge(option);
+    INodeTab merged;
+    host::MergeScene(path, host::MergeOptions(), &merged);
+    ASSERT_EQ(merged.Count(), 1);
+    ILayer* got = merged[0]->GetLayer();
+    if (option) {
+      EXPECT_EQ(got->GetName(), WStr(L"Walls001"));
+      ASSERT_NE(got->GetParentLayer(), nullptr);
+      EXPECT_EQ(got->GetParentLayer()->GetName(), WStr(L"House"));
+    } else {
+      EXPECT_EQ(got, lm->GetLayer(WStr(L"Walls")));
+      EXPECT_EQ(got->GetParentLayer(), nullptr);
+    }
+  }
+}
+
+TEST_F(SceneFileTest, WeakReferencesAreLeftOutOfTheFile) {
+  Holder* h = NewHolder("h", 3);
+  StdMat* strong = NewDefaultStdMat(L"Strong");
+  StdMat* weakOnly = NewDefaultStdMat(L"WeakOnly");
+  h->weakSlots = {1, 2};
+  h->ReplaceReference(0, strong);
+  h->ReplaceReference(1, weakOnly);
+  ip->CreateObjectNode(h, L"Holder");
+  INode* other = Box(L"Other");
+  h->ReplaceReference(2, other);  // weak, but the node is in the file anyway
+  WStr path = PathOf("weak.vtscene");
+  host::SaveScene(path);
+
+  host::ParsedSceneFile f = host::ParseSceneFile(path);
+  int materials = 0;
+  for (std::size_t i = 0; i < f.objects.size(); ++i)
+    if (f.SuperClassOf(static_cast<int>(i)) == MATERIAL_CLASS_ID) ++materials;
+  EXPECT_EQ(materials, 1) << "a target reached only weakly is not written";
+
+  host::ResetScene(false);
+  host::OpenScene(path);
+  auto* loaded = dynamic_cast<Holder*>(ip->GetINodeByName(L"Holder")->GetObjectRef());
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->NumRefs(), 3);
+  ASSERT_NE(loaded->GetReference(0), nullptr);
+  EXPECT_EQ(static_cast<Mtl*>(loaded->GetReference(0))->GetName(), WStr(L"Strong"));
+  EXPECT_EQ(loaded->GetReference(1), nullptr);
+  EXPECT_EQ(loaded->GetReference(2), nullptr) << "a weak slot loads back empty";
+  EXPECT_NE(ip->GetINodeByName(L"Other"), nullptr);
+}
+
+TEST_F(SceneFileTest, SlotsAreRestoredAfterEveryLoadTargetsFirstAndDependentsKeepTheirOrder) {
+  // inner's slot 0 must be in place when outer gets inner (outer reads it
+  // in SetReference); older and newer both hold shared.
+  Holder* inner = NewHolder("inner", 1);
+  Holder* older = NewHolder("older", 1);
+  Holder* newer = NewHolder("newer", 2);
+  StdMat* shared = NewDefaultStdMat(L"Shared");
+  inner->ReplaceReference(0, shared);
+  older->ReplaceReference(0, shared);
+  newer->ReplaceReference(0, shared);
+  newer->ReplaceReference(1, inner);
+  // File order puts newer (the maker) before inner (its target).
+  ip->CreateObjectNode(newer, L"N");
+  ip->CreateObjectNode(older, L"O");
+  auto order = [&](ReferenceTarget* t) {
+    std::vector<std::string> tags;
+    DependentIterator it(t);
+    while (ReferenceMaker* m = it.Next())
+      if (auto* h = dynamic_cast<Holder*>(m)) tags.push_back(h->tag);
+    return tags;
+  };
+  std::vector<std::string> before = order(shared);
+  WStr path = PathOf("order.vtscene");
+  host::SaveScene(path);
+  host::ResetScene(false);
+  filetest::Log().clear();
+  host::OpenScene(path);
+
+  auto* n = dynamic_cast<Holder*>(ip->GetINodeByName(L"N")->GetObjectRef());
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(order(n->GetReference(0)), before);
+  auto& log = filetest::Log();
+  auto at = [&](const std::string& s) { return std::find(log.begin(), log.end(), s) - log.begin(); };
+  ASSERT_LT(at("newer:1:full"), static_cast<long>(log.size())) << "inner's slot 0 was restored before newer got inner";
+  EXPECT_LT(at("inner:0:full"), at("newer:1:full"));
+}
+
+TEST_F(SceneFileTest, PostLoadCallbacksRunByPriorityAfterTheReferences) {
+  Holder* late = NewHolder("late", 1);
+  Holder* early = NewHolder("early", 1);
+  late->callbackPriority = 9;
+  early->callbackPriority = 1;
+  late->ReplaceReference(0, NewDefaultStdMat(L"M"));
+  early->ReplaceReference(0, NewDefaultStdMat(L"N"));
+  ip->CreateObjectNode(late, L"L");
+  ip->CreateObjectNode(early, L"E");
+  WStr path = PathOf("callbacks.vtscene");
+  host::SaveScene(path);
+
+  for (bool merge : {false, true}) {
+    host::ResetScene(false);
+    filetest::Log().clear();
+    if (merge)
+      host::MergeScene(path);
+    else
+      host::OpenScene(path);
+    std::vector<std::string> callbacks;
+    for (const auto& s : filetest::Log())
+      if (s.rfind("postload:", 0) == 0) callbacks.push_back(s);
+    std::string kind = merge ? ":merge" : ":open";
+    EXPECT_EQ(callbacks, (std::vector<std::string>{"postload:early:x" + kind, "postload:late:x" + kind}));
+  }
+}
+
+struct NotifyCase {
+  const char* name;
+  void (*act)(SceneFileTest&, const WStr& path);
+  std::vector<int> expected;
+};
+
+class SceneFileNotifications : public SceneFileTest, public ::testing::WithParamInterface<NotifyCase> {};
+
+TEST_P(SceneFileNotifications, ComeInTheHostsOrder) {
+  Box(L"A");
+  Box(L"B");
+  WStr path = PathOf("notify.vtscene");
+  host::SaveScene(path);
+  for (int code : {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET, NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW,
+                   NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN, NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE,
+                   NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE, NOTIFY_SCENE_ADDED_NODE, host::NOTIFY_NESTED_MERGE_BEGIN,
+                   host::NOTIFY_NESTED_MERGE_END, host::NOTIFY_MERGE_DONE, NOTIFY_NAMED_SEL_SET_CREATED})
+    RegisterNotification(&SceneFileTest::Record, this, code);
+  GetParam().act(*this, path);
+  EXPECT_EQ(heard, GetParam().expected);
+  for (int type : fileTypes) EXPECT_EQ(type, host::FILE_TYPE_SCENE);
+  for (const WStr& p : savePaths) EXPECT_EQ(p, path);
+}
+
+// A handler that merges the file once more while a merge announces its
+// first node: the inner merge is nested.
+void MergeAgainOnFirstNode(void* param, NotifyInfo*) {
+  auto* path = static_cast<WStr*>(param);
+  UnRegisterNotification(&MergeAgainOnFirstNode, param, NOTIFY_SCENE_ADDED_NODE);
+  host::MergeScene(*path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SceneFileNotifications,
+    ::testing::Values(
+        NotifyCase{"Save", [](SceneFileTest&, const WStr& p) { host::SaveScene(p); },
+                   {NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE}},
+        NotifyCase{"Open", [](SceneFileTest&, const WStr& p) { host::OpenScene(p); },
+                   {NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN}},
+        NotifyCase{"Merge", [](SceneFileTest&, const WStr& p) { host::MergeScene(p); },
+                   {NOTIFY_FILE_PRE_MERGE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE,
+                    host::NOTIFY_MERGE_DONE}},
+        NotifyCase{"NestedMerge",
+                   [](SceneFileTest&, const WStr& p) {
+                     static WStr path;
+                     path = p;
+                     RegisterNotification(&MergeAgainOnFirstNode, &path, NOTIFY_SCENE_ADDED_NODE);
+                     host::MergeScene(p);
+                   },
+                   {NOTIFY_FILE_PRE_MERGE, NOTIFY_SCENE_ADDED_NODE, host::NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_FILE_PRE_MERGE,
+                    NOTIFY_SCENE_ADDED_NODE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE, host::NOTIFY_MERGE_DONE,
+                    host::NOTIFY_NESTED_MERGE_END, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE,
+                    host::NOTIFY_MERGE_DONE}},
+        NotifyCase{"New", [](SceneFileTest&, const WStr&) { host::ResetScene(false); },
+                   {NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW}},
+        NotifyCase{"Reset", [](SceneFileTest&, const WStr&) { host::ResetScene(true); },
+                   {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SceneFileTest, FailedSaveLeavesThePreviousFileAndStillAnnouncesTheEnd) {
+  Box(L"A");
+  WStr path = PathOf("keep.vtscene");
+  host::SaveScene(path);
+  std::vector<std::uint8_t> before = ReadBytes(path.ToUTF8());
+
+  Holder* bad = NewHolder("bad", 0);
+  bad->failSave = true;
+  ip->CreateObjectNode(bad, L"Bad");
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_SAVE);
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_SAVE);
+  try {
+    host::SaveScene(path);
+    FAIL() << "the save should fail";
+  } catch (const MAXException& e) {
+    EXPECT_NE(e.GetMessage().ToUTF8().find("TestHolder"), std::string::npos) << e.GetMessage().ToUTF8();
+  }
+  EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE}));
+  EXPECT_EQ(ReadBytes(path.ToUTF8()), before);
+  for (const auto& e : std::filesystem::directory_iterator(host::TestTempFolder()))
+    EXPECT_EQ(e.path().filename().string().find(".saving"), std::string::npos) << "temporary file left: " << e.path();
+}
+
+// ---------------------------------------------------------------- corrupt files
+
+// Offsets where a chunk starts or ends, anywhere in the file.
+void ChunkBoundaries(const std::vector<std::uint8_t>& b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out) {
+  std::size_t pos = begin;
+  while (pos + host::kChunkHeaderSize <= end) {
+    std::uint32_t word = host::GetU32(b.data() + pos + 2);
+    std::size_t len = word & host::kChunkMaxLength;
+    out.push_back(pos);
+    if (word & host::kChunkContainerBit) ChunkBoundaries(b, pos + host::kChunkHeaderSize, pos + len, out);
+    pos += len;
+    out.push_back(pos);
+  }
+}
+
+// Offset of the payload of the first chunk with this id.
+std::size_t FindChunk(const std::vector<std::uint8_t>& b, std::size_t begin, std::size_t end, USHORT id) {
+  std::size_t pos = begin;
+  while (pos + host::kChunkHeaderSize <= end) {
+    std::uint32_t word = host::GetU32(b.data() + pos + 2);
+    std::size_t len = word & host::kChunkMaxLength;
+    if (host::GetU16(b.data() + pos) == id) return pos + host::kChunkHeaderSize;
+    if (word & host::kChunkContainerBit) {
+      std::size_t inner = FindChunk(b, pos + host::kChunkHeaderSize, pos + len, id);
+      if (inner) return inner;
+    }
+    pos += len;
+  }
+  return 0;
+}
+
+void PutU32At(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+struct CorruptCase {
+  std::string name;
+  std::function<void(std::vector<std::uint8_t>&)> damage;
+  std::string error;
+};
+
+class CorruptSceneFile : public SceneFileTest {
+ protected:
+  // Saves a small scene as the good file, then builds another scene that
+  // must survive every bad open and merge unchanged.
+  void SetUp() override {
+    SceneFileTest::SetUp();
+    Box(L"Saved");
+    Holder* h = NewHolder("saved", 1);
+    h->ReplaceReference(0, NewDefaultStdMat(L"M"));
+    ip->CreateObjectNode(h, L"SavedHolder");
+    good = PathOf("good.vtscene");
+    host::SaveScene(good);
+    goodBytes = ReadBytes(good.ToUTF8());
+    host::ResetScene(false);
+    BuildRichScene();
+    sceneDump = host::DumpScene();
+    animsBefore = Animatable::NumAnimatables();
+  }
+
+  void ExpectRefused(const std::vector<std::uint8_t>& bytes, const std::string& error, const std::string& label) {
+    WStr bad = PathOf("bad.vtscene");
+    WriteBytes(bad.ToUTF8(), bytes);
+    for (bool merge : {false, true}) {
+      try {
+        if (merge)
+          host::MergeScene(bad);
+        else
+          host::OpenScene(bad);
+        ADD_FAILURE() << label << ": accepted";
+      } catch (const MAXException& e) {
+        std::string text = e.GetMessage().ToUTF8();
+        EXPECT_NE(text.find(bad.ToUTF8()), std::string::npos) << label << ": " << text;
+        EXPECT_NE(text.find(error), std::string::npos) << label << ": " << text;
+      }
+      EXPECT_EQ(host::DumpScene().ToUTF8(), sceneDump.ToUTF8()) << label;
+      EXPECT_EQ(Animatable::NumAnimatables(), animsBefore) << label << ": staged objects left behind";
+    }
+  }
+
+  WStr good;
+  std::vector<std::uint8_t> goodBytes;
+  WStr sceneDump;
+  int animsBefore = 0;
+};
+
+TEST_F(CorruptSceneFile, TruncatedAtAnyChunkBoundaryIsRefusedAndTheSceneStays) {
+  std::vector<std::size_t> cuts{0, 4, 8, 11};
+  ChunkBoundaries(goodBytes, 12, goodBytes.size(), cuts);
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  ASSERT_GT(cuts.size(), 20u);
+  for (std::size_t cut : cuts) {
+    if (cut >= goodBytes.size()) continue;
+    std::vector<std::uint8_t> b(goodBytes.begin(), goodBytes.begin() + static_cast<std::ptrdiff_t>(cut));
+    ExpectRefused(b, "", "cut at " + std::to_string(cut));
+  }
+}
+
+TEST_F(CorruptSceneFile, DamagedContentIsRefusedWithAClearErrorAndTheSceneStays) {
+  auto payload = [](const std::vector<std::uint8_t>& b, USHORT id) { return FindChunk(b, 12, b.size(), id); };
+  std::vector<CorruptCase> cases = {
+      {"WrongMagic", [](auto& b) { b[0] = 'X'; }, "not a scene file"},
+      {"NewerVersion", [](auto& b) { PutU32At(b, 8, 99); }, "format version 99"},
+      {"HugeObjectCount", [&](auto& b) { PutU32At(b, payload(b, host::kChunkObjectCount), 0x7fffffff); }, "larger than the data"},
+      {"NegativeObjectCount", [&](auto& b) { PutU32At(b, payload(b, host::kChunkObjectCount), 0xffffffff); }, "negative count"},
+      {"HugeClassCount", [&](auto& b) { PutU32At(b, payload(b, host::kChunkClassCount), 0x10000000); }, "larger than the data"},
+      {"NegativeSlotCount", [&](auto& b) { PutU32At(b, payload(b, host::kChunkObjectRefs), 0x80000000); }, "negative count"},
+      {"HugeSlotCount", [&](auto& b) { PutU32At(b, payload(b, host::kChunkObjectRefs), 0x40000000); }, "larger than the data"},
+      {"UnknownClass", [&](auto& b) { PutU32At(b, payload(b, host::kChunkClass) + 4, 0x0BADC1A5); }, "unknown class"},
+      {"ClassIndexOutside", [&](auto& b) { PutU32At(b, payload(b, host::kChunkObjectClass), 77); }, "outside the class directory"},
+      {"SlotPointsOutside",
+       [&](auto& b) {
+         std::size_t at = payload(b, host::kChunkObjectRefs);
+         ASSERT_GE(host::GetU32(b.data() + at), 1u);
+         PutU32At(b, at + 4, 5000);
+       },
+       "does not hold"},
+      {"ChunkLengthPastEnd", [&](auto& b) { PutU32At(b, payload(b, host::kChunkScene) - 4, 0x7ffffff0); }, "damaged or cut short"},
+      {"TrailingByte", [](auto& b) { b.push_back(0); }, "damaged or cut short"},
+      {"ChunkAfterEndMark", [](auto& b) { b.insert(b.end(), {7, 0, 6, 0, 0, 0}); }, "after the end mark"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> b = goodBytes;
+    c.damage(b);
+    ExpectRefused(b, c.error, c.name);
+  }
+}
+
+TEST_F(CorruptSceneFile, ObjectThatRefusesItsDataLeavesTheSceneAndAnnouncesNoPostOpen) {
+  host::ResetScene(false);
+  Holder* h = NewHolder("refuses", 1);
+  h->failLoad = true;
+  h->ReplaceReference(0, NewDefaultStdMat(L"Kept"));
+  ip->CreateObjectNode(h, L"Refuses");
+  WStr path = PathOf("refuses.vtscene");
+  host::SaveScene(path);
+  host::ResetScene(false);
+  BuildRichScene();
+  WStr before = host::DumpScene();
+  int anims = Animatable::NumAnimatables();
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_OPEN);
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_OPEN);
+  try {
+    host::OpenScene(path);
+    FAIL() << "accepted";
+  } catch (const MAXException& e) {
+    EXPECT_NE(e.GetMessage().ToUTF8().find("TestHolder"), std::string::npos) << e.GetMessage().ToUTF8();
+  }
+  EXPECT_EQ(host::DumpScene().ToUTF8(), before.ToUTF8());
+  EXPECT_EQ(Animatable::NumAnimatables(), anims);
+  // The pre-open went out (the objects are built after it), the post-open not.
+  EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_OPEN}));
+}
+
+TEST_F(SceneFileTest, SavedNodeListHoldsOnlyThoseNodesAndTheirLayers) {
+  ILayerManager* lm = ip->GetLayerManager();
+  ILayer* house = lm->CreateLayer(L"House");
+  ILayer* walls = lm->CreateLayer(L"Walls");
+  lm->CreateLayer(L"Unused");
+  walls->SetParentLayer(house);
+  INode* a = Box(L"A");
+  INode* b = Box(L"B");
+  INode* c = Box(L"C");
+  INode* d = Box(L"D");
+  a->AttachChild(b);
+  b->AttachChild(c);
+  b->AttachChild(d);
+  walls->AddToLayer(b);
+  INodeTab nodes;
+  nodes.Append(d);
+  nodes.Append(b);
+  WStr path = PathOf("nodes.vtscene");
+  ASSERT_TRUE(ip->SaveNodes(&nodes, path.data())) << host::LastSceneFileError().ToUTF8();
+
+  host::ResetScene(false);
+  INodeTab merged;
+  ASSERT_TRUE(ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, host::MERGE_DUPS_KEEP_BOTH, nullptr,
+                                host::MERGE_DUP_MTL_AUTO_RENAME, 0, FALSE, &merged));
+  ASSERT_EQ(merged.Count(), 2);
+  EXPECT_STREQ(merged[0]->GetName(), L"B");
+  EXPECT_STREQ(merged[1]->GetName(), L"D");
+  EXPECT_EQ(merged[1]->GetParentNode(), merged[0]);
+  EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 1);
+  EXPECT_EQ(merged[0]->GetLayer()->GetName(), WStr(L"Walls"));
+  ASSERT_NE(merged[0]->GetLayer()->GetParentLayer(), nullptr);
+  EXPECT_EQ(lm->GetLayer(WStr(L"Unused")), nullptr);
+}
+
+TEST_F(SceneFileTest, CoreInterfaceAnswersFalseWithTheErrorText) {
+  WStr missing = PathOf("missing.vtscene");
+  EXPECT_FALSE(ip->LoadFromFile(missing.data()));
+  EXPECT_NE(host::LastSceneFileError().ToUTF8().find("does not exist"), std::string::npos);
+  EXPECT_FALSE(ip->MergeFromFile(missing.data(), FALSE));
+  EXPECT_NE(host::LastSceneFileError().ToUTF8().find("all nodes"), std::string::npos);
+  Box(L"A");
+  WStr path = PathOf("ok.vtscene");
+  ip->SetSaveRequiredFlag(TRUE);
+  EXPECT_TRUE(ip->SaveToFile(path.data()));
+  EXPECT_FALSE(ip->GetSaveRequiredFlag());
+  EXPECT_TRUE(ip->LoadFromFile(path.data()));
+  EXPECT_TRUE(host::LastSceneFileError().isNull());
+}
+
+TEST_F(SceneFileTest, MissingFileIsAClearErrorAndAnnouncesNothing) {
+  BuildRichScene();
+  WStr before = host::DumpScene();
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_OPEN);
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_MERGE);
+  WStr missing = PathOf("missing.vtscene");
+  EXPECT_THROW(host::OpenScene(missing), MAXException);
+  EXPECT_THROW(host::MergeScene(missing), MAXException);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(host::DumpScene().ToUTF8(), before.ToUTF8());
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+// Who keeps a target alive: real references do, weak ones do not; the
+// scene hold and the lock flag do; and an undo entry keeps what it can
+// bring back.
+#include <gtest/gtest.h>
+
+#include "RefTestObjects.h"
+
+namespace reftest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ReferenceLifetime : public RefFixture {};
+
+TEST_F(ReferenceLifetime, DroppingTheLastRealReferenceDeletesTheTarget) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  TestRef* b = Make("B", 1);
+  a->ReplaceReference(0, t);
+  b->ReplaceReference(0, t);
+
+  a->DeleteReference(0);
+  EXPECT_FALSE(Freed("T"));
+  b->DeleteReference(0);
+
+  EXPECT_TRUE(Freed("T"));
+}
+
+TEST_F(ReferenceLifetime, WeakHoldersHearTheDeletionAndLoseTheirSlot) {
+  TestRef* t = Make("T");
+  TestRef* weakHolder = Make("Weak", 1);
+  TestRef* owner = Make("Owner", 1);
+  weakHolder->weak.insert(t);
+  weakHolder->ReplaceReference(0, t);
+  owner->ReplaceReference(0, t);
+  Log().clear();
+
+  owner->DeleteReference(0);
+
+  EXPECT_EQ(Log(), (Lines{"Weak<-T:deleted", "~T"}));
+  EXPECT_EQ(weakHolder->refs[0], nullptr);
+}
+
+TEST_F(ReferenceLifetime, OnlyWeakReferencesLeftMeansDeletedAtOnce) {
+  TestRef* t = Make("T");
+  TestRef* weakHolder = Make("Weak", 1);
+  weakHolder->weak.insert(t);
+  weakHolder->ReplaceReference(0, t);
+  EXPECT_FALSE(Freed("T"));  // nothing asked yet
+
+  t->MaybeAutoDelete();
+
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_EQ(weakHolder->refs[0], nullptr);
+}
+
+TEST_F(ReferenceLifetime, ReplacingWithoutDelOldKeepsTheOldTarget) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  a->ReplaceReference(0, t);
+
+  a->ReplaceReference(0, nullptr, FALSE);
+
+  EXPECT_FALSE(Freed("T"));
+  EXPECT_EQ(t->NumDependents(), 0);
+}
+
+struct KeeperCase {
+  const char* name;
+  std::function<void(TestRef*)> keep;
+  std::function<void(TestRef*)> release;
+};
+
+class Keepers : public ReferenceLifetime, public ::testing::WithParamInterface<KeeperCase> {};
+
+TEST_P(Keepers, KeepTheTargetUntilReleasedAndAskedAgain) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  a->ReplaceReference(0, t);
+  GetParam().keep(t);
+
+  a->DeleteReference(0);
+  EXPECT_FALSE(Freed("T"));
+  GetParam().release(t);
+  EXPECT_FALSE(Freed("T"));
+  t->MaybeAutoDelete();
+
+  EXPECT_TRUE(Freed("T"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifetime, Keepers,
+    ::testing::Values(KeeperCase{"LockFlag", [](TestRef* t) { t->SetAFlag(A_LOCK_TARGET); },
+                                 [](TestRef* t) { t->ClearAFlag(A_LOCK_TARGET); }},
+                      KeeperCase{"SceneHold", [](TestRef* t) { t->HoldInScene(); },
+                                 [](TestRef* t) { t->ReleaseFromScene(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ReferenceLifetime, DeletionCascadesToWhatOnlyTheDeletedObjectHeld) {
+  TestRef* leaf = Make("Leaf");
+  TestRef* shared = Make("Shared");
+  TestRef* mid = Make("Mid", 2);
+  TestRef* other = Make("Other", 1);
+  TestRef* top = Make("Top", 1);
+  mid->ReplaceReference(0, leaf);
+  mid->ReplaceReference(1, shared);
+  other->ReplaceReference(0, shared);
+  top->ReplaceReference(0, mid);
+
+  top->DeleteReference(0);
+
+  EXPECT_TRUE(Freed("Mid"));
+  EXPECT_TRUE(Freed("Leaf"));
+  EXPECT_FALSE(Freed("Shared"));
+  EXPECT_EQ(shared->NumDependents(), 1);
+}
+
+TEST_F(ReferenceLifetime, DeleteMeClearsEveryHolder) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 2);
+  a->ReplaceReference(0, t);
+  a->ReplaceReference(1, t);  // two slots, one dependent
+  EXPECT_EQ(t->NumDependents(), 1);
+  Log().clear();
+
+  t->DeleteMe();
+
+  EXPECT_EQ(Log(), (Lines{"A<-T:deleted", "~T"}));
+  EXPECT_EQ(a->refs[0], nullptr);
+  EXPECT_EQ(a->refs[1], nullptr);
+}
+
+TEST_F(ReferenceLifetime, HolderThatReferencesTheDyingTargetAgainIsClearedToo) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  TestRef* stubborn = Make("Stubborn", 1);
+  a->ReplaceReference(0, t);
+  // While T tells its holders it goes, one of them makes another take it.
+  a->onMessage = [&](TestRef*, ReferenceTarget* from, RefMessage m, PartID&) {
+    if (m == REFMSG_TARGET_DELETED) stubborn->ReplaceReference(0, from);
+  };
+
+  t->DeleteMe();
+
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_EQ(a->refs[0], nullptr);
+  EXPECT_EQ(stubborn->refs[0], nullptr);
+}
+
+TEST_F(ReferenceLifetime, TargetFreedBehindTheHostsBackLeavesNoSlotPointingAtIt) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  a->ReplaceReference(0, t);
+
+  t->DeleteThis();
+
+  EXPECT_EQ(a->refs[0], nullptr);
+  a->ReplaceReference(0, Make("U"));  // the graph is still sound
+  EXPECT_EQ(a->refs[0]->NumDependents(), 1);
+}
+
+TEST_F(ReferenceLifetime, MakerThatDoesNotClearItsSlotsStillReleasesItsTargets) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  a->clearRefsInDestructor = false;
+  a->ReplaceReference(0, t);
+
+  a->DeleteThis();
+
+  EXPECT_TRUE(Freed("T"));
+}
+
+TEST_F(ReferenceLifetime, DeletionUnderHoldIsKeptForUndoAndRedo) {
+  TestRef* leaf = Make("Leaf");
+  TestRef* t = Make("T", 1);
+  TestRef* weakHolder = Make("Weak", 1);
+  TestRef* a = Make("A", 1);
+  t->ReplaceReference(0, leaf);
+  weakHolder->weak.insert(t);
+  weakHolder->ReplaceReference(0, t);
+  a->ReplaceReference(0, t);
+  AnimHandle th = t->GetHandle();
+  AnimHandle lh = leaf->GetHandle();
+
+  theHold.Begin();
+  a->DeleteReference(0);
+  theHold.Accept(L"Drop");
+
+  // Out of the scene, but not freed: the undo entry keeps both.
+  EXPECT_FALSE(Freed("T"));
+  EXPECT_FALSE(Freed("Leaf"));
+  EXPECT_EQ(Animatable::GetAnimByHandle(th), nullptr);
+  EXPECT_EQ(weakHolder->refs[0], nullptr);
+  EXPECT_EQ(t->refs[0], nullptr);
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(a->refs[0], t);
+  EXPECT_EQ(weakHolder->refs[0], t);
+  EXPECT_EQ(t->refs[0], leaf);
+  EXPECT_TRUE(Alive(t, th));
+  EXPECT_TRUE(Alive(leaf, lh));
+  EXPECT_EQ(t->NumDependents(), 2);
+  EXPECT_EQ(leaf->NumDependents(), 1);
+
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(a->refs[0], nullptr);
+  EXPECT_EQ(weakHolder->refs[0], nullptr);
+  EXPECT_EQ(Animatable::GetAnimByHandle(th), nullptr);
+  EXPECT_FALSE(Freed("T"));
+
+  theHold.ClearBuffer();
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_TRUE(Freed("Leaf"));
+}
+
+TEST_F(ReferenceLifetime, UndoneDeletionStaysWhenTheEntryIsDropped) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  a->ReplaceReference(0, t);
+  theHold.Begin();
+  a->DeleteReference(0);
+  theHold.Accept(L"Drop");
+  ASSERT_TRUE(theHold.Undo());
+
+  theHold.ClearBuffer();
+
+  EXPECT_FALSE(Freed("T"));
+  EXPECT_EQ(a->refs[0], t);
+}
+
+TEST_F(ReferenceLifetime, UndoneNewReferenceFreesItsTargetWhenTheRedoIsDiscarded) {
+  TestRef* a = Make("A", 1);
+  TestRef* fresh = Make("Fresh");
+  AnimHandle fh = fresh->GetHandle();
+  theHold.Begin();
+  a->ReplaceReference(0, fresh);
+  theHold.Accept(L"Assign");
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(a->refs[0], nullptr);
+  EXPECT_EQ(Animatable::GetAnimByHandle(fh), nullptr);  // out of the scene
+  EXPECT_FALSE(Freed("Fresh"));                       // the redo still needs it
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_TRUE(Alive(fresh, fh));
+  ASSERT_TRUE(theHold.Undo());
+
+  // A new edit discards the redo history.
+  theHold.Begin();
+  a->ReplaceReference(0, Make("Other"));
+  theHold.Accept(L"Other");
+
+  EXPECT_TRUE(Freed("Fresh"));
+}
+
+TEST_F(ReferenceLifetime, ReplaceReferenceUnderHoldUndoesInReverseOrder) {
+  TestRef* x = Make("X");
+  TestRef* y = Make("Y");
+  TestRef* z = Make("Z");
+  TestRef* a = Make("A", 1);
+  a->ReplaceReference(0, x);
+  x->HoldInScene();  // keep X around to watch its dependents
+
+  theHold.Begin();
+  a->ReplaceReference(0, y);
+  a->ReplaceReference(0, z);
+  theHold.Accept(L"Two");
+  EXPECT_EQ(x->NumDependents(), 0);
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(a->refs[0], x);
+  EXPECT_EQ(x->NumDependents(), 1);
+  EXPECT_EQ(y->NumDependents(), 0);
+  EXPECT_EQ(z->NumDependents(), 0);
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(a->refs[0], z);
+  EXPECT_EQ(z->NumDependents(), 1);
+}
+
+// How a host class's own undo record keeps an object it takes out of the
+// scene (a node whose creation is undone): pinned, parked with its
+// references, brought back by redo, freed with what only it held when the
+// record goes.
+class CreationRecord : public RestoreObj {
+ public:
+  explicit CreationRecord(TestRef* obj) : obj_(obj) { host::PinAnim(obj_); }
+  ~CreationRecord() override { host::UnpinAnim(obj_); }
+  void Restore(int) override {
+    obj_->ReleaseFromScene();
+    host::ParkAnim(obj_);
+  }
+  void Redo() override {
+    host::ReviveAnim(obj_);
+    obj_->HoldInScene();
+  }
+
+ private:
+  TestRef* obj_;
+};
+
+TEST_F(ReferenceLifetime, ParkedObjectKeepsItsReferencesUntilTheRecordGoes) {
+  TestRef* child = Make("Child");
+  theHold.Begin();
+  TestRef* made = Make("Made", 1);
+  made->HoldInScene();
+  theHold.Put(new CreationRecord(made));
+  made->ReplaceReference(0, child);
+  theHold.Accept(L"Create");
+  AnimHandle mh = made->GetHandle();
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_TRUE(host::IsAnimDeleted(made));
+  EXPECT_EQ(Animatable::GetAnimByHandle(mh), nullptr);
+  EXPECT_FALSE(Freed("Made"));
+  EXPECT_FALSE(Freed("Child"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_TRUE(Alive(made, mh));
+  EXPECT_EQ(made->refs[0], child);
+  ASSERT_TRUE(theHold.Undo());
+
+  theHold.ClearBuffer();
+
+  EXPECT_TRUE(Freed("Made"));
+  EXPECT_TRUE(Freed("Child"));
+}
+
+TEST_F(ReferenceLifetime, CancelledHoldPutsReferencesBack) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+  a->ReplaceReference(0, t);
+
+  theHold.Begin();
+  a->DeleteReference(0);
+  theHold.Cancel();
+
+  EXPECT_EQ(a->refs[0], t);
+  EXPECT_FALSE(Freed("T"));
+  EXPECT_EQ(t->NumDependents(), 1);
+}
+
+TEST_F(ReferenceLifetime, SlotTheMakerIgnoresLeavesTheGraphUntouched) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 1);
+
+  EXPECT_EQ(a->ReplaceReference(5, t), REF_FAIL);
+  EXPECT_EQ(a->ReplaceReference(-1, t), REF_FAIL);
+
+  EXPECT_EQ(t->NumDependents(), 0);
+}
+
+}  // namespace
+}  // namespace reftest

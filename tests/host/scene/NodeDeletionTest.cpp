@@ -1,0 +1,187 @@
+// Deleting nodes: the order of what is told, children kept in the scene,
+// nodes deleted in pairs, handlers that work inside the pre-delete
+// notification, what goes with the node, and undo.
+#include "Hold.h"
+#include "Mtl.h"
+#include "NamedSelSets.h"
+#include "SceneTestUtil.h"
+
+using namespace scenetest;
+
+namespace {
+
+using NodeDeletion = HostFixture;
+
+// Records the order of the pre-delete notification, the node's message to
+// its dependents and the post-delete notification.
+struct OrderLog : public MsgRecorder {
+  explicit OrderLog(INode* node, std::vector<std::string>* log) : MsgRecorder(node), log_(log) {}
+  RefResult NotifyRefChanged(const Interval& i, RefTargetHandle h, PartID& p, RefMessage m, BOOL prop) override {
+    if (m == REFMSG_NODE_PRE_DELETE) log_->push_back("597");
+    if (m == REFMSG_TARGET_DELETED) log_->push_back("target deleted");
+    return MsgRecorder::NotifyRefChanged(i, h, p, m, prop);
+  }
+  std::vector<std::string>* log_;
+};
+
+std::vector<std::string>* gLog = nullptr;
+void LogProc(void*, NotifyInfo* info) {
+  gLog->push_back(std::to_string(info->intcode) + ":" + WStr(static_cast<INode*>(info->callParam)->GetName()).ToUTF8());
+}
+
+TEST_F(NodeDeletion, TellsBeforeThenDependentsThenAfter) {
+  INode* node = MakeNode(L"Gone");
+  std::vector<std::string> log;
+  gLog = &log;
+  OrderLog dep(node, &log);
+  RegisterNotification(LogProc, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  RegisterNotification(LogProc, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
+
+  GetCOREInterface()->DeleteNode(node);
+
+  EXPECT_EQ(log, (std::vector<std::string>{"68:Gone", "597", "69:Gone", "target deleted"}));
+  EXPECT_EQ(dep.target_, nullptr);  // the weak holder lost its slot
+  EXPECT_EQ(GetCOREInterface()->GetINodeByName(L"Gone"), nullptr);
+  UnRegisterNotification(LogProc, nullptr);
+}
+
+TEST_F(NodeDeletion, ChildrenMoveToTheParentKeepingTheirWorldTransformWhenAsked) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keep" : "don't keep");
+    Interface* ip = GetCOREInterface();
+    INode* grand = MakeNode(L"Grand");
+    INode* parent = MakeNode(L"Parent");
+    INode* first = MakeNode(L"First");
+    INode* second = MakeNode(L"Second");
+    grand->AttachChild(parent);
+    parent->AttachChild(first);
+    parent->AttachChild(second);
+    Matrix3 offset;
+    offset.SetTrans(Point3(10, 0, 0));
+    parent->SetNodeTM(0, offset);
+    Matrix3 childWorld = first->GetNodeTM(0);
+    ASSERT_FLOAT_EQ(childWorld.GetTrans().x, 10.0f);
+
+    INodeTab tab;
+    tab.Append(parent);
+    EXPECT_EQ(ip->DeleteNodes(tab, keep, false, false), 1u);
+
+    ASSERT_EQ(grand->NumberOfChildren(), 2);
+    EXPECT_EQ(grand->GetChildNode(0), first);
+    EXPECT_EQ(grand->GetChildNode(1), second);
+    EXPECT_FLOAT_EQ(first->GetNodeTM(0).GetTrans().x, keep ? 10.0f : 0.0f);
+    host::ClearScene();
+  }
+}
+
+TEST_F(NodeDeletion, APairedTargetIsDeletedRightAfterWithItsOwnNotifications) {
+  Interface* ip = GetCOREInterface();
+  INode* camera = MakeNode(L"Camera");
+  INode* target = MakeNode(L"Camera.Target");
+  INode* other = MakeNode(L"Other");
+  ip->BindToTarget(camera, target);
+  EXPECT_EQ(camera->GetTarget(), target);
+  EXPECT_EQ(target->GetLookatNode(), camera);
+  std::vector<std::string> log;
+  gLog = &log;
+  RegisterNotification(LogProc, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+
+  INodeTab tab;
+  tab.Append(camera);
+  tab.Append(other);
+  EXPECT_EQ(ip->DeleteNodes(tab), 3u);
+
+  EXPECT_EQ(log, (std::vector<std::string>{"68:Camera", "68:Camera.Target", "68:Other"}));
+  EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 0);
+  UnRegisterNotification(LogProc, nullptr);
+}
+
+// A pre-delete handler that keeps a stand-in: it creates a node and moves
+// every reference to the node being deleted onto it.
+void StandInProc(void*, NotifyInfo* info) {
+  auto* node = static_cast<INode*>(info->callParam);
+  if (WStr(node->GetName()) != L"Shared") return;
+  INode* standIn = MakeNode(L"StandIn");
+  standIn->TransferReferences(node);
+}
+
+TEST_F(NodeDeletion, APreDeleteHandlerMayCreateNodesAndMoveReferences) {
+  INode* shared = MakeNode(L"Shared");
+  MsgRecorder holder(shared, true);
+  RegisterNotification(StandInProc, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+
+  GetCOREInterface()->DeleteNode(shared);
+
+  INode* standIn = GetCOREInterface()->GetINodeByName(L"StandIn");
+  ASSERT_NE(standIn, nullptr);
+  EXPECT_EQ(holder.target_, standIn);
+  // The holder moved before the node told its dependents: it never heard 597.
+  for (auto& m : holder.messages) EXPECT_NE(m.first, REFMSG_NODE_PRE_DELETE);
+  UnRegisterNotification(StandInProc, nullptr);
+}
+
+TEST_F(NodeDeletion, WhatOnlyTheNodeHeldGoesWhatOthersHoldStays) {
+  INode* a = MakeNode(L"A");
+  INode* b = MakeNode(L"B");
+  Mtl* shared = NewDefaultStdMat(L"Shared");
+  a->SetMtl(shared);
+  b->SetMtl(shared);
+  AnimHandle objHandle = a->GetObjectRef()->GetHandle();
+  AnimHandle sharedHandle = shared->GetHandle();
+  MsgRecorder weak(a->GetObjectRef());  // a weak holder keeps nothing alive
+
+  GetCOREInterface()->DeleteNode(a);
+
+  EXPECT_EQ(Animatable::GetAnimByHandle(objHandle), nullptr);
+  EXPECT_EQ(weak.target_, nullptr);
+  EXPECT_EQ(Animatable::GetAnimByHandle(sharedHandle), shared);
+}
+
+TEST_F(NodeDeletion, UndoBringsTheNodeBackInItsPlaceWithItsChildren) {
+  Interface* ip = GetCOREInterface();
+  INode* parent = MakeNode(L"Parent");
+  INode* before = MakeNode(L"Before");
+  INode* child = MakeNode(L"Child");
+  parent->AttachChild(child);
+  Mtl* mtl = NewDefaultStdMat(L"M");
+  parent->SetMtl(mtl);
+  ASSERT_EQ(ip->GetRootNode()->GetChildNode(0), parent);
+
+  theHold.Begin();
+  ip->DeleteNode(parent);
+  theHold.Accept(L"Delete");
+  EXPECT_EQ(child->GetParentNode(), ip->GetRootNode());
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(ip->GetRootNode()->GetChildNode(0), parent);
+  EXPECT_EQ(ip->GetRootNode()->GetChildNode(1), before);
+  EXPECT_EQ(child->GetParentNode(), parent);
+  EXPECT_EQ(parent->GetMtl(), mtl);
+  EXPECT_EQ(ip->GetINodeByName(L"Parent"), parent);
+
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(ip->GetINodeByName(L"Parent"), nullptr);
+  EXPECT_EQ(child->GetParentNode(), ip->GetRootNode());
+}
+
+TEST_F(NodeDeletion, NodeLeavesSelectionAndNamedSets) {
+  Interface* ip = GetCOREInterface();
+  INode* a = MakeNode(L"A");
+  INode* b = MakeNode(L"B");
+  ip->SelectNode(a);
+  ip->SelectNode(b, 0);
+  INodeTab both;
+  both.Append(a);
+  both.Append(b);
+  auto* nss = INamedSelectionSetManager::GetInstance();
+  nss->AddNewNamedSelSet(both, L"Pair");
+
+  ip->DeleteNode(a);
+
+  EXPECT_EQ(ip->GetSelNodeCount(), 1);
+  EXPECT_EQ(ip->GetSelNode(0), b);
+  EXPECT_EQ(nss->GetNamedSelSetItemCount(0), 1);
+  EXPECT_EQ(nss->GetNamedSelSetItem(0, 0), b);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The selection, the scene event manager's batches and named selection
+// sets.
+#include "NamedSelSets.h"
+#include "SceneTestUtil.h"
+
+using namespace scenetest;
+
+namespace {
+
+class EventLog : public INodeEventCallback {
+ public:
+  void GroupChanged(NodeKeyTab& nodes) override { Keep("group", nodes); }
+  void SelectionChanged(NodeKeyTab& nodes) override {
+    Keep("selection", nodes);
+    if (unregisterOnSelection) GetISceneEventManager()->UnRegisterCallback(key);
+  }
+  void NameChanged(NodeKeyTab& nodes) override { Keep("name", nodes); }
+  void Deleted(NodeKeyTab& nodes) override { Keep("deleted", nodes); }
+  void CallbackEnd() override { calls.push_back("end"); }
+
+  void Keep(const char* what, NodeKeyTab& nodes) {
+    calls.push_back(what);
+    keys.push_back(std::vector<NodeEventNamespace::NodeKey>(nodes.begin(), nodes.end()));
+  }
+  std::vector<std::string> calls;
+  std::vector<std::vector<NodeEventNamespace::NodeKey>> keys;
+  CallbackKey key = 0;
+  bool unregisterOnSelection = false;
+};
+
+using SceneEvents = HostFixture;
+
+TEST_F(SceneEvents, EventsWaitForTheDeliveryPointAndComeOncePerKey) {
+  INode* a = MakeNode(L"A");
+  INode* b = MakeNode(L"B");
+  EventLog log;
+  ISceneEventManager* sem = GetCOREInterface()->GetISceneEventManager();
+  log.key = sem->RegisterCallback(&log, FALSE, 0, FALSE);
+
+  a->SetGroupMember(TRUE);
+  b->SetGroupHead(TRUE);
+  a->SetGroupMemberOpen(TRUE);
+  a->SetName(L"A2");
+  EXPECT_TRUE(log.calls.empty());
+
+  host::DeliverPendingNodeEvents();
+
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"group", "name", "end"}));
+  AnimHandle ka = Animatable::GetHandleByAnim(a), kb = Animatable::GetHandleByAnim(b);
+  EXPECT_EQ(log.keys[0], (std::vector<NodeEventNamespace::NodeKey>{ka, kb}));
+  EXPECT_EQ(Animatable::GetAnimByHandle(log.keys[0][0]), a);
+  host::DeliverPendingNodeEvents();
+  EXPECT_EQ(log.calls.size(), 3u);  // nothing new
+  sem->UnRegisterCallback(log.key);
+}
+
+TEST_F(SceneEvents, ReselectingTheSameSelectionStillFiresSelectionChanged) {
+  Interface* ip = GetCOREInterface();
+  INode* a = MakeNode(L"A");
+  ip->SelectNode(a);
+  EventLog log;
+  log.key = GetISceneEventManager()->RegisterCallback(&log);
+
+  INodeTab current;
+  for (int i = 0; i < ip->GetSelNodeCount(); ++i) current.Append(ip->GetSelNode(i));
+  ip->SelectNodeTab(current, TRUE);  // "select selection"
+  host::DeliverPendingNodeEvents();
+
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"selection", "end"}));
+  EXPECT_EQ(ip->GetSelNodeCount(), 1);
+  EXPECT_TRUE(a->Selected());
+  GetISceneEventManager()->UnRegisterCallback(log.key);
+}
+
+TEST_F(SceneEvents, ACallbackMayUnregisterItselfWhileCalled) {
+  INode* a = MakeNode(L"A");
+  EventLog log;
+  log.unregisterOnSelection = true;
+  log.key = GetISceneEventManager()->RegisterCallback(&log);
+  GetCOREInterface()->SelectNode(a);
+  a->SetGroupHead(TRUE);
+
+  host::DeliverPendingNodeEvents();
+
+  // Group comes before selection; after unregistering, not even the end.
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"group", "selection"}));
+  EXPECT_EQ(GetISceneEventManager()->GetCallbackByKey(log.key), nullptr);
+  GetCOREInterface()->ClearNodeSelection();
+  host::DeliverPendingNodeEvents();
+  EXPECT_EQ(log.calls.size(), 2u);
+}
+
+TEST_F(SceneEvents, EventsBeforeRegistrationAreNotDelivered) {
+  INode* a = MakeNode(L"A");
+  a->SetGroupHead(TRUE);
+  EventLog log;
+  log.key = GetISceneEventManager()->RegisterCallback(&log);
+  GetCOREInterface()->DeleteNode(a);
+  host::DeliverPendingNodeEvents();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"deleted", "end"}));
+  EXPECT_EQ(Animatable::GetAnimByHandle(log.keys[0][0]), nullptr);  // the key finds nothing now
+  GetISceneEventManager()->UnRegisterCallback(log.key);
+}
+
+using NamedSets = HostFixture;
+
+TEST_F(NamedSets, EditsBroadcastWithTheSetIndex) {
+  auto* nss = static_cast<INamedSelectionSetManager*>(GetCOREInterface(NAMEDSELSETMANAGER_INTERFACE));
+  ASSERT_EQ(nss, INamedSelectionSetManager::GetInstance());
+  INode* a = MakeNode(L"A");
+  INode* b = MakeNode(L"B");
+  NotifyRecorder heard({NOTIFY_NAMED_SEL_SET_CREATED, NOTIFY_NAMED_SEL_SET_DELETED, NOTIFY_NAMED_SEL_SET_CHANGED});
+  INodeTab ab;
+  ab.Append(a);
+  ab.Append(b);
+  ab.Append(a);
+  INodeTab justB;
+  justB.Append(b);
+
+  EXPECT_TRUE(nss->AddNewNamedSelSet(ab, L"First"));
+  EXPECT_FALSE(nss->AddNewNamedSelSet(ab, L"First"));
+  EXPECT_TRUE(nss->AddNewNamedSelSet(justB, L"Second"));
+  EXPECT_TRUE(nss->SetNamedSelSetName(1, L"Renamed"));
+  EXPECT_TRUE(nss->ReplaceNamedSelSet(justB, 0));
+  EXPECT_TRUE(nss->RemoveNamedSelSet(0));
+
+  EXPECT_EQ(heard.Codes(), (std::vector<int>{NOTIFY_NAMED_SEL_SET_CREATED, NOTIFY_NAMED_SEL_SET_CREATED,
+                                             NOTIFY_NAMED_SEL_SET_CHANGED, NOTIFY_NAMED_SEL_SET_CHANGED,
+                                             NOTIFY_NAMED_SEL_SET_DELETED}));
+  EXPECT_EQ(heard.heard[4].number, 0);
+  EXPECT_EQ(heard.heard[4].newName, L"First");
+  ASSERT_EQ(nss->GetNumNamedSelSets(), 1);
+  EXPECT_EQ(nss->GetNamedSelSetName(0), L"Renamed");
+  INodeTab list;
+  ASSERT_TRUE(nss->GetNamedSelSetList(list, 0));
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], b);
+}
+
+TEST_F(NamedSets, ResetDropsEverySet) {
+  auto* nss = INamedSelectionSetManager::GetInstance();
+  INodeTab one;
+  one.Append(MakeNode(L"A"));
+  nss->AddNewNamedSelSet(one, L"Set");
+  host::ResetScene(false);
+  EXPECT_EQ(nss->GetNumNamedSelSets(), 0);
+  EXPECT_EQ(GetCOREInterface()->GetRootNode()->NumberOfChildren(), 0);
+}
+
+TEST_F(NamedSets, IsReachableAsACoreInterfaceWithPublishedFunctions) {
+  FPInterface* fpi = GetCOREInterface(NAMEDSELSETMANAGER_INTERFACE);
+  INodeTab one;
+  one.Append(MakeNode(L"A"));
+  INamedSelectionSetManager::GetInstance()->AddNewNamedSelSet(one, L"Set");
+  FPValue result;
+  FPParams noArgs;
+  ASSERT_EQ(fpi->Invoke(fpi->FindFn(L"GetNumNamedSelSets"), result, &noArgs), FPS_OK);
+  EXPECT_EQ(result.i, 1);
+}
+
+}  // namespace
