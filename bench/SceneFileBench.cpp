@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,14 +38,17 @@ double PeakRssBytes() {
 
 double HeapInUse() { return static_cast<double>(mallinfo2().uordblks); }
 
-std::string TempPath(const char* what, int nodes) {
-  static std::string dir = [] {
-    std::string d = "/tmp/vantorel-bench-" + std::to_string(getpid());
-    std::string cmd = "mkdir -p " + d;
-    if (std::system(cmd.c_str()) != 0) d = "/tmp";
+const std::filesystem::path& TempDir() {
+  static const std::filesystem::path dir = [] {
+    auto d = std::filesystem::temp_directory_path() / ("vantorel-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
     return d;
   }();
-  return dir + "/" + what + "-" + std::to_string(nodes) + ".vtscene";
+  return dir;
+}
+
+std::string TempPath(const char* what, int nodes) {
+  return (TempDir() / (std::string(what) + "-" + std::to_string(nodes) + ".vtscene")).string();
 }
 
 void BuildScene(int nodes) {
@@ -92,10 +95,15 @@ void BM_OpenScene(benchmark::State& state) {
   BuildScene(nodes);
   WStr path = WStr::FromUTF8(TempPath("open", nodes));
   host::SaveScene(path);
-  host::ResetScene(false);
-  double before = HeapInUse();
+  double before = 0;
   double sceneBytes = 0;
   for (auto _ : state) {
+    // Opening replaces the scene; the old scene is cleared outside the
+    // timing, so the figure is the reading of the file alone.
+    state.PauseTiming();
+    host::ResetScene(false);
+    before = HeapInUse();
+    state.ResumeTiming();
     host::OpenScene(path);
     state.PauseTiming();
     sceneBytes = HeapInUse() - before;
@@ -145,5 +153,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   host::ResetScene(false);
   host::ShutdownPlugins();
+  std::error_code ec;
+  std::filesystem::remove_all(TempDir(), ec);
   return 0;
 }

@@ -6,26 +6,32 @@
 #include "core/EmptyController.h"
 #include "core/EmptyShape.h"
 #include "core/RefHolder.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefBase.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
+#include "refanim/RefAnim.h"
+#include "refanim/RefAnimLocDep.h"
 
 namespace {
 
 // A class joins by putting its creator into its row.
 constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
-    {L"VantorelHelper", 3, HELPER_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273879), nullptr},  // 0
-    {L"RefBase", 24, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273883), nullptr},  // 1
-    {L"RefNode", 15, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273884), nullptr},  // 2
-    {L"RefMaterial", 26, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273885), nullptr},  // 3
+    {L"VantorelHelper", 3, HELPER_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273879), &CreateVantorelHelperObject},  // 0
+    {L"RefBase", 24, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273883), &CreateRefBaseObject},  // 1
+    {L"RefNode", 15, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273884), &CreateRefNodeObject},  // 2
+    {L"RefMaterial", 26, REFBASE_SUPER_CLASS_ID, Class_ID(0x8663dfa6, 0x3f273885), &CreateRefMaterialObject},  // 3
     {L"EmptyBaseObject", 218, GEOMOBJECT_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273888), &CreateEmptyBaseObject},  // 4
     {L"EmptyController", 225, CTRL_MATRIX3_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273889), &CreateEmptyController},  // 5
     {L"RefHolder", 27, GEOMOBJECT_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273890), &CreateRefHolderObject},  // 6
-    {L"RefAnim", 210, REFANIM_SUPERCLASS_ID, Class_ID(0x00010001, 0), nullptr},  // 7
+    {L"RefAnim", 210, REFANIM_SUPERCLASS_ID, Class_ID(0x00010001, 0), &CreateRefAnimObject},  // 7
     {L"RefAnimPblock", 211, REFANIM_SUPERCLASS_ID, Class_ID(0x00030003, 0), nullptr},  // 8
     {L"RefAnimPblock2", 212, REFANIM_SUPERCLASS_ID, Class_ID(0x00030004, 0), nullptr},  // 9
     {L"RefAnimIndepRefs", 14, REFANIM_SUPERCLASS_ID, Class_ID(0x00030006, 0), nullptr},  // 10
     {L"RefAnimCA", 19, REFANIM_SUPERCLASS_ID, Class_ID(0x00030007, 0), nullptr},  // 11
     {L"RefAnimListCtrl", 20, REFANIM_SUPERCLASS_ID, Class_ID(0x00030008, 0), nullptr},  // 12
     {L"RefAnimWithRefs", 28, REFANIM_SUPERCLASS_ID, Class_ID(0x00030009, 0), nullptr},  // 13
-    {L"RefAnimLocDep", 29, REFANIM_SUPERCLASS_ID, Class_ID(0x0000000C, 0), nullptr},  // 14
+    {L"RefAnimLocDep", 29, REFANIM_SUPERCLASS_ID, Class_ID(0x0000000C, 0), &CreateRefAnimLocDepObject},  // 14
     {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), nullptr},  // 15
     {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), nullptr},  // 16
     {L"RefAnimPointObj", 44, REFANIM_SUPERCLASS_ID, Class_ID(0x00090010, 0), nullptr},  // 17

@@ -65,6 +65,7 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
 // ---------------------------------------------------------------- writer
 
 void ChunkWriter::Append(const void* buf, std::size_t n) {
+  flatStale_ = true;
   const auto* p = static_cast<const std::uint8_t*>(buf);
   while (n > 0) {
     std::size_t at = size_ % kBlockSize;
@@ -77,11 +78,14 @@ void ChunkWriter::Append(const void* buf, std::size_t n) {
   }
 }
 
-std::vector<std::uint8_t> ChunkWriter::Bytes() const {
-  std::vector<std::uint8_t> out(size_);
-  for (std::size_t pos = 0; pos < size_; pos += kBlockSize)
-    std::memcpy(out.data() + pos, blocks_[pos / kBlockSize].get(), std::min(kBlockSize, size_ - pos));
-  return out;
+const std::vector<std::uint8_t>& ChunkWriter::Bytes() const {
+  if (flatStale_) {
+    flat_.resize(size_);
+    for (std::size_t pos = 0; pos < size_; pos += kBlockSize)
+      std::memcpy(flat_.data() + pos, blocks_[pos / kBlockSize].get(), std::min(kBlockSize, size_ - pos));
+    flatStale_ = false;
+  }
+  return flat_;
 }
 
 void ChunkWriter::WriteTo(std::ostream& out) const {

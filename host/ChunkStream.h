@@ -62,9 +62,10 @@ class HOST_API ChunkWriter : public ISave {
   const WStr& Error() const { return error_; }
   bool Failed() const { return !error_.isNull(); }
   // What was written. The bytes live in fixed-size blocks, so a large file
-  // grows without ever being copied; Bytes makes one contiguous copy.
+  // grows without ever being copied; Bytes answers a contiguous copy that
+  // stays valid until the next write.
   std::size_t Size() const { return size_; }
-  std::vector<std::uint8_t> Bytes() const;
+  const std::vector<std::uint8_t>& Bytes() const;
   void WriteTo(std::ostream& out) const;
   // Appends raw bytes outside any chunk (the file header).
   void WriteRaw(const void* buf, std::size_t n);
@@ -77,11 +78,16 @@ class HOST_API ChunkWriter : public ISave {
   };
   void Fail(const WStr& text);
   void Append(const void* buf, std::size_t n);
-  std::uint8_t& At(std::size_t pos) { return blocks_[pos / kBlockSize][pos % kBlockSize]; }
+  std::uint8_t& At(std::size_t pos) {
+    flatStale_ = true;
+    return blocks_[pos / kBlockSize][pos % kBlockSize];
+  }
 
-  static constexpr std::size_t kBlockSize = std::size_t(1) << 20;
+  static constexpr std::size_t kBlockSize = std::size_t(1) << 16;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
   std::size_t size_ = 0;
+  mutable std::vector<std::uint8_t> flat_;  // Bytes()
+  mutable bool flatStale_ = true;
   std::vector<Open> open_;
   std::vector<std::size_t> floors_;
   WStr error_;

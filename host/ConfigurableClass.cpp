@@ -1,5 +1,5 @@
 // Classes described by data. One template gives every host base its
-// configurable form; a spec picks the base by its superclass.
+// configurable form; a description picks the base by its superclass.
 #include "ConfigurableClass.h"
 
 #include <algorithm>
@@ -23,6 +23,8 @@
 namespace {
 
 using host::ConfigurableClassSpec;
+
+constexpr USHORT kValueChunk = 0x0100;
 
 template <class Base>
 class Configurable : public Base {
@@ -61,7 +63,7 @@ class Configurable : public Base {
   IParamBlock2* GetParamBlock(int i) override {
     if (i < 0 || i >= NumParamBlocks()) return nullptr;
     ReferenceTarget* r = GetReference(spec_->paramBlockRefs[static_cast<size_t>(i)]);
-    return r && r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID ? static_cast<IParamBlock2*>(r) : nullptr;
+    return dynamic_cast<IParamBlock2*>(r);
   }
   IParamBlock2* GetParamBlockByID(BlockID id) override {
     for (int i = 0; i < NumParamBlocks(); ++i)
@@ -81,7 +83,7 @@ class Configurable : public Base {
   }
 
  protected:
-  // For the Clone of a concrete form: the same spec and the real
+  // For the Clone of a concrete form: the same description and the real
   // references cloned.
   template <class Self>
   RefTargetHandle CloneAs(RemapDir& remap) {
@@ -137,6 +139,31 @@ class ConfigurableControl : public Configurable<Control> {
     apply(next);
   }
   BOOL IsReplaceable() override { return spec_->isReplaceable; }
+  IOResult Save(ISave* isave) override {
+    size_t n = ValueSize();
+    if (n == 0) return IO_OK;
+    isave->BeginChunk(kValueChunk);
+    ULONG written = 0;
+    IOResult res = isave->Write(value_, static_cast<ULONG>(n), &written);
+    isave->EndChunk();
+    return res;
+  }
+  IOResult Load(ILoad* iload) override {
+    IOResult res = IO_OK;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+      IOResult r = IO_OK;
+      size_t n = ValueSize();
+      if (iload->CurChunkID() == kValueChunk && n > 0) {
+        unsigned char tmp[sizeof(Matrix3)];
+        ULONG read = 0;
+        r = iload->Read(tmp, static_cast<ULONG>(n), &read);
+        if (r == IO_OK) std::memcpy(value_, tmp, n);
+      }
+      iload->CloseChunk();
+      if (r != IO_OK) return r;
+    }
+    return res == IO_END ? IO_OK : res;
+  }
   RefTargetHandle Clone(RemapDir& remap) override {
     auto* c = static_cast<ConfigurableControl*>(CloneAs<ConfigurableControl>(remap));
     std::memcpy(c->value_, value_, sizeof value_);

@@ -47,7 +47,7 @@ struct ConfigurableClassSpec {
 // first one unchanged). Answers its descriptor; CreateInstance makes its
 // objects from then on, and scene files holding them load.
 HOST_API ClassDesc* DefineConfigurableClass(const ConfigurableClassSpec& spec);
-// The spec a class was defined with, or null.
+// The description a class was defined with, or null.
 HOST_API const ConfigurableClassSpec* FindConfigurableClass(SClass_ID sc, const Class_ID& cid);
 // A new object of a defined class (defining it first when needed).
 HOST_API ReferenceTarget* CreateConfigurable(const ConfigurableClassSpec& spec);

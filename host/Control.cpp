@@ -394,7 +394,7 @@ class PRSControl : public Control {
   int NumRefs() override { return 3; }
   RefTargetHandle GetReference(int i) override { return i >= 0 && i < 3 ? subs_[i] : nullptr; }
   void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i >= 0 && i < 3) subs_[i] = static_cast<Control*>(rtarg);
+    if (i >= 0 && i < 3) subs_[i] = dynamic_cast<Control*>(rtarg);
   }
 
   int NumSubs() override { return 3; }
@@ -563,16 +563,16 @@ class LookAtControl : public Control {
   void SetReference(int i, RefTargetHandle rtarg) override {
     switch (i) {
       case 0:
-        target_ = static_cast<INode*>(rtarg);
+        target_ = dynamic_cast<INode*>(rtarg);
         break;
       case 1:
-        pos_ = static_cast<Control*>(rtarg);
+        pos_ = dynamic_cast<Control*>(rtarg);
         break;
       case 2:
-        roll_ = static_cast<Control*>(rtarg);
+        roll_ = dynamic_cast<Control*>(rtarg);
         break;
       case 3:
-        scale_ = static_cast<Control*>(rtarg);
+        scale_ = dynamic_cast<Control*>(rtarg);
         break;
       default:
         break;

@@ -47,9 +47,10 @@ class ModApp : public ReferenceTarget {
   int NumRefs() override { return 1; }
   RefTargetHandle GetReference(int i) override { return i == 0 ? mod_ : nullptr; }
   void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i == 0) mod_ = static_cast<Modifier*>(rtarg);
+    if (i == 0) mod_ = rtarg;
   }
-  Modifier* GetModifier() { return mod_; }
+  // Null when the slot holds something else (a damaged file's).
+  Modifier* GetModifier() { return dynamic_cast<Modifier*>(mod_); }
   ModContext* GetModContext() { return &mc_; }
 
   RefTargetHandle Clone(RemapDir& remap) override {
@@ -91,7 +92,7 @@ class ModApp : public ReferenceTarget {
 
  private:
   bool ws_;
-  Modifier* mod_ = nullptr;
+  ReferenceTarget* mod_ = nullptr;
   ModContext mc_;
 };
 
@@ -108,10 +109,10 @@ class DerivedObj : public IDerivedObject {
   }
   FPInterface* GetInterface(Interface_ID id) override { return IDerivedObject::GetInterface(id); }
   BOOL IsWorldSpaceObject() override { return ws_ ? TRUE : FALSE; }
-  Object* FindBaseObject() override { return obj_ ? obj_->FindBaseObject() : nullptr; }
+  Object* FindBaseObject() override { return GetObjRef() ? GetObjRef()->FindBaseObject() : nullptr; }
   void InitNodeName(WStr& s) override {
-    if (obj_) {
-      obj_->InitNodeName(s);
+    if (Object* below = GetObjRef()) {
+      below->InitNodeName(s);
     } else {
       IDerivedObject::InitNodeName(s);
     }
@@ -166,7 +167,7 @@ class DerivedObj : public IDerivedObject {
     return -1;
   }
 
-  Object* GetObjRef() override { return obj_; }
+  Object* GetObjRef() override { return dynamic_cast<Object*>(obj_); }
 
   RefResult ReferenceObject(Object* pob) override {
     if (pob == obj_) return REF_SUCCEED;
@@ -178,7 +179,8 @@ class DerivedObj : public IDerivedObject {
   }
 
   ObjectState Eval(TimeValue t, int modIndex) override {
-    ObjectState os = obj_ ? obj_->Eval(t) : ObjectState(static_cast<Object*>(this));
+    Object* below = GetObjRef();
+    ObjectState os = below ? below->Eval(t) : ObjectState(static_cast<Object*>(this));
     for (int i = NumModifiers() - 1; i >= std::max(modIndex, 0); --i) {
       ModApp* app = App(i);
       Modifier* mod = app ? app->GetModifier() : nullptr;
@@ -195,9 +197,9 @@ class DerivedObj : public IDerivedObject {
   }
   void SetReference(int i, RefTargetHandle rtarg) override {
     if (i == 0) {
-      obj_ = static_cast<Object*>(rtarg);
+      obj_ = rtarg;
     } else if (i >= 1 && i <= NumModifiers()) {
-      apps_[static_cast<size_t>(i - 1)] = static_cast<ModApp*>(rtarg);
+      apps_[static_cast<size_t>(i - 1)] = rtarg;
     }
   }
 
@@ -208,7 +210,7 @@ class DerivedObj : public IDerivedObject {
     return GetModifier(i);
   }
   WStr SubAnimName(int i, bool localized) override {
-    if (i == NumModifiers()) return obj_ ? obj_->GetObjectName(localized) : WStr();
+    if (i == NumModifiers()) return GetObjRef() ? GetObjRef()->GetObjectName(localized) : WStr();
     Modifier* mod = GetModifier(i);
     return mod ? mod->GetName(localized) : WStr();
   }
@@ -246,9 +248,11 @@ class DerivedObj : public IDerivedObject {
   }
 
  private:
+  // Null for an empty slot and for a slot holding something else (a
+  // damaged file's).
   ModApp* App(int index) {
     if (index < 0 || index >= NumModifiers()) return nullptr;
-    return apps_[static_cast<size_t>(index)];
+    return dynamic_cast<ModApp*>(apps_[static_cast<size_t>(index)]);
   }
 
   void InsertSlot(int at) {
@@ -283,8 +287,8 @@ class DerivedObj : public IDerivedObject {
   void StructureChanged() { NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED); }
 
   bool ws_;
-  Object* obj_ = nullptr;
-  std::vector<ModApp*> apps_;
+  ReferenceTarget* obj_ = nullptr;
+  std::vector<ReferenceTarget*> apps_;
 };
 
 IDerivedObject* MakeDerived(bool ws, Object* pob) {

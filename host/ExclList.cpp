@@ -29,7 +29,7 @@ ExclList& ExclList::operator=(const ExclList& o) {
 INode* ExclList::operator[](int i) const {
   if (i < 0 || i >= Count()) ThrowTabIndexError();
   ReferenceTarget* r = nodes_[static_cast<size_t>(i)];
-  return static_cast<INode*>(r);
+  return dynamic_cast<INode*>(r);
 }
 
 int ExclList::FindNode(INode* node) const {

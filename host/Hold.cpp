@@ -42,7 +42,7 @@ struct Hold::Impl {
     Records records;
   };
 
-  Records open;             // records of the hold being built, in put order
+  Records open;               // records of the hold being built, in put order
   std::vector<size_t> marks;  // open.size() at each Begin; size() is the nesting depth
   int suspendCount = 0;
   bool restoring = false;

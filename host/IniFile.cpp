@@ -150,8 +150,8 @@ bool WriteAtomically(const std::string& path, const std::string& bytes) {
   fs::path dir = target.parent_path();
   std::error_code ec;
   if (!dir.empty() && !fs::exists(dir, ec)) fs::create_directories(dir, ec);
-  fs::path temp = dir / ("." + target.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" +
-                         std::to_string(++counter));
+  fs::path temp =
+      dir / ("." + target.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -96,8 +96,8 @@ BOOL IParamBlock::SetValue(int i, TimeValue t, float v) {
   Param& p = params_[static_cast<size_t>(i)];
   if (IsIntType(p.type)) return SetValue(i, t, static_cast<int>(v));
   if (!IsFloatType(p.type)) return FALSE;
-  if (p.ctrl) {
-    p.ctrl->SetValue(t, &v, 1, CTRL_ABSOLUTE);
+  if (Control* c = GetController(i)) {
+    c->SetValue(t, &v, 1, CTRL_ABSOLUTE);
   } else {
     PBAccess::StorePlain(this, i, &Param::f, v);
   }
@@ -109,9 +109,9 @@ BOOL IParamBlock::SetValue(int i, TimeValue t, int v) {
   Param& p = params_[static_cast<size_t>(i)];
   if (IsFloatType(p.type)) return SetValue(i, t, static_cast<float>(v));
   if (!IsIntType(p.type)) return FALSE;
-  if (p.ctrl) {
+  if (Control* c = GetController(i)) {
     float f = static_cast<float>(v);
-    p.ctrl->SetValue(t, &f, 1, CTRL_ABSOLUTE);
+    c->SetValue(t, &f, 1, CTRL_ABSOLUTE);
   } else {
     PBAccess::StorePlain(this, i, &Param::i, v);
   }
@@ -120,10 +120,9 @@ BOOL IParamBlock::SetValue(int i, TimeValue t, int v) {
 
 BOOL IParamBlock::SetValue(int i, TimeValue t, const Point3& v) {
   if (!ValidParam(i) || !IsPointType(params_[static_cast<size_t>(i)].type)) return FALSE;
-  Param& p = params_[static_cast<size_t>(i)];
-  if (p.ctrl) {
+  if (Control* c = GetController(i)) {
     Point3 copy = v;
-    p.ctrl->SetValue(t, &copy, 1, CTRL_ABSOLUTE);
+    c->SetValue(t, &copy, 1, CTRL_ABSOLUTE);
   } else {
     PBAccess::StorePlain(this, i, &Param::p, v);
   }
@@ -136,8 +135,8 @@ BOOL IParamBlock::GetValue(int i, TimeValue t, float& v, Interval& ivalid) {
   if (!ValidParam(i)) return FALSE;
   Param& p = params_[static_cast<size_t>(i)];
   if (!IsFloatType(p.type) && !IsIntType(p.type)) return FALSE;
-  if (p.ctrl) {
-    p.ctrl->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
+  if (Control* c = GetController(i)) {
+    c->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
   } else {
     v = IsFloatType(p.type) ? p.f : static_cast<float>(p.i);
   }
@@ -148,9 +147,9 @@ BOOL IParamBlock::GetValue(int i, TimeValue t, int& v, Interval& ivalid) {
   if (!ValidParam(i)) return FALSE;
   Param& p = params_[static_cast<size_t>(i)];
   if (!IsFloatType(p.type) && !IsIntType(p.type)) return FALSE;
-  if (p.ctrl) {
+  if (Control* c = GetController(i)) {
     float f = 0;
-    p.ctrl->GetValue(t, &f, ivalid, CTRL_ABSOLUTE);
+    c->GetValue(t, &f, ivalid, CTRL_ABSOLUTE);
     v = static_cast<int>(f);
   } else {
     v = IsIntType(p.type) ? p.i : static_cast<int>(p.f);
@@ -160,11 +159,10 @@ BOOL IParamBlock::GetValue(int i, TimeValue t, int& v, Interval& ivalid) {
 
 BOOL IParamBlock::GetValue(int i, TimeValue t, Point3& v, Interval& ivalid) {
   if (!ValidParam(i) || !IsPointType(params_[static_cast<size_t>(i)].type)) return FALSE;
-  Param& p = params_[static_cast<size_t>(i)];
-  if (p.ctrl) {
-    p.ctrl->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
+  if (Control* c = GetController(i)) {
+    c->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
   } else {
-    v = p.p;
+    v = params_[static_cast<size_t>(i)].p;
   }
   return TRUE;
 }
@@ -204,7 +202,13 @@ Color IParamBlock::GetColor(int i, TimeValue t) {
   return v;
 }
 
-Control* IParamBlock::GetController(int i) { return ValidParam(i) ? params_[static_cast<size_t>(i)].ctrl : nullptr; }
+// A controller of another kind (a damaged file's) is ignored: it would
+// write a value of another size.
+Control* IParamBlock::GetController(int i) {
+  if (!ValidParam(i)) return nullptr;
+  const Param& p = params_[static_cast<size_t>(i)];
+  return p.ctrl && p.ctrl->SuperClassID() == ControllerSuperClass(p.type) ? p.ctrl : nullptr;
+}
 
 void IParamBlock::SetController(int i, Control* c, BOOL preserveFrame0Value) {
   if (!ValidParam(i)) return;
@@ -252,7 +256,9 @@ int IParamBlock::GetAnimNum(int i) {
   return n;
 }
 
-RefTargetHandle IParamBlock::GetReference(int i) { return GetController(i); }
+RefTargetHandle IParamBlock::GetReference(int i) {
+  return ValidParam(i) ? params_[static_cast<size_t>(i)].ctrl : nullptr;
+}
 
 void IParamBlock::SetReference(int i, RefTargetHandle rtarg) {
   if (ValidParam(i)) params_[static_cast<size_t>(i)].ctrl = static_cast<Control*>(rtarg);

@@ -637,8 +637,8 @@ struct PB2Access {
     PB2Elem* e = Elem(pb, id, tab, &index);
     if (!e) return FALSE;
     const ParamDef& d = pb->GetParamDef(id);
-    if (d.OwnsSlot() && e->ref) {
-      static_cast<Control*>(e->ref)->SetValue(t, ctrlValue, 1, CTRL_ABSOLUTE);
+    if (Control* c = Ctrl(pb, id, tab)) {
+      c->SetValue(t, ctrlValue, 1, CTRL_ABSOLUTE);
       PB2Value v;
       AccessorValue(pb, id, tab, v);
       if (KindOf(d.type) == Kind::kFloat) v.f = pb->GetFloat(id, t, tab);
@@ -650,10 +650,14 @@ struct PB2Access {
   }
 
   // Reads a value: from the controller when the element has one.
+  // A controller of another kind (a damaged file's) is ignored: it would
+  // write a value of another size.
   static Control* Ctrl(IParamBlock2* pb, ParamID id, int tab) {
     PB2Elem* e = Elem(pb, id, tab);
-    if (!e || !pb->GetParamDef(id).OwnsSlot() || !pb->GetParamDef(id).IsAnimatableType()) return nullptr;
-    return static_cast<Control*>(e->ref);
+    const ParamDef& d = pb->GetParamDef(id);
+    if (!e || !e->ref || !d.OwnsSlot() || !d.IsAnimatableType()) return nullptr;
+    if (e->ref->SuperClassID() != ControllerSuperClass(KindOf(d.type))) return nullptr;
+    return dynamic_cast<Control*>(e->ref);
   }
 
   static void Getter(IParamBlock2* pb, ParamID id, int tab, TimeValue t, PB2Value& v, Interval& valid) {
@@ -970,12 +974,12 @@ ReferenceTarget* IParamBlock2::GetReferenceTarget(ParamID id, TimeValue t, int t
 
 INode* IParamBlock2::GetINode(ParamID id, TimeValue t, int tabIndex) {
   ReferenceTarget* r = GetReferenceTarget(id, t, tabIndex);
-  return r && r->SuperClassID() == BASENODE_CLASS_ID ? static_cast<INode*>(r) : nullptr;
+  return dynamic_cast<INode*>(r);
 }
 
 IParamBlock2* IParamBlock2::GetParamBlock2(ParamID id, TimeValue t, int tabIndex) {
   ReferenceTarget* r = GetReferenceTarget(id, t, tabIndex);
-  return r && r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID ? static_cast<IParamBlock2*>(r) : nullptr;
+  return dynamic_cast<IParamBlock2*>(r);
 }
 
 // ------------------------------------------------------------------ setters
@@ -1126,7 +1130,7 @@ BOOL IParamBlock2::SetController(ParamID id, int tabIndex, Control* c, BOOL pres
   if (!e || !d.OwnsSlot() || !d.IsAnimatableType()) return FALSE;
   Kind k = KindOf(d.type);
   if (c && c->SuperClassID() != ControllerSuperClass(k)) return FALSE;
-  Control* old = static_cast<Control*>(e->ref);
+  Control* old = dynamic_cast<Control*>(e->ref);
   if (old == c) return TRUE;
   PB2Access::PutCountNotice(this, id, true);
   // The element keeps the value it shows: the new controller starts from it

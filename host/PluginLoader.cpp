@@ -35,10 +35,10 @@ struct DirKeyHash {
 
 struct LoaderState {
   std::vector<std::unique_ptr<host::LoadedModule>> records;  // every module ever loaded, never freed early
-  std::unordered_set<const void*> handles;                  // instance handles of those records
+  std::unordered_set<const void*> handles;                   // instance handles of those records
   std::vector<host::LoadedModule*> active;
   std::unordered_map<DirKey, std::unique_ptr<host::ClassEntry>, DirKeyHash> directory;
-  std::vector<DirKey> order;  // registration order of the directory
+  std::vector<DirKey> order;          // registration order of the directory
   std::vector<host::ClassEntry> all;  // mirror of the directory in that order
   bool startupFinished = false;
   bool shutdownBroadcast = false;
@@ -92,11 +92,10 @@ void AddClasses(std::vector<host::ClassEntry>& staged, const std::string& module
       clash = DescribeClass(staged[st->second].className, k.sc, k.cid) + L" of the same module";
     }
     if (!clash.isNull()) {
-      WStr why = WStr(L"declares class ") + DescribeClass(e.className, k.sc, k.cid) +
-                 L" whose ids are already taken by class " + clash;
-      if (moduleName.empty()) throw MAXException(WStr(L"The host class ") + DescribeClass(e.className, k.sc, k.cid) +
-                                                     L" has ids already taken by class " + clash + L".", 0);
-      Refuse(moduleName, why);
+      WStr newcomer = DescribeClass(e.className, k.sc, k.cid);
+      if (!moduleName.empty())
+        Refuse(moduleName, L"declares class " + newcomer + L" whose ids are already taken by class " + clash);
+      throw MAXException(L"The host class " + newcomer + L" has ids already taken by class " + clash + L".", 0);
     }
     seen.emplace(k, i);
   }
@@ -180,12 +179,13 @@ host::LoadedModule* Register(const std::string& path, void* dlHandle, const Plug
   bool attached = false;
   try {
     ReadStringTable(*m);
-    if (!exports.DllMain(m->instance, DLL_PROCESS_ATTACH, nullptr)) Refuse(path, L"failed to attach (DllMain answered FALSE)");
+    if (!exports.DllMain(m->instance, DLL_PROCESS_ATTACH, nullptr))
+      Refuse(path, L"failed to attach (DllMain answered FALSE)");
     attached = true;
     ULONG version = exports.LibVersion();
     if (version != VERSION_3DSMAX) {
-      Refuse(path, WStr(L"was built for plug-in version ") + Hex(version) + L", but this host needs " +
-                       Hex(VERSION_3DSMAX));
+      Refuse(path,
+             WStr(L"was built for plug-in version ") + Hex(version) + L", but this host needs " + Hex(VERSION_3DSMAX));
     }
     m->description = WStr(exports.LibDescription());
     m->canAutoDefer = exports.CanAutoDefer();
@@ -273,14 +273,17 @@ LoadedModule* LoadPluginFile(const std::string& path) {
   }
   PluginExports ex;
   const char* missing = nullptr;
-  if (!Lookup(h, "DllMain", ex.DllMain)) missing = "DllMain";
-  else if (!Lookup(h, "LibDescription", ex.LibDescription)) missing = "LibDescription";
-  else if (!Lookup(h, "LibNumberClasses", ex.LibNumberClasses)) missing = "LibNumberClasses";
-  else if (!Lookup(h, "LibClassDesc", ex.LibClassDesc)) missing = "LibClassDesc";
-  else if (!Lookup(h, "LibVersion", ex.LibVersion)) missing = "LibVersion";
-  else if (!Lookup(h, "LibInitialize", ex.LibInitialize)) missing = "LibInitialize";
-  else if (!Lookup(h, "LibShutdown", ex.LibShutdown)) missing = "LibShutdown";
-  else if (!Lookup(h, "CanAutoDefer", ex.CanAutoDefer)) missing = "CanAutoDefer";
+  auto need = [&](const char* name, auto& slot) {
+    if (!missing && !Lookup(h, name, slot)) missing = name;
+  };
+  need("DllMain", ex.DllMain);
+  need("LibDescription", ex.LibDescription);
+  need("LibNumberClasses", ex.LibNumberClasses);
+  need("LibClassDesc", ex.LibClassDesc);
+  need("LibVersion", ex.LibVersion);
+  need("LibInitialize", ex.LibInitialize);
+  need("LibShutdown", ex.LibShutdown);
+  need("CanAutoDefer", ex.CanAutoDefer);
   if (missing) {
     dlclose(h);
     Refuse(path, WStr(L"does not export ") + W(missing));

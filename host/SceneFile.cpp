@@ -109,8 +109,8 @@ struct ClassKeyHash {
 };
 
 void PutInts(ChunkWriter& w, USHORT id, const std::vector<int>& v) {
-  std::vector<std::uint8_t> b;
-  b.reserve(4 + 4 * v.size());
+  static std::vector<std::uint8_t> b;  // reused: one chunk of this kind per object
+  b.clear();
   PutU32(b, static_cast<std::uint32_t>(v.size()));
   for (int x : v) PutU32(b, static_cast<std::uint32_t>(x));
   w.BeginChunk(id);
@@ -153,7 +153,11 @@ class SceneWriter {
   Singletons singletons_;
   std::vector<ReferenceTarget*> objects_;
   std::unordered_map<ReferenceMaker*, int> ids_;
-  std::vector<std::vector<int>> refs_;  // written slots per object
+  // Written slots of every object: those of object i are
+  // refFlat_[refStart_[i] .. refStart_[i + 1]).
+  std::vector<int> refFlat_;
+  std::vector<std::size_t> refStart_;
+  std::vector<int> slots_, children_;  // scratch
   std::unordered_map<ClassKey, int, ClassKeyHash> classIds_;
   std::vector<const ClassEntry*> classes_;
   std::unordered_map<INode*, bool> subset_;
@@ -163,10 +167,9 @@ class SceneWriter {
 
 void SceneWriter::WriteQueued(ChunkWriter& w) {
   for (; written_ < objects_.size(); ++written_) {  // grows while objects are written
-    refs_.resize(objects_.size());
+    refStart_.push_back(refFlat_.size());
     WriteObject(w, static_cast<int>(written_));
   }
-  refs_.resize(objects_.size());
 }
 
 int SceneWriter::Id(ReferenceTarget* t) {
@@ -221,9 +224,9 @@ void SceneWriter::WriteObject(ChunkWriter& w, int index) {
     Throw(L"Cannot save", path_, reason);
   }
   // The slots, read after Save (a maker may settle its slots while saving).
-  std::vector<int> slots;
+  std::vector<int>& slots = slots_;
+  slots.clear();
   int n = obj->NumRefs();
-  slots.reserve(static_cast<std::size_t>(n > 0 ? n : 0));
   for (int i = 0; i < n; ++i) {
     ReferenceTarget* t = obj->GetReference(i);
     if (!t || !obj->IsRealDependency(t)) {
@@ -233,10 +236,11 @@ void SceneWriter::WriteObject(ChunkWriter& w, int index) {
     slots.push_back(Id(t));
   }
   PutInts(w, kChunkObjectRefs, slots);
-  refs_[static_cast<std::size_t>(index)] = std::move(slots);
+  refFlat_.insert(refFlat_.end(), slots.begin(), slots.end());
   if (obj->SuperClassID() == BASENODE_CLASS_ID) {
     if (auto* node = dynamic_cast<INode*>(obj)) {
-      std::vector<int> children;
+      std::vector<int>& children = children_;
+      children.clear();
       for (int i = 0; i < node->NumberOfChildren(); ++i)
         if (INode* c = node->GetChildNode(i); c && Written(c)) children.push_back(Id(c));
       if (!children.empty()) PutInts(w, kChunkNodeChildren, children);
@@ -249,22 +253,32 @@ void SceneWriter::WriteObject(ChunkWriter& w, int index) {
 // holders in the order of its dependents (newest first).
 std::vector<int> SceneWriter::DependentsTable() {
   const std::size_t n = objects_.size();
-  std::vector<std::vector<int>> holders(n);
-  for (std::size_t m = 0; m < n; ++m) {
-    for (int t : refs_[m]) {
-      if (t < 0) continue;
-      auto& h = holders[static_cast<std::size_t>(t)];
-      if (h.empty() || h.back() != static_cast<int>(m)) h.push_back(static_cast<int>(m));
-    }
-  }
+  refStart_.push_back(refFlat_.size());
+  // Distinct holders per target, as a compressed table: the holders of t
+  // are holder[first[t] .. first[t + 1]).
+  std::vector<int> last(n, -1);
+  std::vector<std::size_t> first(n + 1, 0);
+  for (std::size_t m = 0; m < n; ++m)
+    for (std::size_t k = refStart_[m]; k < refStart_[m + 1]; ++k)
+      if (int t = refFlat_[k]; t >= 0 && last[static_cast<std::size_t>(t)] != static_cast<int>(m)) {
+        last[static_cast<std::size_t>(t)] = static_cast<int>(m);
+        ++first[static_cast<std::size_t>(t) + 1];
+      }
+  for (std::size_t t = 0; t < n; ++t) first[t + 1] += first[t];
+  std::vector<int> holder(first[n]);
+  std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+  std::fill(last.begin(), last.end(), -1);
+  for (std::size_t m = 0; m < n; ++m)
+    for (std::size_t k = refStart_[m]; k < refStart_[m + 1]; ++k)
+      if (int t = refFlat_[k]; t >= 0 && last[static_cast<std::size_t>(t)] != static_cast<int>(m)) {
+        last[static_cast<std::size_t>(t)] = static_cast<int>(m);
+        holder[fill[static_cast<std::size_t>(t)]++] = static_cast<int>(m);
+      }
   std::vector<int> mark(n, -1);
   std::vector<int> table;
   for (std::size_t t = 0; t < n; ++t) {
-    auto& h = holders[t];
-    std::sort(h.begin(), h.end());
-    h.erase(std::unique(h.begin(), h.end()), h.end());
-    if (h.size() < 2) continue;
-    for (int m : h) mark[static_cast<std::size_t>(m)] = static_cast<int>(t);
+    if (first[t + 1] - first[t] < 2) continue;
+    for (std::size_t k = first[t]; k < first[t + 1]; ++k) mark[static_cast<std::size_t>(holder[k])] = static_cast<int>(t);
     std::vector<int> ordered;
     DependentIterator it(objects_[t]);
     while (ReferenceMaker* d = it.Next()) {

@@ -29,9 +29,7 @@
 #include "INodeTab.h"
 #include "WStr.h"
 
-namespace host {
-
-// Host notification codes around merges that the core's header does not name.
+// Host notification codes around merges that Notify.h does not name.
 constexpr int NOTIFY_NESTED_MERGE_BEGIN = 103;
 constexpr int NOTIFY_NESTED_MERGE_END = 104;
 constexpr int NOTIFY_MERGE_DONE = 267;
@@ -41,8 +39,10 @@ constexpr int FILE_TYPE_SCENE = 0;
 // What to do with an incoming node whose name a scene node already has.
 constexpr int MERGE_DUPS_KEEP_BOTH = 1;  // the only action this host offers
 // What to do with an incoming material whose name is taken.
-constexpr int MERGE_DUP_MTL_KEEP_BOTH = 0;        // both keep their names
-constexpr int MERGE_DUP_MTL_AUTO_RENAME = 1000;   // the incoming one is renamed
+constexpr int MERGE_DUP_MTL_KEEP_BOTH = 0;       // both keep their names
+constexpr int MERGE_DUP_MTL_AUTO_RENAME = 1000;  // the incoming one is renamed
+
+namespace host {
 
 struct MergeOptions {
   bool mergeAll = true;       // every node of the file (no choice dialog)

@@ -58,7 +58,7 @@ class BoxObject : public GeomObject {
   int NumRefs() override { return 1; }
   RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
   void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i == 0) pblock_ = static_cast<IParamBlock2*>(rtarg);
+    if (i == 0) pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
   }
   int NumSubs() override { return 1; }
   Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
@@ -96,7 +96,7 @@ class BendModifier : public Base {
   int NumRefs() override { return 1; }
   RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
   void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i == 0) pblock_ = static_cast<IParamBlock2*>(rtarg);
+    if (i == 0) pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
   }
   int NumSubs() override { return 1; }
   Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
@@ -212,8 +212,12 @@ class StdLight : public GenLight {
     if (d != decay_) SetState(bits_, type_, d, PART_LIGHT_SETTINGS);
   }
 
-  // References: the exclusion list's nodes.
+  // References: the exclusion list's nodes. What a node does (moving,
+  // renaming) does not change the light, so its messages stop here.
   int NumRefs() override { return excl_.Count(); }
+  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    return REF_STOP;
+  }
   RefTargetHandle GetReference(int i) override { return excl_.GetSlot(i); }
   void SetReference(int i, RefTargetHandle rtarg) override { excl_.SetSlot(i, rtarg); }
 

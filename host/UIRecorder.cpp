@@ -41,12 +41,12 @@ void Record(UIEvent e) {
 // The default button of a message box type.
 int DefaultAnswer(UINT type) {
   static const std::vector<int> buttons[] = {
-      {IDOK},                        // MB_OK
-      {IDOK, IDCANCEL},              // MB_OKCANCEL
-      {IDABORT, IDRETRY, IDIGNORE},  // MB_ABORTRETRYIGNORE
-      {IDYES, IDNO, IDCANCEL},       // MB_YESNOCANCEL
-      {IDYES, IDNO},                 // MB_YESNO
-      {IDRETRY, IDCANCEL},           // MB_RETRYCANCEL
+      {IDOK},                              // MB_OK
+      {IDOK, IDCANCEL},                    // MB_OKCANCEL
+      {IDABORT, IDRETRY, IDIGNORE},        // MB_ABORTRETRYIGNORE
+      {IDYES, IDNO, IDCANCEL},             // MB_YESNOCANCEL
+      {IDYES, IDNO},                       // MB_YESNO
+      {IDRETRY, IDCANCEL},                 // MB_RETRYCANCEL
       {IDCANCEL, IDTRYAGAIN, IDCONTINUE},  // MB_CANCELTRYCONTINUE
   };
   UINT kind = type & MB_TYPEMASK;

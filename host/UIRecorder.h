@@ -63,12 +63,12 @@ enum class UIEventKind { Dialog, MessageBox, Beep };
 
 struct UIEvent {
   UIEventKind kind = UIEventKind::Dialog;
-  int id = 0;         // dialog resource id (dialogs)
+  int id = 0;  // dialog resource id (dialogs)
   HWND owner = nullptr;
-  WStr title;         // dialog title / message box caption
-  WStr text;          // the text the dialog or box shows
-  UINT type = 0;      // message box type, beep type
-  int answer = 0;     // what the dialog or box answered
+  WStr title;      // dialog title / message box caption
+  WStr text;       // the text the dialog or box shows
+  UINT type = 0;   // message box type, beep type
+  int answer = 0;  // what the dialog or box answered
 };
 
 // Records a modal dialog and answers it: the next queued answer, else IDOK.

@@ -35,8 +35,8 @@ TEST_F(IniFileTest, ResetPointsTheHostAtAFreshFileInATemporaryFolder) {
 }
 
 TEST_F(IniFileTest, ValuesRoundTripVerbatimInUtf8) {
-  const WStr values[] = {L"12", L"", L"  padded  ", L"a=b=c", L"C:\\Scenes\\\"quoted\" dir", L"/home/üser/シーン",
-                         L"; not a comment"};
+  const WStr values[] = {
+      L"12", L"", L"  padded  ", L"a=b=c", L"C:\\Scenes\\\"quoted\" dir", L"/home/üser/シーン", L"; not a comment"};
   int i = 0;
   for (const WStr& v : values) {
     WStr key;
@@ -102,10 +102,14 @@ TEST_F(IniFileTest, SettingThatCannotBeOneLineIsRefusedAndChangesNothing) {
     const MCHAR* key;
     const MCHAR* value;
   };
-  const Bad cases[] = {{L"Vantorel", L"Key", L"two\nlines"}, {L"Vantorel", L"Key", L"cr\r"},
-                       {L"Vantorel", L"K=ey", L"v"},          {L"Vantorel", L"", L"v"},
-                       {L"", L"Key", L"v"},                   {L"Van]torel", L"Key", L"v"},
-                       {L"Vantorel", L" Key", L"v"},          {L"Vantorel", L"[Key", L"v"}};
+  const Bad cases[] = {{L"Vantorel", L"Key", L"two\nlines"},
+                       {L"Vantorel", L"Key", L"cr\r"},
+                       {L"Vantorel", L"K=ey", L"v"},
+                       {L"Vantorel", L"", L"v"},
+                       {L"", L"Key", L"v"},
+                       {L"Van]torel", L"Key", L"v"},
+                       {L"Vantorel", L" Key", L"v"},
+                       {L"Vantorel", L"[Key", L"v"}};
   for (const Bad& b : cases) {
     EXPECT_FALSE(host::SetINISetting(Ini(), b.section, b.key, b.value)) << WStr(b.key).ToUTF8();
   }

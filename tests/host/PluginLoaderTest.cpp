@@ -2,8 +2,8 @@
 
 #include <cwchar>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -46,8 +46,7 @@ const MCHAR* Text(UINT id) {
   return LoadStringW(moduleInstance, id, textBuffer, 512) > 0 ? textBuffer : nullptr;
 }
 
-const HostStringResource kStrings[] = {
-    {1, TM_NAME}, {2, TM_CLASS_A}, {3, TM_CLASS_B}, {4, L"Test Category"}};
+const HostStringResource kStrings[] = {{1, TM_NAME}, {2, TM_CLASS_A}, {3, TM_CLASS_B}, {4, L"Test Category"}};
 
 class TestClassDesc : public ClassDesc2 {
  public:
@@ -104,9 +103,12 @@ DLL_EXPORT int LibNumberClasses() {
 DLL_EXPORT ClassDesc* LibClassDesc(int i) {
   Log("LibClassDesc(" + std::to_string(i) + ")");
   switch (i) {
-    case 0: return &classA;
-    case 2: return &classB;
-    default: return nullptr;
+    case 0:
+      return &classA;
+    case 2:
+      return &classB;
+    default:
+      return nullptr;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "../objects/MessageListener.h"
 #include "Control.h"
@@ -41,6 +42,10 @@ struct DefaultClass {
   SClass_ID sc;
   Class_ID cid;
 };
+
+void PrintTo(const DefaultClass& c, std::ostream* os) {
+  *os << std::hex << "0x" << c.sc << "/(0x" << c.cid.PartA() << ",0x" << c.cid.PartB() << ")";
+}
 
 class DefaultControllerClasses : public ControlTest, public ::testing::WithParamInterface<DefaultClass> {};
 

@@ -229,8 +229,7 @@ TEST(ChunkStream, WideAndNarrowStringsRoundTrip) {
   ULONG n = 0;
   odd.Write("abc", 3, &n);
   odd.EndChunk();
-  auto oddBytes = odd.Bytes();
-  ChunkReader ro(oddBytes.data(), 0, oddBytes.size());
+  ChunkReader ro(odd.Bytes().data(), 0, odd.Bytes().size());
   ASSERT_EQ(ro.OpenChunk(), IO_OK);
   EXPECT_EQ(ro.ReadWStringChunk(s), IO_ERROR);
 }
@@ -297,6 +296,46 @@ TEST(ChunkStream, FloorKeepsAnObjectInsideItsOwnChunk) {
   r.PopFloor();  // closes chunk 1 for the object
   EXPECT_EQ(r.CurChunkID(), 100);
   EXPECT_EQ(r.CloseChunk(), IO_OK);
+  EXPECT_EQ(r.OpenChunk(), IO_END);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChunkStream, LargeChunksSpanningManyBlocksReadBackWhole) {
+  std::vector<std::uint8_t> big(300000);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  ChunkWriter w;
+  w.WriteRaw("HDR", 3);
+  for (int round = 0; round < 3; ++round) {
+    w.BeginChunk(static_cast<USHORT>(10 + round));
+    w.BeginChunk(1);
+    w.Write(big.data(), static_cast<ULONG>(big.size()), nullptr);
+    w.EndChunk();
+    WriteInt(&w, 2, round);
+    w.EndChunk();
+  }
+  ASSERT_FALSE(w.Failed());
+  const auto& bytes = w.Bytes();
+  ASSERT_EQ(bytes.size(), w.Size());
+  ChunkReader r(bytes.data(), 3, bytes.size());
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(r.OpenChunk(), IO_OK);
+    EXPECT_EQ(r.CurChunkID(), 10 + round);
+    ASSERT_EQ(r.OpenChunk(), IO_OK);
+    ASSERT_EQ(r.CurChunkLength(), big.size());
+    std::vector<std::uint8_t> back(big.size());
+    ULONG n = 0;
+    ASSERT_EQ(r.Read(back.data(), static_cast<ULONG>(back.size()), &n), IO_OK);
+    EXPECT_EQ(back, big);
+    r.CloseChunk();
+    ASSERT_EQ(r.OpenChunk(), IO_OK);
+    EXPECT_EQ(ReadInt(&r), round);
+    r.CloseChunk();
+    EXPECT_EQ(r.OpenChunk(), IO_END);
+    r.CloseChunk();
+  }
   EXPECT_EQ(r.OpenChunk(), IO_END);
 }
 

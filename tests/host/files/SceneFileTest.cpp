@@ -14,6 +14,7 @@
 #include "HostFixture.h"
 #include "Interface.h"
 #include "MAXException.h"
+#include "MaxScript.h"
 #include "NamedSelSets.h"
 #include "NotifyCodes.h"
 #include "SceneDump.h"
@@ -214,8 +215,8 @@ TEST_P(MergeMaterialNames, IncomingMaterialKeepsOrTakesAFreeName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, MergeMaterialNames,
-                         ::testing::Values(MtlCase{"KeepBoth", host::MERGE_DUP_MTL_KEEP_BOTH, L"Red"},
-                                           MtlCase{"AutoRename", host::MERGE_DUP_MTL_AUTO_RENAME, L"Red001"}),
+                         ::testing::Values(MtlCase{"KeepBoth", MERGE_DUP_MTL_KEEP_BOTH, L"Red"},
+                                           MtlCase{"AutoRename", MERGE_DUP_MTL_AUTO_RENAME, L"Red001"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneFileTest, MergedLayerWithAnotherParentIsKeptApartOnlyWhenTheOptionIsOn) {
@@ -357,12 +358,12 @@ TEST_P(SceneFileNotifications, ComeInTheHostsOrder) {
   host::SaveScene(path);
   for (int code : {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET, NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW,
                    NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN, NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE,
-                   NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE, NOTIFY_SCENE_ADDED_NODE, host::NOTIFY_NESTED_MERGE_BEGIN,
-                   host::NOTIFY_NESTED_MERGE_END, host::NOTIFY_MERGE_DONE, NOTIFY_NAMED_SEL_SET_CREATED})
+                   NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_NESTED_MERGE_BEGIN,
+                   NOTIFY_NESTED_MERGE_END, NOTIFY_MERGE_DONE, NOTIFY_NAMED_SEL_SET_CREATED})
     RegisterNotification(&SceneFileTest::Record, this, code);
   GetParam().act(*this, path);
   EXPECT_EQ(heard, GetParam().expected);
-  for (int type : fileTypes) EXPECT_EQ(type, host::FILE_TYPE_SCENE);
+  for (int type : fileTypes) EXPECT_EQ(type, FILE_TYPE_SCENE);
   for (const WStr& p : savePaths) EXPECT_EQ(p, path);
 }
 
@@ -383,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN}},
         NotifyCase{"Merge", [](SceneFileTest&, const WStr& p) { host::MergeScene(p); },
                    {NOTIFY_FILE_PRE_MERGE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE,
-                    host::NOTIFY_MERGE_DONE}},
+                    NOTIFY_MERGE_DONE}},
         NotifyCase{"NestedMerge",
                    [](SceneFileTest&, const WStr& p) {
                      static WStr path;
@@ -391,10 +392,10 @@ INSTANTIATE_TEST_SUITE_P(
                      RegisterNotification(&MergeAgainOnFirstNode, &path, NOTIFY_SCENE_ADDED_NODE);
                      host::MergeScene(p);
                    },
-                   {NOTIFY_FILE_PRE_MERGE, NOTIFY_SCENE_ADDED_NODE, host::NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_FILE_PRE_MERGE,
-                    NOTIFY_SCENE_ADDED_NODE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE, host::NOTIFY_MERGE_DONE,
-                    host::NOTIFY_NESTED_MERGE_END, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE,
-                    host::NOTIFY_MERGE_DONE}},
+                   {NOTIFY_FILE_PRE_MERGE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_FILE_PRE_MERGE,
+                    NOTIFY_SCENE_ADDED_NODE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE, NOTIFY_MERGE_DONE,
+                    NOTIFY_NESTED_MERGE_END, NOTIFY_SCENE_ADDED_NODE, NOTIFY_FILE_POST_MERGE,
+                    NOTIFY_MERGE_DONE}},
         NotifyCase{"New", [](SceneFileTest&, const WStr&) { host::ResetScene(false); },
                    {NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW}},
         NotifyCase{"Reset", [](SceneFileTest&, const WStr&) { host::ResetScene(true); },
@@ -479,7 +480,9 @@ class CorruptSceneFile : public SceneFileTest {
     host::SaveScene(good);
     goodBytes = ReadBytes(good.ToUTF8());
     host::ResetScene(false);
-    BuildRichScene();
+    INode* survivor = Box(L"Survivor");
+    ip->GetLayerManager()->CreateLayer(L"Kept")->AddToLayer(survivor);
+    survivor->SetMtl(NewDefaultStdMat(L"KeptMtl"));
     sceneDump = host::DumpScene();
     animsBefore = Animatable::NumAnimatables();
   }
@@ -499,9 +502,9 @@ class CorruptSceneFile : public SceneFileTest {
         EXPECT_NE(text.find(bad.ToUTF8()), std::string::npos) << label << ": " << text;
         EXPECT_NE(text.find(error), std::string::npos) << label << ": " << text;
       }
-      EXPECT_EQ(host::DumpScene().ToUTF8(), sceneDump.ToUTF8()) << label;
-      EXPECT_EQ(Animatable::NumAnimatables(), animsBefore) << label << ": staged objects left behind";
     }
+    EXPECT_EQ(host::DumpScene().ToUTF8(), sceneDump.ToUTF8()) << label;
+    EXPECT_EQ(Animatable::NumAnimatables(), animsBefore) << label << ": staged objects left behind";
   }
 
   WStr good;
@@ -601,8 +604,8 @@ TEST_F(SceneFileTest, SavedNodeListHoldsOnlyThoseNodesAndTheirLayers) {
 
   host::ResetScene(false);
   INodeTab merged;
-  ASSERT_TRUE(ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, host::MERGE_DUPS_KEEP_BOTH, nullptr,
-                                host::MERGE_DUP_MTL_AUTO_RENAME, 0, FALSE, &merged));
+  ASSERT_TRUE(ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr,
+                                MERGE_DUP_MTL_AUTO_RENAME, 0, FALSE, &merged));
   ASSERT_EQ(merged.Count(), 2);
   EXPECT_STREQ(merged[0]->GetName(), L"B");
   EXPECT_STREQ(merged[1]->GetName(), L"D");
@@ -626,6 +629,25 @@ TEST_F(SceneFileTest, CoreInterfaceAnswersFalseWithTheErrorText) {
   EXPECT_FALSE(ip->GetSaveRequiredFlag());
   EXPECT_TRUE(ip->LoadFromFile(path.data()));
   EXPECT_TRUE(host::LastSceneFileError().isNull());
+}
+
+TEST_F(SceneFileTest, ScriptsPrintTheDumpOfTheSceneAndOfAFile) {
+  Box(L"A");
+  WStr path = PathOf("script.vtscene");
+  host::SaveScene(path);
+  Box(L"OnlyInTheScene");
+  WStr error;
+  host::ClearListener();
+  ASSERT_TRUE(host::RunScriptText(L"print (dumpScene())", error)) << error.ToUTF8();
+  EXPECT_NE(host::ListenerText().ToUTF8().find("OnlyInTheScene"), std::string::npos);
+  host::ClearListener();
+  WStr text = WStr(L"print (dumpScene \"") + path + L"\")";
+  ASSERT_TRUE(host::RunScriptText(text, error)) << error.ToUTF8();
+  std::string listener = host::ListenerText().ToUTF8();
+  EXPECT_NE(listener.find("Node \\\"A\\\""), std::string::npos) << listener;
+  EXPECT_EQ(listener.find("OnlyInTheScene"), std::string::npos) << listener;
+  EXPECT_FALSE(host::RunScriptText(L"dumpScene \"/no/such/file\"", error));
+  EXPECT_NE(error.ToUTF8().find("does not exist"), std::string::npos) << error.ToUTF8();
 }
 
 TEST_F(SceneFileTest, MissingFileIsAClearErrorAndAnnouncesNothing) {

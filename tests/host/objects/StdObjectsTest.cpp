@@ -161,6 +161,12 @@ TEST_F(StdObjectsTest, ExclusionListHoldsNodesAndKeepsAnEmptyEntryForADeletedOne
   EXPECT_TRUE(excl->TestFlag(NT_INCLUDE));
   EXPECT_EQ(listener.Count(REFMSG_CHANGE), 3);
 
+  listener.Clear();
+  Matrix3 moved;
+  moved.SetTrans(Point3(3, 0, 0));
+  b->SetNodeTM(0, moved);
+  EXPECT_TRUE(listener.heard.empty());  // a listed node's move is not the light's change
+
   ip->DeleteNode(a);
   ASSERT_EQ(excl->Count(), 2);
   EXPECT_EQ((*excl)[0], nullptr);

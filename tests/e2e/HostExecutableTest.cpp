@@ -1,4 +1,5 @@
-// The host executable, run as a user runs it.
+// The host executable, run as a user runs it (with test modules in a
+// plug-in folder of its own, not the build's plug-in).
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -101,7 +102,8 @@ TEST_F(HostExecutableTest, ScriptsRunInCommandLineOrderAndTheFirstErrorEndsTheRu
   EXPECT_EQ(ok.status, 0) << ok.err;
   EXPECT_EQ(ok.out, "one\ntwo\nthree\n");
 
-  RunResult bad = Run({"--plugins", plugins.string(), "-e", "format \"a\\n\"", "-e", "x = (1 +", "-e", "format \"c\\n\""});
+  RunResult bad =
+      Run({"--plugins", plugins.string(), "-e", "format \"a\\n\"", "-e", "x = (1 +", "-e", "format \"c\\n\""});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.out, "a\n");
   EXPECT_FALSE(bad.err.empty());

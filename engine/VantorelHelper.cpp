@@ -1,0 +1,403 @@
+// The helper object: construction and destruction with their registrations,
+// the computed reference slots, the real-dependency rule, cloning and the
+// bookkeeping the records call on the helper. Its scene chunks are in
+// VantorelHelperChunks.cpp, its parameter block description in
+// VantorelHelperParams.cpp.
+#include "engine/VantorelHelper.h"
+
+#include "DependentIterator.h"
+#include "Interface.h"
+#include "NotifyCodes.h"
+#include "RemapDir.h"
+#include "core/ClassDescriptors.h"
+#include "core/DependencySearch.h"
+#include "core/InterfaceDescriptors.h"
+#include "core/OperationState.h"
+#include "core/ReferenceTransfer.h"
+#include "core/StringLoader.h"
+#include "engine/EngineNotifications.h"
+#include "engine/LoadingStack.h"
+#include "engine/ManagerRefresh.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
+#include "model/VantorelRefMessages.h"
+#include "refanim/RefAnim.h"
+
+namespace {
+
+constexpr int kClassNameString = 3;  // "VantorelHelper"
+
+Tab<VantorelHelper*> allHelpers;
+Tab<VantorelHelper*> pendingHelpers;
+
+void RemoveFirst(Tab<VantorelHelper*>& tab, VantorelHelper* helper) {
+  for (int i = 0; i < tab.Count(); ++i) {
+    if (tab[i] == helper) {
+      tab.Delete(i, 1);
+      return;
+    }
+  }
+}
+
+void CopyStringsInto(const StringTab& from, StringTab& to) {
+  for (WStr* s : from) to.Append(new WStr(s ? *s : WStr()));
+}
+
+}  // namespace
+
+Tab<VantorelHelper*>& GetAllHelpers() { return allHelpers; }
+Tab<VantorelHelper*>& GetPendingHelpers() { return pendingHelpers; }
+
+// ------------------------------------------------------------ StringTabRestore
+
+StringTabRestore::StringTabRestore(StringTab* live) : live_(live) { CopyStringsInto(*live, undo_); }
+
+StringTabRestore::~StringTabRestore() {
+  ClearStringTab(undo_);
+  ClearStringTab(redo_);
+}
+
+void StringTabRestore::Restore(int isUndo) {
+  if (isUndo) {
+    ClearStringTab(redo_);
+    CopyStringsInto(*live_, redo_);
+  }
+  ClearStringTab(*live_);
+  CopyStringsInto(undo_, *live_);
+}
+
+void StringTabRestore::Redo() {
+  ClearStringTab(*live_);
+  CopyStringsInto(redo_, *live_);
+}
+
+// ------------------------------------------------------------ construction
+
+VantorelHelper::VantorelHelper(BOOL loading) {
+  if (loading) {
+    // One registration serves every helper the loader builds for a file.
+    if (pendingHelpers.Count() == 0) {
+      RegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
+      RegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
+    }
+    pendingHelpers.Append(this);
+  } else {
+    // Naming the description keeps it linked wherever the helper is.
+    if (GetVantorelHelperParamBlockDesc()) GetVantorelHelperDesc()->MakeAutoParamBlocks(this);
+  }
+  if (ISceneEventManager* events = GetISceneEventManager()) {
+    nodeCallback_ = new NodeCallback(this);
+    nodeCallbackKey_ = events->RegisterCallback(nodeCallback_, FALSE, 0, FALSE);
+  }
+  RegisterNotification(&OnHelperLayerDeleted, this, NOTIFY_LAYER_PRE_DELETE);
+  if (!AreEngineNotificationsRegistered()) RegisterEngineNotifications();
+  allHelpers.Append(this);
+}
+
+VantorelHelper::~VantorelHelper() {
+  DeleteAllRefsFromMe();
+  RemoveFirst(allHelpers, this);
+  // A helper destroyed before the post-open decision must never be reached
+  // by it.
+  int pendingBefore = pendingHelpers.Count();
+  RemoveFirst(pendingHelpers, this);
+  if (pendingBefore > 0 && pendingHelpers.Count() == 0) {
+    UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
+    UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
+  }
+  if (nodeCallback_) {
+    if (ISceneEventManager* events = GetISceneEventManager()) events->UnRegisterCallback(nodeCallbackKey_);
+    delete nodeCallback_;
+    nodeCallback_ = nullptr;
+  }
+  UnRegisterNotification(&OnHelperLayerDeleted, this, NOTIFY_LAYER_PRE_DELETE);
+  ClearStringTab(nodesToDelete_);
+  for (RefLayer* layer : refLayers_) delete layer;
+  for (RenamedLayer* renamed : renamedLayers_) delete renamed;
+  refLayers_.ZeroCount();
+  renamedLayers_.ZeroCount();
+  refNodes_.ZeroCount();
+  refMaterials_.ZeroCount();
+  refAnimQueue_.ZeroCount();
+}
+
+// ------------------------------------------------------------ host interface
+
+FPInterface* VantorelHelper::GetInterface(Interface_ID id) {
+  if (id == VANTORELHELPER_INTERFACE_ID) return static_cast<VantorelHelperInterface*>(this);
+  return HelperObject::GetInterface(id);
+}
+
+void VantorelHelper::GetClassName(WStr& s, bool localized) const {
+  const MCHAR* name = localized ? GetString(kClassNameString) : nullptr;
+  s = name ? WStr(name) : WStr(L"VantorelHelper");
+}
+
+void VantorelHelper::InitNodeName(WStr& s) {
+  const MCHAR* name = GetString(kClassNameString);
+  s = name ? WStr(name) : WStr(L"VantorelHelper");
+}
+
+Animatable* VantorelHelper::SubAnim(int /*i*/) { return pblock_; }
+
+IParamBlock2* VantorelHelper::GetParamBlockByID(BlockID id) {
+  return pblock_ && pblock_->ID() == id ? pblock_ : nullptr;
+}
+
+VantorelHelper::Slot VantorelHelper::SlotOf(int i, int& index) {
+  index = -1;
+  if (i < 0) return Slot::None;
+  if (i == 0) return Slot::PBlock;
+  if (i == 1) return Slot::MergeLibrary;
+  i -= 2;
+  if (i < refNodes_.Count()) {
+    index = i;
+    return Slot::RefNode;
+  }
+  i -= refNodes_.Count();
+  if (i < refMaterials_.Count()) {
+    index = i;
+    return Slot::RefMaterial;
+  }
+  i -= refMaterials_.Count();
+  if (i < refLayers_.Count()) {
+    index = i;
+    return Slot::Layer;
+  }
+  return Slot::None;
+}
+
+int VantorelHelper::NumRefs() { return 2 + refNodes_.Count() + refMaterials_.Count() + refLayers_.Count(); }
+
+RefTargetHandle VantorelHelper::GetReference(int i) {
+  int index = -1;
+  switch (SlotOf(i, index)) {
+    case Slot::PBlock:
+      return pblock_;
+    case Slot::MergeLibrary:
+      return mergeLibrary_;
+    case Slot::RefNode:
+      return refNodes_[index];
+    case Slot::RefMaterial:
+      return refMaterials_[index];
+    case Slot::Layer:
+      return refLayers_[index] ? refLayers_[index]->layer : nullptr;
+    case Slot::None:
+      break;
+  }
+  return nullptr;
+}
+
+void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
+  int index = -1;
+  switch (SlotOf(i, index)) {
+    case Slot::PBlock: {
+      pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+      if (!pblock_) return;
+      cachedUseNamePrefix_ = pblock_->GetInt(VH_USE_NAME_PREFIX, 0);
+      int reloadIfChanged = pblock_->GetInt(VH_RELOAD_IF_CHANGED, 0) ? 1 : 0;
+      int reloadType = pblock_->GetInt(VH_PERSIST_RELOAD_TYPE, 0);
+      // The two settings say the same thing; the older switch wins for the
+      // two values it can express.
+      if ((reloadType == VH_RELOAD_TYPE_ALWAYS || reloadType == VH_RELOAD_TYPE_IF_CHANGED) && reloadType != reloadIfChanged)
+        SetParamIntQuietly(VH_PERSIST_RELOAD_TYPE, reloadIfChanged ? VH_RELOAD_TYPE_IF_CHANGED : VH_RELOAD_TYPE_ALWAYS);
+      return;
+    }
+    case Slot::MergeLibrary:
+      mergeLibrary_ = rtarg;
+      return;
+    case Slot::RefNode: {
+      RefNode*& entry = refNodes_[index];
+      if (entry) entry->SetOwner(nullptr);
+      entry = dynamic_cast<RefNode*>(rtarg);
+      if (entry) entry->SetOwner(this);
+      return;
+    }
+    case Slot::RefMaterial: {
+      RefMaterial*& entry = refMaterials_[index];
+      if (entry) entry->SetOwner(nullptr);
+      entry = dynamic_cast<RefMaterial*>(rtarg);
+      if (entry) entry->SetOwner(this);
+      return;
+    }
+    case Slot::Layer:
+      if (refLayers_[index]) refLayers_[index]->layer = dynamic_cast<ILayer*>(rtarg);
+      return;
+    case Slot::None:
+      return;
+  }
+}
+
+BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
+  if (GetParamInt(VH_PERSIST_REF)) return TRUE;
+  if (!InUnloadSaveOrDuplicate()) return TRUE;
+  if (!rtarg || rtarg->SuperClassID() != REFBASE_SUPER_CLASS_ID) return TRUE;
+  auto* record = dynamic_cast<RefBase*>(rtarg);
+  return record && !record->HasOverrides() ? FALSE : TRUE;
+}
+
+RefResult VantorelHelper::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                                           RefMessage message, BOOL propagate) {
+  if (hTarget && hTarget == pblock_ && pblock_->LastNotifyParamID() >= 0 && accessorEnabled_) RequestManagerRefresh();
+  if (hTarget && hTarget == mergeLibrary_ && message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+    // Keeps the scene material library empty while a merge runs.
+    if (auto* library = dynamic_cast<MtlBaseLib*>(mergeLibrary_)) library->SetCount(0);
+  }
+  return REF_STOP;
+}
+
+RefTargetHandle VantorelHelper::Clone(RemapDir& remap) {
+  auto* clone = new VantorelHelper(FALSE);
+  clone->ReplaceReference(0, remap.CloneRef(pblock_));
+  if (GetOperationPhase() != VT_PHASE_DUPLICATE) return clone;
+  // A duplicate carries the records that hold overrides; the others stay
+  // empty entries so the tables keep their shape.
+  const int nodes = refNodes_.Count();
+  clone->refNodes_.SetCount(nodes);
+  for (int i = 0; i < nodes; ++i) clone->refNodes_[i] = nullptr;
+  for (int i = 0; i < nodes; ++i) {
+    RefNode* record = refNodes_[i];
+    if (record && record->HasOverrides()) clone->ReplaceReference(2 + i, remap.CloneRef(record));
+  }
+  const int materials = refMaterials_.Count();
+  clone->refMaterials_.SetCount(materials);
+  for (int j = 0; j < materials; ++j) clone->refMaterials_[j] = nullptr;
+  for (int j = 0; j < materials; ++j) {
+    RefMaterial* record = refMaterials_[j];
+    if (record && record->HasOverrides()) clone->ReplaceReference(2 + nodes + j, remap.CloneRef(record));
+  }
+  ClearStringTab(clone->nodesToDelete_);
+  CopyStringsInto(nodesToDelete_, clone->nodesToDelete_);
+  // The copy, whose block is a clone, is the one selected in the manager.
+  if (pblock_) pblock_->SetValue(VH_SELECTED_IN_MANAGER, 0, 0);
+  return clone;
+}
+
+// ------------------------------------------------------------ parameters
+
+int VantorelHelper::GetParamInt(ParamID id) { return pblock_ ? pblock_->GetInt(id, 0) : 0; }
+
+WStr VantorelHelper::GetParamString(ParamID id) {
+  const MCHAR* text = pblock_ ? pblock_->GetStr(id, 0) : nullptr;
+  return text ? WStr(text) : WStr();
+}
+
+void VantorelHelper::SetParamIntQuietly(ParamID id, int value) {
+  if (!pblock_) return;
+  int saved = accessorEnabled_;
+  accessorEnabled_ = 0;
+  try {
+    pblock_->SetValue(id, 0, value);
+  } catch (...) {
+    accessorEnabled_ = saved;
+    throw;
+  }
+  accessorEnabled_ = saved;
+}
+
+// ------------------------------------------------------------ tables
+
+RefNode* VantorelHelper::GetRefNode(int i) { return i >= 0 && i < refNodes_.Count() ? refNodes_[i] : nullptr; }
+
+RefMaterial* VantorelHelper::GetRefMaterial(int i) {
+  return i >= 0 && i < refMaterials_.Count() ? refMaterials_[i] : nullptr;
+}
+
+ReferenceTarget* VantorelHelper::GetRefNodeTarget(int i) { return GetRefNode(i); }
+ReferenceTarget* VantorelHelper::GetRefMaterialTarget(int i) { return GetRefMaterial(i); }
+
+// ------------------------------------------------------------ bookkeeping
+
+void VantorelHelper::AddRefAnim(RefAnim* record) { refAnimQueue_.Append(record); }
+
+RefNode* VantorelHelper::CreateRefNode(INode* node) {
+  auto* record = new RefNode(node, this);
+  refNodes_.Append(nullptr);
+  ReplaceReferenceQuietly(this, 2 + refNodes_.Count() - 1, record);
+  return record;
+}
+
+void VantorelHelper::CreateRefMaterial(Mtl* material) {
+  auto* record = new RefMaterial(material, this);
+  refMaterials_.Append(nullptr);
+  ReplaceReferenceQuietly(this, 2 + refNodes_.Count() + refMaterials_.Count() - 1, record);
+}
+
+RefNode* VantorelHelper::AddNodeAsRefNode(INode* node, const WStr* newName) {
+  if (!node || GetRefNodeFromAnim(node)) return nullptr;
+  RefNode* record = CreateRefNode(node);
+  WStr name;
+  if (newName) {
+    record->SetOverridden(REFNODE_OVR_NAME, FALSE, TRUE);
+    record->SetName(*newName);
+    name = *newName;
+  } else {
+    name = WStr(node->GetName());
+  }
+  RemoveStringFromTab(nodesToDelete_, name);
+  node->NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_ADOPTED, NOTIFY_ALL, TRUE);
+  return record;
+}
+
+WStr VantorelHelper::GetNamePrefix() { return GetParamInt(VH_USE_NAME_PREFIX) ? GetHelperNodeName() : WStr(); }
+
+void VantorelHelper::RememberDeletedNode(RefNode* record) {
+  int index = -1;
+  for (int i = 0; i < refNodes_.Count(); ++i) {
+    if (refNodes_[i] == record) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) return;
+  if (theHold.Holding()) theHold.Put(new StringTabRestore(&nodesToDelete_));
+  nodesToDelete_.Append(new WStr(record->GetName()));
+  DeleteReference(2 + index);
+}
+
+void VantorelHelper::ForgetDeletedNode(const WStr& name) {
+  if (theHold.Holding()) theHold.Put(new StringTabRestore(&nodesToDelete_));
+  RemoveStringFromTab(nodesToDelete_, name);
+}
+
+WStr VantorelHelper::GetHelperNodeName() {
+  INode* node = FindDependentNode(this);
+  return node ? WStr(node->GetName()) : WStr();
+}
+
+INode* VantorelHelper::FindOwnNode() {
+  DependentIterator it(this);
+  while (ReferenceMaker* maker = it.Next()) {
+    if (maker->SuperClassID() != BASENODE_CLASS_ID) continue;
+    auto* node = dynamic_cast<INode*>(maker);
+    if (node && node->GetObjectRef() == this) return node;
+  }
+  return nullptr;
+}
+
+INode* VantorelHelper::GetHelperSceneRoot() {
+  INode* node = FindOwnNode();
+  if (!node) return nullptr;
+  for (INode* up = node->GetParentNode(); up; up = up->GetParentNode())
+    if (up->IsRootNode()) return up;
+  return nullptr;
+}
+
+BOOL VantorelHelper::IsHelperOutsideMainScene() {
+  if (GetLoadingStack().Count() > 0) return TRUE;
+  INode* root = GetHelperSceneRoot();
+  return root && root == GetCOREInterface()->GetRootNode() ? FALSE : TRUE;
+}
+
+WStr VantorelHelper::GetHelperFilePath() {
+  return GetParamString(GetParamInt(VH_USE_PROXY_IN_VIEWPORT) ? VH_PROXY_FILE_NAME : VH_FILE_NAME);
+}
+
+void NodeCallback::GroupChanged(NodeKeyTab& /*nodes*/) {
+  // Group membership of referenced nodes is handled by the engine's
+  // notification handlers once they track grouping.
+}
+
+void* CreateVantorelHelperObject(BOOL loading) {
+  return static_cast<Animatable*>(static_cast<ReferenceTarget*>(new VantorelHelper(loading)));
+}

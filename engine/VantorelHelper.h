@@ -1,0 +1,245 @@
+// The scene helper object that stands for one reference: one external .max
+// file, its optional proxy, and everything a load of that file brought into
+// the scene. It owns the parameter block "VantorelHelper_Parameters", the
+// records of the referenced nodes and materials, the layers that came with
+// the file, the names of referenced nodes the user deleted, and the small
+// bookkeeping the records call on it.
+//
+// Reference slots are computed from the current table sizes on every call
+// (N RefNodes, M RefMaterials, L RefLayers): 0 the parameter block, 1 the
+// scene material library while a merge runs, 2..2+N-1 the RefNodes,
+// 2+N..2+N+M-1 the RefMaterials, then the layers of the RefLayers. The
+// tables, not the indices, are the lasting identity of a slot.
+//
+// While a reference that is not persisted is unloaded, saved or
+// duplicated, only the records that carry overrides are real dependencies
+// of the helper, so the host leaves everything else out.
+#pragma once
+
+#include <cstdint>
+
+#include "Hold.h"
+#include "INode.h"
+#include "Layer.h"
+#include "Mtl.h"
+#include "Notify.h"
+#include "Object.h"
+#include "ParamBlock2.h"
+#include "SceneEvents.h"
+#include "Tab.h"
+#include "WStr.h"
+#include "core/StringTabUtils.h"
+#include "engine/VantorelHelperInterface.h"
+
+class RefAnim;
+class RefBase;
+class RefNode;
+class RefMaterial;
+class VantorelHelper;
+
+constexpr Class_ID VANTORELHELPER_CLASS_ID(0x8663dfa5, 0x3f273879);
+
+// The helper's parameters by id.
+constexpr ParamID VH_ACTIVE = 0;
+constexpr ParamID VH_FILE_NAME = 1;
+constexpr ParamID VH_PROXY_FILE_NAME = 2;
+constexpr ParamID VH_USE_PROXY_IN_VIEWPORT = 3;
+constexpr ParamID VH_USE_PROXY_IN_RENDER = 4;
+constexpr ParamID VH_USE_NAME_PREFIX = 5;
+constexpr ParamID VH_PERSIST_REF = 6;
+constexpr ParamID VH_RELOAD_IF_CHANGED = 7;
+constexpr ParamID VH_SELECTED_IN_MANAGER = 8;
+constexpr ParamID VH_OTHER = 9;
+constexpr ParamID VH_HIDE_DUPLICATED_NAMES_WARNING = 10;
+constexpr ParamID VH_OVERLAY = 11;
+constexpr ParamID VH_PERSIST_RELOAD_TYPE = 12;
+
+// PersistReloadType values.
+constexpr int VH_RELOAD_TYPE_ALWAYS = 0;
+constexpr int VH_RELOAD_TYPE_IF_CHANGED = 1;
+constexpr int VH_RELOAD_TYPE_MANUALLY = 2;
+
+
+// The block description of the helper's class (block id 0, automatic
+// construction into reference 0).
+ParamBlockDesc2* GetVantorelHelperParamBlockDesc();
+
+// A layer that came with the reference.
+struct RefLayer {
+  ILayer* layer = nullptr;  // a reference of the helper
+  WStr name;
+};
+
+// A layer rename made by the name prefix.
+struct RenamedLayer {
+  WStr oldName;
+  WStr newName;
+  int full = 0;
+};
+
+// Undo of a change to a table of heap strings: the table as it was when the
+// record was made, and the table undo replaced (for redo). Every copy is
+// deep; the record owns its copies, never the live table.
+class StringTabRestore : public RestoreObj {
+ public:
+  explicit StringTabRestore(StringTab* live);
+  ~StringTabRestore() override;
+  void Restore(int isUndo) override;
+  void Redo() override;
+  int Size() override { return 40; }
+
+ private:
+  StringTab undo_;
+  StringTab redo_;
+  StringTab* live_;
+};
+
+// The helper's node-event callback; only group changes concern it.
+class NodeCallback : public INodeEventCallback {
+ public:
+  explicit NodeCallback(VantorelHelper* helper) : helper_(helper) {}
+  void GroupChanged(NodeKeyTab& nodes) override;
+  VantorelHelper* GetHelper() const { return helper_; }
+
+ private:
+  VantorelHelper* helper_;
+};
+
+class VantorelHelper : public HelperObject, public VantorelHelperInterface {
+ public:
+  // loading is TRUE when the host's scene loader builds the helper: it then
+  // waits in PendingHelpers and gets its parameter block from the file.
+  // Otherwise the helper makes its parameter block at once.
+  explicit VantorelHelper(BOOL loading);
+  ~VantorelHelper() override;
+
+  // --- Host interface ---
+  FPInterface* GetInterface(Interface_ID id) override;
+  using HelperObject::GetInterface;
+  SClass_ID SuperClassID() override { return HELPER_CLASS_ID; }
+  Class_ID ClassID() override { return VANTORELHELPER_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override;
+  int NumSubs() override { return 1; }
+  Animatable* SubAnim(int i) override;
+  WStr SubAnimName(int i, bool localized = true) override { return WStr(L"pblock"); }
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return pblock_; }
+  IParamBlock2* GetParamBlockByID(BlockID id) override;
+  int NumRefs() override;
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
+                             BOOL propagate) override;
+  RefTargetHandle Clone(RemapDir& remap) override;
+  CreateMouseCallBack* GetCreateMouseCallBack() override { return nullptr; }
+  void InitNodeName(WStr& s) override;
+  Interval ObjectValidity(TimeValue t) override { return FOREVER; }
+  ObjectState Eval(TimeValue t) override { return ObjectState(this); }
+
+  // --- Bookkeeping called by the records ---
+  // Queues a record for the post-override pass of the running load.
+  void AddRefAnim(RefAnim* record);
+  Tab<RefAnim*>& GetRefAnimQueue() { return refAnimQueue_; }
+  // A new RefNode of node owned by this helper, stored quietly in a new
+  // RefNodes entry.
+  RefNode* CreateRefNode(INode* node);
+  // The same for a material.
+  void CreateRefMaterial(Mtl* material);
+  // Makes node (a camera or light target, a rig node) a referenced node of
+  // this helper; null when it already has a record. A new name renames it
+  // (with the name prefix). The name leaves NodesToDelete.
+  RefNode* AddNodeAsRefNode(INode* node, const WStr* newName);
+  // The helper node's name when UseNamePrefix is on, else empty.
+  WStr GetNamePrefix();
+  // The user deleted the record's node: its name goes to NodesToDelete
+  // (undoable) and the RefNodes entry is emptied.
+  void RememberDeletedNode(RefNode* record);
+  // Removes every NodesToDelete entry equal to name (undoable).
+  void ForgetDeletedNode(const WStr& name);
+  WStr GetHelperNodeName();
+  // The root of the scene (main or XRef) that holds the helper's node.
+  INode* GetHelperSceneRoot();
+  // TRUE while a merge runs, else TRUE unless the helper's node is in the
+  // main scene.
+  BOOL IsHelperOutsideMainScene();
+  // The full path of the proxy file when UseProxyInViewport is on, else of
+  // the main file.
+  WStr GetHelperFilePath();
+
+  // The collect generation: records cache their location-dependence answers
+  // per generation. RememberOverrides advances it once per pass.
+  int GetCollectGeneration() const { return collectGeneration_; }
+  void AdvanceCollectGeneration() { ++collectGeneration_; }
+
+  // --- Tables ---
+  int NumRefNodes() override { return refNodes_.Count(); }
+  // Null for an index outside the table and for an empty entry.
+  RefNode* GetRefNode(int i);
+  int NumRefMaterials() override { return refMaterials_.Count(); }
+  RefMaterial* GetRefMaterial(int i);
+  ReferenceTarget* GetRefNodeTarget(int i) override;
+  ReferenceTarget* GetRefMaterialTarget(int i) override;
+  Tab<RefNode*>& RefNodes() { return refNodes_; }
+  Tab<RefMaterial*>& RefMaterials() { return refMaterials_; }
+  Tab<RefLayer*>& RefLayers() { return refLayers_; }
+  Tab<RenamedLayer*>& RenamedLayers() { return renamedLayers_; }
+  StringTab& NodesToDelete() { return nodesToDelete_; }
+
+  // --- State kept for the load and unload engine ---
+  IParamBlock2* GetPBlock() { return pblock_; }
+  // The parameter at time 0 (0 / empty without a block).
+  int GetParamInt(ParamID id);
+  WStr GetParamString(ParamID id);
+  // Sets an int parameter at time 0 with the accessor disabled, so neither
+  // the accessor nor the manager window reacts to the plug-in's own change.
+  void SetParamIntQuietly(ParamID id, int value);
+  BOOL IsAccessorEnabled() const { return accessorEnabled_ != 0; }
+  void SetAccessorEnabled(BOOL on) { accessorEnabled_ = on ? 1 : 0; }
+  BOOL IsLoaded() const { return loaded_ != 0; }
+  void SetLoaded(BOOL on) { loaded_ = on ? 1 : 0; }
+  BOOL GetNestedSwap() const { return nestedSwap_ != 0; }
+  void SetNestedSwap(BOOL on) { nestedSwap_ = on ? 1 : 0; }
+  int GetCachedUseNamePrefix() const { return cachedUseNamePrefix_; }
+  void SetCachedUseNamePrefix(int value) { cachedUseNamePrefix_ = value; }
+  std::uint64_t GetFileTime() const { return fileTime_; }
+  void SetFileTime(std::uint64_t time) { fileTime_ = time; }
+  ReferenceTarget* GetMergeLibrary() { return mergeLibrary_; }
+
+ private:
+  enum class Slot { None, PBlock, MergeLibrary, RefNode, RefMaterial, Layer };
+  // Which table a reference index falls in, and the index inside it.
+  Slot SlotOf(int i, int& index);
+  // The first node among the dependents whose object reference is this helper.
+  INode* FindOwnNode();
+
+  int cachedUseNamePrefix_ = 0;
+  CallbackKey nodeCallbackKey_ = 0;
+  NodeCallback* nodeCallback_ = nullptr;
+  std::uint64_t fileTime_ = 0;
+  Tab<RefAnim*> refAnimQueue_;
+  int collectGeneration_ = 0;
+  int loaded_ = 0;
+  int nestedSwap_ = 0;
+  IParamBlock2* pblock_ = nullptr;
+  Tab<RefNode*> refNodes_;
+  Tab<RefMaterial*> refMaterials_;
+  Tab<RefLayer*> refLayers_;
+  Tab<RenamedLayer*> renamedLayers_;
+  int accessorEnabled_ = 1;
+  StringTab nodesToDelete_;
+  ReferenceTarget* mergeLibrary_ = nullptr;
+};
+
+// Every live helper, in order of construction.
+Tab<VantorelHelper*>& GetAllHelpers();
+// The helpers the scene loader built that wait for the post-open reload
+// decision. A destroyed helper leaves it.
+Tab<VantorelHelper*>& GetPendingHelpers();
+// TRUE while the engine's notification table is registered.
+BOOL AreEngineNotificationsRegistered();
+
+// The registry's creator of the class.
+void* CreateVantorelHelperObject(BOOL loading);

@@ -1,0 +1,277 @@
+// The record itself: slots, marker, real-dependency rule, cloning, scene
+// chunks and the published interface. The RefAnim tree and the reaction to
+// structure changes are in RefBaseRefAnimTree.cpp and
+// RefBaseStructureChanges.cpp.
+#include "model/RefBase.h"
+
+#include <cstring>
+#include <typeinfo>
+
+#include "MaxScript.h"
+#include "core/AnimPropertyUtils.h"
+#include "core/ClassDescriptors.h"
+#include "core/InterfaceDescriptors.h"
+#include "core/OperationState.h"
+#include "core/ReferenceTransfer.h"
+#include "core/StringLoader.h"
+#include "engine/VantorelHelper.h"
+#include "engine/VantorelNotifyCodes.h"
+#include "refanim/RefAnim.h"
+
+namespace {
+
+constexpr USHORT kStampChunk = 0x0000;
+constexpr USHORT kRefAnimCountChunk = 0x0022;
+constexpr int kTypeNameString = 24;
+// More records than any item can have; a larger count in a file is damage.
+constexpr int kMaxRefAnims = 1 << 20;
+
+int OverrideFlagByte(RefAnim* record) { return record ? (record->GetFlags() & 0xFF) : 0; }
+
+}  // namespace
+
+// ------------------------------------------------------------ construction
+
+RefBase::RefBase(BOOL /*loading*/) {}
+
+RefBase::~RefBase() {
+  UnRegisterNotification(&RefBase::OnOperationEnd, this, NOTIFY_VT_OPERATION_END);
+  OperationEndArmed = 0;
+  DeleteAllRefsFromMe();
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = nullptr;
+  RefAnims.ZeroCount();
+}
+
+// ------------------------------------------------------------ host interface
+
+FPInterface* RefBase::GetInterface(Interface_ID id) {
+  if (id == REFBASE_INTERFACE_ID) return static_cast<RefBaseInterface*>(this);
+  return ReferenceTarget::GetInterface(id);
+}
+
+void RefBase::GetClassName(WStr& s, bool localized) const {
+  const MCHAR* name = localized ? GetString(kTypeNameString) : nullptr;
+  s = name ? WStr(name) : WStr(L"RefBase");
+}
+
+int RefBase::NumRefs() { return 1 + RefAnims.Count(); }
+
+RefTargetHandle RefBase::GetReference(int i) {
+  if (i < 0) return nullptr;
+  if (i == 0) return Target;
+  if (i - 1 < RefAnims.Count()) return RefAnims[i - 1];
+  return nullptr;
+}
+
+void RefBase::SetReference(int i, RefTargetHandle rtarg) {
+  if (i < 0) return;
+  if (i == 0) {
+    if (Target) RemoveAnimProperty(Target, this);
+    Target = rtarg;
+    if (Target) {
+      AddAnimProperty(Target, this);
+      // Outside the plug-in's own operations a new item means a new
+      // structure; during them the picture of the old item is kept so the
+      // operation's own changes are not taken for the user's.
+      if (GetOperationPhase() == VT_PHASE_NONE) RebuildSubAnimTree();
+    }
+    return;
+  }
+  if (i - 1 >= RefAnims.Count()) return;
+  RefAnim*& entry = RefAnims[i - 1];
+  if (entry) entry->SetOwner(nullptr);
+  entry = dynamic_cast<RefAnim*>(rtarg);
+  if (entry) entry->SetOwner(this);
+}
+
+BOOL RefBase::IsRealDependency(ReferenceTarget* rtarg) {
+  if (Owner && Owner->GetParamInt(VH_PERSIST_REF)) return TRUE;
+  if (!InUnloadSaveOrDuplicate()) return TRUE;
+  if (rtarg == Target) return FALSE;
+  if (rtarg && rtarg->SuperClassID() == REFANIM_SUPERCLASS_ID) {
+    auto* record = dynamic_cast<RefAnim*>(rtarg);
+    return OverrideFlagByte(record) != 0 ? TRUE : FALSE;
+  }
+  return TRUE;
+}
+
+RefTargetHandle RefBase::Clone(RemapDir& remap) {
+  auto* clone = new RefBase(FALSE);
+  BaseClone(this, clone, remap);
+  return clone;
+}
+
+void RefBase::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
+  if (!from || !to || from == to) return;
+  auto* source = dynamic_cast<RefBase*>(from);
+  auto* copy = dynamic_cast<RefBase*>(to);
+  if (!source || !copy) return;
+  int count = source->RefAnims.Count();
+  // The clone is new: its table is sized first so that the slots exist,
+  // then only the records that carry an override are cloned into them.
+  copy->RefAnims.SetCount(count);
+  for (int j = 0; j < count; ++j) copy->RefAnims[j] = nullptr;
+  for (int j = 0; j < count; ++j) {
+    RefAnim* record = source->RefAnims[j];
+    if (!record || OverrideFlagByte(record) == 0) continue;
+    copy->ReplaceReference(j + 1, remap.CloneRef(record), TRUE);
+  }
+}
+
+// ------------------------------------------------------------ scene chunks
+
+IOResult RefBase::Save(ISave* isave) {
+  IOResult first = IO_OK;
+  auto keep = [&first](IOResult r) {
+    if (first == IO_OK && r != IO_OK) first = r;
+  };
+  ULONG written = 0;
+  float stamp = REFBASE_FILE_STAMP;
+  isave->BeginChunk(kStampChunk);
+  keep(isave->Write(&stamp, sizeof stamp, &written));
+  isave->EndChunk();
+  int count = RefAnims.Count();
+  isave->BeginChunk(kRefAnimCountChunk);
+  keep(isave->Write(&count, sizeof count, &written));
+  isave->EndChunk();
+  // A failed write is reported so the host does not take a damaged file
+  // for a good one.
+  return first;
+}
+
+IOResult RefBase::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    ULONG read = 0;
+    switch (iload->CurChunkID()) {
+      case kStampChunk: {
+        float stamp = 0.0f;
+        res = iload->Read(&stamp, sizeof stamp, &read);
+        break;
+      }
+      case kRefAnimCountChunk: {
+        int count = 0;
+        res = iload->Read(&count, sizeof count, &read);
+        // A count no record can have is damage, never an allocation.
+        if (res == IO_OK && (count < 0 || count > kMaxRefAnims)) res = IO_ERROR;
+        if (res == IO_OK) {
+          RefAnims.SetCount(count);
+          for (int j = 0; j < count; ++j) RefAnims[j] = nullptr;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    IOResult closed = iload->CloseChunk();
+    if (res == IO_OK && closed != IO_OK) res = closed;
+    if (res != IO_OK) break;
+  }
+  if (res == IO_END) return IO_OK;
+  RefAnims.ZeroCount();
+  return res;
+}
+
+// ------------------------------------------------------------ published interface
+
+ReferenceTarget* RefBase::GetRefAnim(int index) {
+  if (index < 0 || index >= RefAnims.Count()) return nullptr;
+  return RefAnims[index];
+}
+
+FPInterfaceDesc* RefBaseInterface::GetDesc() { return GetRefBaseInterfaceDesc(); }
+
+FPStatus RefBaseInterface::_dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) {
+  switch (fid) {
+    case RefBaseFn::NumRefAnims:
+      result.LoadInt(TYPE_INT, NumRefAnims());
+      return FPS_OK;
+    case RefBaseFn::GetRefAnim: {
+      if (!p) MaxSDK::ThrowArrayIndexError();
+      result.LoadRefTarg(TYPE_REFTARG, GetRefAnim(p->params[0].i));
+      return FPS_OK;
+    }
+    default:
+      return FPS_NO_SUCH_FUNCTION;
+  }
+}
+
+// ------------------------------------------------------------ own virtual interface
+
+void RefBase::RememberOverrides() {
+  if (Target) Collect();
+}
+
+WStr RefBase::GetNamePrefix() { return Owner ? Owner->GetNamePrefix() : WStr(); }
+
+BOOL RefBase::HasOverrides() {
+  for (RefAnim* record : RefAnims)
+    if (OverrideFlagByte(record) != 0) return TRUE;
+  return FALSE;
+}
+
+BOOL RefBase::IsOwnerNested() { return Owner ? Owner->IsHelperOutsideMainScene() : FALSE; }
+
+void RefBase::PrintData(int mode) {
+  ListenerPrint(WStr(L"RefAnims: "));
+  WStr number;
+  if (mode == 1) {
+    for (int i = 0; i < RefAnims.Count(); ++i) {
+      number.printf(L"%d", i);
+      ListenerPrint(WStr(L"\n\nRefAnim: ") + number);
+      if (RefAnims[i])
+        RefAnims[i]->PrintData();
+      else
+        ListenerPrint(WStr(L"\nNULL\n"));
+    }
+  } else {
+    number.printf(L"%d", RefAnims.Count());
+    ListenerPrint(number);
+  }
+  ListenerPrint(WStr(L"\n"));
+}
+
+WStr RefBase::GetDescription() {
+  WStr text;
+  text.printf(L"RefAnims: %d", RefAnims.Count());
+  return text;
+}
+
+void RefBase::DropUnusedRefAnims(BOOL keep) {
+  if (!keep) RemoveUnusedRefAnims();
+}
+
+WStr RefBase::GetTypeName() {
+  const MCHAR* name = GetString(kTypeNameString);
+  return name ? WStr(name) : WStr(L"RefBase");
+}
+
+// ------------------------------------------------------------ other operations
+
+BOOL RefBase::IsPersistRef() { return Owner && Owner->GetParamInt(VH_PERSIST_REF) ? TRUE : FALSE; }
+
+void RefBase::AppendRefAnim(RefAnim* record) {
+  RefAnims.Append(nullptr);
+  if (record) ReplaceReferenceQuietly(this, RefAnims.Count(), record);
+}
+
+void RefBase::GatherRefAnimNodes(INodeTab& nodes) {
+  Tab<RefAnim*> records = RefAnims;
+  for (RefAnim* record : records)
+    if (record) record->CollectOwnedNodes(nodes);
+}
+
+int RefBase::FindRefAnimSlot(RefAnim* record) {
+  if (!record) return -1;
+  for (int j = 0; j < RefAnims.Count(); ++j)
+    if (RefAnims[j] == record) return j + 1;
+  return -1;
+}
+
+RefBase* GetRefBaseFromAnim(Animatable* anim) {
+  if (!anim) return nullptr;
+  return dynamic_cast<RefBase*>(GetAnimProperty(anim, APROP_REFBASE));
+}
+
+void* CreateRefBaseObject(BOOL loading) { return static_cast<Animatable*>(static_cast<ReferenceTarget*>(new RefBase(loading))); }

@@ -1,0 +1,239 @@
+// The record that every referenced scene node and material carries. It
+// references its item (slot 0) and owns the RefAnim records of the item's
+// animatables (slots 1..n, in creation order, entries may be empty); it puts
+// itself into the item's property list so that any animatable leads back to
+// it, keeps a picture of the item's sub-anim tree, and runs the collect,
+// apply, update and reset passes over its records.
+//
+// Invariants:
+// - NumRefs is 1 + the number of table entries; a subclass numbers its own
+//   slots from RefBase::NumRefs on.
+// - every record in the table has this RefBase as its owner pointer; a
+//   record that leaves a slot loses it.
+// - a record answers REF_STOP to every message, so no message travels past it.
+// - while a reference that is not persisted is unloaded, saved or
+//   duplicated, the item and the records without an override are held
+//   weakly, so the host leaves them out of the file or the copy.
+#pragma once
+
+#include "AnimProperty.h"
+#include "FunctionPublishing.h"
+#include "INodeTab.h"
+#include "MAXException.h"
+#include "Notify.h"
+#include "ReferenceTarget.h"
+#include "RemapDir.h"
+#include "Tab.h"
+#include "WStr.h"
+#include "core/ClassRegistry.h"
+#include "core/StringTabUtils.h"
+#include "model/RefSubAnim.h"
+
+class RefAnim;
+class VantorelHelper;
+
+constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
+// The id of the record-lookup marker in an item's property list.
+constexpr DWORD APROP_REFBASE = 0x8663dfa6;
+// The stamp written as chunk 0 of every record.
+constexpr float REFBASE_FILE_STAMP = 10701.0f;
+
+// A record path: one item name per level and, in parallel, one path-child
+// index per level, both starting just below the record's sub-anim root.
+using RefPathNames = StringTab;  // owned strings
+using RefPathNumbers = Tab<int>;
+
+// The function-published face of a RefBase ("RefBase" in scripts).
+class RefBaseInterface : public FPMixinInterface {
+ public:
+  FPInterfaceDesc* GetDesc() override;
+  // fid 0 NumRefAnims, fid 1 GetRefAnim (plain int index, null outside the
+  // table); any other id answers FPS_NO_SUCH_FUNCTION.
+  FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
+
+  virtual int NumRefAnims() = 0;
+  // Null for an index below 0 or not below the count.
+  virtual ReferenceTarget* GetRefAnim(int index) = 0;
+};
+
+class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInterface {
+ public:
+  // The flag has no effect: a record is the same however it is made.
+  explicit RefBase(BOOL loading = FALSE);
+  // Unregisters the operation-end handler, drops every reference (which
+  // also takes the marker out of the item's property list) and frees the
+  // recorded tree.
+  ~RefBase() override;
+
+  // --- Host interface ---
+  FPInterface* GetInterface(Interface_ID id) override;
+  using ReferenceTarget::GetInterface;
+  SClass_ID SuperClassID() override { return REFBASE_SUPER_CLASS_ID; }
+  Class_ID ClassID() override { return REFBASE_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override;
+  // No slot of a plain record moves when targets are swapped.
+  BOOL CanTransferReference(int i) override { return FALSE; }
+  int NumRefs() override;
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+  // Records stay out of upward dependent walks: they never count as users
+  // of an animatable.
+  int DoEnumDependentsImpl(DependentEnumProc* dep) override { return 0; }
+  // Bookkeeping, not a user of what it references: the plug-in's own
+  // dependency searches pass over makers that answer FALSE here.
+  BOOL IsRefMaker() override { return FALSE; }
+  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  // Structure-change handling; REF_STOP in every case.
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
+                             BOOL propagate) override;
+  RefTargetHandle Clone(RemapDir& remap) override;
+  // Clones only the records that carry an override; the others stay empty
+  // entries of the same table size. Owner, target and tree are not copied.
+  void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) override;
+
+  // --- Record-lookup marker (AnimProperty) ---
+  // The record's life follows the host's references, never the item's
+  // property list.
+  BOOL DontDelete() override { return TRUE; }
+  DWORD ID() override { return APROP_REFBASE; }
+
+  // --- Published interface ---
+  int NumRefAnims() override { return RefAnims.Count(); }
+  ReferenceTarget* GetRefAnim(int index) override;
+
+  // --- The record's own virtual interface ---
+  virtual BOOL IsRefAnimInScope(RefAnim* record, int resetFlags) { return TRUE; }
+  // Re-collects a pending structure change, collects every record, and
+  // re-collects again when a change arrived meanwhile.
+  virtual void Collect();
+  virtual void StoreProperties() {}
+  // Runs RefAnim::Override on every record, records appended during the
+  // pass included.
+  virtual void ApplyOverrides();
+  // Moves the record to a freshly merged item: drops the records without an
+  // override, re-applies the others, then records the rest anew.
+  virtual void Update(ReferenceTarget* newTarget);
+  // Collect when an item is referenced.
+  virtual void RememberOverrides();
+  virtual void RestoreAfterSave() {}
+  virtual void ResetOverrides(int resetFlags);
+  virtual void ApplyNamePrefix(WStr prefix) {}
+  // The owner's name prefix; empty without an owner.
+  virtual WStr GetNamePrefix();
+  virtual ReferenceTarget* GetTarget() { return Target; }
+  virtual VantorelHelper* GetOwner() { return Owner; }
+  // TRUE when some record carries an override flag.
+  virtual BOOL HasOverrides();
+  // TRUE when the owner lives outside the main scene or a merge runs;
+  // FALSE without an owner.
+  virtual BOOL IsOwnerNested();
+  // The animatable whose sub-anims the records' paths start below.
+  virtual Animatable* GetSubAnimRoot() { return Target; }
+  // Mode 1 lists every record; any other mode prints the count.
+  virtual void PrintData(int mode);
+  virtual WStr GetDescription();
+  // Unless keep, drops the records without an override.
+  virtual void DropUnusedRefAnims(BOOL keep);
+  virtual WStr GetTypeName();
+
+  // --- Other operations ---
+  // Set by the creator of the record and by the owning helper when it
+  // stores or replaces the record; never saved.
+  void SetOwner(VantorelHelper* owner) { Owner = owner; }
+  // The owner's PersistRef parameter at time 0; FALSE without an owner.
+  BOOL IsPersistRef();
+  // A copy of the table (the pointers, not the records).
+  Tab<RefAnim*> GetRefAnims() { return RefAnims; }
+  // Grows the table by one entry and fills it with the record, with
+  // reference messages off; a null record leaves an empty entry.
+  void AppendRefAnim(RefAnim* record);
+  // RefAnim::CollectOwnedNodes of every record, in table order.
+  void GatherRefAnimNodes(INodeTab& nodes);
+
+  // --- The RefAnim tree ---
+  // Records the item's sub-anim tree and creates the records it lacks.
+  void CreateRefAnims();
+  // One record of the kind from the factory, owned by this RefBase but not
+  // referenced yet (callers append it). Null when the factory makes none or
+  // one of another kind. The names and numbers are copied.
+  RefAnim* CreateRefAnim(int kind, Animatable* anim, const RefPathNames& names, const RefPathNumbers& numbers,
+                         int initialFlags);
+  // A fresh record of the same kind, animatable and path, flags 0.
+  RefAnim* RecreateRefAnim(RefAnim* record);
+  RefAnim* CreateClassifiedRefAnim(Animatable* anim, Animatable* node, const RefPathNames& names,
+                                   const RefPathNumbers& numbers, int initialFlags);
+  void CreateRefAnimForObject(Animatable* anim, Animatable* node, const RefPathNames& names,
+                              const RefPathNumbers& numbers, BOOL removeFirst);
+  void CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, const RefPathNames& names,
+                                const RefPathNumbers& numbers, BOOL removeFirst, BOOL recordRemoval);
+  void ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, const RefPathNumbers& numbers);
+  // This record's RefAnim of the animatable at exactly that number path.
+  RefAnim* FindRefAnim(Animatable* anim, const RefPathNumbers& numbers);
+  // Drops (leaving empty entries) every record other than except whose path
+  // starts with names and numbers; empty paths match every record.
+  void RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except);
+  // Drops the records without an override and removes their entries.
+  void RemoveUnusedRefAnims();
+  // Raises a MAXException: message, the record's description and the
+  // caught exception's text.
+  [[noreturn]] void ThrowRefAnimError(RefAnim* record, const WStr& message, const MAXException* exception);
+  // The text ThrowRefAnimError raises; exceptionText may be null.
+  static WStr ComposeRefAnimError(RefAnim* record, const WStr& message, const WStr* exceptionText);
+
+  // --- Sub-anim structure changes ---
+  // Compares the recorded tree with the live item, turns the differences
+  // into records and records the tree again. The operation phase and Busy
+  // are restored however it ends.
+  void Recollect();
+  // Records the tree again without touching any record.
+  void RebuildSubAnimTree();
+  // Registered for the plug-in's operation-ends notification while a
+  // structure change that arrived during a load waits.
+  static void OnOperationEnd(void* param, NotifyInfo* info);
+
+  // State readers (tests, subclasses, the engine).
+  RefSubAnim* GetRecordedTree() { return RecordedTree; }
+  BOOL IsBusy() const { return Busy != 0; }
+  BOOL IsOperationEndArmed() const { return OperationEndArmed != 0; }
+  BOOL IsRecollectPending() const { return RecollectPending != 0; }
+  void SetRecollectPending(BOOL on) { RecollectPending = on ? 1 : 0; }
+
+ protected:
+  // Ends a Busy span on every exit path.
+  class BusyScope {
+   public:
+    explicit BusyScope(RefBase* owner) : owner_(owner) { owner_->Busy = 1; }
+    ~BusyScope() { owner_->Busy = 0; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    RefBase* owner_;
+  };
+
+  void WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, const RefPathNames& names,
+                 const RefPathNumbers& numbers, int subIndex);
+  void CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const RefPathNames& names,
+                          const RefPathNumbers& numbers, int subIndex);
+  void RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex, int depth);
+  // The reference index of record in this RefBase, or -1.
+  int FindRefAnimSlot(RefAnim* record);
+  void ArmOperationEnd();
+
+  VantorelHelper* Owner = nullptr;
+  ReferenceTarget* Target = nullptr;
+  Tab<RefAnim*> RefAnims;
+  RefSubAnim* RecordedTree = nullptr;
+  int Busy = 0;
+  int OperationEndArmed = 0;
+  int RecollectPending = 0;
+};
+
+// The record attached to an animatable through its marker, or null.
+RefBase* GetRefBaseFromAnim(Animatable* anim);
+// The static RefBase class descriptor.
+ClassDesc2* GetRefBaseDesc();
+// The registry's creator of the class.
+void* CreateRefBaseObject(BOOL loading);

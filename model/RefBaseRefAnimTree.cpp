@@ -1,0 +1,378 @@
+// The RefAnim tree of a RefBase: the walk over the item's sub-anims in the
+// plug-in's path numbering that records the tree and creates one record per
+// classified animatable, the operations that add, replace, find and drop
+// records under a path, and the passes the engine drives over all records
+// (collect, apply, update, reset).
+#include <exception>
+
+#include "CustAttrib.h"
+#include "core/ClassTests.h"
+#include "core/OperationState.h"
+#include "core/StringLoader.h"
+#include "model/RefBase.h"
+#include "refanim/KindClassifier.h"
+#include "refanim/RefAnim.h"
+#include "refanim/RefAnimFactory.h"
+#include "refanim/SubAnimPaths.h"
+
+namespace {
+
+// Paths are at most this many levels deep; deeper levels are neither
+// recorded nor given records.
+constexpr int kMaxPathDepth = 99;
+constexpr int kTabItemString = 30;
+
+RefPathNames ExtendNames(const RefPathNames& names, const WStr& name) {
+  RefPathNames out;
+  for (WStr* n : names) out.Append(new WStr(n ? *n : WStr()));
+  out.Append(new WStr(name));
+  return out;
+}
+
+RefPathNumbers ExtendNumbers(const RefPathNumbers& numbers, int number) {
+  RefPathNumbers out = numbers;
+  out.Append(number);
+  return out;
+}
+
+// Owns a temporary path-name table for the length of a scope.
+struct ScopedNames {
+  RefPathNames tab;
+  explicit ScopedNames(RefPathNames t) : tab(std::move(t)) {}
+  ~ScopedNames() { ClearStringTab(tab); }
+  ScopedNames(const ScopedNames&) = delete;
+  ScopedNames& operator=(const ScopedNames&) = delete;
+};
+
+bool StartsWith(const RefPathNumbers& numbers, const RefPathNumbers& prefix) {
+  if (numbers.Count() < prefix.Count()) return false;
+  for (int i = 0; i < prefix.Count(); ++i)
+    if (numbers[i] != prefix[i]) return false;
+  return true;
+}
+
+bool StartsWith(const Tab<WStr*>& names, const RefPathNames& prefix) {
+  if (names.Count() < prefix.Count()) return false;
+  for (int i = 0; i < prefix.Count(); ++i) {
+    const WStr empty;
+    const WStr& a = names[i] ? *names[i] : empty;
+    const WStr& b = prefix[i] ? *prefix[i] : empty;
+    if (a != b) return false;
+  }
+  return true;
+}
+
+bool SameNumbers(const RefPathNumbers& a, const RefPathNumbers& b) {
+  return a.Count() == b.Count() && StartsWith(a, b);
+}
+
+bool IsCustAttribContainer(Animatable* anim) {
+  return anim && anim->ClassID() == CUSTATTRIB_CONTAINER_CLASS_ID;
+}
+
+ReferenceTarget* AsTarget(Animatable* anim) { return anim ? dynamic_cast<ReferenceTarget*>(anim) : nullptr; }
+
+}  // namespace
+
+// ------------------------------------------------------------ the walk
+
+void RefBase::CreateRefAnims() {
+  BusyScope busy(this);
+  Animatable* root = GetSubAnimRoot();
+  if (!root) return;
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = nullptr;
+  RecordedTree = new RefSubAnim(root);
+  int count = GetNumPathSubs(root, nullptr, -1);
+  for (int i = 0; i < count; ++i) {
+    WStr name;
+    Animatable* child = GetPathSub(root, nullptr, i, name, -1);
+    ScopedNames names(ExtendNames(RefPathNames(), name));
+    WalkLevel(child, root, RecordedTree, names.tab, ExtendNumbers(RefPathNumbers(), i), -1);
+  }
+}
+
+void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, const RefPathNames& names,
+                        const RefPathNumbers& numbers, int subIndex) {
+  if (names.Count() > kMaxPathDepth) return;
+  if (!anim) {
+    parentNode->Children.Append(nullptr);
+    return;
+  }
+  auto* node = new RefSubAnim(anim);
+  parentNode->Children.Append(node);
+
+  int kind = 0;
+  RefAnim* record = nullptr;
+  if (subIndex < 0) {
+    kind = GetRefAnimKind(anim, parent);
+    if (kind & REFANIM_KIND_F_RECORD) {
+      record = FindRefAnim(anim, numbers);
+      if (!record) {
+        record = CreateRefAnim(kind, anim, names, numbers, 0);
+        AppendRefAnim(record);
+      }
+    }
+  }
+  int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
+  bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  for (int i = 0; i < count; ++i) {
+    WStr name;
+    Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
+    if (keepsNames) node->Names.Append(new WStr(name));
+    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
+      ScopedNames childNames(ExtendNames(names, name));
+      WalkLevel(child, anim, node, childNames.tab, ExtendNumbers(numbers, i), child == anim ? i - 1 : -1);
+    } else {
+      node->Children.Append(child ? new RefSubAnim(child) : nullptr);
+    }
+  }
+}
+
+// ------------------------------------------------------------ making records
+
+RefAnim* RefBase::CreateRefAnim(int kind, Animatable* anim, const RefPathNames& names, const RefPathNumbers& numbers,
+                                int initialFlags) {
+  RefAnim* record = CreateRefAnimOfKind(kind);
+  if (!record) return nullptr;
+  record->SetOwner(this);
+  record->SetFlags(initialFlags);
+  StringTab* path = CopyStringTab(names);
+  record->SetPath(*path);  // the record takes the strings over
+  delete path;
+  record->SetPathByNumber(numbers, TRUE);
+  record->SetReplaceAlways((kind & REFANIM_KIND_F_REPLACE_ALWAYS) ? 1 : 0);
+  const MCHAR* failure = nullptr;
+  WStr text;
+  try {
+    record->SetAnim(AsTarget(anim));
+  } catch (const MAXException& e) {
+    failure = L"Error setting anim while creating RefAnim";
+    text = e.GetMessage();
+  } catch (...) {
+    failure = L"Unknown Error setting anim while creating RefAnim";
+  }
+  if (failure) {
+    WStr message = ComposeRefAnimError(record, WStr(failure), text.isNull() ? nullptr : &text);
+    // Nothing references the record yet: it goes with the failure.
+    record->MaybeAutoDelete();
+    throw MAXException(message, 0);
+  }
+  if (record->GetKind() != kind) {
+    record->MaybeAutoDelete();
+    return nullptr;
+  }
+  return record;
+}
+
+RefAnim* RefBase::RecreateRefAnim(RefAnim* record) {
+  if (!record) return nullptr;
+  Tab<WStr*> path = record->GetPath();
+  return CreateRefAnim(record->GetKind(), record->GetAnim(), path, record->GetPathByNumber(), 0);
+}
+
+RefAnim* RefBase::CreateClassifiedRefAnim(Animatable* anim, Animatable* node, const RefPathNames& names,
+                                          const RefPathNumbers& numbers, int initialFlags) {
+  return CreateRefAnim(GetRefAnimKind(anim, node), anim, names, numbers, initialFlags);
+}
+
+void RefBase::CreateRefAnimForObject(Animatable* anim, Animatable* node, const RefPathNames& names,
+                                     const RefPathNumbers& numbers, BOOL removeFirst) {
+  if (removeFirst) RemoveRefAnimsUnderPath(names, numbers, nullptr);
+  int kind = GetRefAnimKind(anim, node);
+  int recordKind = (kind & REFANIM_KIND_F_OWN_CLASS_REPLACED) ? kind : REFANIM_KIND_PLAIN;
+  AppendRefAnim(CreateRefAnim(recordKind, anim, names, numbers, REFANIM_REPLACED));
+}
+
+void RefBase::CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, const RefPathNames& names,
+                                       const RefPathNumbers& numbers, BOOL removeFirst, BOOL recordRemoval) {
+  if (removeFirst) RemoveRefAnimsUnderPath(names, numbers, nullptr);
+  // The same depth bound as the walk: a looping sub-anim graph ends here.
+  if (names.Count() > kMaxPathDepth) return;
+  if (anim) {
+    int kind = GetRefAnimKind(anim, parent);
+    bool noRecord = kind != 0 && ((!(kind & REFANIM_KIND_F_RECORD) && !(kind & REFANIM_KIND_F_RECORD_REPLACED)) ||
+                                  (kind & REFANIM_KIND_F_NO_REPLACED_RECORD));
+    if (noRecord) {
+      if (!(kind & REFANIM_KIND_F_DESCEND)) return;
+      int subIndex = (anim == parent && numbers.Count() > 0) ? numbers[numbers.Count() - 1] - 1 : -1;
+      int count = GetNumPathSubs(anim, parent, subIndex);
+      for (int i = 0; i < count; ++i) {
+        WStr name;
+        Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
+        ScopedNames childNames(ExtendNames(names, name));
+        CreateRefAnimsForSubTree(child, anim, childNames.tab, ExtendNumbers(numbers, i), FALSE, FALSE);
+      }
+      return;
+    }
+    int recordKind = (kind == 0 || !(kind & REFANIM_KIND_F_OWN_CLASS_REPLACED)) ? REFANIM_KIND_PLAIN : kind;
+    AppendRefAnim(CreateRefAnim(recordKind, anim, names, numbers, REFANIM_REPLACED));
+    return;
+  }
+  if (!recordRemoval || !parent || numbers.Count() == 0) return;
+  int last = numbers[numbers.Count() - 1];
+  bool make = false;
+  SClass_ID sc = parent->SuperClassID();
+  if (sc == PARAMETER_BLOCK_CLASS_ID) {
+    make = last > 0;
+  } else if (sc == PARAMETER_BLOCK2_CLASS_ID) {
+    const MCHAR* tabItem = GetString(kTabItemString);
+    WStr* lastName = names.Count() > 0 ? names[names.Count() - 1] : nullptr;
+    make = (lastName && *lastName == WStr(tabItem ? tabItem : L"TabItem")) || last > 0;
+  } else {
+    make = last > 0 && parent->CanDeleteSubAnim(last - 1);
+  }
+  // A record without animatable remembers that the user removed it.
+  if (make) AppendRefAnim(CreateRefAnim(REFANIM_KIND_PLAIN, nullptr, names, numbers, REFANIM_REPLACED));
+}
+
+void RefBase::ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, const RefPathNumbers& numbers) {
+  if (!anim || !anim->CanCopyAnim()) return;
+  RemoveRefAnimsUnderPath(names, numbers, nullptr);
+  SClass_ID sc = anim->SuperClassID();
+  int kind = (sc == OSM_CLASS_ID || sc == WSM_CLASS_ID) ? REFANIM_KIND_MOD : REFANIM_KIND_PLAIN;
+  AppendRefAnim(CreateRefAnim(kind, anim, names, numbers, REFANIM_MODIFIED));
+}
+
+RefAnim* RefBase::FindRefAnim(Animatable* anim, const RefPathNumbers& numbers) {
+  Tab<RefAnim*> records;
+  GetRefAnimsOfAnim(anim, records);
+  for (RefAnim* record : records)
+    if (record->GetOwner() == this && SameNumbers(record->GetPathByNumber(), numbers)) return record;
+  return nullptr;
+}
+
+void RefBase::RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except) {
+  for (int j = RefAnims.Count() - 1; j >= 0; --j) {
+    if (j >= RefAnims.Count()) continue;
+    RefAnim* record = RefAnims[j];
+    if (!record || record == except) continue;
+    if (!StartsWith(record->GetPathByNumber(), numbers)) continue;
+    if (!StartsWith(record->GetPath(), names)) continue;
+    DeleteReference(j + 1);
+  }
+}
+
+void RefBase::RemoveUnusedRefAnims() {
+  for (int j = RefAnims.Count() - 1; j >= 0; --j) {
+    if (j >= RefAnims.Count()) continue;
+    RefAnim* record = RefAnims[j];
+    if (record && (record->GetFlags() & 0xFF) != 0) continue;
+    if (record) DeleteReference(j + 1);
+    if (j < RefAnims.Count()) RefAnims.Delete(j, 1);
+  }
+}
+
+// ------------------------------------------------------------ passes
+
+void RefBase::Collect() {
+  if (RecollectPending) Recollect();
+  int count = RefAnims.Count();
+  for (int i = 0; i < count && i < RefAnims.Count(); ++i) {
+    RefAnim* record = RefAnims[i];
+    if (!record) continue;
+    try {
+      record->Collect(Target);
+    } catch (const MAXException& e) {
+      ThrowRefAnimError(record, WStr(L"Error Collecting RefAnim"), &e);
+    } catch (...) {
+      ThrowRefAnimError(record, WStr(L"Unknown Error Collecting RefAnim"), nullptr);
+    }
+  }
+  if (RecollectPending) Recollect();
+}
+
+void RefBase::ApplyOverrides() {
+  BusyScope busy(this);
+  Animatable* root = GetSubAnimRoot();
+  if (!root) return;
+  // The count is read again each step: records appended by an override are
+  // overridden in the same pass.
+  for (int i = 0; i < RefAnims.Count(); ++i) {
+    RefAnim* record = RefAnims[i];
+    if (!record) continue;
+    try {
+      record->Override(root);
+    } catch (const MAXException& e) {
+      ThrowRefAnimError(record, WStr(L"Error Overriding RefAnim"), &e);
+    } catch (...) {
+      ThrowRefAnimError(record, WStr(L"Unknown Error Overriding RefAnim"), nullptr);
+    }
+  }
+}
+
+void RefBase::Update(ReferenceTarget* newTarget) {
+  ReplaceReference(0, newTarget, TRUE);
+  if (!Target) return;
+  RemoveUnusedRefAnims();
+  ApplyOverrides();
+  StoreProperties();
+  CreateRefAnims();
+}
+
+namespace {
+
+// Renews or drops one record by its reset action. A record the factory can
+// no longer make is dropped rather than left in place half reset.
+void ResetOne(RefBase* owner, RefAnim* record, int slot, int serial) {
+  int action = record->GetResetAction();
+  if (action == 1) {
+    owner->DeleteReference(slot);
+  } else if (action == 2) {
+    record->SetFlags(0);
+    RefAnim* fresh = owner->RecreateRefAnim(record);
+    if (!fresh) {
+      owner->DeleteReference(slot);
+      return;
+    }
+    fresh->SetOperationStamp(serial);
+    owner->ReplaceReference(slot, fresh, TRUE);
+  }
+}
+
+}  // namespace
+
+void RefBase::ResetOverrides(int resetFlags) {
+  int serial = GetOperationSerial();
+  int count = RefAnims.Count();
+  for (int i = 0; i < count && i < RefAnims.Count(); ++i) {
+    RefAnim* record = RefAnims[i];
+    if (!record || record->GetOperationStamp() == serial) continue;
+    if (!IsRefAnimInScope(record, resetFlags)) continue;
+    if (ReferenceTarget* anim = record->GetAnim()) {
+      Tab<RefAnim*> others;
+      GetRefAnimsOfAnim(anim, others);
+      for (RefAnim* other : others) {
+        if (other == record) continue;
+        int action = other->GetResetAction();
+        if (action != 1 && action != 2) continue;
+        RefBase* otherOwner = other->GetOwner();
+        if (!otherOwner) continue;
+        int slot = otherOwner->FindRefAnimSlot(other);
+        if (slot < 0) continue;
+        ResetOne(otherOwner, other, slot, serial);
+      }
+    }
+    if (i < RefAnims.Count() && RefAnims[i] == record) ResetOne(this, record, i + 1, serial);
+  }
+}
+
+// ------------------------------------------------------------ errors
+
+WStr RefBase::ComposeRefAnimError(RefAnim* record, const WStr& message, const WStr* exceptionText) {
+  WStr text = message + L"\n";
+  if (record) {
+    try {
+      text += record->GetDataString();
+    } catch (...) {
+      text += record->GetTypeName();
+    }
+  }
+  if (exceptionText) text += WStr(L"\n\n") + *exceptionText;
+  return text;
+}
+
+void RefBase::ThrowRefAnimError(RefAnim* record, const WStr& message, const MAXException* exception) {
+  const WStr* text = exception ? &exception->GetMessage() : nullptr;
+  throw MAXException(ComposeRefAnimError(record, message, text), 0);
+}

@@ -1,0 +1,282 @@
+// How a RefBase follows changes of its item's sub-anim structure: the user
+// assigns another controller, adds or deletes a custom attribute, changes
+// the item count of a parameter block. The recorded tree is compared with
+// the live item; the difference becomes records (Replaced, Added, Removed)
+// and renumbered paths, then the tree is recorded again. Changes that
+// arrive while the plug-in loads a reference are its own: the tree is only
+// recorded again once the whole operation has ended.
+#include "CustAttrib.h"
+#include "INode.h"
+#include "core/ClassTests.h"
+#include "core/OperationState.h"
+#include "engine/VantorelNotifyCodes.h"
+#include "model/RefBase.h"
+#include "model/VantorelRefMessages.h"
+#include "refanim/KindClassifier.h"
+#include "refanim/RefAnim.h"
+#include "refanim/SubAnimPaths.h"
+
+namespace {
+
+// The same depth bound as the creation walk: levels below it are never in
+// the tree, so a deep or looping sub-anim graph cannot exhaust the stack.
+constexpr int kMaxPathDepth = 99;
+
+bool IsCustAttribContainer(Animatable* anim) {
+  return anim && anim->ClassID() == CUSTATTRIB_CONTAINER_CLASS_ID;
+}
+
+RefPathNames Extend(const RefPathNames& names, const WStr& name) {
+  RefPathNames out;
+  for (WStr* n : names) out.Append(new WStr(n ? *n : WStr()));
+  out.Append(new WStr(name));
+  return out;
+}
+
+RefPathNumbers Extend(const RefPathNumbers& numbers, int number) {
+  RefPathNumbers out = numbers;
+  out.Append(number);
+  return out;
+}
+
+struct OwnedNames {
+  RefPathNames tab;
+  explicit OwnedNames(RefPathNames t) : tab(std::move(t)) {}
+  ~OwnedNames() { ClearStringTab(tab); }
+  OwnedNames(const OwnedNames&) = delete;
+  OwnedNames& operator=(const OwnedNames&) = delete;
+};
+
+bool StartsWith(const RefPathNumbers& numbers, const RefPathNumbers& prefix) {
+  if (numbers.Count() < prefix.Count()) return false;
+  for (int i = 0; i < prefix.Count(); ++i)
+    if (numbers[i] != prefix[i]) return false;
+  return true;
+}
+
+Animatable* RecordedAnim(RefSubAnim* node, int i) {
+  if (!node || i < 0 || i >= node->Children.Count()) return nullptr;
+  RefSubAnim* child = node->Children[i];
+  return child ? child->Anim : nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ change handler
+
+RefResult RefBase::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                                    RefMessage message, BOOL propagate) {
+  const bool fromTarget = hTarget && hTarget == Target;
+  const int phase = GetOperationPhase();
+  if (phase != VT_PHASE_NONE) {
+    if (phase == VT_PHASE_LOAD && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromTarget && !OperationEndArmed &&
+        !Busy)
+      ArmOperationEnd();
+    return REF_STOP;
+  }
+  if (IsUndoOrRedoing()) {
+    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromTarget) {
+      RebuildSubAnimTree();
+      RecollectPending = 1;
+    }
+    return REF_STOP;
+  }
+  const bool structureMessage = message == REFMSG_CONTROLREF_CHANGE || message == REFMSG_SUBANIM_STRUCTURE_CHANGED ||
+                                message == REFMSG_VT_SUBANIM_STRUCTURE_CHANGED;
+  if (structureMessage && fromTarget) {
+    if (partID == VT_PART_IGNORE_STRUCTURE) return REF_STOP;
+    if (partID == VT_PART_STRUCTURE_CHANGING) {
+      RecollectPending = 1;
+      return REF_STOP;
+    }
+    Recollect();
+  } else if (message == REFMSG_VT_GET_TARGET && !fromTarget) {
+    // The part id carries the address of the asker's target pointer.
+    if (partID) *reinterpret_cast<ReferenceTarget**>(partID) = Target;
+  }
+  return REF_STOP;
+}
+
+void RefBase::ArmOperationEnd() {
+  OperationEndArmed = 1;
+  RegisterNotification(&RefBase::OnOperationEnd, this, NOTIFY_VT_OPERATION_END);
+}
+
+void RefBase::OnOperationEnd(void* param, NotifyInfo* /*info*/) {
+  auto* self = static_cast<RefBase*>(param);
+  if (!self) return;
+  UnRegisterNotification(&RefBase::OnOperationEnd, self, NOTIFY_VT_OPERATION_END);
+  self->OperationEndArmed = 0;
+  self->RebuildSubAnimTree();
+}
+
+// ------------------------------------------------------------ re-collect
+
+void RefBase::Recollect() {
+  // Phase 9 keeps the records' own change handlers from taking the records
+  // made and renumbered here for user edits. Both the phase and Busy come
+  // back however the comparison ends, so one failure cannot leave every
+  // later user edit ignored.
+  BusyScope busy(this);
+  OperationPhaseScope phase(VT_PHASE_RECOLLECT);
+  RecollectPending = 0;
+  if (RecordedTree && RecordedTree->Anim && RecordedTree->Anim == GetSubAnimRoot())
+    CompareSubAnimTree(RecordedTree, nullptr, RefPathNames(), RefPathNumbers(), -1);
+  RebuildSubAnimTree();
+}
+
+void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const RefPathNames& names,
+                                 const RefPathNumbers& numbers, int subIndex) {
+  // Only a node whose animatable is known to be live reaches here: the
+  // root is checked against the item, every other node against the live
+  // child it stands for.
+  if (!node || !node->Anim) return;
+  if (names.Count() >= kMaxPathDepth) return;
+  Animatable* anim = node->Anim;
+  int kind = GetRefAnimKind(anim, parent);
+  if (!(kind == 0 || (kind & REFANIM_KIND_F_DESCEND) || kind == REFANIM_KIND_NODE)) return;
+  const int n = node->Children.Count();
+  const int m = GetNumPathSubs(anim, parent, subIndex);
+
+  if (m == n) {
+    for (int i = 0; i < n; ++i) {
+      WStr name;
+      Animatable* live = GetPathSub(anim, parent, i, name, subIndex);
+      RefSubAnim* recorded = node->Children[i];
+      Animatable* recordedAnim = recorded ? recorded->Anim : nullptr;
+      OwnedNames childNames(Extend(names, name));
+      RefPathNumbers childNumbers = Extend(numbers, i);
+      if (live == anim && (!recorded || recordedAnim == anim)) {
+        CompareSubAnimTree(recorded, anim, childNames.tab, childNumbers, i - 1);
+      } else if (live == recordedAnim) {
+        CompareSubAnimTree(recorded, anim, childNames.tab, childNumbers, -1);
+      } else if (i == 0 && live && !recordedAnim && IsCustAttribContainer(live)) {
+        // A custom-attribute container appeared with its first attribute.
+        auto* container = dynamic_cast<ICustAttribContainer*>(live);
+        CustAttrib* attribute = container && container->GetNumCustAttribs() > 0 ? container->GetCustAttrib(0) : nullptr;
+        if (attribute && IsRecordableSubItem(attribute)) {
+          const MCHAR* itemName = GetItemName(attribute);
+          OwnedNames attributeNames(Extend(childNames.tab, WStr(itemName ? itemName : L"")));
+          AppendRefAnim(CreateRefAnim(REFANIM_KIND_CA, attribute, attributeNames.tab, Extend(Extend(numbers, 0), 1),
+                                      REFANIM_ADDED));
+        }
+      } else {
+        CreateRefAnimsForSubTree(live, anim, childNames.tab, childNumbers, TRUE, TRUE);
+      }
+    }
+    return;
+  }
+
+  if (IsCustAttribContainer(anim)) {
+    // The first position whose live child is neither the container itself
+    // nor the child recorded there.
+    auto firstDifference = [&](int limit) {
+      for (int j = 0; j < limit; ++j) {
+        WStr ignored;
+        Animatable* live = GetPathSub(anim, parent, j, ignored, subIndex);
+        if (live != anim && live != RecordedAnim(node, j)) return j;
+      }
+      return limit;
+    };
+    const int depth = numbers.Count();
+    auto renumber = [&](int from, int to) {
+      RefPathNumbers prefix = Extend(numbers, from);
+      for (RefAnim* record : RefAnims) {
+        if (!record || record->TestFlag(REFANIM_REMOVED)) continue;
+        Tab<int> path = record->GetPathByNumber();
+        if (!StartsWith(path, prefix)) continue;
+        path[depth] = to;
+        record->SetPathByNumber(path, TRUE);
+      }
+    };
+    if (m == n + 1) {
+      int i = firstDifference(n);
+      WStr name;
+      Animatable* live = GetPathSub(anim, parent, i, name, subIndex);
+      // Records behind the insertion move up by one, the highest first.
+      for (int f = m - 1; f >= i + 1; --f) renumber(f - 1, f);
+      auto* attribute = dynamic_cast<CustAttrib*>(live);
+      if (attribute && IsRecordableSubItem(attribute)) {
+        OwnedNames attributeNames(Extend(names, name));
+        AppendRefAnim(CreateRefAnim(REFANIM_KIND_CA, attribute, attributeNames.tab, Extend(numbers, i), REFANIM_ADDED));
+      }
+    } else if (n == m + 1) {
+      int i = firstDifference(m);
+      if (i >= node->Names.Count()) return;
+      WStr recordedName = node->Names[i] ? *node->Names[i] : WStr();
+      RefPathNumbers removedAt = Extend(numbers, i);
+      for (int j = 0; j < RefAnims.Count(); ++j) {
+        RefAnim* record = RefAnims[j];
+        if (!record || record->TestFlag(REFANIM_REMOVED)) continue;
+        Tab<int> path = record->GetPathByNumber();
+        if (path.Count() != removedAt.Count() || !StartsWith(path, removedAt)) continue;
+        DeleteReference(j + 1);
+        break;
+      }
+      OwnedNames removedNames(Extend(names, recordedName));
+      AppendRefAnim(CreateRefAnim(REFANIM_KIND_CA, nullptr, removedNames.tab, removedAt, REFANIM_REMOVED));
+      // Records behind the removal move down by one, the lowest first.
+      for (int h = i; h <= m - 1; ++h) renumber(h + 1, h);
+    }
+    return;
+  }
+
+  if (HasItemizedSubAnims(anim, dynamic_cast<INode*>(parent))) {
+    for (int j = 1; j < m; ++j) {
+      WStr name;
+      Animatable* live = GetPathSub(anim, parent, j, name, subIndex);
+      OwnedNames childNames(Extend(names, name));
+      CreateRefAnimsForSubTree(live, anim, childNames.tab, Extend(numbers, j), TRUE, FALSE);
+    }
+    for (int j = m; j < n; ++j) {
+      WStr name;
+      GetPathSub(anim, parent, j, name, subIndex);
+      // A position past the live count may have no name any more: the
+      // records under it are then found by their numbers alone.
+      if (name.isNull()) {
+        RemoveRefAnimsUnderPath(names, Extend(numbers, j), nullptr);
+      } else {
+        OwnedNames childNames(Extend(names, name));
+        RemoveRefAnimsUnderPath(childNames.tab, Extend(numbers, j), nullptr);
+      }
+    }
+  }
+}
+
+// ------------------------------------------------------------ re-recording
+
+void RefBase::RebuildSubAnimTree() {
+  BusyScope busy(this);
+  Animatable* root = GetSubAnimRoot();
+  if (!root) return;
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = nullptr;
+  RecordedTree = new RefSubAnim(root);
+  int count = GetNumPathSubs(root, nullptr, -1);
+  for (int i = 0; i < count; ++i) {
+    WStr name;
+    Animatable* child = GetPathSub(root, nullptr, i, name, -1);
+    RecordSubAnimLevel(child, root, RecordedTree, -1, 1);
+  }
+}
+
+void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex,
+                                 int depth) {
+  if (depth > kMaxPathDepth) return;
+  if (!anim) {
+    parentNode->Children.Append(nullptr);
+    return;
+  }
+  auto* node = new RefSubAnim(anim);
+  parentNode->Children.Append(node);
+  int kind = GetRefAnimKind(anim, parent);
+  if (kind != 0 && !(kind & REFANIM_KIND_F_DESCEND)) return;
+  bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  int count = GetNumPathSubs(anim, parent, subIndex);
+  for (int i = 0; i < count; ++i) {
+    WStr name;
+    Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
+    RecordSubAnimLevel(child, anim, node, child == anim ? i - 1 : -1, depth + 1);
+    if (keepsNames) node->Names.Append(new WStr(name));
+  }
+}

@@ -1,0 +1,22 @@
+// The mark a record leaves on an animatable to remember, for one collect
+// generation of the helper, whether something outside the reference depends
+// on it. The dependency scan is expensive and many records share
+// animatables, so the answer is cached on the animatable itself; a mark of
+// an older generation is rescanned. The animatable's property list owns the
+// mark and frees it with the animatable.
+#pragma once
+
+#include "AnimProperty.h"
+#include "HostTypes.h"
+
+constexpr DWORD LOCDEP_FLAG_PROPERTY_ID = 0x8663DFC5;
+
+class LocDepFlag : public AnimProperty {
+ public:
+  LocDepFlag(int result, int generation) : result(result), generation(generation) {}
+  DWORD ID() override { return LOCDEP_FLAG_PROPERTY_ID; }
+  BOOL DontDelete() override { return FALSE; }
+
+  int result;      // the cached answer
+  int generation;  // the collect generation the answer belongs to
+};

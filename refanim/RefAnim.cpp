@@ -1,0 +1,288 @@
+#include "refanim/RefAnim.h"
+
+#include <algorithm>
+
+#include "INode.h"
+#include "RemapDir.h"
+#include "core/FlagRestore.h"
+#include "core/InterfaceDescriptors.h"
+#include "core/OperationState.h"
+#include "core/StringLoader.h"
+#include "core/StringTabUtils.h"
+#include "model/RefBase.h"
+#include "refanim/ReplacementPrimitives.h"
+
+namespace {
+
+constexpr Class_ID kRefNodeClassID(0x8663dfa6, 0x3f273884);
+// A count read from a file only sizes a reservation; entries are appended as
+// their chunks arrive, so a damaged count can cost nothing.
+constexpr int kMaxReserve = 1024;
+
+IOResult WriteChunk(ISave* isave, USHORT id, const void* data, ULONG size) {
+  ULONG written = 0;
+  isave->BeginChunk(id);
+  IOResult res = isave->Write(data, size, &written);
+  isave->EndChunk();
+  return res;
+}
+
+IOResult ReadInt(ILoad* iload, int& value) {
+  ULONG read = 0;
+  return iload->Read(&value, sizeof value, &read);
+}
+
+}  // namespace
+
+RefAnim::RefAnim() = default;
+
+RefAnim::~RefAnim() {
+  DeleteAllRefsFromMe();
+  ClearPath();
+}
+
+void RefAnim::ClearPath() {
+  for (int i = 0; i < path_.Count(); ++i) {
+    delete path_[i];
+    path_[i] = nullptr;
+  }
+  path_.ZeroCount();
+}
+
+FPInterface* RefAnim::GetInterface(Interface_ID id) {
+  if (id == REFANIM_INTERFACE_ID) return static_cast<RefAnimInterface*>(this);
+  return ReferenceTarget::GetInterface(id);
+}
+
+SClass_ID RefAnim::SuperClassID() { return REFANIM_SUPERCLASS_ID; }
+
+void RefAnim::GetClassName(WStr& s, bool) const { s = const_cast<RefAnim*>(this)->GetTypeName(); }
+
+BOOL RefAnim::CanTransferReference(int i) {
+  if (i != 0) return TRUE;
+  if (GetOperationPhase() != VT_PHASE_LOAD) return FALSE;
+  if (IsReplacingAnim() && KeepsModifiedAnim()) return FALSE;
+  return TRUE;
+}
+
+IOResult RefAnim::Save(ISave* isave) {
+  IOResult first = IO_OK;
+  auto keep = [&first](IOResult res) {
+    if (first == IO_OK && res != IO_OK) first = res;
+  };
+  int count = path_.Count();
+  keep(WriteChunk(isave, REFANIM_CHUNK_PATH_COUNT, &count, sizeof count));
+  for (int i = 0; i < path_.Count(); ++i) {
+    isave->BeginChunk(REFANIM_CHUNK_PATH_ITEM);
+    keep(isave->WriteWString(path_[i] ? path_[i]->data() : L""));
+    isave->EndChunk();
+  }
+  count = pathByNumber_.Count();
+  keep(WriteChunk(isave, REFANIM_CHUNK_NUMBER_COUNT, &count, sizeof count));
+  for (int i = 0; i < pathByNumber_.Count(); ++i) {
+    int number = pathByNumber_[i];
+    keep(WriteChunk(isave, REFANIM_CHUNK_NUMBER, &number, sizeof number));
+  }
+  keep(WriteChunk(isave, REFANIM_CHUNK_FLAGS, &flags_, 1));
+  keep(WriteChunk(isave, REFANIM_CHUNK_REPLACE_ALWAYS, &replaceAlways_, sizeof replaceAlways_));
+  return first;
+}
+
+IOResult RefAnim::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    int value = 0;
+    switch (iload->CurChunkID()) {
+      case REFANIM_CHUNK_PATH_COUNT:
+        res = ReadInt(iload, value);
+        if (res == IO_OK && value > 0) path_.Resize(std::min(value, kMaxReserve));
+        break;
+      case REFANIM_CHUNK_PATH_ITEM: {
+        WStr item;
+        res = iload->ReadWStringChunk(item);
+        if (res == IO_OK) path_.Append(new WStr(item));
+        break;
+      }
+      case REFANIM_CHUNK_NUMBER_COUNT:
+        res = ReadInt(iload, value);
+        if (res == IO_OK && value > 0) pathByNumber_.Resize(std::min(value, kMaxReserve));
+        break;
+      case REFANIM_CHUNK_NUMBER:
+        res = ReadInt(iload, value);
+        if (res == IO_OK) pathByNumber_.Append(value);
+        break;
+      case REFANIM_CHUNK_FLAGS: {
+        ULONG read = 0;
+        std::uint8_t byte = 0;
+        res = iload->Read(&byte, 1, &read);
+        if (res == IO_OK) flags_ = byte;
+        break;
+      }
+      case REFANIM_CHUNK_REPLACE_ALWAYS:
+        res = ReadInt(iload, value);
+        if (res == IO_OK) replaceAlways_ = value;
+        break;
+      default:
+        res = LoadChunk(iload);
+        break;
+    }
+    IOResult closed = iload->CloseChunk();
+    if (res == IO_OK) res = closed;
+    if (res != IO_OK) return res;
+  }
+  return res == IO_END ? IO_OK : res;
+}
+
+IOResult RefAnim::LoadChunk(ILoad*) { return IO_OK; }
+
+BOOL RefAnim::IsRealDependency(ReferenceTarget*) {
+  if (KeepsModifiedAnim()) return TRUE;
+  return TestFlag(REFANIM_REPLACED | REFANIM_LOCDEP);
+}
+
+RefTargetHandle RefAnim::Clone(RemapDir& remap) {
+  auto* copy = new RefAnim;
+  BaseClone(this, copy, remap);
+  return copy;
+}
+
+void RefAnim::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) {
+  if (!from || !to || from == to) return;
+  auto* src = dynamic_cast<RefAnim*>(from);
+  auto* dst = dynamic_cast<RefAnim*>(to);
+  if (!src || !dst) return;
+  dst->ClearPath();
+  StringTab* copy = CopyStringTab(src->path_);
+  for (int i = 0; i < copy->Count(); ++i) dst->path_.Append((*copy)[i]);
+  delete copy;
+  dst->pathByNumber_ = src->pathByNumber_;
+  dst->flags_ = src->flags_;
+  ReferenceTarget* anim = src->anim_;
+  if (anim && src->IsRealDependency(anim)) dst->ReplaceReference(0, remap.CloneRef(anim));
+}
+
+// ---- anim and path ----
+
+void RefAnim::ReplaceAnimReference(ReferenceTarget* anim) { ReplaceReference(0, anim); }
+
+void RefAnim::SetAnim(ReferenceTarget* anim) {
+  OverrideLocDep(anim);
+  ReplaceAnimReference(anim);
+  lastOperation_ = REFANIM_OP_SET_ANIM;
+}
+
+ReferenceTarget* RefAnim::GetAnim() { return anim_; }
+
+void RefAnim::SetPath(Tab<WStr*> path) {
+  // The old strings are the record's; any the new table does not hold go.
+  for (int i = 0; i < path_.Count(); ++i) {
+    WStr* old = path_[i];
+    if (old && std::find(path.begin(), path.end(), old) == path.end()) delete old;
+  }
+  path_ = path;
+}
+
+Tab<WStr*> RefAnim::GetPath() { return path_; }
+
+void RefAnim::SetPathByNumber(Tab<int> numbers, BOOL undoable) {
+  if (undoable) HoldPathByNumber();
+  pathByNumber_ = numbers;
+}
+
+Tab<int> RefAnim::GetPathByNumber() { return pathByNumber_; }
+
+void RefAnim::SetFlags(int flags) { flags_ = static_cast<std::uint8_t>(flags & 0xFF); }
+
+int RefAnim::GetFlags() { return flags_; }
+
+void RefAnim::SetFlag(BYTE mask, BOOL on, BOOL undoable) { SetCharFlag(&flags_, mask, on, undoable); }
+
+BOOL RefAnim::TestFlag(BYTE mask) { return TestCharFlag(&flags_, mask) ? TRUE : FALSE; }
+
+void RefAnim::FinishOverride(const Tab<int>& found) {
+  pathByNumber_ = found;
+  lastOperation_ = REFANIM_OP_OVERRIDE_DONE;
+}
+
+// ---- kind and owner queries ----
+
+BOOL RefAnim::IsGenericKind() { return GetKind() == 0x10001 ? TRUE : FALSE; }
+
+int RefAnim::GetKind() { return static_cast<int>(ClassID().PartA()); }
+
+ReferenceTarget* RefAnim::GetOwnerTarget() { return owner_ ? owner_->GetReference(0) : nullptr; }
+
+RefBase* RefAnim::GetOwner() { return owner_; }
+
+RefNode* RefAnim::GetRefNode() {
+  if (!owner_ || owner_->ClassID() != kRefNodeClassID) return nullptr;
+  // RefNode derives from RefBase alone, so the addresses agree.
+  return reinterpret_cast<RefNode*>(owner_);
+}
+
+INode* RefAnim::GetOwnerNode() {
+  if (!GetRefNode()) return nullptr;
+  ReferenceTarget* target = owner_->GetTarget();
+  if (!target || target->SuperClassID() != BASENODE_CLASS_ID) return nullptr;
+  return static_cast<INode*>(target);
+}
+
+VantorelHelper* RefAnim::GetHelper() { return owner_ ? owner_->GetOwner() : nullptr; }
+
+int RefAnim::GetReplaceAlways() { return replaceAlways_; }
+
+void RefAnim::SetReplaceAlways(int replaceAlways) { replaceAlways_ = replaceAlways; }
+
+BOOL RefAnim::GetPersistRef() { return owner_ ? owner_->IsPersistRef() : FALSE; }
+
+BOOL RefAnim::KeepsModifiedAnim() { return TestFlag(REFANIM_MODIFIED); }
+
+BOOL RefAnim::TracksSubAnim(int) {
+  if (KeepsModifiedAnim() || TestFlag(REFANIM_REPLACED)) return FALSE;
+  return TRUE;
+}
+
+WStr RefAnim::GetTypeName() {
+  const MCHAR* text = GetString(REFANIM_TYPE_NAME_STRING_ID);
+  return text ? WStr(text) : WStr(L"RefAnim");
+}
+
+// ---- the published interface ----
+
+int RefAnim::GetPathSize() { return path_.Count(); }
+
+void RefAnim::SetPathSize(int size) {
+  if (size < 0) return;
+  for (int i = path_.Count() - 1; i >= size; --i) delete path_[i];
+  int old = path_.Count();
+  path_.SetCount(size);
+  for (int i = old; i < size; ++i) path_[i] = new WStr;
+  pathByNumber_.SetCount(size);  // new numbers are 0
+}
+
+WStr RefAnim::GetPathItem(int index) {
+  if (index >= path_.Count()) return WStr();
+  WStr* item = path_[index];  // a negative index raises the table's error
+  return item ? *item : WStr();
+}
+
+void RefAnim::SetPathItem(int index, const WStr& item) {
+  if (index >= path_.Count()) return;
+  WStr*& slot = path_[index];
+  if (slot)
+    *slot = item;
+  else
+    slot = new WStr(item);
+}
+
+int RefAnim::GetPathByNumberItem(int index) {
+  if (index >= pathByNumber_.Count()) return -1;
+  return pathByNumber_[index];
+}
+
+void RefAnim::SetPathByNumberItem(int index, int number) {
+  if (index >= pathByNumber_.Count()) return;
+  pathByNumber_[index] = number;
+}
+
+void* CreateRefAnimObject(BOOL) { return static_cast<Animatable*>(new RefAnim); }

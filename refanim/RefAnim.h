@@ -1,0 +1,236 @@
+// A RefAnim is the record of one animatable (controller, object, modifier,
+// material, texture map, parameter block or custom attribute) below a
+// referenced node or material. It belongs to exactly one RefBase, holds the
+// animatable as its only reference (0), remembers where it sits below the
+// owner's node or material (its sub-anim path) and keeps the override state:
+// whether the user replaced, changed, added, removed, renamed or switched
+// the animatable since it was merged.
+//
+// A record without state follows the file: after a reload it records
+// whatever stands at its path. A Modified or Replaced record keeps the
+// user's animatable alive (a real dependency) and puts it back in place of
+// the freshly merged one.
+//
+// Every record answers REF_STOP to every message, so no message travels
+// past a record. The plain RefAnim is a complete record (kind 0x10001);
+// kinds derive from it and override the virtual operations below.
+#pragma once
+
+#include <cstdint>
+
+#include "INodeTab.h"
+#include "ReferenceTarget.h"
+#include "Tab.h"
+#include "WStr.h"
+#include "core/ClassRegistry.h"
+#include "refanim/RefAnimInterface.h"
+
+class RefBase;
+class RefNode;
+class VantorelHelper;
+class INode;
+class IDerivedObject;
+class ModContext;
+class LocDepFlag;
+class RemapDir;
+
+// Override-state flags (the record's flag byte).
+constexpr BYTE REFANIM_REPLACED = 1;
+constexpr BYTE REFANIM_MODIFIED = 2;
+constexpr BYTE REFANIM_LOCDEP = 4;
+constexpr BYTE REFANIM_ADDED = 8;
+constexpr BYTE REFANIM_REMOVED = 16;
+constexpr BYTE REFANIM_RENAMED = 32;
+constexpr BYTE REFANIM_TOGGLED = 64;
+
+// Last-operation steps (string-table ids; 120 and 123 share one text).
+constexpr int REFANIM_OP_NONE = -1;
+constexpr int REFANIM_OP_OVERRIDE_LOCDEP = 118;
+constexpr int REFANIM_OP_GET_ANIM_BY_PATH = 119;
+constexpr int REFANIM_OP_OVERRIDE_DONE = 120;
+constexpr int REFANIM_OP_PBLOCK1_PREOVERRIDE = 121;
+constexpr int REFANIM_OP_PBLOCK2_PREOVERRIDE = 122;
+constexpr int REFANIM_OP_DEFAULT_OVERRIDE = 123;
+constexpr int REFANIM_OP_SET_ANIM = 124;
+
+// RefAnim and every kind answer REFANIM_SUPERCLASS_ID (core/ClassRegistry.h).
+constexpr Class_ID REFANIM_CLASS_ID(0x10001, 0);
+constexpr int REFANIM_TYPE_NAME_STRING_ID = 210;
+
+// Scene-file chunks of the base record. A kind with data of its own wraps
+// the base chunks in REFANIM_CHUNK_BASE and writes its own from
+// REFANIM_CHUNK_KIND_FIRST on, at the level of the wrapper.
+constexpr USHORT REFANIM_CHUNK_PATH_COUNT = 35;
+constexpr USHORT REFANIM_CHUNK_PATH_ITEM = 36;
+constexpr USHORT REFANIM_CHUNK_NUMBER_COUNT = 37;
+constexpr USHORT REFANIM_CHUNK_NUMBER = 38;
+constexpr USHORT REFANIM_CHUNK_FLAGS = 39;
+constexpr USHORT REFANIM_CHUNK_REPLACE_ALWAYS = 40;
+constexpr USHORT REFANIM_CHUNK_BASE = 41;
+constexpr USHORT REFANIM_CHUNK_KIND_FIRST = 42;
+
+// The part id and interval the plug-in uses when it tells dependents that an
+// animatable was put in place of another.
+constexpr PartID REFANIM_NOTIFY_PART_ID = 0x800037FF;
+
+class RefAnim : public ReferenceTarget, public RefAnimInterface {
+ public:
+  RefAnim();
+  // Deletes all references from the record, then its path strings.
+  ~RefAnim() override;
+
+  // ---- ReferenceTarget / Animatable ----
+  using ReferenceTarget::GetInterface;
+  FPInterface* GetInterface(Interface_ID id) override;
+  SClass_ID SuperClassID() override;
+  Class_ID ClassID() override { return REFANIM_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override;
+  // Every reference but 0 may move. Reference 0 moves only during a load,
+  // and then not while the replacing-anim flag is set and the record keeps
+  // its modified animatable.
+  BOOL CanTransferReference(int i) override;
+  int NumRefs() override { return 1; }
+  RefTargetHandle GetReference(int i) override { return anim_; }
+  void SetReference(int i, RefTargetHandle rtarg) override { anim_ = rtarg; }
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+  // TRUE when the record keeps its modified animatable, or is Replaced or
+  // LocDep: only then does the record keep its animatable alive.
+  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  // Marks the user's change; always REF_STOP.
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                             RefMessage message, BOOL propagate) override;
+  RefTargetHandle Clone(RemapDir& remap) override;
+  // Copies path, numbers and flag byte; references the remap's clone of the
+  // anim only when from really depends on it. Nothing when from or to is
+  // null or both are the same.
+  void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) override;
+
+  // ---- the record's own virtual operations ----
+  // OverrideLocDep(anim) first, then reference 0 becomes anim; last op 124.
+  virtual void SetAnim(ReferenceTarget* anim);
+  virtual ReferenceTarget* GetAnim();
+  // Takes the strings over.
+  virtual void SetPath(Tab<WStr*> path);
+  // A copy of the table; the strings stay the record's.
+  virtual Tab<WStr*> GetPath();
+  virtual void SetPathByNumber(Tab<int> numbers, BOOL undoable);
+  virtual Tab<int> GetPathByNumber();
+  // Without undo.
+  virtual void SetFlags(int flags);
+  virtual int GetFlags();
+  // Sets or clears the mask bits, with an undo record when undoable and
+  // the host holds.
+  virtual void SetFlag(BYTE mask, BOOL on, BOOL undoable);
+  virtual BOOL TestFlag(BYTE mask);
+  // State before unload, save or duplicate.
+  virtual void Collect(Animatable* root);
+  virtual void ReleaseTempState() {}
+  // FindAnimByPath with the record's own path, then last op 119.
+  virtual BOOL GetAnimByPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,
+                             Tab<int>* numbers);
+  virtual BOOL FindAnimByPath(Animatable* root, const Tab<WStr*>& path, const Tab<int>& pathNumbers, Animatable** anim,
+                              Animatable** owner, int* subNum, int* paramIndex, Tab<int>* numbers);
+  // Re-applies the record after a reload; root is the owner's node or
+  // material.
+  virtual void Override(Animatable* root);
+  // Moves every reference of the recorded animatable to newAnim when the
+  // record is location dependent.
+  virtual void OverrideLocDep(ReferenceTarget* newAnim);
+  virtual void PostOverride() {}
+  // 0 keep (flags cleared), 1 drop, 2 renew as a fresh record of its kind.
+  virtual int GetResetAction();
+  virtual BOOL IsGenericKind();
+  // A chunk the base does not know: skipped.
+  virtual IOResult LoadChunk(ILoad* iload);
+  // The first part of the record's Class_ID.
+  virtual int GetKind();
+  // Owner queries; all answer null / FALSE without owner.
+  virtual ReferenceTarget* GetOwnerTarget();
+  virtual RefBase* GetOwner();
+  virtual RefNode* GetRefNode();
+  virtual INode* GetOwnerNode();
+  virtual VantorelHelper* GetHelper();
+  // Another record of the same owner records anim at these numbers.
+  virtual BOOL IsDuplicatePath(Animatable* anim, Tab<int> numbers);
+  virtual int GetReplaceAlways();
+  virtual void SetReplaceAlways(int replaceAlways);
+  virtual void OverrideModifier(Animatable* root, IDerivedObject* derivObj, ModContext* mc);
+  virtual ModContext* GetModContext(Animatable* root);
+  virtual IDerivedObject* WrapModifierWithLocalData(Animatable* root, ModContext** mc);
+  virtual IDerivedObject* WrapModifier(Animatable* root);
+  virtual void CollectOwnedNodes(INodeTab& nodes) {}
+  virtual void ReanchorToParent();
+  virtual void PropagateModified();
+  virtual RefNode* AdoptNode(INode* node, WStr* name);
+  virtual void UnmarkDeletedNode(WStr* name);
+  virtual void MarkUserModified();
+  virtual void QueuePostOverride();
+  virtual int GetCollectGeneration();
+  virtual void AttachLocDepFlag(Animatable* anim, LocDepFlag* flag);
+  virtual LocDepFlag* GetLocDepFlag(Animatable* anim);
+  virtual BOOL IsLocationDependent(Animatable* anim);
+  // Replacement primitives: move references from one animatable to another.
+  virtual void ReplaceAnim(ReferenceTarget* oldAnim, ReferenceTarget* newAnim);
+  virtual void ReplaceAnimRecursive(ReferenceTarget* oldAnim, ReferenceTarget* newAnim, ReferenceMaker* parent);
+  virtual void TransferAnim(ReferenceTarget* oldAnim, ReferenceTarget* newAnim);
+  virtual void ReplaceAnimAndSubs(ReferenceTarget* found, ReferenceTarget* recorded);
+  virtual void ReplaceRefAndNotify(ReferenceMaker* maker, ReferenceTarget* target, int index);
+  virtual void ReplaceAnimKeepCustAttribs(Animatable* oldAnim, Animatable* newAnim);
+  virtual void HoldPathByNumber();
+  // The owner's "Persist in scene" setting; FALSE without owner.
+  virtual BOOL GetPersistRef();
+  virtual BOOL CanReplace(ReferenceTarget* target, Animatable* parent);
+  virtual BOOL IsIgnoredChange(PartID partID);
+  // A modified plain record keeps the user's whole animatable.
+  virtual BOOL KeepsModifiedAnim();
+  // Whether path children below this record get records of their own.
+  virtual BOOL TracksSubAnim(int subNum);
+  virtual void ModStackChanged() {}
+  virtual void PrintData();
+  virtual WStr GetDataString();
+  virtual int GetLastOperation() { return lastOperation_; }
+  virtual void SetOperationStamp(int stamp) { operationStamp_ = stamp; }
+  virtual int GetOperationStamp() { return operationStamp_; }
+  virtual WStr GetTypeName();
+
+  // ---- owner bookkeeping (not virtual) ----
+  // Set by the owning RefBase when it takes the record as one of its
+  // references, cleared when it drops it. Never saved.
+  void SetOwner(RefBase* owner) { owner_ = owner; }
+  void SetLastOperation(int op) { lastOperation_ = op; }
+
+  // ---- RefAnimInterface ----
+  int GetPathSize() override;
+  void SetPathSize(int size) override;
+  WStr GetPathItem(int index) override;
+  void SetPathItem(int index, const WStr& item) override;
+  int GetPathByNumberItem(int index) override;
+  void SetPathByNumberItem(int index, int number) override;
+
+ protected:
+  // The flag byte, for kinds that set their bits through the undoable flag
+  // setters themselves.
+  std::uint8_t* FlagByte() { return &flags_; }
+  // Replaces reference 0 (the old anim is released).
+  void ReplaceAnimReference(ReferenceTarget* anim);
+  // Step E of an override: the numbers found become the record's, last
+  // operation 120.
+  void FinishOverride(const Tab<int>& found);
+  // Deletes the path strings and empties the path.
+  void ClearPath();
+
+ private:
+  RefBase* owner_ = nullptr;
+  ReferenceTarget* anim_ = nullptr;
+  Tab<WStr*> path_;
+  Tab<int> pathByNumber_;
+  // Only the low byte is used, tested and saved.
+  std::uint8_t flags_ = 0;
+  int replaceAlways_ = 0;
+  int lastOperation_ = REFANIM_OP_NONE;
+  int operationStamp_ = 0;
+};
+
+// The registry's creator of the plain record class.
+void* CreateRefAnimObject(BOOL loading);

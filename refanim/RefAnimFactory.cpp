@@ -1,0 +1,83 @@
+#include "refanim/RefAnimFactory.h"
+
+#include "Interface.h"
+#include "MaxScript.h"
+#include "UIRecorder.h"
+#include "core/OperationState.h"
+#include "refanim/KindClassifier.h"
+#include "refanim/RefAnim.h"
+#include "refanim/RefAnimLocDep.h"
+
+namespace {
+
+constexpr int kScriptSourceDynamic = 2;
+
+// The IK guard: 1 while a callback waits for the selection change that
+// undoes an IK assignment; the key the scene event manager gave it.
+int g_ikGuard = 0;
+CallbackKey g_ikKey = 0;
+IKCreationCallback* g_ikCallback = nullptr;
+
+void ArmIKGuard() {
+  if (GetOperationPhase() == VT_PHASE_LOAD || g_ikGuard) return;
+  ISceneEventManager* manager = GetISceneEventManager();
+  // Without a manager no callback could ever disarm the guard, so it is not
+  // armed at all.
+  if (!manager) return;
+  auto* callback = new IKCreationCallback;
+  CallbackKey key = manager->RegisterCallback(callback, FALSE, 0, TRUE);
+  if (!key) {
+    delete callback;
+    return;
+  }
+  g_ikGuard = 1;
+  g_ikKey = key;
+  g_ikCallback = callback;
+  // Re-selects the selection without an undo entry, so the callback hears a
+  // selection change.
+  ExecuteMAXScriptScript(L"undo off select selection", kScriptSourceDynamic, FALSE, nullptr, TRUE);
+}
+
+}  // namespace
+
+RefAnim* CreateRefAnimOfKind(int kind) {
+  switch (kind) {
+    case REFANIM_KIND_PLAIN:
+    case REFANIM_KIND_PLAIN_REPLACE_ALWAYS:
+    case REFANIM_KIND_NODE:
+      return new RefAnim;
+    case REFANIM_KIND_LOCDEP:
+      return new RefAnimLocDep;
+    case REFANIM_KIND_IK:
+      ArmIKGuard();
+      return nullptr;
+    default:
+      // Kinds without a record class, unknown codes, and kinds whose class
+      // is not part of the plug-in.
+      return nullptr;
+  }
+}
+
+void IKCreationCallback::SelectionChanged(NodeKeyTab&) {
+  Interface* ip = GetCOREInterface();
+  if (!ip->GetQuietMode())
+    MessageBox(ip->GetMAXHWnd(), L"An IK Solver can't be assigned to a refed node.", L"Reference Error",
+               MB_OK | MB_ICONWARNING);
+  ExecuteMAXScriptScript(L"actionMan.executeAction 0 \"40015\";undo on select selection", kScriptSourceDynamic,
+                         FALSE, nullptr, TRUE);
+  ResetIKGuard();
+}
+
+int GetIKGuardFlag() { return g_ikGuard; }
+
+void ResetIKGuard() {
+  g_ikGuard = 0;
+  CallbackKey key = g_ikKey;
+  IKCreationCallback* callback = g_ikCallback;
+  g_ikKey = 0;
+  g_ikCallback = nullptr;
+  if (key)
+    if (ISceneEventManager* manager = GetISceneEventManager()) manager->UnRegisterCallback(key);
+  // Unregistering from inside the callback is allowed; the object goes last.
+  delete callback;
+}

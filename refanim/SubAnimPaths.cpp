@@ -1,0 +1,510 @@
+#include "refanim/SubAnimPaths.h"
+
+#include "CustAttrib.h"
+#include "DependentIterator.h"
+#include "DerivedObject.h"
+#include "INode.h"
+#include "ParamBlock.h"
+#include "ParamBlock2.h"
+#include "core/ClassTests.h"
+#include "core/NameUtils.h"
+#include "core/OperationState.h"
+#include "core/StringLoader.h"
+#include "core/ValueUtils.h"
+#include "refanim/RefAnim.h"
+
+namespace {
+
+constexpr Class_ID kMorpherClassID(0x17BB6854, 0xA5CBA2A3);
+constexpr Class_ID kClothClassID1(0x67C1CD47, 0x7782F878);
+constexpr Class_ID kClothClassID2(0x0EE23DE9, 0xFA432946);
+constexpr Class_ID kTexmapSkip7ClassID(0x6EC3730C, 0);
+constexpr Class_ID kLayerFloatClassID(0x742D30AC, 0x37984F09);
+constexpr Class_ID kListLikeFloat1(0x72ED43DC, 0x3EC96A0A);
+constexpr Class_ID kListLikeFloat2(0x40585238, 0x2503240D);
+constexpr Class_ID kListLikeMatrix3(0x18D026A1, 0x347D1CF3);
+constexpr Class_ID kPFSourceClassID(0x50320C9A, 0);
+constexpr Class_ID kPFEventClassID(0x74F93B03, 0x1EB34300);
+constexpr Class_ID kHelperSkip1ClassID(0x56AE72E5, 0x389B6659);
+constexpr Class_ID kMultiMtlClassID(0x200, 0);
+constexpr Class_ID kFloatSubsPlusOne(0x507514E5, 0x30B07FAD);
+constexpr Class_ID kFloatTabEntry(0x094E2D9C, 0x02C702B5);
+constexpr Class_ID kMatrix3Two(0x873FE764, 0xAABE8601);
+constexpr Class_ID kMatrix3SubsPlusOne[] = {
+    Class_ID(0x9156, 0),          Class_ID(0x9154, 0),          Class_ID(0x022D5030, 0x4344191C),
+    Class_ID(0x4EDF6DDE, 0x3D77551C), Class_ID(0x68C00456, 0x455634FE), Class_ID(0x4F7C09D6, 0x6C8E29BF),
+    Class_ID(0x71AF1A7D, 0x71C05DE1),
+};
+
+constexpr int kTabItemString = 30;
+constexpr int kVisString = 36;
+constexpr int kModsString = 37;
+constexpr int kTMString = 38;
+constexpr int kBOString = 39;
+constexpr int kIMBMString = 41;
+constexpr int kMBOString = 42;
+
+// The text of a path token: the string table's, else the literal.
+WStr Token(int id, const MCHAR* literal) {
+  const MCHAR* text = GetString(id);
+  return text ? WStr(text) : WStr(literal);
+}
+
+bool Is(Animatable* a, SClass_ID sc, const Class_ID& cid) {
+  return a && a->SuperClassID() == sc && a->ClassID() == cid;
+}
+
+ReferenceMaker* AsMaker(Animatable* a) { return a ? dynamic_cast<ReferenceMaker*>(a) : nullptr; }
+
+Animatable* ReferenceAt(Animatable* anim, int i) {
+  ReferenceMaker* maker = AsMaker(anim);
+  if (!maker || i < 0 || i >= maker->NumRefs()) return nullptr;
+  return maker->GetReference(i);
+}
+
+Animatable* SubAt(Animatable* anim, int i) {
+  if (i < 0 || i >= anim->NumSubs()) return nullptr;
+  return anim->SubAnim(i);
+}
+
+IDerivedObject* AsDerived(Animatable* a) {
+  if (!a || a->SuperClassID() != GEN_DERIVOB_CLASS_ID) return nullptr;
+  return static_cast<IDerivedObject*>(static_cast<Object*>(a->GetInterface(I_DERIVEDOBJECT)));
+}
+
+// The derived objects of a nested stack, outermost first.
+Tab<IDerivedObject*> DerivedChain(IDerivedObject* top) {
+  Tab<IDerivedObject*> chain;
+  for (IDerivedObject* d = top; d; d = AsDerived(d->GetObjRef())) {
+    chain.Append(d);
+    if (chain.Count() > 10000) break;  // a looping stack ends here
+  }
+  return chain;
+}
+
+Animatable* StepToBaseObject(Animatable* obj) {
+  int guard = 0;
+  while (IDerivedObject* d = AsDerived(obj)) {
+    obj = d->GetObjRef();
+    if (++guard > 10000) return nullptr;
+  }
+  return obj;
+}
+
+// A float controller whose parameter block 0 holds in its table parameter 7
+// more than one entry, the last of which is an empty text.
+bool IsLastTabEntryEmpty(Animatable* anim) {
+  if (anim->NumParamBlocks() < 1) return false;
+  IParamBlock2* pb = anim->GetParamBlock(0);
+  if (!pb) return false;
+  constexpr ParamID kTableParam = 7;
+  if (pb->IDtoIndex(kTableParam) < 0 || !(pb->GetParameterType(kTableParam) & TYPE_TAB)) return false;
+  int count = pb->Count(kTableParam);
+  if (count <= 1) return false;
+  const MCHAR* last = pb->GetStr(kTableParam, 0, count - 1);
+  return !last || !*last;
+}
+
+bool IsOwnParamBlock(Animatable* anim, Animatable* block) {
+  for (int k = 0; k < anim->NumParamBlocks(); ++k)
+    if (anim->GetParamBlock(k) == block) return true;
+  return false;
+}
+
+WStr BlockName(IParamBlock2* pb) {
+  ParamBlockDesc2* desc = pb ? pb->GetDesc() : nullptr;
+  return desc ? desc->int_name : WStr();
+}
+
+Animatable* GeneralRule(Animatable* anim, int e, WStr& name) {
+  if (e < 0) return nullptr;
+  if (anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID)) {
+    name = anim->SubAnimName(e, true);
+    return SubAt(anim, e);
+  }
+  int subs = anim->NumSubs();
+  if (e < subs) {
+    Animatable* child = anim->SubAnim(e);
+    if (child && child->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID) {
+      if (IsOwnParamBlock(anim, child)) return nullptr;
+      name = BlockName(static_cast<IParamBlock2*>(child));
+      return child;
+    }
+    SClass_ID childSc = child ? child->SuperClassID() : 0;
+    if ((childSc == MATERIAL_CLASS_ID || childSc == TEXMAP_CLASS_ID) &&
+        anim->SuperClassID() != REFBASE_SUPER_CLASS_ID && anim->ClassID() != kMultiMtlClassID)
+      return nullptr;
+    SClass_ID sc = anim->SuperClassID();
+    if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID || sc == LAYER_CLASS_ID)
+      name = GetTextBeforeColon(anim->SubAnimName(e, true));
+    else
+      name = anim->SubAnimName(e, true);
+    return child;
+  }
+  IParamBlock2* pb = anim->GetParamBlock(e - subs);
+  if (!pb) return nullptr;
+  name = BlockName(pb);
+  return pb;
+}
+
+Animatable* NodeChild(INode* node, int e, WStr& name) {
+  switch (e) {
+    case 0:
+      name = Token(kVisString, L"Vis");
+      return node->GetVisController();
+    case 1: {
+      name = Token(kModsString, L"Mods");
+      Object* top = node->GetObjOrWSMRef();
+      return top && top->SuperClassID() == GEN_DERIVOB_CLASS_ID ? top : nullptr;
+    }
+    case 2:
+      name = Token(kTMString, L"TM");
+      return node->GetTMController();
+    case 3:
+      name = Token(kBOString, L"BO");
+      return StepToBaseObject(node->GetObjectRef());
+    case 5:
+      name = Token(kIMBMString, L"IMBM");
+      return node->GetImageBlurMultController();
+    case 6:
+      name = Token(kMBOString, L"MBO");
+      return node->GetMotBlurOnOffController();
+    default:
+      return nullptr;
+  }
+}
+
+Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WStr& name) {
+  bool belowNode = parent && parent->SuperClassID() == BASENODE_CLASS_ID;
+  if (!belowNode && c == 1) {
+    name = Token(kBOString, L"BO");
+    return StepToBaseObject(derived);
+  }
+  int m = belowNode ? c - 1 : c - 2;
+  if (m < 0) return nullptr;
+  Tab<IDerivedObject*> chain = DerivedChain(derived);
+  for (int k = chain.Count() - 1; k >= 0; --k) {
+    int n = chain[k]->NumModifiers();
+    if (m < n) {
+      Modifier* mod = chain[k]->GetModifier(n - m - 1);
+      if (!mod) return nullptr;
+      name = mod->GetName(true);
+      return mod;
+    }
+    m -= n;
+  }
+  return nullptr;
+}
+
+Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr& name, int paramIndex) {
+  if (paramIndex >= 0) {
+    name = Token(kTabItemString, L"TabItem");
+    if (paramIndex >= pb->NumParams()) return nullptr;
+    ParamID id = pb->IndextoID(paramIndex);
+    ParamDef& def = pb->GetParamDef(id);
+    if (c < 0 || c >= pb->Count(id)) return nullptr;
+    if (Control* ctrl = pb->GetControllerByIndex(paramIndex, c)) return (def.flags & P_INVISIBLE) ? nullptr : ctrl;
+    bool ownerOk = !(def.flags & P_OWNERS_REF) || pb->GetOwner();
+    int type = def.type;
+    bool refTable = type == (TYPE_MTL | TYPE_TAB) || type == (TYPE_TEXMAP | TYPE_TAB) || type == (TYPE_INODE | TYPE_TAB);
+    if (ownerOk && (refTable || (def.flags & P_SUBANIM))) return pb->GetReferenceTarget(id, 0, c);
+    return nullptr;
+  }
+  int e = c - 1;
+  if (e < 0 || e >= pb->NumParams()) return nullptr;
+  ParamID id = pb->IndextoID(e);
+  ParamDef& def = pb->GetParamDef(id);
+  name = (def.int_name && *def.int_name) ? WStr(def.int_name) : WStr(L"unnamed");
+  if (def.flags & P_INVISIBLE) return nullptr;
+  if (def.type & TYPE_TAB) return pb;
+  if ((def.flags & P_OWNERS_REF) && !pb->GetOwner()) {
+    name = WStr();
+    return GeneralRule(anim, e, name);
+  }
+  if (Control* ctrl = pb->GetControllerByIndex(e, 0)) return ctrl;
+  int base = def.BaseType();
+  if (base == TYPE_MTL || base == TYPE_TEXMAP || base == TYPE_INODE || (def.flags & P_SUBANIM))
+    return pb->GetReferenceTarget(id, 0, 0);
+  return nullptr;
+}
+
+}  // namespace
+
+WStr& GetSubAnimName(WStr& out, Animatable* anim, int i) {
+  out = anim ? anim->SubAnimName(i, true) : WStr();
+  return out;
+}
+
+Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, int paramIndex) {
+  name = WStr();
+  if (!anim || c < 0) return nullptr;
+  if (c == 0 && paramIndex < 0) {
+    name = L"CAC";
+    return anim->GetCustAttribContainer();
+  }
+  int e = c - 1;
+  SClass_ID sc = anim->SuperClassID();
+  Class_ID cid = anim->ClassID();
+  switch (sc) {
+    case OSM_CLASS_ID:
+      if (cid == kMorpherClassID) {
+        name = anim->SubAnimName(e, true);
+        return ReferenceAt(anim, e);
+      }
+      if (cid == kClothClassID1 || cid == kClothClassID2) {
+        if (e >= anim->NumSubs()) return nullptr;
+        name = anim->SubAnimName(e, true);
+        return anim->SubAnim(e);
+      }
+      break;
+    case TEXMAP_CLASS_ID:
+      if (cid == kTexmapSkip7ClassID && c == 7) return nullptr;
+      break;
+    case CUST_ATTRIB_CLASS_ID: {
+      Animatable* child = SubAt(anim, e);
+      if (!child) return nullptr;
+      name = anim->SubAnimName(e, true);
+      return child;
+    }
+    case CTRL_FLOAT_CLASS_ID:
+      if (cid == kLayerFloatClassID) {
+        Animatable* child = SubAt(anim, e);
+        if (!child && IsUndoOrRedoing())
+          name = L"Animation Layer";
+        else
+          name = anim->SubAnimName(e, true);
+        return child;
+      }
+      if (cid == kListLikeFloat1 || cid == kListLikeFloat2) {
+        name = L"L";
+        return ReferenceAt(anim, e);
+      }
+      break;
+    case CTRL_MATRIX3_CLASS_ID:
+      if (cid == kListLikeMatrix3) {
+        name = L"L";
+        return ReferenceAt(anim, e);
+      }
+      break;
+    case REF_MAKER_CLASS_ID:
+      if (cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
+        auto* container = static_cast<ICustAttribContainer*>(static_cast<ReferenceTarget*>(anim));
+        CustAttrib* attribute = container->GetCustAttrib(e);
+        if (attribute) {
+          const MCHAR* text = attribute->GetName(true);
+          name = text ? WStr(text) : WStr();
+        }
+        return attribute;
+      }
+      break;
+    case BASENODE_CLASS_ID:
+      return NodeChild(static_cast<INode*>(static_cast<ReferenceTarget*>(anim)), e, name);
+    case GEN_DERIVOB_CLASS_ID:
+      if (IDerivedObject* derived = AsDerived(anim)) return DerivedChild(derived, parent, c, name);
+      return nullptr;
+    case PARAMETER_BLOCK_CLASS_ID: {
+      auto* pb = dynamic_cast<IParamBlock*>(anim);
+      name = Is(parent, OSM_CLASS_ID, kMorpherClassID) ? WStr(L"MT") : anim->SubAnimName(e, true);
+      if (!pb) return nullptr;
+      int param = pb->AnimNumToParamNum(e);
+      return param >= 0 ? pb->GetController(param) : nullptr;
+    }
+    case GEOMOBJECT_CLASS_ID:
+      if (cid == kPFSourceClassID) {
+        int subs = anim->NumSubs();
+        if (e < subs || e == subs + 3 || e == subs + 4) return nullptr;
+      }
+      break;
+    case HELPER_CLASS_ID:
+      if (cid == kPFEventClassID && e <= anim->NumSubs()) return nullptr;
+      if (cid == kHelperSkip1ClassID && c == 1) return nullptr;
+      break;
+    case PARAMETER_BLOCK2_CLASS_ID:
+      if (auto* pb = dynamic_cast<IParamBlock2*>(anim)) return ParamChild(pb, anim, c, name, paramIndex);
+      return nullptr;
+    default:
+      break;
+  }
+  return GeneralRule(anim, e, name);
+}
+
+int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {
+  if (!anim) return 0;
+  SClass_ID sc = anim->SuperClassID();
+  Class_ID cid = anim->ClassID();
+  if (sc == BASENODE_CLASS_ID && parent) return 0;
+  if (IDerivedObject* derived = AsDerived(anim)) {
+    int mods = 0;
+    Tab<IDerivedObject*> chain = DerivedChain(derived);
+    for (int k = 0; k < chain.Count(); ++k) mods += chain[k]->NumModifiers();
+    bool belowNode = parent && parent->SuperClassID() == BASENODE_CLASS_ID;
+    return mods + (belowNode ? 1 : 2);
+  }
+  if (sc == PARAMETER_BLOCK2_CLASS_ID) {
+    auto* pb = dynamic_cast<IParamBlock2*>(anim);
+    if (!pb) return 1;
+    if (paramIndex < 0) return pb->NumParams() + 1;
+    if (paramIndex >= pb->NumParams()) return 0;
+    return pb->Count(pb->IndextoID(paramIndex));
+  }
+  if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
+    auto* container = static_cast<ICustAttribContainer*>(static_cast<ReferenceTarget*>(anim));
+    return container->GetNumCustAttribs() + 1;
+  }
+  if (sc == OSM_CLASS_ID && cid == kMorpherClassID) return 101;
+  if ((sc == MATERIAL_CLASS_ID && cid == kMultiMtlClassID) || sc == PARAMETER_BLOCK_CLASS_ID ||
+      (sc == CTRL_FLOAT_CLASS_ID && cid == kFloatSubsPlusOne))
+    return anim->NumSubs() + 1;
+  if (sc == CTRL_FLOAT_CLASS_ID && cid == kFloatTabEntry) {
+    if (IsLastTabEntryEmpty(anim)) return anim->NumSubs() > 0 ? 2 : 1;
+    return anim->NumSubs() + 1;
+  }
+  if (sc == CTRL_MATRIX3_CLASS_ID) {
+    if (cid == kMatrix3Two) return 2;
+    for (const Class_ID& listed : kMatrix3SubsPlusOne)
+      if (cid == listed) return anim->NumSubs() + 1;
+  }
+  if (anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID)) return anim->NumSubs() + 1;
+  return anim->NumSubs() + anim->NumParamBlocks() + 1;
+}
+
+int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name,
+                int paramIndex) {
+  Animatable* dummy = nullptr;
+  Animatable*& out = child ? *child : dummy;
+  out = nullptr;
+  int count = GetNumPathSubs(anim, parent, paramIndex);
+  WStr itemName;
+  if (number >= 0 && number < count) {
+    Animatable* sub = GetPathSub(anim, parent, number, itemName, paramIndex);
+    if (itemName == name) {
+      out = sub;
+      return number;
+    }
+  }
+  if (number >= count && paramIndex >= 0) return -1;
+  for (int i = 0; i < count; ++i) {
+    Animatable* sub = GetPathSub(anim, parent, i, itemName, paramIndex);
+    if (itemName == name) {
+      out = sub;
+      return i;
+    }
+  }
+  return -1;
+}
+
+void GetRefAnimsOfAnim(Animatable* anim, Tab<RefAnim*>& out) {
+  auto* target = anim ? dynamic_cast<ReferenceTarget*>(anim) : nullptr;
+  if (!target) return;
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) {
+    if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
+    auto* record = dynamic_cast<RefAnim*>(maker);
+    if (record && record->GetAnim() == target) out.Append(record);
+  }
+}
+
+BOOL HasRefAnims(Animatable* anim) {
+  Tab<RefAnim*> records;
+  GetRefAnimsOfAnim(anim, records);
+  return records.Count() > 0 ? TRUE : FALSE;
+}
+
+// ---- the record's path operations ----
+
+BOOL RefAnim::FindAnimByPath(Animatable* root, const Tab<WStr*>& path, const Tab<int>& pathNumbers,
+                             Animatable** animOut, Animatable** ownerOut, int* subNumOut, int* paramIndexOut,
+                             Tab<int>* numbersOut) {
+  Animatable* animLocal = nullptr;
+  Animatable* ownerLocal = nullptr;
+  int subNumLocal = -1;
+  int paramIndexLocal = -1;
+  Tab<int> numbersLocal;
+  Animatable*& anim = animOut ? *animOut : animLocal;
+  Animatable*& owner = ownerOut ? *ownerOut : ownerLocal;
+  int& subNum = subNumOut ? *subNumOut : subNumLocal;
+  int& paramIndex = paramIndexOut ? *paramIndexOut : paramIndexLocal;
+  Tab<int>& found = numbersOut ? *numbersOut : numbersLocal;
+
+  int n = path.Count();
+  found.SetCount(n);
+  auto fail = [&](bool keepOwner) {
+    anim = nullptr;
+    if (!keepOwner) owner = nullptr;
+    subNum = -1;
+    return FALSE;
+  };
+  paramIndex = -1;
+  owner = nullptr;
+  if (n == 0 || pathNumbers.Count() != n) return fail(false);
+  anim = root;
+  for (int i = 0; i < n; ++i) {
+    if (!anim) return fail(false);
+    Animatable* child = nullptr;
+    const WStr* item = path[i];
+    int index = FindPathSub(&child, anim, owner, pathNumbers[i], item ? *item : WStr(), paramIndex);
+    owner = anim;
+    subNum = index;
+    if (index < 0) return fail(i == n - 1);
+    found[i] = index;
+    if (child && child == anim) {
+      // A table parameter: its items are the next level. The index is the
+      // one found, so a parameter that moved in the new file still leads to
+      // its own table.
+      paramIndex = index - 1;
+    } else {
+      if (i < n - 1) paramIndex = -1;
+      anim = child;
+    }
+  }
+  if (!anim) return TRUE;
+  return IsDuplicatePath(anim, found) ? FALSE : TRUE;
+}
+
+BOOL RefAnim::GetAnimByPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,
+                            Tab<int>* numbers) {
+  BOOL result = FindAnimByPath(root, path_, pathByNumber_, anim, owner, subNum, paramIndex, numbers);
+  lastOperation_ = REFANIM_OP_GET_ANIM_BY_PATH;
+  return result;
+}
+
+BOOL RefAnim::IsDuplicatePath(Animatable* anim, Tab<int> numbers) {
+  Tab<RefAnim*> records;
+  GetRefAnimsOfAnim(anim, records);
+  for (int i = 0; i < records.Count(); ++i) {
+    RefAnim* other = records[i];
+    if (other == this || other->GetOwner() != GetOwner()) continue;
+    if (IntTabsEqual(other->GetPathByNumber(), numbers)) return TRUE;
+  }
+  return FALSE;
+}
+
+void RefAnim::HoldPathByNumber() {
+  if (!theHold.Holding()) return;
+  theHold.Put(new PathByNumberRestore(this, pathByNumber_));
+}
+
+// ---- undo of path numbers ----
+
+PathByNumberRestore::PathByNumberRestore(RefAnim* record, const Tab<int>& atHold)
+    : undoNumbers_(atHold), record_(record), handle_(record ? record->GetHandle() : 0) {}
+
+RefAnim* PathByNumberRestore::LiveRecord() {
+  // A record freed behind the undo system's back is no longer found by its
+  // handle; one the undo brought back is.
+  if (!record_ || Animatable::GetAnimByHandle(handle_) != record_) return nullptr;
+  return record_;
+}
+
+void PathByNumberRestore::Restore(int isUndo) {
+  RefAnim* record = LiveRecord();
+  if (!record) return;
+  if (isUndo) redoNumbers_ = record->GetPathByNumber();
+  record->SetPathByNumber(undoNumbers_, FALSE);
+}
+
+void PathByNumberRestore::Redo() {
+  RefAnim* record = LiveRecord();
+  if (!record) return;
+  record->SetPathByNumber(redoNumbers_, FALSE);
+}

@@ -1,0 +1,53 @@
+// The plug-in's own numbering of the children of an animatable, in which a
+// record's sub-anim path is written. It is not the host's sub-anim
+// numbering: child 0 of every animatable is its custom-attribute container,
+// a node has fixed children ("Vis", "Mods", "TM", "BO", "IMBM", "MBO"), the
+// modifiers of a derived object are counted across nested derived objects
+// from the bottom of the stack, the items of a table parameter form a level
+// of their own ("TabItem") and parameter blocks follow the sub-anims. A
+// record walks its path again after a reload, first by number and, where
+// the number no longer leads to a child of the same name, by name.
+#pragma once
+
+#include "Hold.h"
+#include "Tab.h"
+#include "WStr.h"
+
+class Animatable;
+class RefAnim;
+
+// The number of path children of anim; parent is the animatable anim was
+// reached from (null at the top); paramIndex is -1 except at a table level.
+int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex);
+// Path child number of anim, its path item written to name; null when there
+// is none (name is then empty unless the child slot has a name).
+Animatable* GetPathSub(Animatable* anim, Animatable* parent, int number, WStr& name, int paramIndex);
+// The index of the path child that matches (number, name), -1 when none;
+// the child is passed out. Tries number first, then searches by name
+// (lowest index wins), except at a table level.
+int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name,
+                int paramIndex);
+// The host's localized sub-anim name of sub-anim i.
+WStr& GetSubAnimName(WStr& out, Animatable* anim, int i);
+// Appends every record whose anim is anim, in the host's dependent order.
+void GetRefAnimsOfAnim(Animatable* anim, Tab<RefAnim*>& out);
+// At least one record has anim as its anim.
+BOOL HasRefAnims(Animatable* anim);
+
+// Undo of a change of a record's path numbers.
+class PathByNumberRestore : public RestoreObj {
+ public:
+  PathByNumberRestore(RefAnim* record, const Tab<int>& atHold);
+  void Restore(int isUndo) override;
+  void Redo() override;
+  int Size() override { return 40; }
+
+ private:
+  // The record, unless it was freed meanwhile.
+  RefAnim* LiveRecord();
+
+  Tab<int> undoNumbers_;
+  Tab<int> redoNumbers_;
+  RefAnim* record_;
+  ULONG_PTR handle_;
+};

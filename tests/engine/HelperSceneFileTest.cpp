@@ -1,0 +1,213 @@
+// The helper and its records in scene files: the helper's own chunks, and
+// a save and open through the host, in which the records' real-dependency
+// answers decide what of a reference that is not persisted goes into the
+// file.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ChunkStream.h"
+#include "SceneFile.h"
+#include "core/OperationState.h"
+#include "tests/model/ModelTestScene.h"
+
+namespace {
+
+class HelperSceneFileTest : public modeltest::SceneFixture {
+ protected:
+  static std::vector<std::uint8_t> SaveChunks(VantorelHelper* helper) {
+    host::ChunkWriter writer;
+    EXPECT_EQ(helper->Save(&writer), IO_OK);
+    return writer.Bytes();
+  }
+  static std::vector<USHORT> TopLevelIds(const std::vector<std::uint8_t>& bytes) {
+    std::vector<USHORT> ids;
+    host::ChunkReader reader(bytes.data(), 0, bytes.size());
+    while (reader.OpenChunk() == IO_OK) {
+      ids.push_back(reader.CurChunkID());
+      reader.CloseChunk();
+    }
+    return ids;
+  }
+  static VantorelHelper* FindHelper(const MCHAR* nodeName) {
+    INode* node = GetCOREInterface()->GetINodeByName(nodeName);
+    return node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
+  }
+};
+
+TEST_F(HelperSceneFileTest, EmptyHelperWritesItsChunksInOrderAndReadsBackEmpty) {
+  VantorelHelper* helper = MakeHelper();
+  std::vector<std::uint8_t> bytes = SaveChunks(helper);
+  EXPECT_EQ(TopLevelIds(bytes), (std::vector<USHORT>{0, 39, 1, 2, 3, 5, 37}));
+  auto* loaded = new VantorelHelper(TRUE);
+  host::ChunkReader reader(bytes.data(), 0, bytes.size());
+  EXPECT_EQ(loaded->Load(&reader), IO_OK);
+  EXPECT_EQ(loaded->NumRefs(), 2);
+  EXPECT_EQ(loaded->GetFileTime(), 0u);
+  loaded->DeleteMe();
+}
+
+TEST_F(HelperSceneFileTest, NamesRenamesLayersAndTimeComeBack) {
+  VantorelHelper* helper = MakeHelper();
+  helper->CreateRefNode(MakeBoxNode(L"A"));
+  helper->NodesToDelete().Append(new WStr(L"Gone1"));
+  helper->NodesToDelete().Append(new WStr(L"Gone2"));
+  for (int full : {0, 1}) {
+    auto* renamed = new RenamedLayer;
+    renamed->oldName = full ? L"L2" : L"L1";
+    renamed->newName = full ? L"Ref_L2" : L"Ref_L1";
+    renamed->full = full;
+    helper->RenamedLayers().Append(renamed);
+  }
+  // One entry still has its layer, one lost it: only the first is named.
+  ILayer* layer = GetCOREInterface()->GetLayerManager()->CreateLayer(WStr(L"Props"));
+  auto* withLayer = new RefLayer;
+  withLayer->name = L"Props";
+  helper->RefLayers().Append(withLayer);
+  helper->ReplaceReference(3, layer);
+  auto* without = new RefLayer;
+  without->name = L"Lost";
+  helper->RefLayers().Append(without);
+  helper->SetFileTime(0x0123456789ABCDEFull);
+
+  std::vector<std::uint8_t> bytes = SaveChunks(helper);
+  auto* loaded = new VantorelHelper(TRUE);
+  host::ChunkReader reader(bytes.data(), 0, bytes.size());
+  ASSERT_EQ(loaded->Load(&reader), IO_OK);
+  EXPECT_EQ(loaded->GetFileTime(), 0x0123456789ABCDEFull);
+  ASSERT_EQ(loaded->NumRefNodes(), 1);
+  EXPECT_EQ(loaded->GetRefNode(0), nullptr);
+  ASSERT_EQ(loaded->NodesToDelete().Count(), 2);
+  EXPECT_EQ(*loaded->NodesToDelete()[1], WStr(L"Gone2"));
+  ASSERT_EQ(loaded->RenamedLayers().Count(), 2);
+  EXPECT_EQ(loaded->RenamedLayers()[1]->oldName, WStr(L"L2"));
+  EXPECT_EQ(loaded->RenamedLayers()[1]->newName, WStr(L"Ref_L2"));
+  EXPECT_EQ(loaded->RenamedLayers()[1]->full, 1);
+  ASSERT_EQ(loaded->RefLayers().Count(), 1);
+  EXPECT_EQ(loaded->RefLayers()[0]->name, WStr(L"Props"));
+  loaded->DeleteMe();
+}
+
+struct BadChunkCase {
+  const char* what;
+  USHORT id;
+  int count;
+};
+
+class HelperBadChunkTest : public HelperSceneFileTest, public ::testing::WithParamInterface<BadChunkCase> {};
+
+TEST_P(HelperBadChunkTest, CountNoHelperCanHaveIsALoadErrorAndDropsTheNames) {
+  host::ChunkWriter writer;
+  float stamp = 10701.0f;
+  ULONG written = 0;
+  writer.BeginChunk(0);
+  writer.Write(&stamp, sizeof stamp, &written);
+  writer.EndChunk();
+  writer.BeginChunk(4);
+  writer.WriteWString(L"Gone");
+  writer.EndChunk();
+  writer.BeginChunk(GetParam().id);
+  int count = GetParam().count;
+  writer.Write(&count, sizeof count, &written);
+  writer.EndChunk();
+  std::vector<std::uint8_t> bytes = writer.Bytes();
+  auto* loaded = new VantorelHelper(TRUE);
+  host::ChunkReader reader(bytes.data(), 0, bytes.size());
+  EXPECT_EQ(loaded->Load(&reader), IO_ERROR);
+  EXPECT_EQ(loaded->NodesToDelete().Count(), 0);
+  EXPECT_LE(loaded->NumRefs(), 2);
+  loaded->DeleteMe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelperBadChunkTest,
+                         ::testing::Values(BadChunkCase{"nodes_negative", 1, -1},
+                                           BadChunkCase{"nodes_huge", 1, 1 << 30},
+                                           BadChunkCase{"materials_negative", 2, INT32_MIN},
+                                           BadChunkCase{"names_huge", 3, INT32_MAX},
+                                           BadChunkCase{"layers_negative", 37, -5}),
+                         [](const ::testing::TestParamInfo<BadChunkCase>& info) { return std::string(info.param.what); });
+
+TEST_F(HelperSceneFileTest, FirstChunkOtherThanTheStampIsALoadError) {
+  host::ChunkWriter writer;
+  int count = 0;
+  ULONG written = 0;
+  writer.BeginChunk(1);
+  writer.Write(&count, sizeof count, &written);
+  writer.EndChunk();
+  std::vector<std::uint8_t> bytes = writer.Bytes();
+  auto* loaded = new VantorelHelper(TRUE);
+  host::ChunkReader reader(bytes.data(), 0, bytes.size());
+  EXPECT_EQ(loaded->Load(&reader), IO_ERROR);
+  loaded->DeleteMe();
+}
+
+struct SaveCase {
+  const char* what;
+  int phase;
+  bool persist;
+  bool contentKept;  // every record and record item written
+};
+
+class HelperSaveTest : public HelperSceneFileTest, public ::testing::WithParamInterface<SaveCase> {};
+
+TEST_P(HelperSaveTest, OverridesAlwaysTravelWithTheSceneTheRestOnlyWhenPersisted) {
+  const SaveCase& c = GetParam();
+  VantorelHelper* helper = MakeHelper(L"Ref");
+  helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, c.persist ? 1 : 0);
+  helper->GetPBlock()->SetValue(VH_FILE_NAME, 0, L"C:/scenes/source.max");
+  INode* first = MakeBoxNode(L"Box01");
+  MakeBoxNode(L"Box02");
+  helper->CreateRefNode(first);
+  helper->CreateRefNode(GetCOREInterface()->GetINodeByName(L"Box02"));
+  RefNode* record = helper->GetRefNode(0);
+  Point3 moved(7, 0, 0);
+  PositionOf(first)->SetValue(0, &moved);
+  ASSERT_EQ(RecordAt(record, {3, 1})->GetFlags(), REFANIM_MODIFIED);
+  const int entries = record->NumRefAnims();
+
+  WStr path = FilePath("scene.max");
+  {
+    OperationPhaseScope phase(c.phase);
+    host::SaveScene(path);
+  }
+  host::OpenScene(path);
+
+  VantorelHelper* opened = FindHelper(L"Ref");
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->GetParamString(VH_FILE_NAME), WStr(L"C:/scenes/source.max"));
+  ASSERT_EQ(opened->NumRefNodes(), 2);
+  RefNode* kept = opened->GetRefNode(0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetOwner(), opened);
+  EXPECT_EQ(kept->GetName(), WStr(L"Box01"));
+  ASSERT_EQ(kept->NumRefAnims(), entries);
+  RefAnim* modified = RecordAt(kept, {3, 1});
+  ASSERT_NE(modified, nullptr);
+  EXPECT_EQ(modified->GetFlags(), REFANIM_MODIFIED);
+  EXPECT_EQ(modified->GetOwner(), kept);
+  ASSERT_NE(modified->GetAnim(), nullptr);
+  Tab<WStr*> names = modified->GetPath();
+  ASSERT_EQ(names.Count(), 2);
+  EXPECT_EQ(*names[1], WStr(L"Position"));
+
+  if (c.contentKept) {
+    ASSERT_NE(opened->GetRefNode(1), nullptr);
+    EXPECT_EQ(opened->GetRefNode(1)->GetName(), WStr(L"Box02"));
+    EXPECT_NE(RecordAt(kept, {3, 2}), nullptr);
+    EXPECT_EQ(kept->GetTarget(), GetCOREInterface()->GetINodeByName(L"Box01"));
+    EXPECT_EQ(GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Box01")), kept);
+  } else {
+    EXPECT_EQ(opened->GetRefNode(1), nullptr);
+    EXPECT_EQ(RecordAt(kept, {3, 2}), nullptr);
+    EXPECT_EQ(kept->GetTarget(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HelperSaveTest,
+                         ::testing::Values(SaveCase{"idle", VT_PHASE_NONE, false, true},
+                                           SaveCase{"saving", VT_PHASE_SAVING, false, false},
+                                           SaveCase{"presave", VT_PHASE_PRESAVE, false, false},
+                                           SaveCase{"saving_persisted", VT_PHASE_SAVING, true, true}),
+                         [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.what); });
+
+}  // namespace
