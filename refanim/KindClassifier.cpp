@@ -47,11 +47,21 @@ const Ids kPoint3ListSubClasses = {
 };
 
 const Ids kPointModifiers = {
-    Class_ID(0x79AA6E1D, 0x71A075B7), Class_ID(0x4DBE3132, 0x614357B9), Class_ID(0x60, 0),
-    Class_ID(0x02DF2E3A, 0x72BA4E1F), Class_ID(0x7CE5206B, 0x31181505), Class_ID(0x19592732, 0x03407A7A),
-    Class_ID(0x73D8FF93, 0),          Class_ID(0x53446, 0x7145),       Class_ID(0x98F37A63, 0x3FFE9BCA),
-    Class_ID(0x8AB36CC5, 0x82D7FE74), Class_ID(0x21325596, 0x2CD10BD8), Class_ID(0x21325596, 0x2CD10BD9),
-    Class_ID(0x21325596, 0x2CD10BD0), Class_ID(0x70, 0),              Class_ID(0x4AA52AE3, 0x35CA1CDE),
+    Class_ID(0x79AA6E1D, 0x71A075B7),
+    Class_ID(0x4DBE3132, 0x614357B9),
+    Class_ID(0x60, 0),
+    Class_ID(0x02DF2E3A, 0x72BA4E1F),
+    Class_ID(0x7CE5206B, 0x31181505),
+    Class_ID(0x19592732, 0x03407A7A),
+    Class_ID(0x73D8FF93, 0),
+    Class_ID(0x53446, 0x7145),
+    Class_ID(0x98F37A63, 0x3FFE9BCA),
+    Class_ID(0x8AB36CC5, 0x82D7FE74),
+    Class_ID(0x21325596, 0x2CD10BD8),
+    Class_ID(0x21325596, 0x2CD10BD9),
+    Class_ID(0x21325596, 0x2CD10BD0),
+    Class_ID(0x70, 0),
+    Class_ID(0x4AA52AE3, 0x35CA1CDE),
     Class_ID(0x50, 0),
 };
 
@@ -165,7 +175,7 @@ int ClassifyReplaceableController(Animatable* anim, Animatable* parent, bool& ma
     case CTRL_MATRIX3_CLASS_ID:
       if (cid == Class_ID(0x2005, 0))
         return parent && parent->ClassID() == Class_ID(0x18D026A1, 0x347D1CF3) ? REFANIM_KIND_DESCEND_ONLY
-                                                                                 : REFANIM_KIND_PRS;
+                                                                               : REFANIM_KIND_PRS;
       if (cid == Class_ID(0x873FE764, 0xAABE8601)) return REFANIM_KIND_LINKCTRL;
       if (cid == Class_ID(0x2006, 0)) return REFANIM_KIND_INDEPREFS;
       if (cid == Class_ID(0x32FB4637, 0x65FD482B)) return REFANIM_KIND_XREF;
@@ -282,8 +292,8 @@ int ClassifyParamBlock2(Animatable* parent) {
       if (pcid == kPFEventClassID) return REFANIM_KIND_PBLOCK2_VARIANT2;
       break;
     case REF_TARGET_CLASS_ID:
-      if (In(pcid, {Class_ID(0x6E4253A3, 0x7FFA3373), Class_ID(0x1D473A0E, 0x3B151C9D),
-                    Class_ID(0x0BC975DD, 0x6E1A1AE5)}))
+      if (In(pcid,
+             {Class_ID(0x6E4253A3, 0x7FFA3373), Class_ID(0x1D473A0E, 0x3B151C9D), Class_ID(0x0BC975DD, 0x6E1A1AE5)}))
         return REFANIM_KIND_DESCEND_ONLY;
       break;
     case OSM_CLASS_ID:
@@ -297,8 +307,9 @@ int ClassifyParamBlock2(Animatable* parent) {
       if (pcid == Class_ID(0x275C1AC1, 0x08B45EE2)) return REFANIM_KIND_DESCEND_ONLY;
       break;
     case CTRL_MATRIX3_CLASS_ID:
-      if (In(pcid, {Class_ID(0x1EDD686D, 0x45A56EB3), Class_ID(0x2DE70807, 0x3973713A), Class_ID(0x542E413E, 0x08241AA2),
-                    Class_ID(0x485A734C, 0x795557CC), Class_ID(0x1ADF2684, 0x2E3B60D2)}))
+      if (In(pcid,
+             {Class_ID(0x1EDD686D, 0x45A56EB3), Class_ID(0x2DE70807, 0x3973713A), Class_ID(0x542E413E, 0x08241AA2),
+              Class_ID(0x485A734C, 0x795557CC), Class_ID(0x1ADF2684, 0x2E3B60D2)}))
         return REFANIM_KIND_DESCEND_ONLY;
       break;
     case CTRL_ROTATION_CLASS_ID:

@@ -9,12 +9,12 @@
 class Animatable;
 
 // Behaviour bits of a kind code.
-constexpr int REFANIM_KIND_F_RECORD = 0x10000;                // the animatable gets a record
-constexpr int REFANIM_KIND_F_DESCEND = 0x20000;               // the walk visits all path children
-constexpr int REFANIM_KIND_F_RECORD_REPLACED = 0x40000;       // a replacing animatable gets a record
-constexpr int REFANIM_KIND_F_OWN_CLASS_REPLACED = 0x80000;    // ... of this kind, else a plain one
-constexpr int REFANIM_KIND_F_REPLACE_ALWAYS = 0x100000;       // the record's replace-always field
-constexpr int REFANIM_KIND_F_NO_REPLACED_RECORD = 0x200000;   // a replacing animatable gets none
+constexpr int REFANIM_KIND_F_RECORD = 0x10000;               // the animatable gets a record
+constexpr int REFANIM_KIND_F_DESCEND = 0x20000;              // the walk visits all path children
+constexpr int REFANIM_KIND_F_RECORD_REPLACED = 0x40000;      // a replacing animatable gets a record
+constexpr int REFANIM_KIND_F_OWN_CLASS_REPLACED = 0x80000;   // ... of this kind, else a plain one
+constexpr int REFANIM_KIND_F_REPLACE_ALWAYS = 0x100000;      // the record's replace-always field
+constexpr int REFANIM_KIND_F_NO_REPLACED_RECORD = 0x200000;  // a replacing animatable gets none
 
 // Kinds without a record class, and the special ones.
 constexpr int REFANIM_KIND_NONE = 0;

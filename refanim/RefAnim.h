@@ -98,8 +98,8 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // LocDep: only then does the record keep its animatable alive.
   BOOL IsRealDependency(ReferenceTarget* rtarg) override;
   // Marks the user's change; always REF_STOP.
-  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
-                             RefMessage message, BOOL propagate) override;
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
+                             BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
   // Copies path, numbers and flag byte; references the remap's clone of the
   // anim only when from really depends on it. Nothing when from or to is

@@ -63,8 +63,8 @@ void IKCreationCallback::SelectionChanged(NodeKeyTab&) {
   if (!ip->GetQuietMode())
     MessageBox(ip->GetMAXHWnd(), L"An IK Solver can't be assigned to a refed node.", L"Reference Error",
                MB_OK | MB_ICONWARNING);
-  ExecuteMAXScriptScript(L"actionMan.executeAction 0 \"40015\";undo on select selection", kScriptSourceDynamic,
-                         FALSE, nullptr, TRUE);
+  ExecuteMAXScriptScript(L"actionMan.executeAction 0 \"40015\";undo on select selection", kScriptSourceDynamic, FALSE,
+                         nullptr, TRUE);
   ResetIKGuard();
 }
 

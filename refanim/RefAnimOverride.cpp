@@ -39,8 +39,8 @@ constexpr Class_ID kRefNodeClassID(0x8663dfa6, 0x3f273884);
 constexpr Class_ID kIKControllerClassID(0x0E6F5815, 0x717F99A4);
 constexpr Class_ID kDependentClass2222(0x2222, 0);
 constexpr Class_ID kSkippedDependentClass(0x55293BB4, 0x4AD13DAD);
-constexpr Class_ID kTargetsOf2222[] = {Class_ID(0xC80, 0), Class_ID(0xEE448B23, 0),
-                                       Class_ID(0x8D73B8AA, 0x90F2EE71), Class_ID(0x17356912, 0)};
+constexpr Class_ID kTargetsOf2222[] = {Class_ID(0xC80, 0), Class_ID(0xEE448B23, 0), Class_ID(0x8D73B8AA, 0x90F2EE71),
+                                       Class_ID(0x17356912, 0)};
 constexpr PartID kIgnoredPartAll = 0x80003FFF;
 constexpr PartID kIgnoredPartBits = 0x70;
 
@@ -296,16 +296,27 @@ void RefAnim::Override(Animatable* root) {
         SClass_ID required = 0;
         bool isValue = false;
         switch (baseType) {
-          case 0: case 1: case 4: case 5: case 6: case 7: case 11: case 12: case 13: case 19:
+          case 0:
+          case 1:
+          case 4:
+          case 5:
+          case 6:
+          case 7:
+          case 11:
+          case 12:
+          case 13:
+          case 19:
             required = CTRL_FLOAT_CLASS_ID;
             break;
-          case 2: case 3:
+          case 2:
+          case 3:
             required = CTRL_POINT3_CLASS_ID;
             break;
           case 20:
             required = CTRL_MATRIX3_CLASS_ID;
             break;
-          case 22: case 23:
+          case 22:
+          case 23:
             required = CTRL_POINT4_CLASS_ID;
             break;
           case 14:

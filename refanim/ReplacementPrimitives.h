@@ -4,8 +4,8 @@
 // its own reference, so the user's animatable stays recorded.
 #pragma once
 
-#include "Tab.h"
 #include "DependentIterator.h"
+#include "Tab.h"
 
 class ReferenceMaker;
 

@@ -31,8 +31,12 @@ constexpr Class_ID kFloatSubsPlusOne(0x507514E5, 0x30B07FAD);
 constexpr Class_ID kFloatTabEntry(0x094E2D9C, 0x02C702B5);
 constexpr Class_ID kMatrix3Two(0x873FE764, 0xAABE8601);
 constexpr Class_ID kMatrix3SubsPlusOne[] = {
-    Class_ID(0x9156, 0),          Class_ID(0x9154, 0),          Class_ID(0x022D5030, 0x4344191C),
-    Class_ID(0x4EDF6DDE, 0x3D77551C), Class_ID(0x68C00456, 0x455634FE), Class_ID(0x4F7C09D6, 0x6C8E29BF),
+    Class_ID(0x9156, 0),
+    Class_ID(0x9154, 0),
+    Class_ID(0x022D5030, 0x4344191C),
+    Class_ID(0x4EDF6DDE, 0x3D77551C),
+    Class_ID(0x68C00456, 0x455634FE),
+    Class_ID(0x4F7C09D6, 0x6C8E29BF),
     Class_ID(0x71AF1A7D, 0x71C05DE1),
 };
 
@@ -206,7 +210,8 @@ Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr& name, in
     if (Control* ctrl = pb->GetControllerByIndex(paramIndex, c)) return (def.flags & P_INVISIBLE) ? nullptr : ctrl;
     bool ownerOk = !(def.flags & P_OWNERS_REF) || pb->GetOwner();
     int type = def.type;
-    bool refTable = type == (TYPE_MTL | TYPE_TAB) || type == (TYPE_TEXMAP | TYPE_TAB) || type == (TYPE_INODE | TYPE_TAB);
+    bool refTable =
+        type == (TYPE_MTL | TYPE_TAB) || type == (TYPE_TEXMAP | TYPE_TAB) || type == (TYPE_INODE | TYPE_TAB);
     if (ownerOk && (refTable || (def.flags & P_SUBANIM))) return pb->GetReferenceTarget(id, 0, c);
     return nullptr;
   }

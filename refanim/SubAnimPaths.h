@@ -25,8 +25,7 @@ Animatable* GetPathSub(Animatable* anim, Animatable* parent, int number, WStr& n
 // The index of the path child that matches (number, name), -1 when none;
 // the child is passed out. Tries number first, then searches by name
 // (lowest index wins), except at a table level.
-int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name,
-                int paramIndex);
+int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name, int paramIndex);
 // The host's localized sub-anim name of sub-anim i.
 WStr& GetSubAnimName(WStr& out, Animatable* anim, int i);
 // Appends every record whose anim is anim, in the host's dependent order.

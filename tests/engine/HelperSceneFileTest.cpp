@@ -196,6 +196,13 @@ TEST_P(HelperSaveTest, OverridesAlwaysTravelWithTheSceneTheRestOnlyWhenPersisted
     EXPECT_NE(RecordAt(kept, {3, 2}), nullptr);
     EXPECT_EQ(kept->GetTarget(), GetCOREInterface()->GetINodeByName(L"Box01"));
     EXPECT_EQ(GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Box01")), kept);
+    // The tree recorded while the file was read shows the node whole, so a
+    // later structure change is not mistaken for a replaced controller.
+    RefSubAnim* tree = kept->GetRecordedTree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->Children.Count(), 3);
+    ASSERT_NE(tree->Children[3], nullptr);
+    EXPECT_EQ(tree->Children[3]->Anim, GetCOREInterface()->GetINodeByName(L"Box01")->GetTMController());
   } else {
     EXPECT_EQ(opened->GetRefNode(1), nullptr);
     EXPECT_EQ(RecordAt(kept, {3, 2}), nullptr);

@@ -442,7 +442,8 @@ TEST_F(OverrideTest, DescriptionListsTypePathNumbersFlagsAndLastStep) {
   const std::wstring& s = text.str();
   EXPECT_EQ(s.rfind(L"\nType: RefAnim\nThe Anim Ref: ", 0), 0u);
   EXPECT_EQ(s.find(L"\nAnim Owner: "), std::wstring::npos);
-  const std::wstring tail = L"\nPath: TM,%s%d%n,\nPathByN: 3,12,\nOverridden State: Replaced, LocDep, \nLast Operation: ";
+  const std::wstring tail =
+      L"\nPath: TM,%s%d%n,\nPathByN: 3,12,\nOverridden State: Replaced, LocDep, \nLast Operation: ";
   ASSERT_GE(s.size(), tail.size());
   EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
 

@@ -290,14 +290,15 @@ TEST_P(RecordTransferTest, ReferenceZeroMovesOnlyDuringALoad) {
   EXPECT_TRUE(record->CanTransferReference(1));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Phases, RecordTransferTest,
-    ::testing::Values(TransferCase{VT_PHASE_NONE, false, 0, FALSE}, TransferCase{VT_PHASE_UNLOAD, false, 0, FALSE},
-                      TransferCase{VT_PHASE_PRESAVE, false, 0, FALSE}, TransferCase{VT_PHASE_LOAD, false, 0, TRUE},
-                      TransferCase{VT_PHASE_LOAD, true, 0, TRUE},
-                      TransferCase{VT_PHASE_LOAD, false, REFANIM_MODIFIED, TRUE},
-                      TransferCase{VT_PHASE_LOAD, true, REFANIM_MODIFIED, FALSE},
-                      TransferCase{VT_PHASE_LOAD, true, REFANIM_REPLACED, TRUE}));
+INSTANTIATE_TEST_SUITE_P(Phases, RecordTransferTest,
+                         ::testing::Values(TransferCase{VT_PHASE_NONE, false, 0, FALSE},
+                                           TransferCase{VT_PHASE_UNLOAD, false, 0, FALSE},
+                                           TransferCase{VT_PHASE_PRESAVE, false, 0, FALSE},
+                                           TransferCase{VT_PHASE_LOAD, false, 0, TRUE},
+                                           TransferCase{VT_PHASE_LOAD, true, 0, TRUE},
+                                           TransferCase{VT_PHASE_LOAD, false, REFANIM_MODIFIED, TRUE},
+                                           TransferCase{VT_PHASE_LOAD, true, REFANIM_MODIFIED, FALSE},
+                                           TransferCase{VT_PHASE_LOAD, true, REFANIM_REPLACED, TRUE}));
 
 struct DependencyCase {
   BYTE flags;

@@ -242,10 +242,10 @@ TEST_F(SubAnimPathsTest, PathsThatCannotBeWalkedAnswerFalseWithEmptyResults) {
     std::initializer_list<int> numbers;
     bool ownerKept;
   } cases[] = {
-      {{}, {}, false},                  // no level
-      {{L"Alpha"}, {2, 1}, false},      // tables of different lengths
-      {{L"Gamma"}, {1}, true},          // renamed: nothing of that name any more
-      {{L"Alpha", L"X"}, {2, 1}, false} // the path goes on below an empty slot
+      {{}, {}, false},                   // no level
+      {{L"Alpha"}, {2, 1}, false},       // tables of different lengths
+      {{L"Gamma"}, {1}, true},           // renamed: nothing of that name any more
+      {{L"Alpha", L"X"}, {2, 1}, false}  // the path goes on below an empty slot
   };
   for (const Case& c : cases) {
     SetRecordPath(record, c.items, c.numbers);
@@ -375,7 +375,8 @@ TEST_P(PathSpecialChildTest, ClassesWithTheirOwnNumbering) {
 INSTANTIATE_TEST_SUITE_P(
     Classes, PathSpecialChildTest,
     ::testing::Values(SpecialCase{"ListLikeFloat", CTRL_FLOAT_CLASS_ID, Class_ID(0x72ED43DC, 0x3EC96A0A), 1, L"L", 3},
-                      SpecialCase{"ListLikeMatrix", CTRL_MATRIX3_CLASS_ID, Class_ID(0x18D026A1, 0x347D1CF3), 2, L"L", 3},
+                      SpecialCase{"ListLikeMatrix", CTRL_MATRIX3_CLASS_ID, Class_ID(0x18D026A1, 0x347D1CF3), 2, L"L",
+                                  3},
                       SpecialCase{"Morpher", OSM_CLASS_ID, Class_ID(0x17BB6854, 0xA5CBA2A3), 2, L"Second", 101},
                       SpecialCase{"Cloth", OSM_CLASS_ID, Class_ID(0x67C1CD47, 0x7782F878), 3, L"", 3},
                       SpecialCase{"SkippedTexmap", TEXMAP_CLASS_ID, Class_ID(0x6EC3730C, 0), 7, L"", -1},
