@@ -90,21 +90,22 @@ void BM_SaveScene(benchmark::State& state) {
   std::remove(path.ToUTF8().c_str());
 }
 
-void BM_OpenScene(benchmark::State& state) {
+// Reads a generated scene's file with load (open or merge) into an empty
+// scene. The old scene is cleared outside the timing, so the figure is the
+// reading of the file alone.
+void LoadScene(benchmark::State& state, const char* what, void (*load)(const WStr& path)) {
   const int nodes = static_cast<int>(state.range(0));
   BuildScene(nodes);
-  WStr path = WStr::FromUTF8(TempPath("open", nodes));
+  WStr path = WStr::FromUTF8(TempPath(what, nodes));
   host::SaveScene(path);
   double before = 0;
   double sceneBytes = 0;
   for (auto _ : state) {
-    // Opening replaces the scene; the old scene is cleared outside the
-    // timing, so the figure is the reading of the file alone.
     state.PauseTiming();
     host::ResetScene(false);
     before = HeapInUse();
     state.ResumeTiming();
-    host::OpenScene(path);
+    load(path);
     state.PauseTiming();
     sceneBytes = HeapInUse() - before;
     host::ClearPendingNodeEvents();
@@ -115,27 +116,12 @@ void BM_OpenScene(benchmark::State& state) {
   std::remove(path.ToUTF8().c_str());
 }
 
+void BM_OpenScene(benchmark::State& state) {
+  LoadScene(state, "open", [](const WStr& path) { host::OpenScene(path); });
+}
+
 void BM_MergeScene(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
-  BuildScene(nodes);
-  WStr path = WStr::FromUTF8(TempPath("merge", nodes));
-  host::SaveScene(path);
-  double before = 0;
-  double sceneBytes = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    host::ResetScene(false);
-    before = HeapInUse();
-    state.ResumeTiming();
-    host::MergeScene(path);
-    state.PauseTiming();
-    sceneBytes = HeapInUse() - before;
-    host::ClearPendingNodeEvents();
-    state.ResumeTiming();
-  }
-  Report(state, nodes, sceneBytes);
-  host::ResetScene(false);
-  std::remove(path.ToUTF8().c_str());
+  LoadScene(state, "merge", [](const WStr& path) { host::MergeScene(path); });
 }
 
 BENCHMARK(BM_SaveScene)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

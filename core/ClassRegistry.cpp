@@ -12,6 +12,8 @@
 #include "model/RefNode.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimLocDep.h"
+#include "refanim_kinds/RefAnimCA.h"
+#include "refanim_kinds/RefAnimContainer.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimPblock", 211, REFANIM_SUPERCLASS_ID, Class_ID(0x00030003, 0), nullptr},  // 8
     {L"RefAnimPblock2", 212, REFANIM_SUPERCLASS_ID, Class_ID(0x00030004, 0), nullptr},  // 9
     {L"RefAnimIndepRefs", 14, REFANIM_SUPERCLASS_ID, Class_ID(0x00030006, 0), nullptr},  // 10
-    {L"RefAnimCA", 19, REFANIM_SUPERCLASS_ID, Class_ID(0x00030007, 0), nullptr},  // 11
+    {L"RefAnimCA", 19, REFANIM_SUPERCLASS_ID, Class_ID(0x00030007, 0), &CreateRefAnimCAObject},  // 11
     {L"RefAnimListCtrl", 20, REFANIM_SUPERCLASS_ID, Class_ID(0x00030008, 0), nullptr},  // 12
     {L"RefAnimWithRefs", 28, REFANIM_SUPERCLASS_ID, Class_ID(0x00030009, 0), nullptr},  // 13
     {L"RefAnimLocDep", 29, REFANIM_SUPERCLASS_ID, Class_ID(0x0000000C, 0), &CreateRefAnimLocDepObject},  // 14
@@ -61,7 +63,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
     {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), nullptr},  // 42
     {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), nullptr},  // 43
-    {L"RefAnimContainer", 74, REFANIM_SUPERCLASS_ID, Class_ID(0x00090032, 0), nullptr},  // 44
+    {L"RefAnimContainer", 74, REFANIM_SUPERCLASS_ID, Class_ID(0x00090032, 0), &CreateRefAnimContainerObject},  // 44
     {L"RefAnimCATCtrl", 76, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0033, 0), nullptr},  // 45
     {L"RefAnimDataChannel", 79, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0035, 0), nullptr},  // 46
     {L"RefAnimPFTest", 132, REFANIM_SUPERCLASS_ID, Class_ID(0x00230037, 0), nullptr},  // 47

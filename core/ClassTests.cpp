@@ -37,6 +37,10 @@ BOOL HasInterface1090(Animatable* anim) { return anim->GetInterface(I_DERIVEDOBJ
 
 BOOL IsListController(Animatable* anim) { return anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID) ? TRUE : FALSE; }
 
+BOOL IsCustAttribContainer(Animatable* anim) {
+  return anim && anim->ClassID() == CUSTATTRIB_CONTAINER_CLASS_ID ? TRUE : FALSE;
+}
+
 BOOL IsScalarParamType(int type) {
   switch (type) {
     case 0: case 1: case 4: case 5: case 6: case 7: case 11: case 12: case 13: case 19:

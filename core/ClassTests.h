@@ -22,6 +22,8 @@ BOOL HasInterface1010(Animatable* anim);
 // The animatable answers interface 0x1090 (derived objects) by number.
 BOOL HasInterface1090(Animatable* anim);
 BOOL IsListController(Animatable* anim);
+// The host's custom-attribute container (its class, whatever its superclass).
+BOOL IsCustAttribContainer(Animatable* anim);
 // Float, int, BOOL, angle, percentage, world distance, colour channel,
 // time, radio-button index and index parameters.
 BOOL IsScalarParamType(int type);

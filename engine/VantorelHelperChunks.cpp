@@ -5,6 +5,7 @@
 // references by index after Load.
 #include <cstring>
 
+#include "core/SceneChunks.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefBase.h"
 
@@ -25,66 +26,29 @@ constexpr USHORT kFileTimeChunk = 0x0027;
 // and is refused rather than allocated.
 constexpr int kMaxTableCount = 1 << 20;
 
-class FirstError {
- public:
-  void Keep(IOResult r) {
-    if (result_ == IO_OK && r != IO_OK) result_ = r;
-  }
-  IOResult Result() const { return result_; }
-
- private:
-  IOResult result_ = IO_OK;
-};
-
-void WriteIntChunk(ISave* isave, USHORT id, int value, FirstError& err) {
-  ULONG written = 0;
-  isave->BeginChunk(id);
-  err.Keep(isave->Write(&value, sizeof value, &written));
-  isave->EndChunk();
-}
-
-void WriteStringChunk(ISave* isave, USHORT id, const WStr& text, FirstError& err) {
-  isave->BeginChunk(id);
-  err.Keep(isave->WriteWString(text.data()));
-  isave->EndChunk();
-}
-
-IOResult ReadCount(ILoad* iload, int& count) {
-  ULONG read = 0;
-  IOResult res = iload->Read(&count, sizeof count, &read);
-  if (res == IO_OK && (count < 0 || count > kMaxTableCount)) res = IO_ERROR;
-  return res;
-}
-
 }  // namespace
 
 IOResult VantorelHelper::Save(ISave* isave) {
-  FirstError err;
-  ULONG written = 0;
-  float stamp = REFBASE_FILE_STAMP;
-  isave->BeginChunk(kStampChunk);
-  err.Keep(isave->Write(&stamp, sizeof stamp, &written));
-  isave->EndChunk();
+  FirstIOError err;
+  WriteValueChunk(isave, kStampChunk, REFBASE_FILE_STAMP, err);
   std::uint32_t time[2] = {static_cast<std::uint32_t>(fileTime_ & 0xFFFFFFFFu),
                            static_cast<std::uint32_t>(fileTime_ >> 32)};
-  isave->BeginChunk(kFileTimeChunk);
-  err.Keep(isave->Write(time, sizeof time, &written));
-  isave->EndChunk();
-  WriteIntChunk(isave, kRefNodeCountChunk, refNodes_.Count(), err);
-  WriteIntChunk(isave, kRefMaterialCountChunk, refMaterials_.Count(), err);
-  WriteIntChunk(isave, kDeletedCountChunk, nodesToDelete_.Count(), err);
+  WriteValueChunk(isave, kFileTimeChunk, time, err);
+  WriteValueChunk(isave, kRefNodeCountChunk, refNodes_.Count(), err);
+  WriteValueChunk(isave, kRefMaterialCountChunk, refMaterials_.Count(), err);
+  WriteValueChunk(isave, kDeletedCountChunk, nodesToDelete_.Count(), err);
   for (WStr* name : nodesToDelete_) WriteStringChunk(isave, kDeletedNameChunk, name ? *name : WStr(), err);
-  WriteIntChunk(isave, kRenamedCountChunk, renamedLayers_.Count(), err);
+  WriteValueChunk(isave, kRenamedCountChunk, renamedLayers_.Count(), err);
   for (RenamedLayer* renamed : renamedLayers_) {
     RenamedLayer empty;
     const RenamedLayer& r = renamed ? *renamed : empty;
     isave->BeginChunk(kRenamedLayerChunk);
     WriteStringChunk(isave, 0x0000, r.oldName, err);
     WriteStringChunk(isave, 0x0001, r.newName, err);
-    WriteIntChunk(isave, 0x0001, r.full, err);
+    WriteValueChunk(isave, 0x0001, r.full, err);
     isave->EndChunk();
   }
-  WriteIntChunk(isave, kRefLayerCountChunk, refLayers_.Count(), err);
+  WriteValueChunk(isave, kRefLayerCountChunk, refLayers_.Count(), err);
   for (RefLayer* layer : refLayers_)
     if (layer && layer->layer) WriteStringChunk(isave, kRefLayerNameChunk, layer->name, err);
   return err.Result();
@@ -128,68 +92,65 @@ IOResult VantorelHelper::Load(ILoad* iload) {
   iload->CloseChunk();
   if (res != IO_OK) return res;
 
-  while ((res = iload->OpenChunk()) == IO_OK) {
+  res = ReadChunkLevel(iload, [&](USHORT id) -> IOResult {
     int count = 0;
-    switch (iload->CurChunkID()) {
+    IOResult r = IO_OK;
+    switch (id) {
       case kRefNodeCountChunk:
-        res = ReadCount(iload, count);
-        if (res == IO_OK) {
+        r = ReadBoundedCount(iload, count, kMaxTableCount);
+        if (r == IO_OK) {
           refNodes_.SetCount(count);
           for (int i = 0; i < count; ++i) refNodes_[i] = nullptr;
         }
-        break;
+        return r;
       case kRefMaterialCountChunk:
-        res = ReadCount(iload, count);
-        if (res == IO_OK) {
+        r = ReadBoundedCount(iload, count, kMaxTableCount);
+        if (r == IO_OK) {
           refMaterials_.SetCount(count);
           for (int i = 0; i < count; ++i) refMaterials_[i] = nullptr;
         }
-        break;
+        return r;
       // The three counts are only hints: entries arrive with their own
       // chunks, so a count never creates or reserves anything here.
       case kDeletedCountChunk:
       case kRenamedCountChunk:
       case kRefLayerCountChunk:
-        res = ReadCount(iload, count);
-        break;
+        return ReadBoundedCount(iload, count, kMaxTableCount);
       case kDeletedNameChunk: {
         WStr name;
-        res = iload->ReadWStringChunk(name);
-        if (res == IO_OK) nodesToDelete_.Append(new WStr(name));
-        break;
+        r = iload->ReadWStringChunk(name);
+        if (r == IO_OK) nodesToDelete_.Append(new WStr(name));
+        return r;
       }
       case kRenamedLayerChunk: {
         auto* renamed = new RenamedLayer;
-        res = ReadRenamedLayer(iload, *renamed);
-        if (res == IO_OK)
+        r = ReadRenamedLayer(iload, *renamed);
+        if (r == IO_OK)
           renamedLayers_.Append(renamed);
         else
           delete renamed;
-        break;
+        return r;
       }
       case kRefLayerNameChunk: {
         auto* layer = new RefLayer;
-        res = iload->ReadWStringChunk(layer->name);
-        if (res == IO_OK)
+        r = iload->ReadWStringChunk(layer->name);
+        if (r == IO_OK)
           refLayers_.Append(layer);
         else
           delete layer;
-        break;
+        return r;
       }
       case kFileTimeChunk: {
         std::uint32_t time[2] = {0, 0};
-        res = iload->Read(time, sizeof time, &read);
-        if (res == IO_OK) fileTime_ = (static_cast<std::uint64_t>(time[1]) << 32) | time[0];
-        break;
+        r = iload->Read(time, sizeof time, &read);
+        if (r == IO_OK) fileTime_ = (static_cast<std::uint64_t>(time[1]) << 32) | time[0];
+        return r;
       }
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK && closed != IO_OK) res = closed;
-    if (res != IO_OK) break;
-  }
-  if (res == IO_END) return IO_OK;
+  });
+  if (res == IO_OK) return IO_OK;
   ClearStringTab(nodesToDelete_);
   for (RenamedLayer* renamed : renamedLayers_) delete renamed;
   renamedLayers_.ZeroCount();

@@ -94,6 +94,11 @@ void ChunkWriter::WriteTo(std::ostream& out) const {
               static_cast<std::streamsize>(std::min(kBlockSize, size_ - pos)));
 }
 
+void ChunkWriter::OverwriteU32(std::size_t pos, std::uint32_t v) {
+  if (pos > size_ || size_ - pos < 4) return;
+  for (int i = 0; i < 4; ++i) At(pos + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 void ChunkWriter::Fail(const WStr& text) {
   if (error_.isNull()) error_ = text;
 }

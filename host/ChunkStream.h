@@ -69,6 +69,10 @@ class HOST_API ChunkWriter : public ISave {
   void WriteTo(std::ostream& out) const;
   // Appends raw bytes outside any chunk (the file header).
   void WriteRaw(const void* buf, std::size_t n);
+  // Replaces four bytes already written at pos with v (little-endian), for
+  // a field whose value is only known later; nothing outside what was
+  // written.
+  void OverwriteU32(std::size_t pos, std::uint32_t v);
 
  private:
   struct Open {

@@ -451,32 +451,7 @@ class PRSControl : public Control {
     return TRUE;
   }
 
-  static bool Invert(const Matrix3& m, Matrix3& out) {
-    float a[3][3];
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
-    float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    if (std::fabs(det) < 1e-12f) return false;
-    float inv[3][3];
-    inv[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det;
-    inv[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) / det;
-    inv[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
-    inv[1][0] = (a[1][2] * a[2][0] - a[1][0] * a[2][2]) / det;
-    inv[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det;
-    inv[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) / det;
-    inv[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det;
-    inv[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det;
-    inv[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
-    Point3 t = m.GetTrans();
-    Point3 r[3];
-    for (int i = 0; i < 3; ++i) r[i] = Point3(inv[i][0], inv[i][1], inv[i][2]);
-    Point3 nt(-(t.x * inv[0][0] + t.y * inv[1][0] + t.z * inv[2][0]),
-              -(t.x * inv[0][1] + t.y * inv[1][1] + t.z * inv[2][1]),
-              -(t.x * inv[0][2] + t.y * inv[1][2] + t.z * inv[2][2]));
-    out = Matrix3(r[0], r[1], r[2], nt);
-    return true;
-  }
+  static bool Invert(const Matrix3& m, Matrix3& out) { return host::InvertAffine(m, out, 1e-12f); }
 
   Control* subs_[3] = {};
   DWORD inherit_ = 0;
@@ -641,3 +616,28 @@ void RegisterControlClasses() {
 }
 
 }  // namespace host
+
+bool host::InvertAffine(const Matrix3& m, Matrix3& out, float minDet) {
+  float a[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
+  float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+              a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+  if (std::fabs(det) < minDet) return false;
+  float inv[3][3];
+  inv[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det;
+  inv[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) / det;
+  inv[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
+  inv[1][0] = (a[1][2] * a[2][0] - a[1][0] * a[2][2]) / det;
+  inv[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det;
+  inv[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) / det;
+  inv[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det;
+  inv[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det;
+  inv[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
+  Point3 t = m.GetTrans();
+  Point3 rows[4];
+  for (int i = 0; i < 3; ++i) rows[i] = Point3(inv[i][0], inv[i][1], inv[i][2]);
+  for (int j = 0; j < 3; ++j) rows[3][j] = -(t.x * inv[0][j] + t.y * inv[1][j] + t.z * inv[2][j]);
+  out = Matrix3(rows[0], rows[1], rows[2], rows[3]);
+  return true;
+}

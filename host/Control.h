@@ -83,3 +83,10 @@ class HOST_API Control : public ReferenceTarget {
   virtual INode* GetTarget() { return nullptr; }
   virtual RefResult SetTarget(INode* target) { return REF_FAIL; }
 };
+
+namespace host {
+// The inverse of an affine row-vector transform (the rotation/scale part
+// inverted, the translation brought back). FALSE, out untouched, when the
+// determinant's size is below minDet.
+HOST_API bool InvertAffine(const Matrix3& m, Matrix3& out, float minDet);
+}  // namespace host

@@ -31,6 +31,8 @@ class CustAttribTableRestore : public RestoreObj {
 
 }  // namespace
 
+void CustAttrib::NotifyCustAttribChanged() { NotifyDependents(FOREVER, PART_ALL, REFMSG_CUSTATTRIB_CHANGED); }
+
 ICustAttribContainer::ICustAttribContainer(Animatable* owner) : owner_(owner) {}
 
 ICustAttribContainer::~ICustAttribContainer() { DeleteAllRefsFromMe(); }

@@ -16,6 +16,12 @@ class HOST_API CustAttrib : public ReferenceTarget {
   SClass_ID SuperClassID() override { return CUST_ATTRIB_CLASS_ID; }
   // The attribute's name (may be empty).
   virtual const MCHAR* GetName(bool localized = true) { return L""; }
+  // Tells the attribute's dependents REFMSG_CUSTATTRIB_CHANGED: the
+  // attribute changed as a whole (its definition was replaced, so
+  // parameters were added, removed or retyped). Value changes of its
+  // parameters travel as REFMSG_CHANGE from its parameter blocks instead,
+  // and adding or removing an attribute is announced by the owner (below).
+  void NotifyCustAttribChanged();
 };
 
 constexpr Class_ID CUSTATTRIB_CONTAINER_CLASS_ID(0x5ddb3626, 0x23b708db);

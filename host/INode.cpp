@@ -16,6 +16,7 @@
 #include "NamedSelSets.h"
 #include "RefGraph.h"
 #include "RemapDir.h"
+#include "SceneNameIndex.h"
 
 namespace {
 
@@ -31,31 +32,10 @@ std::unordered_map<ULONG, INode*>& NodeHandles() {
 
 TimeValue Now() { return GetCOREInterface()->GetTime(); }
 
-// Affine inverse of a row-vector transform (rotation/scale part inverted,
-// translation brought back).
+// The inverse of m; identity for a singular m.
 Matrix3 Inverse(const Matrix3& m) {
-  float a[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) a[i][j] = m[i][j];
-  float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-              a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
   Matrix3 r;
-  if (std::fabs(det) < 1e-30f) return r;  // singular: identity
-  float inv[3][3];
-  inv[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) / det;
-  inv[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) / det;
-  inv[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) / det;
-  inv[1][0] = (a[1][2] * a[2][0] - a[1][0] * a[2][2]) / det;
-  inv[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) / det;
-  inv[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) / det;
-  inv[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) / det;
-  inv[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) / det;
-  inv[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) / det;
-  Point3 t = m.GetTrans();
-  Point3 rows[4];
-  for (int i = 0; i < 3; ++i) rows[i] = Point3(inv[i][0], inv[i][1], inv[i][2]);
-  for (int j = 0; j < 3; ++j) rows[3][j] = -(t.x * inv[0][j] + t.y * inv[1][j] + t.z * inv[2][j]);
-  return Matrix3(rows[0], rows[1], rows[2], rows[3]);
+  return host::InvertAffine(m, r, 1e-30f) ? r : Matrix3();
 }
 
 // The rotation of q as a row-vector matrix.
@@ -403,8 +383,11 @@ INode::INode() : interfaces_(std::make_unique<INodeInterfaces>(this)) {
 INode::~INode() {
   DeleteAllRefsFromMe();
   UnlinkFromParentRaw();
-  for (INode* c : children_) c->parent_ = nullptr;
-  children_.clear();
+  for (INode* c : children_.All()) {
+    children_.Remove(c);
+    c->parent_ = nullptr;
+    if (c->inMainScene_) c->SetInMainScene(false);
+  }
   SetTargetRaw(nullptr);
   if (lookat_) lookat_->SetTargetRaw(nullptr);
   for (XRefEntry& x : xrefs_)
@@ -419,7 +402,7 @@ void INode::GetClassName(WStr& s, bool) const { s = isRoot_ ? L"RootNode" : L"No
 void INode::SetName(const MCHAR* name) {
   WStr old = name_;
   WStr now(name ? name : L"");
-  name_ = now;
+  SetNameRaw(now);
   if (theHold.Holding()) theHold.Put(new NodeNameRestore(this, old, now));
   NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
   NodeNameChange change{old.data(), now.data(), this};
@@ -429,31 +412,58 @@ void INode::SetName(const MCHAR* name) {
 
 // --- hierarchy -------------------------------------------------------------
 
-INode* INode::GetChildNode(int i) const {
-  return i >= 0 && i < NumberOfChildren() ? children_[static_cast<size_t>(i)] : nullptr;
+INode* INode::GetChildNode(int i) const { return children_.At(i); }
+
+int INode::ChildIndex(const INode* child) const { return children_.IndexOf(child); }
+
+void INode::SetNameRaw(const WStr& name) {
+  if (nameSlot_ < 0) {
+    name_ = name;
+    return;
+  }
+  host::SceneNameIndex& index = host::SceneNameIndex::Get();
+  index.Remove(this);
+  name_ = name;
+  index.Add(this);
 }
 
-int INode::ChildIndex(const INode* child) const {
-  for (size_t i = 0; i < children_.size(); ++i)
-    if (children_[i] == child) return static_cast<int>(i);
-  return -1;
+void INode::MakeMainSceneRoot() {
+  isRoot_ = true;
+  if (!inMainScene_) SetInMainScene(true);
+}
+
+void INode::SetInMainScene(bool in) {
+  host::SceneNameIndex& index = host::SceneNameIndex::Get();
+  std::vector<INode*> stack{this};
+  while (!stack.empty()) {
+    INode* n = stack.back();
+    stack.pop_back();
+    n->inMainScene_ = in;
+    if (in)
+      index.Add(n);
+    else
+      index.Remove(n);
+    for (int i = 0; i < n->NumberOfChildren(); ++i) stack.push_back(n->GetChildNode(i));
+  }
 }
 
 void INode::LinkChildRaw(INode* child, int at) {
   if (!child || child->parent_ == this) return;
-  child->UnlinkFromParentRaw();
+  // A move between two parents of the main scene leaves the name index
+  // alone; only entering or leaving the scene touches the moved subtree.
+  const bool wasIn = child->inMainScene_;
+  if (child->parent_) child->parent_->children_.Remove(child);
   child->parent_ = this;
-  if (at < 0 || at > NumberOfChildren())
-    children_.push_back(child);
-  else
-    children_.insert(children_.begin() + at, child);
+  children_.Insert(child, at);
+  if (wasIn != inMainScene_) child->SetInMainScene(inMainScene_);
+  if (wasIn || inMainScene_) host::SceneNameIndex::Get().OrderChanged();
 }
 
 void INode::UnlinkFromParentRaw() {
   if (!parent_) return;
-  int at = parent_->ChildIndex(this);
-  if (at >= 0) parent_->children_.erase(parent_->children_.begin() + at);
+  parent_->children_.Remove(this);
   parent_ = nullptr;
+  if (inMainScene_) SetInMainScene(false);
 }
 
 void INode::AttachChild(INode* child, int keepPos) {

@@ -26,6 +26,7 @@
 
 #include "FunctionPublishing.h"
 #include "INodeTab.h"
+#include "NodeChildren.h"
 #include "ReferenceTarget.h"
 #include "RotationValue.h"
 
@@ -35,6 +36,9 @@ class Mtl;
 class ILayer;
 class IDerivedObject;
 class INodeInterfaces;
+namespace host {
+class SceneNameIndex;
+}
 
 constexpr Class_ID NODE_CLASS_ID(0x00000001, 0);
 constexpr Class_ID ROOT_NODE_CLASS_ID(0x00000001, 0x00000001);
@@ -248,7 +252,7 @@ class HOST_API INode : public ReferenceTarget {
   // Hierarchy.
   BOOL IsRootNode() const { return isRoot_ ? TRUE : FALSE; }
   INode* GetParentNode() const { return parent_; }
-  int NumberOfChildren() const { return static_cast<int>(children_.size()); }
+  int NumberOfChildren() const { return children_.Count(); }
   INode* GetChildNode(int i) const;  // null outside the children
   // Makes child the last child of this node. keepPos keeps its world
   // transform at the current time (else its local transform stays).
@@ -429,13 +433,19 @@ class HOST_API INode : public ReferenceTarget {
   // the group.
   void RestoreProps(const Props& p, PropGroup group);
   void MakeRoot() { isRoot_ = true; }
-  void SetNameRaw(const WStr& name) { name_ = name; }
+  // Makes this root the main scene's: the names of the nodes below it are
+  // indexed for Interface::GetINodeByName and MakeNameUnique.
+  void MakeMainSceneRoot();
+  // TRUE for the main scene's root and every node below it.
+  bool InMainScene() const { return inMainScene_; }
+  void SetNameRaw(const WStr& name);
   void SetPropsRaw(const Props& p) { props_ = p; }
   // Sets the object below world-space modifiers without messages.
   void SetObjectRefRaw(Object* obj);
   // Hierarchy edits without notifications or undo (scene loading, deletion).
   void LinkChildRaw(INode* child, int at = -1);
   void UnlinkFromParentRaw();
+  // The index of child among the children, or -1 (O(log n)).
   int ChildIndex(const INode* child) const;
   void SetSelectedRaw(bool sel) { selected_ = sel ? TRUE : FALSE; }
   void SetTargetRaw(INode* target);  // pairs this node with target (null: unpair)
@@ -444,6 +454,10 @@ class HOST_API INode : public ReferenceTarget {
 
  private:
   friend class INodeInterfaces;
+  friend class host::NodeChildren;
+  friend class host::SceneNameIndex;
+  // Enters (in) or leaves the main scene with every node below it.
+  void SetInMainScene(bool in);
   // Applies after (when it differs from the current block): puts an undo
   // record while holding, then sends the group's messages.
   void EditProps(const Props& after, PropGroup group);
@@ -457,7 +471,10 @@ class HOST_API INode : public ReferenceTarget {
   bool isRoot_ = false;
   WStr name_;
   INode* parent_ = nullptr;
-  std::vector<INode*> children_;
+  host::NodeChildren children_;
+  int childSlot_ = -1;      // slot in the parent's children
+  bool inMainScene_ = false;
+  int nameSlot_ = -1;       // place in the scene name index
   INode* target_ = nullptr;
   INode* lookat_ = nullptr;
 

@@ -1,7 +1,7 @@
 #include "Interface.h"
 
 #include <algorithm>
-#include <cwctype>
+#include <optional>
 #include <unordered_set>
 
 #include "Control.h"
@@ -16,6 +16,7 @@
 #include "PluginLoader.h"
 #include "RefGraph.h"
 #include "RemapDir.h"
+#include "SceneNameIndex.h"
 #include "StdClassDesc.h"
 #include "UIRecorder.h"
 
@@ -141,16 +142,6 @@ INode* NewDefaultNode(Object* obj) {
   return node;
 }
 
-// Splits "Box012" into "Box" and 12 (digits -1 when there are none).
-void SplitNumber(const std::wstring& name, std::wstring& base, long& number, size_t& digits) {
-  size_t end = name.size();
-  size_t start = end;
-  while (start > 0 && std::iswdigit(static_cast<wint_t>(name[start - 1]))) --start;
-  base = name.substr(0, start);
-  digits = end - start;
-  number = digits > 0 && digits < 10 ? std::stol(name.substr(start)) : -1;
-}
-
 }  // namespace
 
 struct Interface::State {
@@ -164,7 +155,7 @@ struct Interface::State {
 Interface::Interface() : state_(new State()) {
   State& s = *state_;
   s.root = new INode();
-  s.root->MakeRoot();
+  s.root->MakeMainSceneRoot();
   s.root->SetNameRaw(WStr(L"Scene Root"));
   s.layers = new ILayerManager();
   s.mtlLib = new MtlBaseLib();
@@ -178,12 +169,7 @@ ILayerManager* Interface::GetLayerManager() { return state_->layers; }
 MtlBaseLib* Interface::GetSceneMtls() { return state_->mtlLib; }
 
 INode* Interface::GetINodeByName(const MCHAR* name) {
-  if (!name) return nullptr;
-  std::vector<INode*> all;
-  CollectDepthFirst(state_->root, all);
-  for (INode* n : all)
-    if (n->NodeName() == name) return n;
-  return nullptr;
+  return name ? host::SceneNameIndex::Get().First(name) : nullptr;
 }
 
 INode* Interface::GetINodeByHandle(ULONG handle) {
@@ -192,25 +178,13 @@ INode* Interface::GetINodeByHandle(ULONG handle) {
 }
 
 void Interface::MakeNameUnique(MSTR& name) {
-  std::vector<INode*> all;
-  CollectDepthFirst(state_->root, all);
+  const host::SceneNameIndex& index = host::SceneNameIndex::Get();
+  if (!index.Has(name.str())) return;
   std::wstring base;
   long number = -1;
   size_t digits = 0;
-  SplitNumber(name.str(), base, number, digits);
-  bool taken = false;
-  long highest = number > 0 ? number : 0;
-  for (INode* n : all) {
-    std::wstring other(n->GetName());
-    if (other == name.str()) taken = true;
-    if (other.size() <= base.size() || other.compare(0, base.size(), base) != 0) continue;
-    std::wstring b;
-    long num = -1;
-    size_t d = 0;
-    SplitNumber(other, b, num, d);
-    if (b == base && num > highest) highest = num;
-  }
-  if (!taken) return;
+  host::SplitNameNumber(name.str(), base, number, digits);
+  long highest = std::max(number > 0 ? number : 0L, index.HighestNumber(base));
   WStr made;
   made.printf(L"%ls%0*ld", base.c_str(), static_cast<int>(std::max<size_t>(3, digits)), highest + 1);
   name = made;
@@ -247,21 +221,22 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
     ULONG handle;
   };
   std::vector<Item> work;
+  std::unordered_set<INode*> listed;
   for (INode* n : nodes)
-    if (n) work.push_back({n, n->GetHandle()});
-  auto listed = [&work](INode* n) {
-    for (const Item& it : work)
-      if (it.node == n) return true;
-    return false;
-  };
+    if (n) {
+      work.push_back({n, n->GetHandle()});
+      listed.insert(n);
+    }
   unsigned int count = 0;
-  for (size_t k = 0; k < work.size(); ++k) {
-    INode* node = work[k].node;
-    if (!Alive(node, work[k].handle) || node->IsRootNode() || !node->GetParentNode()) continue;
-    // The node paired with this one goes right after it.
+  size_t next = 0;
+  std::optional<Item> partnerItem;  // deleted right after the node it is paired with
+  while (partnerItem || next < work.size()) {
+    Item item = partnerItem ? *partnerItem : work[next++];
+    partnerItem.reset();
+    INode* node = item.node;
+    if (!Alive(node, item.handle) || node->IsRootNode() || !node->GetParentNode()) continue;
     INode* partner = node->GetTarget() ? node->GetTarget() : node->GetLookatNode();
-    if (partner && !listed(partner))
-      work.insert(work.begin() + static_cast<std::ptrdiff_t>(k) + 1, Item{partner, partner->GetHandle()});
+    if (partner && listed.insert(partner).second) partnerItem = Item{partner, partner->GetHandle()};
 
     host::PinScope pin(node);
     BroadcastNotification(NOTIFY_SCENE_PRE_DELETED_NODE, node);
@@ -534,10 +509,12 @@ bool IsSceneRoot(INode* node) {
 
 void ForgetNodeInScene(INode* node) {
   Interface* ip = GetCOREInterface();
-  auto& sel = ip->GetState().selection;
-  auto it = std::find(sel.begin(), sel.end(), node);
-  if (it != sel.end()) sel.erase(it);
-  node->SetSelectedRaw(false);
+  if (node->Selected()) {
+    auto& sel = ip->GetState().selection;
+    auto it = std::find(sel.begin(), sel.end(), node);
+    if (it != sel.end()) sel.erase(it);
+    node->SetSelectedRaw(false);
+  }
   INamedSelectionSetManager::GetInstance()->ForgetNode(node);
 }
 

@@ -246,7 +246,6 @@ void ILayerManager::SetReference(int i, RefTargetHandle rtarg) {
 void ILayerManager::ResetLayers() {
   HoldSuspended quiet;
   current_ = nullptr;
-  dupWithoutSameHierarchy_ = false;
   while (!layers_.empty()) {
     int last = GetLayerCount() - 1;
     if (ILayer* l = layers_.back()) {

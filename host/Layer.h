@@ -132,7 +132,9 @@ class HOST_API ILayerManager : public ReferenceTarget {
 
   // Merge option: with it on, a file's layer whose name the scene has but
   // whose parent differs comes in as a layer of its own (renamed); off, the
-  // scene's layer of that name is used.
+  // scene's layer of that name is used. A preference of the session, not
+  // part of the scene: on at start-up, kept across reset, new and open (the
+  // script LayerManager reads and writes this one value).
   bool GetDuplicateLayerWithoutSameHierarchyOnMerge() const { return dupWithoutSameHierarchy_; }
   void SetDuplicateLayerWithoutSameHierarchyOnMerge(bool on) { dupWithoutSameHierarchy_ = on; }
 
@@ -145,12 +147,13 @@ class HOST_API ILayerManager : public ReferenceTarget {
   }
   BOOL IsHeldByScene() override { return TRUE; }
 
-  // Host internals: back to layer "0" alone (current), option off.
+  // Host internals: back to layer "0" alone (current); the merge option
+  // stays as it is.
   void ResetLayers();
 
  private:
   int AppendSlot(ILayer* layer);
   std::vector<ILayer*> layers_;
   ILayer* current_ = nullptr;
-  bool dupWithoutSameHierarchy_ = false;
+  bool dupWithoutSameHierarchy_ = true;
 };

@@ -2,6 +2,7 @@
 
 #include "HostChunks.h"
 #include "Hold.h"
+#include "MtlLib.h"
 #include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
@@ -87,10 +88,17 @@ ParamBlockDesc2& StdMatBlockDesc() {
 
 // --- MtlBase ------------------------------------------------------------------------
 
+namespace {
+unsigned long g_mtlRenames = 0;
+}  // namespace
+
+unsigned long host::MtlRenameCount() { return g_mtlRenames; }
+
 void MtlBase::SetName(const MSTR& name) {
   MSTR old = name_;
   name_ = name;
   if (old == name) return;
+  ++g_mtlRenames;
   if (theHold.Holding()) theHold.Put(new MtlNameRestore(this, old, name));
   NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
@@ -105,7 +113,10 @@ IOResult MtlBase::Save(ISave* isave) {
 IOResult MtlBase::Load(ILoad* iload) {
   IOResult res;
   while ((res = iload->OpenChunk()) == IO_OK) {
-    if (iload->CurChunkID() == kChunkMtlName && iload->ReadWStringChunk(name_) != IO_OK) return IO_ERROR;
+    if (iload->CurChunkID() == kChunkMtlName) {
+      ++g_mtlRenames;
+      if (iload->ReadWStringChunk(name_) != IO_OK) return IO_ERROR;
+    }
     if (iload->CloseChunk() != IO_OK) return IO_ERROR;
   }
   return res == IO_END ? IO_OK : IO_ERROR;

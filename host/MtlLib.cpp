@@ -49,6 +49,11 @@ void MtlBaseLib::SetCount(int n) {
     entries_.pop_back();
   }
   entries_.resize(static_cast<size_t>(n), nullptr);
+  if (n == 0) {
+    firstOf_.clear();
+    firstNamed_.clear();
+    stale_ = false;
+  }
 }
 
 int MtlBaseLib::Add(MtlBase* m) {
@@ -76,20 +81,61 @@ int MtlBaseLib::Remove(MtlBase* m) {
       removed = true;
     }
   }
+  if (removed) stale_ = true;  // later entries moved down
   if (removed) Notify();
   return Count();
 }
 
 int MtlBaseLib::FindMtl(MtlBase* m) const {
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i] == m) return static_cast<int>(i);
-  return -1;
+  if (!m) {
+    for (size_t i = 0; i < entries_.size(); ++i)
+      if (!entries_[i]) return static_cast<int>(i);
+    return -1;
+  }
+  if (stale_) Reindex();
+  auto it = firstOf_.find(m);
+  return it == firstOf_.end() ? -1 : it->second;
 }
 
 int MtlBaseLib::FindMtlByName(const MSTR& name) const {
-  for (size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i] && entries_[i]->GetName() == name) return static_cast<int>(i);
+  if (stale_ || namesAt_ != host::MtlRenameCount()) Reindex();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto it = firstNamed_.find(name.str());
+    if (it == firstNamed_.end()) return -1;
+    MtlBase* m = entries_[static_cast<size_t>(it->second)];
+    if (m && m->GetName() == name) return it->second;
+    Reindex();  // a name was written past SetName
+  }
   return -1;
+}
+
+void MtlBaseLib::Track(int i, MtlBase* old, MtlBase* now) {
+  if (old == now || stale_) return;
+  if (old) {
+    // Its next entry, if any, is not known without a scan: rebuild later.
+    auto it = firstOf_.find(old);
+    if (it != firstOf_.end() && it->second == i) stale_ = true;
+    auto nt = firstNamed_.find(old->GetName().str());
+    if (nt != firstNamed_.end() && nt->second == i) stale_ = true;
+  }
+  if (now && !stale_) {
+    auto [it, fresh] = firstOf_.emplace(now, i);
+    if (!fresh && it->second > i) it->second = i;
+    auto [nt, freshName] = firstNamed_.emplace(now->GetName().str(), i);
+    if (!freshName && nt->second > i) nt->second = i;
+  }
+}
+
+void MtlBaseLib::Reindex() const {
+  firstOf_.clear();
+  firstNamed_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i]) continue;
+    firstOf_.emplace(entries_[i], static_cast<int>(i));
+    firstNamed_.emplace(entries_[i]->GetName().str(), static_cast<int>(i));
+  }
+  stale_ = false;
+  namesAt_ = host::MtlRenameCount();
 }
 
 void MtlBaseLib::DeleteAll() {
@@ -103,7 +149,10 @@ RefTargetHandle MtlBaseLib::GetReference(int i) {
 }
 
 void MtlBaseLib::SetReference(int i, RefTargetHandle rtarg) {
-  if (i >= 0 && i < Count()) entries_[static_cast<size_t>(i)] = dynamic_cast<MtlBase*>(rtarg);
+  if (i < 0 || i >= Count()) return;
+  MtlBase* now = dynamic_cast<MtlBase*>(rtarg);
+  Track(i, entries_[static_cast<size_t>(i)], now);
+  entries_[static_cast<size_t>(i)] = now;
 }
 
 void MtlBaseLib::Notify() { NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED); }

@@ -9,8 +9,16 @@
 // the library's own edits: they tell the dependents
 // REFMSG_SUBANIM_STRUCTURE_CHANGED. Shrinking drops the entries that go;
 // an entry nothing else holds is then deleted.
+//
+// FindMtl, Add and FindMtlByName look entries up in hash indexes, kept in
+// step as entries are written and rebuilt (once) after edits that move
+// entries. The name index follows renames made with MtlBase::SetName (a
+// name written through the reference MtlBase::GetName answers is seen
+// after the next SetName or edit of the library).
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Mtl.h"
@@ -75,5 +83,19 @@ class HOST_API MtlBaseLib : public ReferenceTarget {
 
  private:
   void Notify();
+  // Entry i changes from old to now: the indexes follow.
+  void Track(int i, MtlBase* old, MtlBase* now);
+  void Reindex() const;
   std::vector<MtlBase*> entries_;
+  // The first index of each entry and of each name; stale_ asks for a
+  // rebuild (an entry that was first somewhere went away or moved).
+  mutable std::unordered_map<MtlBase*, int> firstOf_;
+  mutable std::unordered_map<std::wstring, int> firstNamed_;
+  mutable bool stale_ = false;
+  mutable unsigned long namesAt_ = 0;  // host::MtlRenameCount() the name index reflects
 };
+
+namespace host {
+// Counts the renames of materials and maps (SetName, loading).
+HOST_API unsigned long MtlRenameCount();
+}  // namespace host

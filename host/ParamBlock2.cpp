@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "ChunkIO.h"
 #include "DependentIterator.h"
@@ -212,9 +214,18 @@ bool ParamBlockDesc2::ReadParam(int id, va_list* ap) {
   def.flags = va_arg(*ap, int);
   def.local_name = va_arg(*ap, int);
   Kind kind = KindOf(def.type);
+  // The tags followed by one int stored as it is.
+  static constexpr std::pair<int, int ParamDef::*> kIntTags[] = {
+      {p_refno, &ParamDef::refno},     {p_caption, &ParamDef::caption}, {p_file_types, &ParamDef::file_types},
+      {p_assetTypeID, &ParamDef::asset_type_id}, {p_tooltip, &ParamDef::tooltip}, {p_enabled, &ParamDef::enabled}};
   for (;;) {
     int tag = va_arg(*ap, int);
     if (tag == p_end) break;
+    auto intTag = std::find_if(std::begin(kIntTags), std::end(kIntTags), [tag](const auto& e) { return e.first == tag; });
+    if (intTag != std::end(kIntTags)) {
+      def.*(intTag->second) = va_arg(*ap, int);
+      continue;
+    }
     switch (tag) {
       case p_default:
       case p_ms_default: {
@@ -301,29 +312,11 @@ bool ParamBlockDesc2::ReadParam(int id, va_list* ap) {
       case p_accessor:
         def.accessor = va_arg(*ap, PBAccessor*);
         break;
-      case p_refno:
-        def.refno = va_arg(*ap, int);
-        break;
-      case p_caption:
-        def.caption = va_arg(*ap, int);
-        break;
-      case p_file_types:
-        def.file_types = va_arg(*ap, int);
-        break;
-      case p_assetTypeID:
-        def.asset_type_id = va_arg(*ap, int);
-        break;
-      case p_tooltip:
-        def.tooltip = va_arg(*ap, int);
-        break;
       case p_classID:
         def.class_ID = va_arg(*ap, Class_ID);
         break;
       case p_sclassID:
         def.sclass_ID = static_cast<SClass_ID>(va_arg(*ap, int));
-        break;
-      case p_enabled:
-        def.enabled = va_arg(*ap, int);
         break;
       case p_tabSizeVariable:
         def.flags |= P_VARIABLE_SIZE;
@@ -491,18 +484,22 @@ struct PB2Access {
     return &elems[static_cast<size_t>(tab)];
   }
 
-  // The slot of (index, tab), -1 when it owns none.
-  static int RefNum(IParamBlock2* pb, int index, int tab) {
+  // The place of (index, tab) among the elements that counts says count
+  // (slots, sub-anims), -1 when it does not count.
+  static int PlaceAmong(IParamBlock2* pb, int index, int tab, bool (ParamDef::*counts)() const) {
     if (!pb->desc_) return -1;
     int n = 0;
     for (int i = 0; i < pb->NumParams(); ++i) {
       const ParamDef& d = pb->desc_->GetParamDefByIndex(i);
       int count = static_cast<int>(pb->impl_->params[static_cast<size_t>(i)].size());
-      if (i == index) return d.OwnsSlot() && tab >= 0 && tab < count ? n + tab : -1;
-      if (d.OwnsSlot()) n += count;
+      if (i == index) return (d.*counts)() && tab >= 0 && tab < count ? n + tab : -1;
+      if ((d.*counts)()) n += count;
     }
     return -1;
   }
+
+  // The slot of (index, tab), -1 when it owns none.
+  static int RefNum(IParamBlock2* pb, int index, int tab) { return PlaceAmong(pb, index, tab, &ParamDef::OwnsSlot); }
 
   // The element that owns slot r.
   static bool SlotElem(IParamBlock2* pb, int r, int& index, int& tab) {
@@ -521,15 +518,7 @@ struct PB2Access {
   }
 
   static int AnimNum(IParamBlock2* pb, int index, int tab) {
-    if (!pb->desc_) return -1;
-    int n = 0;
-    for (int i = 0; i < pb->NumParams(); ++i) {
-      const ParamDef& d = pb->desc_->GetParamDefByIndex(i);
-      int count = static_cast<int>(pb->impl_->params[static_cast<size_t>(i)].size());
-      if (i == index) return d.IsSubAnim() && tab >= 0 && tab < count ? n + tab : -1;
-      if (d.IsSubAnim()) n += count;
-    }
-    return -1;
+    return PlaceAmong(pb, index, tab, &ParamDef::IsSubAnim);
   }
 
   // Sends msg about (id, tab): LastNotifyParamID answers them meanwhile.
@@ -665,6 +654,66 @@ struct PB2Access {
     if (d.accessor) d.accessor->Get(v, pb->GetOwner(), id, tab, t, valid);
   }
 
+  // Reads a float or int parameter as N (either kind converts): from the
+  // controller when the element has one, then through the Get hook.
+  template <class N>
+  static BOOL GetNumber(IParamBlock2* pb, ParamID id, TimeValue t, N& v, Interval& ivalid, int tab,
+                        N PB2Value::*slot) {
+    PB2Elem* e = Elem(pb, id, tab);
+    Kind k = KindOf(pb->GetParamDef(id).type);
+    if (!e || (k != Kind::kFloat && k != Kind::kInt)) return FALSE;
+    if (Control* c = Ctrl(pb, id, tab)) {
+      float f = 0;
+      c->GetValue(t, &f, ivalid, CTRL_ABSOLUTE);
+      v = static_cast<N>(f);
+    } else {
+      v = k == Kind::kInt ? static_cast<N>(e->i) : static_cast<N>(e->f);
+    }
+    PB2Value pv;
+    pv.*slot = v;
+    Getter(pb, id, tab, t, pv, ivalid);
+    v = pv.*slot;
+    return TRUE;
+  }
+
+  // Reads a point or matrix parameter of kind: from the controller when
+  // the element has one; the Get hook sees it by address.
+  template <class T>
+  static BOOL GetPoint(IParamBlock2* pb, ParamID id, TimeValue t, T& v, Interval& ivalid, int tab, Kind kind,
+                       T PB2Elem::*field, T* PB2Value::*slot) {
+    PB2Elem* e = Elem(pb, id, tab);
+    if (!e || KindOf(pb->GetParamDef(id).type) != kind) return FALSE;
+    if (Control* c = Ctrl(pb, id, tab)) {
+      c->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
+    } else {
+      v = e->*field;
+    }
+    PB2Value pv;
+    pv.*slot = &v;
+    Getter(pb, id, tab, t, pv, ivalid);
+    return TRUE;
+  }
+
+  // Puts the default back: through the controller when the element has
+  // one (so that reading answers it), else stored.
+  template <class T>
+  static void ResetTo(IParamBlock2* pb, ParamID id, int tab, T PB2Elem::*field, const T& def, bool callAccessor) {
+    if (Ctrl(pb, id, tab)) {
+      pb->SetValue(id, 0, def, tab);
+    } else {
+      StorePlain(pb, id, tab, 0, field, def, callAccessor);
+    }
+  }
+
+  // Sets a point or matrix parameter of kind (see SetNumber).
+  template <class T>
+  static BOOL SetPoint(IParamBlock2* pb, ParamID id, int tab, TimeValue t, Kind kind, T PB2Elem::*field,
+                       const T& v) {
+    if (KindOf(pb->GetParamDef(id).type) != kind) return FALSE;
+    T copy = v;
+    return SetNumber(pb, id, tab, t, field, copy, &copy);
+  }
+
   // Inserts num default elements at at (no references yet).
   static void InsertRaw(IParamBlock2* pb, int index, int at, const std::vector<PB2Elem>& elems) {
     auto& list = pb->impl_->params[static_cast<size_t>(index)];
@@ -770,99 +819,44 @@ int IParamBlock2::SetCount(ParamID id, int n) {
 
 int IParamBlock2::Append(ParamID id, int num) { return Insert(id, Count(id), num); }
 
-int IParamBlock2::Append(ParamID id, int num, const float* v) {
-  int at = Count(id);
-  if (Insert(id, at, num) < 0) return -1;
-  for (int k = 0; k < num && v; ++k) SetValue(id, 0, v[k], at + k);
-  return Count(id);
+namespace {
+
+// Appends num elements set to v[0 .. num-1] (left at their defaults
+// without v).
+template <class T>
+int AppendValues(IParamBlock2* pb, ParamID id, int num, const T* v) {
+  int at = pb->Count(id);
+  if (pb->Insert(id, at, num) < 0) return -1;
+  for (int k = 0; k < num && v; ++k) pb->SetValue(id, 0, v[k], at + k);
+  return pb->Count(id);
 }
 
-int IParamBlock2::Append(ParamID id, int num, const int* v) {
-  int at = Count(id);
-  if (Insert(id, at, num) < 0) return -1;
-  for (int k = 0; k < num && v; ++k) SetValue(id, 0, v[k], at + k);
-  return Count(id);
-}
+}  // namespace
 
-int IParamBlock2::Append(ParamID id, int num, ReferenceTarget* const* v) {
-  int at = Count(id);
-  if (Insert(id, at, num) < 0) return -1;
-  for (int k = 0; k < num && v; ++k) SetValue(id, 0, v[k], at + k);
-  return Count(id);
-}
+int IParamBlock2::Append(ParamID id, int num, const float* v) { return AppendValues(this, id, num, v); }
+int IParamBlock2::Append(ParamID id, int num, const int* v) { return AppendValues(this, id, num, v); }
+int IParamBlock2::Append(ParamID id, int num, ReferenceTarget* const* v) { return AppendValues(this, id, num, v); }
 
 // ------------------------------------------------------------------ getters
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& ivalid, int tabIndex) {
-  PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
-  Kind k = KindOf(GetParamDef(id).type);
-  if (!e || (k != Kind::kFloat && k != Kind::kInt)) return FALSE;
-  if (Control* c = PB2Access::Ctrl(this, id, tabIndex)) {
-    c->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
-  } else {
-    v = k == Kind::kFloat ? e->f : static_cast<float>(e->i);
-  }
-  PB2Value pv;
-  pv.f = v;
-  PB2Access::Getter(this, id, tabIndex, t, pv, ivalid);
-  v = pv.f;
-  return TRUE;
+  return PB2Access::GetNumber(this, id, t, v, ivalid, tabIndex, &PB2Value::f);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& ivalid, int tabIndex) {
-  PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
-  Kind k = KindOf(GetParamDef(id).type);
-  if (!e || (k != Kind::kFloat && k != Kind::kInt)) return FALSE;
-  if (Control* c = PB2Access::Ctrl(this, id, tabIndex)) {
-    float f = 0;
-    c->GetValue(t, &f, ivalid, CTRL_ABSOLUTE);
-    v = static_cast<int>(f);
-  } else {
-    v = k == Kind::kInt ? e->i : static_cast<int>(e->f);
-  }
-  PB2Value pv;
-  pv.i = v;
-  PB2Access::Getter(this, id, tabIndex, t, pv, ivalid);
-  v = pv.i;
-  return TRUE;
+  return PB2Access::GetNumber(this, id, t, v, ivalid, tabIndex, &PB2Value::i);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Point2& v, Interval& ivalid, int tabIndex) {
-  PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
-  if (!e || KindOf(GetParamDef(id).type) != Kind::kPoint2) return FALSE;
-  v = e->p2;
-  PB2Value pv;
-  pv.p2 = &v;
-  PB2Access::Getter(this, id, tabIndex, t, pv, ivalid);
-  return TRUE;
+  return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kPoint2, &PB2Elem::p2, &PB2Value::p2);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Point3& v, Interval& ivalid, int tabIndex) {
-  PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
-  if (!e || KindOf(GetParamDef(id).type) != Kind::kPoint3) return FALSE;
-  if (Control* c = PB2Access::Ctrl(this, id, tabIndex)) {
-    c->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
-  } else {
-    v = e->p;
-  }
-  PB2Value pv;
-  pv.p = &v;
-  PB2Access::Getter(this, id, tabIndex, t, pv, ivalid);
-  return TRUE;
+  return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kPoint3, &PB2Elem::p, &PB2Value::p);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Point4& v, Interval& ivalid, int tabIndex) {
-  PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
-  if (!e || KindOf(GetParamDef(id).type) != Kind::kPoint4) return FALSE;
-  if (Control* c = PB2Access::Ctrl(this, id, tabIndex)) {
-    c->GetValue(t, &v, ivalid, CTRL_ABSOLUTE);
-  } else {
-    v = e->p4;
-  }
-  PB2Value pv;
-  pv.p4 = &v;
-  PB2Access::Getter(this, id, tabIndex, t, pv, ivalid);
-  return TRUE;
+  return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kPoint4, &PB2Elem::p4, &PB2Value::p4);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Color& v, Interval& ivalid, int tabIndex) {
@@ -873,13 +867,7 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Color& v, Interval& ivalid,
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Matrix3& v, Interval& ivalid, int tabIndex) {
-  PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
-  if (!e || KindOf(GetParamDef(id).type) != Kind::kMatrix3) return FALSE;
-  v = e->m;
-  PB2Value pv;
-  pv.m = &v;
-  PB2Access::Getter(this, id, tabIndex, t, pv, ivalid);
-  return TRUE;
+  return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kMatrix3, &PB2Elem::m, &PB2Value::m);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const MCHAR*& v, Interval& ivalid, int tabIndex) {
@@ -909,67 +897,39 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interv
   return TRUE;
 }
 
-int IParamBlock2::GetInt(ParamID id, TimeValue t, int tabIndex) {
-  int v = 0;
+namespace {
+
+// The value of a parameter, or T's empty value when it cannot be read.
+template <class T>
+T ReadValue(IParamBlock2* pb, ParamID id, TimeValue t, int tabIndex) {
+  T v{};
   Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
+  pb->GetValue(id, t, v, valid, tabIndex);
   return v;
 }
 
-float IParamBlock2::GetFloat(ParamID id, TimeValue t, int tabIndex) {
-  float v = 0;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
-}
+}  // namespace
 
+int IParamBlock2::GetInt(ParamID id, TimeValue t, int tabIndex) { return ReadValue<int>(this, id, t, tabIndex); }
+float IParamBlock2::GetFloat(ParamID id, TimeValue t, int tabIndex) { return ReadValue<float>(this, id, t, tabIndex); }
 Point2 IParamBlock2::GetPoint2(ParamID id, TimeValue t, int tabIndex) {
-  Point2 v;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
+  return ReadValue<Point2>(this, id, t, tabIndex);
 }
-
 Point3 IParamBlock2::GetPoint3(ParamID id, TimeValue t, int tabIndex) {
-  Point3 v;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
+  return ReadValue<Point3>(this, id, t, tabIndex);
 }
-
 Point4 IParamBlock2::GetPoint4(ParamID id, TimeValue t, int tabIndex) {
-  Point4 v;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
+  return ReadValue<Point4>(this, id, t, tabIndex);
 }
-
-Color IParamBlock2::GetColor(ParamID id, TimeValue t, int tabIndex) {
-  Color v;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
-}
-
+Color IParamBlock2::GetColor(ParamID id, TimeValue t, int tabIndex) { return ReadValue<Color>(this, id, t, tabIndex); }
 Matrix3 IParamBlock2::GetMatrix3(ParamID id, TimeValue t, int tabIndex) {
-  Matrix3 v;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
+  return ReadValue<Matrix3>(this, id, t, tabIndex);
 }
-
 const MCHAR* IParamBlock2::GetStr(ParamID id, TimeValue t, int tabIndex) {
-  const MCHAR* v = nullptr;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
+  return ReadValue<const MCHAR*>(this, id, t, tabIndex);
 }
-
 ReferenceTarget* IParamBlock2::GetReferenceTarget(ParamID id, TimeValue t, int tabIndex) {
-  ReferenceTarget* v = nullptr;
-  Interval valid = FOREVER;
-  GetValue(id, t, v, valid, tabIndex);
-  return v;
+  return ReadValue<ReferenceTarget*>(this, id, t, tabIndex);
 }
 
 INode* IParamBlock2::GetINode(ParamID id, TimeValue t, int tabIndex) {
@@ -1000,20 +960,15 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, int v, int tabIndex) {
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point2& v, int tabIndex) {
-  if (KindOf(GetParamDef(id).type) != Kind::kPoint2) return FALSE;
-  return PB2Access::StorePlain(this, id, tabIndex, t, &PB2Elem::p2, v);
+  return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kPoint2, &PB2Elem::p2, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point3& v, int tabIndex) {
-  if (KindOf(GetParamDef(id).type) != Kind::kPoint3) return FALSE;
-  Point3 copy = v;
-  return PB2Access::SetNumber(this, id, tabIndex, t, &PB2Elem::p, copy, &copy);
+  return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kPoint3, &PB2Elem::p, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point4& v, int tabIndex) {
-  if (KindOf(GetParamDef(id).type) != Kind::kPoint4) return FALSE;
-  Point4 copy = v;
-  return PB2Access::SetNumber(this, id, tabIndex, t, &PB2Elem::p4, copy, &copy);
+  return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kPoint4, &PB2Elem::p4, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex) {
@@ -1021,8 +976,7 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Color& v, int tabInde
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Matrix3& v, int tabIndex) {
-  if (KindOf(GetParamDef(id).type) != Kind::kMatrix3) return FALSE;
-  return PB2Access::StorePlain(this, id, tabIndex, t, &PB2Elem::m, v);
+  return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kMatrix3, &PB2Elem::m, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex) {
@@ -1075,34 +1029,22 @@ void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL callSetHandlers) {
       bool acc = callSetHandlers != FALSE;
       switch (KindOf(d.type)) {
         case Kind::kFloat:
-          if (PB2Access::Ctrl(this, d.ID, k)) {
-            SetValue(d.ID, 0, d.def_f, k);
-          } else {
-            PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::f, d.def_f, acc);
-          }
+          PB2Access::ResetTo(this, d.ID, k, &PB2Elem::f, d.def_f, acc);
           break;
         case Kind::kInt:
-          if (PB2Access::Ctrl(this, d.ID, k)) {
-            SetValue(d.ID, 0, d.def_i, k);
-          } else {
-            PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::i, d.def_i, acc);
-          }
+          PB2Access::ResetTo(this, d.ID, k, &PB2Elem::i, d.def_i, acc);
           break;
         case Kind::kPoint2:
-          PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::p2, d.def_p2, acc);
+          PB2Access::ResetTo(this, d.ID, k, &PB2Elem::p2, d.def_p2, acc);
           break;
         case Kind::kPoint3:
-          if (PB2Access::Ctrl(this, d.ID, k)) {
-            SetValue(d.ID, 0, d.def_p, k);
-          } else {
-            PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::p, d.def_p, acc);
-          }
+          PB2Access::ResetTo(this, d.ID, k, &PB2Elem::p, d.def_p, acc);
           break;
         case Kind::kPoint4:
-          PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::p4, d.def_p4, acc);
+          PB2Access::ResetTo(this, d.ID, k, &PB2Elem::p4, d.def_p4, acc);
           break;
         case Kind::kMatrix3:
-          PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::m, d.def_m, acc);
+          PB2Access::ResetTo(this, d.ID, k, &PB2Elem::m, d.def_m, acc);
           break;
         case Kind::kString:
           PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::s, d.def_s, acc);

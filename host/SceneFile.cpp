@@ -7,17 +7,19 @@
 //   2. every object's Load reads its own chunks (table order);
 //   3. backpatches recorded with ILoad::RecordBackpatch are applied;
 //   4. the node hierarchy is linked (children in their saved order);
-//   5. reference slots are restored: SetReference(i, target), through the
-//      reference system so the dependents are linked too, for each saved
-//      slot i below the maker's NumRefs() after Load; empty saved slots are
-//      left alone. Makers are taken in dependency order: a maker's slots are
-//      restored only after the slots of every object it references (so a
-//      maker that reads its target's references in SetReference finds them
-//      in place), and among the makers of one target, in the order they had
-//      become its dependents, so each target's dependents end up in their
-//      saved order (newest first). Where the two rules meet in a cycle, the
-//      object earlier in the file goes first. Reference messages are off and
-//      the undo system is suspended while slots are restored;
+//   5. custom attributes are put into their owners' containers (in their
+//      saved order), then reference slots are restored: SetReference(i,
+//      target), through the reference system so the dependents are linked
+//      too, for each saved slot i below the maker's NumRefs() after Load;
+//      empty saved slots are left alone. Makers are taken in dependency
+//      order: a maker's slots are restored only after the slots of every
+//      object it references (so a maker that reads its target's references
+//      in SetReference finds them in place), and among the makers of one
+//      target, in the order they had become its dependents, so each
+//      target's dependents end up in their saved order (newest first).
+//      Where the two rules meet in a cycle, the object earlier in the file
+//      goes first. Reference messages are off and the undo system is
+//      suspended while attributes and slots are restored;
 //   6. the staged content goes into the scene;
 //   7. post-load callbacks (ILoad::RegisterPostLoadCallback) by priority.
 #include "SceneFile.h"
@@ -30,6 +32,7 @@
 #include <unordered_map>
 
 #include "ChunkStream.h"
+#include "CustAttrib.h"
 #include "DependentIterator.h"
 #include "Hold.h"
 #include "Interface.h"
@@ -163,7 +166,30 @@ class SceneWriter {
   std::unordered_map<INode*, bool> subset_;
   bool partial_ = false;
   std::size_t written_ = 0;
+  // Weak slots waiting for the end of the object table: where the slot's
+  // value stands in the object writer and in refFlat_, and its target.
+  struct WeakSlot {
+    std::size_t bytePos;
+    std::size_t flatIndex;
+    ReferenceTarget* target;
+  };
+  std::vector<WeakSlot> weakSlots_;
+  void FillWeakSlots(ChunkWriter& w);
 };
+
+void SceneWriter::FillWeakSlots(ChunkWriter& w) {
+  for (const WeakSlot& slot : weakSlots_) {
+    int id = singletons_.IndexOf(slot.target);
+    if (id == kNoObject) {
+      auto found = ids_.find(slot.target);
+      if (found == ids_.end()) continue;  // reached only weakly: not in the file
+      id = found->second;
+    }
+    w.OverwriteU32(slot.bytePos, static_cast<std::uint32_t>(id));
+    refFlat_[slot.flatIndex] = id;
+  }
+  weakSlots_.clear();
+}
 
 void SceneWriter::WriteQueued(ChunkWriter& w) {
   for (; written_ < objects_.size(); ++written_) {  // grows while objects are written
@@ -224,11 +250,20 @@ void SceneWriter::WriteObject(ChunkWriter& w, int index) {
     Throw(L"Cannot save", path_, reason);
   }
   // The slots, read after Save (a maker may settle its slots while saving).
+  // A weak slot keeps its target when the target is in the file anyway; a
+  // whole save can only tell at its end, so such a slot is written empty
+  // and filled in then. A partial save leaves weak slots empty.
   std::vector<int>& slots = slots_;
   slots.clear();
+  const std::size_t valuesAt = w.Size() + kChunkHeaderSize + 4;
   int n = obj->NumRefs();
   for (int i = 0; i < n; ++i) {
     ReferenceTarget* t = obj->GetReference(i);
+    if (t && !obj->IsRealDependency(t) && !partial_) {
+      weakSlots_.push_back({valuesAt + 4 * static_cast<std::size_t>(i), refFlat_.size() + static_cast<std::size_t>(i), t});
+      slots.push_back(kNoObject);
+      continue;
+    }
     if (!t || !obj->IsRealDependency(t)) {
       slots.push_back(kNoObject);
       continue;
@@ -237,6 +272,14 @@ void SceneWriter::WriteObject(ChunkWriter& w, int index) {
   }
   PutInts(w, kChunkObjectRefs, slots);
   refFlat_.insert(refFlat_.end(), slots.begin(), slots.end());
+  // The custom attributes travel with their owner: its container is not a
+  // reference of the owner, so it is written as a list of its attributes.
+  if (ICustAttribContainer* container = obj->GetCustAttribContainer()) {
+    std::vector<int> attributes;
+    for (int i = 0; i < container->GetNumCustAttribs(); ++i)
+      if (CustAttrib* attribute = container->GetCustAttrib(i)) attributes.push_back(Id(attribute));
+    if (!attributes.empty()) PutInts(w, kChunkCustAttribs, attributes);
+  }
   if (obj->SuperClassID() == BASENODE_CLASS_ID) {
     if (auto* node = dynamic_cast<INode*>(obj)) {
       std::vector<int>& children = children_;
@@ -367,6 +410,7 @@ WrittenScene SceneWriter::Build() {
     layers.push_back(p && ids_.count(p) ? ids_[p] : kNoObject);
   }
   WriteQueued(objectsOut);
+  FillWeakSlots(objectsOut);
 
   ChunkWriter out;
   out.WriteRaw(kSceneMagic, sizeof kSceneMagic);
@@ -586,8 +630,21 @@ void SceneBuilder::Stage() {
     layer->UnlinkParentRaw();
     if (parent) layer->SetParentLayer(parent);
   }
-  // 5. References.
+  // 5. References. Custom attributes go into their owners' containers
+  // first, so a container is an attribute's oldest dependent, as it was
+  // when the attribute was added.
   QuietScope quiet;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::vector<int>& attributes = f_.objects[i].custAttribs;
+    if (attributes.empty()) continue;
+    objects_[i]->AllocCustAttribContainer();
+    ICustAttribContainer* container = objects_[i]->GetCustAttribContainer();
+    for (int a : attributes) {
+      auto* attribute = dynamic_cast<CustAttrib*>(Object(a));
+      if (!attribute || !container) Fail(L"a custom attribute of the file is not a custom attribute");
+      container->AppendCustAttrib(attribute);
+    }
+  }
   for (int m : RestoreOrder()) {
     ReferenceTarget* maker = Object(m);
     const std::vector<int>& saved = f_.objects[static_cast<std::size_t>(m)].refs;

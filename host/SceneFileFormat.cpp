@@ -221,6 +221,9 @@ void Parser::ReadObject(int index) {
       case kChunkNodeChildren:
         o.children = Ints(Payload(), L"node children");
         break;
+      case kChunkCustAttribs:
+        o.custAttribs = Ints(Payload(), L"custom attributes");
+        break;
       default:
         break;
     }
@@ -291,6 +294,9 @@ void Parser::CheckIndices() {
     for (int v : o.refs)
       if (!slotValue(v)) Bad(Fmt(L"object %lld refers to object %lld, which the file does not hold", i, v));
     if (!o.children.empty() && !f_.IsNode(i)) Bad(Fmt(L"object %lld has children but is not a node", i));
+    for (int v : o.custAttribs)
+      if (!inTable(v) || f_.SuperClassOf(v) != CUST_ATTRIB_CLASS_ID)
+        Bad(Fmt(L"object %lld has custom attribute %lld, which is not a custom attribute of the file", i, v));
   }
   for (std::size_t at = 0; at < dependents_.size();) {
     if (dependents_.size() - at < 2) Bad(L"dependents: an entry is cut short");

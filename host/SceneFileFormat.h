@@ -7,7 +7,9 @@
 //   0x0300 objects: 0x0301 count, then per object 0x0302 holding
 //          0x0303 class index, 0x0304 the object's own chunks (its Save),
 //          0x0305 reference slots (count, then an object index per slot),
-//          0x0306 children of a node (count, indices, in child order)
+//          0x0306 children of a node (count, indices, in child order),
+//          0x0307 the object's custom attributes (count, indices, in the
+//          order of its custom-attribute container)
 //   0x0400 scene: 0x0401 top-level nodes, 0x0402 material library,
 //          0x0403 layers (layer, parent layer pairs), 0x0404 current layer,
 //          0x0405 a named selection set (count, node indices, name),
@@ -46,6 +48,7 @@ enum SceneChunk : USHORT {
   kChunkObjectData = 0x0304,
   kChunkObjectRefs = 0x0305,
   kChunkNodeChildren = 0x0306,
+  kChunkCustAttribs = 0x0307,
   kChunkScene = 0x0400,
   kChunkTopNodes = 0x0401,
   kChunkMtlLibrary = 0x0402,
@@ -75,6 +78,7 @@ struct FileObject {
   std::size_t dataEnd = 0;
   std::vector<int> refs;
   std::vector<int> children;  // nodes only
+  std::vector<int> custAttribs;  // in container order; empty without attributes
   std::vector<int> dependents;  // newest first; empty unless more than one
   int parent = -1;            // filled by the check of the hierarchy
 };

@@ -39,9 +39,31 @@ IOResult ForEachChunk(ILoad* iload, Fn fn) {
   return res == IO_END ? IO_OK : res;
 }
 
+// The references and sub-anims of a class whose one reference (and one
+// sub-anim, "Parameters") is its parameter block.
+template <class Base>
+class WithParamBlock : public Base {
+ public:
+  int NumRefs() override { return 1; }
+  RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
+  void SetReference(int i, RefTargetHandle rtarg) override {
+    if (i == 0) pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+  }
+  int NumSubs() override { return 1; }
+  Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
+  WStr SubAnimName(int i, bool /*localized*/) override { return i == 0 ? WStr(L"Parameters") : WStr(); }
+  int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
+  IParamBlock2* GetParamBlockByID(BlockID id) override { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
+
+ protected:
+  IParamBlock2* pblock_ = nullptr;
+};
+
 // ------------------------------------------------------------------- box
 
-class BoxObject : public GeomObject {
+class BoxObject : public WithParamBlock<GeomObject> {
  public:
   explicit BoxObject(BOOL loading) {
     if (!loading && g_boxDesc) g_boxDesc->MakeAutoParamBlocks(this);
@@ -55,18 +77,6 @@ class BoxObject : public GeomObject {
     if (pblock_) pblock_->SetValue(box_genuvs, 0, sw ? 1 : 0);
   }
 
-  int NumRefs() override { return 1; }
-  RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
-  void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i == 0) pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
-  }
-  int NumSubs() override { return 1; }
-  Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
-  WStr SubAnimName(int i, bool /*localized*/) override { return i == 0 ? WStr(L"Parameters") : WStr(); }
-  int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
-  int NumParamBlocks() override { return 1; }
-  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
-  IParamBlock2* GetParamBlockByID(BlockID id) override { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
 
   RefTargetHandle Clone(RemapDir& remap) override {
     auto* b = new BoxObject(TRUE);
@@ -75,15 +85,12 @@ class BoxObject : public GeomObject {
     BaseClone(this, b, remap);
     return b;
   }
-
- private:
-  IParamBlock2* pblock_ = nullptr;
 };
 
 // ------------------------------------------------------------------ bend
 
 template <class Base>
-class BendModifier : public Base {
+class BendModifier : public WithParamBlock<Base> {
  public:
   BendModifier(BOOL loading, host::StdClassDesc* desc, Class_ID cid) : desc_(desc), cid_(cid) {
     if (!loading && desc_) desc_->MakeAutoParamBlocks(this);
@@ -93,24 +100,12 @@ class BendModifier : public Base {
     s = cid_ == BENDWSM_CLASS_ID ? L"Bend (WSM)" : L"Bend";
   }
 
-  int NumRefs() override { return 1; }
-  RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
-  void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i == 0) pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
-  }
-  int NumSubs() override { return 1; }
-  Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
-  WStr SubAnimName(int i, bool /*localized*/) override { return i == 0 ? WStr(L"Parameters") : WStr(); }
-  int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
-  int NumParamBlocks() override { return 1; }
-  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
-  IParamBlock2* GetParamBlockByID(BlockID id) override { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
 
   RefTargetHandle Clone(RemapDir& remap) override {
     auto* b = new BendModifier(TRUE, desc_, cid_);
     remap.AddEntry(this, b);
     this->CopyModifierState(b);
-    b->ReplaceReference(0, remap.CloneRef(pblock_));
+    b->ReplaceReference(0, remap.CloneRef(this->pblock_));
     this->BaseClone(this, b, remap);
     return b;
   }
@@ -118,7 +113,6 @@ class BendModifier : public Base {
  private:
   host::StdClassDesc* desc_;
   Class_ID cid_;
-  IParamBlock2* pblock_ = nullptr;
 };
 
 // ---------------------------------------------------------------- target

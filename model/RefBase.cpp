@@ -122,54 +122,47 @@ void RefBase::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& re
 // ------------------------------------------------------------ scene chunks
 
 IOResult RefBase::Save(ISave* isave) {
-  IOResult first = IO_OK;
-  auto keep = [&first](IOResult r) {
-    if (first == IO_OK && r != IO_OK) first = r;
-  };
-  ULONG written = 0;
-  float stamp = REFBASE_FILE_STAMP;
-  isave->BeginChunk(kStampChunk);
-  keep(isave->Write(&stamp, sizeof stamp, &written));
-  isave->EndChunk();
-  int count = RefAnims.Count();
-  isave->BeginChunk(kRefAnimCountChunk);
-  keep(isave->Write(&count, sizeof count, &written));
-  isave->EndChunk();
+  FirstIOError err;
+  SaveStampChunk(isave, err);
+  SaveRefAnimCountChunk(isave, err);
   // A failed write is reported so the host does not take a damaged file
   // for a good one.
-  return first;
+  return err.Result();
 }
 
-IOResult RefBase::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    ULONG read = 0;
-    switch (iload->CurChunkID()) {
+IOResult RefBase::Load(ILoad* iload) { return LoadRecordChunks(iload, nullptr); }
+
+void RefBase::SaveStampChunk(ISave* isave, FirstIOError& err) {
+  WriteValueChunk(isave, kStampChunk, REFBASE_FILE_STAMP, err);
+}
+
+void RefBase::SaveRefAnimCountChunk(ISave* isave, FirstIOError& err) {
+  WriteValueChunk(isave, kRefAnimCountChunk, RefAnims.Count(), err);
+}
+
+IOResult RefBase::LoadRecordChunks(ILoad* iload, const std::function<IOResult(USHORT id)>& readOwn) {
+  IOResult res = ReadChunkLevel(iload, [&](USHORT id) -> IOResult {
+    switch (id) {
       case kStampChunk: {
         float stamp = 0.0f;
-        res = iload->Read(&stamp, sizeof stamp, &read);
-        break;
+        ULONG read = 0;
+        return iload->Read(&stamp, sizeof stamp, &read);
       }
       case kRefAnimCountChunk: {
         int count = 0;
-        res = iload->Read(&count, sizeof count, &read);
         // A count no record can have is damage, never an allocation.
-        if (res == IO_OK && (count < 0 || count > kMaxRefAnims)) res = IO_ERROR;
-        if (res == IO_OK) {
+        IOResult r = ReadBoundedCount(iload, count, kMaxRefAnims);
+        if (r == IO_OK) {
           RefAnims.SetCount(count);
           for (int j = 0; j < count; ++j) RefAnims[j] = nullptr;
         }
-        break;
+        return r;
       }
       default:
-        break;
+        return readOwn ? readOwn(id) : IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK && closed != IO_OK) res = closed;
-    if (res != IO_OK) break;
-  }
-  if (res == IO_END) return IO_OK;
-  RefAnims.ZeroCount();
+  });
+  if (res != IO_OK) RefAnims.ZeroCount();
   return res;
 }
 
@@ -274,4 +267,6 @@ RefBase* GetRefBaseFromAnim(Animatable* anim) {
   return dynamic_cast<RefBase*>(GetAnimProperty(anim, APROP_REFBASE));
 }
 
-void* CreateRefBaseObject(BOOL loading) { return static_cast<Animatable*>(static_cast<ReferenceTarget*>(new RefBase(loading))); }
+void* CreateRefBaseObject(BOOL loading) {
+  return static_cast<Animatable*>(static_cast<ReferenceTarget*>(new RefBase(loading)));
+}

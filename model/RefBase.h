@@ -16,6 +16,8 @@
 //   weakly, so the host leaves them out of the file or the copy.
 #pragma once
 
+#include <functional>
+
 #include "AnimProperty.h"
 #include "FunctionPublishing.h"
 #include "INodeTab.h"
@@ -26,7 +28,9 @@
 #include "Tab.h"
 #include "WStr.h"
 #include "core/ClassRegistry.h"
+#include "core/SceneChunks.h"
 #include "core/StringTabUtils.h"
+#include "model/RefPath.h"
 #include "model/RefSubAnim.h"
 
 class RefAnim;
@@ -37,11 +41,6 @@ constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
 constexpr DWORD APROP_REFBASE = 0x8663dfa6;
 // The stamp written as chunk 0 of every record.
 constexpr float REFBASE_FILE_STAMP = 10701.0f;
-
-// A record path: one item name per level and, in parallel, one path-child
-// index per level, both starting just below the record's sub-anim root.
-using RefPathNames = StringTab;  // owned strings
-using RefPathNumbers = Tab<int>;
 
 // The function-published face of a RefBase ("RefBase" in scripts).
 class RefBaseInterface : public FPMixinInterface {
@@ -190,7 +189,7 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   // Records the tree again without touching any record.
   void RebuildSubAnimTree();
   // Registered for the plug-in's operation-ends notification while a
-  // structure change that arrived during a load waits.
+  // structure change that arrived during one of its operations waits.
   static void OnOperationEnd(void* param, NotifyInfo* info);
 
   // State readers (tests, subclasses, the engine).
@@ -213,6 +212,18 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
     RefBase* owner_;
   };
 
+  // The chunks every record writes: the stamp first, the entry count last;
+  // a subclass writes its own chunks between the two.
+  void SaveStampChunk(ISave* isave, FirstIOError& err);
+  void SaveRefAnimCountChunk(ISave* isave, FirstIOError& err);
+  // Reads a record's chunks: the stamp and the entry count here, every other
+  // id through readOwn (skipped when there is none). A failure empties the
+  // table and is returned.
+  IOResult LoadRecordChunks(ILoad* iload, const std::function<IOResult(USHORT id)>& readOwn);
+  // Frees the recorded tree, starts a new one at the sub-anim root and hands
+  // each path child of the root to visit (root, child, its item name, its
+  // index). Without a root the old tree stays and nothing is visited.
+  void RestartRecordedTree(const std::function<void(Animatable*, Animatable*, const WStr&, int)>& visit);
   void WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, const RefPathNames& names,
                  const RefPathNumbers& numbers, int subIndex);
   void CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const RefPathNames& names,

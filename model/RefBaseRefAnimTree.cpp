@@ -17,58 +17,7 @@
 
 namespace {
 
-// Paths are at most this many levels deep; deeper levels are neither
-// recorded nor given records.
-constexpr int kMaxPathDepth = 99;
 constexpr int kTabItemString = 30;
-
-RefPathNames ExtendNames(const RefPathNames& names, const WStr& name) {
-  RefPathNames out;
-  for (WStr* n : names) out.Append(new WStr(n ? *n : WStr()));
-  out.Append(new WStr(name));
-  return out;
-}
-
-RefPathNumbers ExtendNumbers(const RefPathNumbers& numbers, int number) {
-  RefPathNumbers out = numbers;
-  out.Append(number);
-  return out;
-}
-
-// Owns a temporary path-name table for the length of a scope.
-struct ScopedNames {
-  RefPathNames tab;
-  explicit ScopedNames(RefPathNames t) : tab(std::move(t)) {}
-  ~ScopedNames() { ClearStringTab(tab); }
-  ScopedNames(const ScopedNames&) = delete;
-  ScopedNames& operator=(const ScopedNames&) = delete;
-};
-
-bool StartsWith(const RefPathNumbers& numbers, const RefPathNumbers& prefix) {
-  if (numbers.Count() < prefix.Count()) return false;
-  for (int i = 0; i < prefix.Count(); ++i)
-    if (numbers[i] != prefix[i]) return false;
-  return true;
-}
-
-bool StartsWith(const Tab<WStr*>& names, const RefPathNames& prefix) {
-  if (names.Count() < prefix.Count()) return false;
-  for (int i = 0; i < prefix.Count(); ++i) {
-    const WStr empty;
-    const WStr& a = names[i] ? *names[i] : empty;
-    const WStr& b = prefix[i] ? *prefix[i] : empty;
-    if (a != b) return false;
-  }
-  return true;
-}
-
-bool SameNumbers(const RefPathNumbers& a, const RefPathNumbers& b) {
-  return a.Count() == b.Count() && StartsWith(a, b);
-}
-
-bool IsCustAttribContainer(Animatable* anim) {
-  return anim && anim->ClassID() == CUSTATTRIB_CONTAINER_CLASS_ID;
-}
 
 ReferenceTarget* AsTarget(Animatable* anim) { return anim ? dynamic_cast<ReferenceTarget*>(anim) : nullptr; }
 
@@ -78,23 +27,15 @@ ReferenceTarget* AsTarget(Animatable* anim) { return anim ? dynamic_cast<Referen
 
 void RefBase::CreateRefAnims() {
   BusyScope busy(this);
-  Animatable* root = GetSubAnimRoot();
-  if (!root) return;
-  FreeRefSubAnim(RecordedTree);
-  RecordedTree = nullptr;
-  RecordedTree = new RefSubAnim(root);
-  int count = GetNumPathSubs(root, nullptr, -1);
-  for (int i = 0; i < count; ++i) {
-    WStr name;
-    Animatable* child = GetPathSub(root, nullptr, i, name, -1);
-    ScopedNames names(ExtendNames(RefPathNames(), name));
-    WalkLevel(child, root, RecordedTree, names.tab, ExtendNumbers(RefPathNumbers(), i), -1);
-  }
+  RestartRecordedTree([this](Animatable* root, Animatable* child, const WStr& name, int i) {
+    ScopedRefPathNames names(ExtendRefPath(RefPathNames(), name));
+    WalkLevel(child, root, RecordedTree, names.tab, ExtendRefPath(RefPathNumbers(), i), -1);
+  });
 }
 
 void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, const RefPathNames& names,
                         const RefPathNumbers& numbers, int subIndex) {
-  if (names.Count() > kMaxPathDepth) return;
+  if (names.Count() > REFPATH_MAX_DEPTH) return;
   if (!anim) {
     parentNode->Children.Append(nullptr);
     return;
@@ -121,8 +62,8 @@ void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parent
     Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
     if (keepsNames) node->Names.Append(new WStr(name));
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
-      ScopedNames childNames(ExtendNames(names, name));
-      WalkLevel(child, anim, node, childNames.tab, ExtendNumbers(numbers, i), child == anim ? i - 1 : -1);
+      ScopedRefPathNames childNames(ExtendRefPath(names, name));
+      WalkLevel(child, anim, node, childNames.tab, ExtendRefPath(numbers, i), child == anim ? i - 1 : -1);
     } else {
       node->Children.Append(child ? new RefSubAnim(child) : nullptr);
     }
@@ -188,7 +129,7 @@ void RefBase::CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, con
                                        const RefPathNumbers& numbers, BOOL removeFirst, BOOL recordRemoval) {
   if (removeFirst) RemoveRefAnimsUnderPath(names, numbers, nullptr);
   // The same depth bound as the walk: a looping sub-anim graph ends here.
-  if (names.Count() > kMaxPathDepth) return;
+  if (names.Count() > REFPATH_MAX_DEPTH) return;
   if (anim) {
     int kind = GetRefAnimKind(anim, parent);
     bool noRecord = kind != 0 && ((!(kind & REFANIM_KIND_F_RECORD) && !(kind & REFANIM_KIND_F_RECORD_REPLACED)) ||
@@ -200,8 +141,8 @@ void RefBase::CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, con
       for (int i = 0; i < count; ++i) {
         WStr name;
         Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
-        ScopedNames childNames(ExtendNames(names, name));
-        CreateRefAnimsForSubTree(child, anim, childNames.tab, ExtendNumbers(numbers, i), FALSE, FALSE);
+        ScopedRefPathNames childNames(ExtendRefPath(names, name));
+        CreateRefAnimsForSubTree(child, anim, childNames.tab, ExtendRefPath(numbers, i), FALSE, FALSE);
       }
       return;
     }
@@ -238,7 +179,7 @@ RefAnim* RefBase::FindRefAnim(Animatable* anim, const RefPathNumbers& numbers) {
   Tab<RefAnim*> records;
   GetRefAnimsOfAnim(anim, records);
   for (RefAnim* record : records)
-    if (record->GetOwner() == this && SameNumbers(record->GetPathByNumber(), numbers)) return record;
+    if (record->GetOwner() == this && SameRefPath(record->GetPathByNumber(), numbers)) return record;
   return nullptr;
 }
 
@@ -247,8 +188,8 @@ void RefBase::RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNu
     if (j >= RefAnims.Count()) continue;
     RefAnim* record = RefAnims[j];
     if (!record || record == except) continue;
-    if (!StartsWith(record->GetPathByNumber(), numbers)) continue;
-    if (!StartsWith(record->GetPath(), names)) continue;
+    if (!RefPathStartsWith(record->GetPathByNumber(), numbers)) continue;
+    if (!RefPathStartsWith(record->GetPath(), names)) continue;
     DeleteReference(j + 1);
   }
 }

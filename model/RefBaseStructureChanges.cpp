@@ -3,8 +3,9 @@
 // the item count of a parameter block. The recorded tree is compared with
 // the live item; the difference becomes records (Replaced, Added, Removed)
 // and renumbered paths, then the tree is recorded again. Changes that
-// arrive while the plug-in loads a reference are its own: the tree is only
-// recorded again once the whole operation has ended.
+// arrive while the plug-in runs one of its operations (a load above all)
+// are its own: the tree is only recorded again once the whole operation has
+// ended.
 #include "CustAttrib.h"
 #include "INode.h"
 #include "core/ClassTests.h"
@@ -17,42 +18,6 @@
 #include "refanim/SubAnimPaths.h"
 
 namespace {
-
-// The same depth bound as the creation walk: levels below it are never in
-// the tree, so a deep or looping sub-anim graph cannot exhaust the stack.
-constexpr int kMaxPathDepth = 99;
-
-bool IsCustAttribContainer(Animatable* anim) {
-  return anim && anim->ClassID() == CUSTATTRIB_CONTAINER_CLASS_ID;
-}
-
-RefPathNames Extend(const RefPathNames& names, const WStr& name) {
-  RefPathNames out;
-  for (WStr* n : names) out.Append(new WStr(n ? *n : WStr()));
-  out.Append(new WStr(name));
-  return out;
-}
-
-RefPathNumbers Extend(const RefPathNumbers& numbers, int number) {
-  RefPathNumbers out = numbers;
-  out.Append(number);
-  return out;
-}
-
-struct OwnedNames {
-  RefPathNames tab;
-  explicit OwnedNames(RefPathNames t) : tab(std::move(t)) {}
-  ~OwnedNames() { ClearStringTab(tab); }
-  OwnedNames(const OwnedNames&) = delete;
-  OwnedNames& operator=(const OwnedNames&) = delete;
-};
-
-bool StartsWith(const RefPathNumbers& numbers, const RefPathNumbers& prefix) {
-  if (numbers.Count() < prefix.Count()) return false;
-  for (int i = 0; i < prefix.Count(); ++i)
-    if (numbers[i] != prefix[i]) return false;
-  return true;
-}
 
 Animatable* RecordedAnim(RefSubAnim* node, int i) {
   if (!node || i < 0 || i >= node->Children.Count()) return nullptr;
@@ -69,9 +34,10 @@ RefResult RefBase::NotifyRefChanged(const Interval& changeInt, RefTargetHandle h
   const bool fromTarget = hTarget && hTarget == Target;
   const int phase = GetOperationPhase();
   if (phase != VT_PHASE_NONE) {
-    if (phase == VT_PHASE_LOAD && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromTarget && !OperationEndArmed &&
-        !Busy)
-      ArmOperationEnd();
+    // Whatever the operation, a structure change it makes is its own: the
+    // tree is recorded again once the operation has ended, so the user's
+    // next change is compared with the item as the operation left it.
+    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromTarget && !OperationEndArmed && !Busy) ArmOperationEnd();
     return REF_STOP;
   }
   if (IsUndoOrRedoing()) {
@@ -131,7 +97,7 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
   // root is checked against the item, every other node against the live
   // child it stands for.
   if (!node || !node->Anim) return;
-  if (names.Count() >= kMaxPathDepth) return;
+  if (names.Count() >= REFPATH_MAX_DEPTH) return;
   Animatable* anim = node->Anim;
   int kind = GetRefAnimKind(anim, parent);
   if (!(kind == 0 || (kind & REFANIM_KIND_F_DESCEND) || kind == REFANIM_KIND_NODE)) return;
@@ -144,8 +110,8 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
       Animatable* live = GetPathSub(anim, parent, i, name, subIndex);
       RefSubAnim* recorded = node->Children[i];
       Animatable* recordedAnim = recorded ? recorded->Anim : nullptr;
-      OwnedNames childNames(Extend(names, name));
-      RefPathNumbers childNumbers = Extend(numbers, i);
+      ScopedRefPathNames childNames(ExtendRefPath(names, name));
+      RefPathNumbers childNumbers = ExtendRefPath(numbers, i);
       if (live == anim && (!recorded || recordedAnim == anim)) {
         CompareSubAnimTree(recorded, anim, childNames.tab, childNumbers, i - 1);
       } else if (live == recordedAnim) {
@@ -156,9 +122,9 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
         CustAttrib* attribute = container && container->GetNumCustAttribs() > 0 ? container->GetCustAttrib(0) : nullptr;
         if (attribute && IsRecordableSubItem(attribute)) {
           const MCHAR* itemName = GetItemName(attribute);
-          OwnedNames attributeNames(Extend(childNames.tab, WStr(itemName ? itemName : L"")));
-          AppendRefAnim(CreateRefAnim(REFANIM_KIND_CA, attribute, attributeNames.tab, Extend(Extend(numbers, 0), 1),
-                                      REFANIM_ADDED));
+          ScopedRefPathNames attributeNames(ExtendRefPath(childNames.tab, WStr(itemName ? itemName : L"")));
+          AppendRefAnim(CreateRefAnim(REFANIM_KIND_CA, attribute, attributeNames.tab,
+                                      ExtendRefPath(ExtendRefPath(numbers, 0), 1), REFANIM_ADDED));
         }
       } else {
         CreateRefAnimsForSubTree(live, anim, childNames.tab, childNumbers, TRUE, TRUE);
@@ -180,11 +146,11 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
     };
     const int depth = numbers.Count();
     auto renumber = [&](int from, int to) {
-      RefPathNumbers prefix = Extend(numbers, from);
+      RefPathNumbers prefix = ExtendRefPath(numbers, from);
       for (RefAnim* record : RefAnims) {
         if (!record || record->TestFlag(REFANIM_REMOVED)) continue;
         Tab<int> path = record->GetPathByNumber();
-        if (!StartsWith(path, prefix)) continue;
+        if (!RefPathStartsWith(path, prefix)) continue;
         path[depth] = to;
         record->SetPathByNumber(path, TRUE);
       }
@@ -197,23 +163,24 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
       for (int f = m - 1; f >= i + 1; --f) renumber(f - 1, f);
       auto* attribute = dynamic_cast<CustAttrib*>(live);
       if (attribute && IsRecordableSubItem(attribute)) {
-        OwnedNames attributeNames(Extend(names, name));
-        AppendRefAnim(CreateRefAnim(REFANIM_KIND_CA, attribute, attributeNames.tab, Extend(numbers, i), REFANIM_ADDED));
+        ScopedRefPathNames attributeNames(ExtendRefPath(names, name));
+        AppendRefAnim(
+            CreateRefAnim(REFANIM_KIND_CA, attribute, attributeNames.tab, ExtendRefPath(numbers, i), REFANIM_ADDED));
       }
     } else if (n == m + 1) {
       int i = firstDifference(m);
       if (i >= node->Names.Count()) return;
       WStr recordedName = node->Names[i] ? *node->Names[i] : WStr();
-      RefPathNumbers removedAt = Extend(numbers, i);
+      RefPathNumbers removedAt = ExtendRefPath(numbers, i);
       for (int j = 0; j < RefAnims.Count(); ++j) {
         RefAnim* record = RefAnims[j];
         if (!record || record->TestFlag(REFANIM_REMOVED)) continue;
         Tab<int> path = record->GetPathByNumber();
-        if (path.Count() != removedAt.Count() || !StartsWith(path, removedAt)) continue;
+        if (!SameRefPath(path, removedAt)) continue;
         DeleteReference(j + 1);
         break;
       }
-      OwnedNames removedNames(Extend(names, recordedName));
+      ScopedRefPathNames removedNames(ExtendRefPath(names, recordedName));
       AppendRefAnim(CreateRefAnim(REFANIM_KIND_CA, nullptr, removedNames.tab, removedAt, REFANIM_REMOVED));
       // Records behind the removal move down by one, the lowest first.
       for (int h = i; h <= m - 1; ++h) renumber(h + 1, h);
@@ -225,8 +192,8 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
     for (int j = 1; j < m; ++j) {
       WStr name;
       Animatable* live = GetPathSub(anim, parent, j, name, subIndex);
-      OwnedNames childNames(Extend(names, name));
-      CreateRefAnimsForSubTree(live, anim, childNames.tab, Extend(numbers, j), TRUE, FALSE);
+      ScopedRefPathNames childNames(ExtendRefPath(names, name));
+      CreateRefAnimsForSubTree(live, anim, childNames.tab, ExtendRefPath(numbers, j), TRUE, FALSE);
     }
     for (int j = m; j < n; ++j) {
       WStr name;
@@ -234,10 +201,10 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
       // A position past the live count may have no name any more: the
       // records under it are then found by their numbers alone.
       if (name.isNull()) {
-        RemoveRefAnimsUnderPath(names, Extend(numbers, j), nullptr);
+        RemoveRefAnimsUnderPath(names, ExtendRefPath(numbers, j), nullptr);
       } else {
-        OwnedNames childNames(Extend(names, name));
-        RemoveRefAnimsUnderPath(childNames.tab, Extend(numbers, j), nullptr);
+        ScopedRefPathNames childNames(ExtendRefPath(names, name));
+        RemoveRefAnimsUnderPath(childNames.tab, ExtendRefPath(numbers, j), nullptr);
       }
     }
   }
@@ -245,9 +212,9 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
 
 // ------------------------------------------------------------ re-recording
 
-void RefBase::RebuildSubAnimTree() {
-  BusyScope busy(this);
+void RefBase::RestartRecordedTree(const std::function<void(Animatable*, Animatable*, const WStr&, int)>& visit) {
   Animatable* root = GetSubAnimRoot();
+  // Without a root the old picture stays.
   if (!root) return;
   FreeRefSubAnim(RecordedTree);
   RecordedTree = nullptr;
@@ -256,13 +223,20 @@ void RefBase::RebuildSubAnimTree() {
   for (int i = 0; i < count; ++i) {
     WStr name;
     Animatable* child = GetPathSub(root, nullptr, i, name, -1);
-    RecordSubAnimLevel(child, root, RecordedTree, -1, 1);
+    visit(root, child, name, i);
   }
+}
+
+void RefBase::RebuildSubAnimTree() {
+  BusyScope busy(this);
+  RestartRecordedTree([this](Animatable* root, Animatable* child, const WStr&, int) {
+    RecordSubAnimLevel(child, root, RecordedTree, -1, 1);
+  });
 }
 
 void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex,
                                  int depth) {
-  if (depth > kMaxPathDepth) return;
+  if (depth > REFPATH_MAX_DEPTH) return;
   if (!anim) {
     parentNode->Children.Append(nullptr);
     return;

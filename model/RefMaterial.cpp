@@ -6,13 +6,11 @@
 namespace {
 
 constexpr int kTypeNameString = 26;
-constexpr int kMaxRefAnims = 1 << 20;
 
-constexpr USHORT kStampChunk = 0x0000;
+// The material record's own chunks, between the stamp and the entry count.
 constexpr USHORT kNameChunk = 0x0009;
 constexpr USHORT kFlagsChunk = 0x000A;
 constexpr USHORT kOverrideNameChunk = 0x000B;
-constexpr USHORT kRefAnimCountChunk = 0x0022;
 
 }  // namespace
 
@@ -61,72 +59,29 @@ RefTargetHandle RefMaterial::Clone(RemapDir& remap) {
 }
 
 IOResult RefMaterial::Save(ISave* isave) {
-  IOResult first = IO_OK;
-  auto keep = [&first](IOResult r) {
-    if (first == IO_OK && r != IO_OK) first = r;
-  };
-  ULONG written = 0;
-  float stamp = REFBASE_FILE_STAMP;
-  isave->BeginChunk(kStampChunk);
-  keep(isave->Write(&stamp, sizeof stamp, &written));
-  isave->EndChunk();
-  isave->BeginChunk(kNameChunk);
-  keep(isave->WriteWString(Name.data()));
-  isave->EndChunk();
-  isave->BeginChunk(kFlagsChunk);
-  keep(isave->Write(&Flags, sizeof Flags, &written));
-  isave->EndChunk();
-  if (Flags & REFMTL_OVR_NAME) {
-    isave->BeginChunk(kOverrideNameChunk);
-    keep(isave->WriteWString(OverrideName.data()));
-    isave->EndChunk();
-  }
-  int count = RefAnims.Count();
-  isave->BeginChunk(kRefAnimCountChunk);
-  keep(isave->Write(&count, sizeof count, &written));
-  isave->EndChunk();
-  return first;
+  FirstIOError err;
+  SaveStampChunk(isave, err);
+  WriteStringChunk(isave, kNameChunk, Name, err);
+  WriteValueChunk(isave, kFlagsChunk, Flags, err);
+  if (Flags & REFMTL_OVR_NAME) WriteStringChunk(isave, kOverrideNameChunk, OverrideName, err);
+  SaveRefAnimCountChunk(isave, err);
+  return err.Result();
 }
 
 IOResult RefMaterial::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
+  return LoadRecordChunks(iload, [&](USHORT id) -> IOResult {
     ULONG read = 0;
-    switch (iload->CurChunkID()) {
-      case kStampChunk: {
-        float stamp = 0.0f;
-        res = iload->Read(&stamp, sizeof stamp, &read);
-        break;
-      }
+    switch (id) {
       case kNameChunk:
-        res = iload->ReadWStringChunk(Name);
-        break;
+        return iload->ReadWStringChunk(Name);
       case kFlagsChunk:
-        res = iload->Read(&Flags, sizeof Flags, &read);
-        break;
+        return iload->Read(&Flags, sizeof Flags, &read);
       case kOverrideNameChunk:
-        res = iload->ReadWStringChunk(OverrideName);
-        break;
-      case kRefAnimCountChunk: {
-        int count = 0;
-        res = iload->Read(&count, sizeof count, &read);
-        if (res == IO_OK && (count < 0 || count > kMaxRefAnims)) res = IO_ERROR;
-        if (res == IO_OK) {
-          RefAnims.SetCount(count);
-          for (int j = 0; j < count; ++j) RefAnims[j] = nullptr;
-        }
-        break;
-      }
+        return iload->ReadWStringChunk(OverrideName);
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK && closed != IO_OK) res = closed;
-    if (res != IO_OK) break;
-  }
-  if (res == IO_END) return IO_OK;
-  RefAnims.ZeroCount();
-  return res;
+  });
 }
 
 RefMaterial* GetRefMaterialFromMtl(Animatable* material) {

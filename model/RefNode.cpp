@@ -9,14 +9,12 @@
 namespace {
 
 constexpr int kTypeNameString = 15;
-constexpr int kMaxRefAnims = 1 << 20;
 
-constexpr USHORT kStampChunk = 0x0000;
+// The node record's own chunks, between the stamp and the entry count.
 constexpr USHORT kLoadedChunk = 0x0007;
 constexpr USHORT kNameChunk = 0x0008;
 constexpr USHORT kFlagsChunk = 0x000A;
 constexpr USHORT kOverrideNameChunk = 0x000B;
-constexpr USHORT kRefAnimCountChunk = 0x0022;
 
 }  // namespace
 
@@ -87,12 +85,11 @@ RefResult RefNode::NotifyRefChanged(const Interval& changeInt, RefTargetHandle h
   if (!Loaded) return REF_STOP;
   const int phase = GetOperationPhase();
   const bool fromNode = hTarget && hTarget == Target;
-  if (phase == VT_PHASE_LOAD) {
+  if (phase != VT_PHASE_NONE) {
     if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromNode)
       RefBase::NotifyRefChanged(changeInt, hTarget, partID, message, propagate);
     return REF_STOP;
   }
-  if (phase != VT_PHASE_NONE) return REF_STOP;
   if (IsUndoOrRedoing()) {
     if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromNode) RebuildSubAnimTree();
     return REF_STOP;
@@ -118,78 +115,32 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
 }
 
 IOResult RefNode::Save(ISave* isave) {
-  IOResult first = IO_OK;
-  auto keep = [&first](IOResult r) {
-    if (first == IO_OK && r != IO_OK) first = r;
-  };
-  ULONG written = 0;
-  float stamp = REFBASE_FILE_STAMP;
-  isave->BeginChunk(kStampChunk);
-  keep(isave->Write(&stamp, sizeof stamp, &written));
-  isave->EndChunk();
-  isave->BeginChunk(kLoadedChunk);
-  keep(isave->Write(&Loaded, sizeof Loaded, &written));
-  isave->EndChunk();
-  isave->BeginChunk(kNameChunk);
-  keep(isave->WriteWString(Name.data()));
-  isave->EndChunk();
-  isave->BeginChunk(kFlagsChunk);
-  keep(isave->Write(&OverriddenFlags, sizeof OverriddenFlags, &written));
-  isave->EndChunk();
-  if (IsOverridden(REFNODE_OVR_NAME)) {
-    isave->BeginChunk(kOverrideNameChunk);
-    keep(isave->WriteWString(OverrideNodeName.data()));
-    isave->EndChunk();
-  }
-  int count = RefAnims.Count();
-  isave->BeginChunk(kRefAnimCountChunk);
-  keep(isave->Write(&count, sizeof count, &written));
-  isave->EndChunk();
-  return first;
+  FirstIOError err;
+  SaveStampChunk(isave, err);
+  WriteValueChunk(isave, kLoadedChunk, Loaded, err);
+  WriteStringChunk(isave, kNameChunk, Name, err);
+  WriteValueChunk(isave, kFlagsChunk, OverriddenFlags, err);
+  if (IsOverridden(REFNODE_OVR_NAME)) WriteStringChunk(isave, kOverrideNameChunk, OverrideNodeName, err);
+  SaveRefAnimCountChunk(isave, err);
+  return err.Result();
 }
 
 IOResult RefNode::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
+  return LoadRecordChunks(iload, [&](USHORT id) -> IOResult {
     ULONG read = 0;
-    switch (iload->CurChunkID()) {
-      case kStampChunk: {
-        float stamp = 0.0f;
-        res = iload->Read(&stamp, sizeof stamp, &read);
-        break;
-      }
+    switch (id) {
       case kLoadedChunk:
-        res = iload->Read(&Loaded, sizeof Loaded, &read);
-        break;
+        return iload->Read(&Loaded, sizeof Loaded, &read);
       case kNameChunk:
-        res = iload->ReadWStringChunk(Name);
-        break;
+        return iload->ReadWStringChunk(Name);
       case kFlagsChunk:
-        res = iload->Read(&OverriddenFlags, sizeof OverriddenFlags, &read);
-        break;
+        return iload->Read(&OverriddenFlags, sizeof OverriddenFlags, &read);
       case kOverrideNameChunk:
-        res = iload->ReadWStringChunk(OverrideNodeName);
-        break;
-      case kRefAnimCountChunk: {
-        int count = 0;
-        res = iload->Read(&count, sizeof count, &read);
-        if (res == IO_OK && (count < 0 || count > kMaxRefAnims)) res = IO_ERROR;
-        if (res == IO_OK) {
-          RefAnims.SetCount(count);
-          for (int j = 0; j < count; ++j) RefAnims[j] = nullptr;
-        }
-        break;
-      }
+        return iload->ReadWStringChunk(OverrideNodeName);
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK && closed != IO_OK) res = closed;
-    if (res != IO_OK) break;
-  }
-  if (res == IO_END) return IO_OK;
-  RefAnims.ZeroCount();
-  return res;
+  });
 }
 
 RefNode* GetRefNodeFromAnim(Animatable* anim) {

@@ -7,6 +7,8 @@
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimLocDep.h"
+#include "refanim_kinds/RefAnimCA.h"
+#include "refanim_kinds/RefAnimContainer.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnim;
     case REFANIM_KIND_LOCDEP:
       return new RefAnimLocDep;
+    case REFANIM_KIND_CA:
+      return new RefAnimCA;
+    case REFANIM_KIND_CONTAINER:
+      return new RefAnimContainer;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

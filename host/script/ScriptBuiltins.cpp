@@ -6,6 +6,7 @@
 
 #include "Hold.h"
 #include "IniFile.h"
+#include "Interface.h"
 #include "MaxScript.h"
 
 namespace host {
@@ -44,7 +45,6 @@ struct Runtime {
   std::function<ScriptValue(const WStr&)> pathResolver;
   std::function<bool(Animatable*, WStr&)> describer;
   std::vector<std::pair<HostObjectPropertyGetter, HostObjectPropertySetter>> propertyProviders;
-  bool duplicateLayerWithoutSameHierarchyOnMerge = kDuplicateLayerDefault;
   int particleViewResets = 0;
 };
 
@@ -255,14 +255,19 @@ const std::vector<std::pair<HostObjectPropertyGetter, HostObjectPropertySetter>>
   return RT().propertyProviders;
 }
 
-bool GetDuplicateLayerWithoutSameHierarchyOnMerge() { return RT().duplicateLayerWithoutSameHierarchyOnMerge; }
-void SetDuplicateLayerWithoutSameHierarchyOnMerge(bool on) { RT().duplicateLayerWithoutSameHierarchyOnMerge = on; }
+// One value: the scene's layer manager keeps it, and the merge reads it there.
+bool GetDuplicateLayerWithoutSameHierarchyOnMerge() {
+  return GetCOREInterface()->GetLayerManager()->GetDuplicateLayerWithoutSameHierarchyOnMerge();
+}
+void SetDuplicateLayerWithoutSameHierarchyOnMerge(bool on) {
+  GetCOREInterface()->GetLayerManager()->SetDuplicateLayerWithoutSameHierarchyOnMerge(on);
+}
 int ParticleViewResetCount() { return RT().particleViewResets; }
 
 void ResetScriptRuntimeState() {
   Runtime& rt = RT();
   rt.globals.clear();
-  rt.duplicateLayerWithoutSameHierarchyOnMerge = kDuplicateLayerDefault;
+  SetDuplicateLayerWithoutSameHierarchyOnMerge(kDuplicateLayerDefault);
   rt.particleViewResets = 0;
 }
 

@@ -65,7 +65,8 @@ class HOST_API ScriptStructObject : public ScriptObject {
 };
 
 // The layer manager's option "duplicate layer without same hierarchy on
-// merge", kept by the host (the merge reads it). On after start-up.
+// merge": the scene's ILayerManager keeps it (the merge reads it there).
+// On after start-up and after a test reset; a scene reset keeps it.
 HOST_API bool GetDuplicateLayerWithoutSameHierarchyOnMerge();
 HOST_API void SetDuplicateLayerWithoutSameHierarchyOnMerge(bool on);
 // How often scripts reset Particle View (particleFlow.resetParticleView()).

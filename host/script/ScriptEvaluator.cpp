@@ -53,6 +53,31 @@ int WrapInt(long long v) { return static_cast<int>(static_cast<std::uint32_t>(v)
   throw ScriptError(L"Runtime error", WStr(L"No \"") + op + L"\" function for " + v.ToPrintString());
 }
 
+[[noreturn]] void DeletedObject() { throw ScriptError(L"Runtime error", L"Attempt to access deleted scene object"); }
+
+// Points add and subtract, and scale by a number.
+bool PointArithmetic(const WStr& op, const ScriptValue& a, const ScriptValue& b, ScriptValue& out) {
+  const bool pa = a.kind() == K::Point3, pb = b.kind() == K::Point3;
+  if (pa && pb && (op == L"+" || op == L"-")) {
+    out = ScriptValue::Point3(op == L"+" ? a.AsPoint3() + b.AsPoint3() : a.AsPoint3() - b.AsPoint3());
+    return true;
+  }
+  if (pa && b.IsNumber() && (op == L"*" || op == L"/")) {
+    double f = b.AsFloat();
+    if (op == L"/") {
+      if (f == 0) throw ScriptError(L"Runtime error", L"Divide by zero");
+      f = 1.0 / f;
+    }
+    out = ScriptValue::Point3(a.AsPoint3() * static_cast<float>(f));
+    return true;
+  }
+  if (pb && a.IsNumber() && op == L"*") {
+    out = ScriptValue::Point3(b.AsPoint3() * static_cast<float>(a.AsFloat()));
+    return true;
+  }
+  return false;
+}
+
 WStr CalleeName(const Node& callee) {
   if (callee.kind == NodeKind::Ident || callee.kind == NodeKind::Property) return callee.text;
   return L"function";
@@ -211,6 +236,8 @@ ScriptValue Evaluator::EvalNode(const Node& n) {
       return ResolveScriptPath(n.text);
     case NodeKind::ArrayLit:
       return EvalArray(n);
+    case NodeKind::PointLit:
+      return EvalPoint(n);
     case NodeKind::Block:
       return EvalBlock(n);
     case NodeKind::Property:
@@ -259,12 +286,23 @@ VT_NOINLINE ScriptValue Evaluator::EvalArray(const Node& n) {
   return ScriptValue::Array(std::move(items));
 }
 
+VT_NOINLINE ScriptValue Evaluator::EvalPoint(const Node& n) {
+  float c[3];
+  for (int i = 0; i < 3; ++i) {
+    ScriptValue v = Eval(*n.kids[static_cast<size_t>(i)]);
+    if (!v.IsNumber()) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Float");
+    c[i] = static_cast<float>(v.AsFloat());
+  }
+  return ScriptValue::Point3(Point3(c[0], c[1], c[2]));
+}
+
 VT_NOINLINE ScriptValue Evaluator::EvalProperty(const Node& n) { return GetMember(Eval(*n.kids[0]), n.text); }
 
 VT_NOINLINE ScriptValue Evaluator::EvalNegate(const Node& n) {
   ScriptValue v = Eval(*n.kids[0]);
   if (v.kind() == K::Integer) return ScriptValue::Integer(WrapInt(-static_cast<long long>(v.AsInt())));
   if (v.kind() == K::Float) return ScriptValue::Float(-v.AsFloat());
+  if (v.kind() == K::Point3) return ScriptValue::Point3(v.AsPoint3() * -1.0f);
   NoFunction(L"-", v);
 }
 
@@ -334,6 +372,7 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
       break;
     case K::HostObject: {
       Animatable* anim = receiver.AsHostObject();
+      if (!anim) DeletedObject();
       for (const auto& provider : HostObjectPropertyProviders())
         if (provider.first && provider.first(anim, name, out)) return out;
       bool found = false;
@@ -351,6 +390,17 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
     case K::Array:
       if (SameScriptName(name, L"count")) return ScriptValue::Integer(static_cast<int>(receiver.Items().size()));
       break;
+    case K::Point3:
+    case K::Color: {
+      static const wchar_t* const kPoint[] = {L"x", L"y", L"z"};
+      static const wchar_t* const kColor[] = {L"r", L"g", L"b"};
+      const wchar_t* const* names = receiver.kind() == K::Point3 ? kPoint : kColor;
+      Point3 p = receiver.AsPoint3();
+      const float c[3] = {p.x, p.y, p.z};
+      for (int i = 0; i < 3; ++i)
+        if (SameScriptName(name, names[i])) return ScriptValue::Float(c[i]);
+      break;
+    }
     case K::String:
       if (SameScriptName(name, L"count")) return ScriptValue::Integer(receiver.Text().Length());
       break;
@@ -370,6 +420,7 @@ VT_NOINLINE void Evaluator::SetMember(const ScriptValue& receiver, const WStr& n
       break;
     case K::HostObject: {
       Animatable* anim = receiver.AsHostObject();
+      if (!anim) DeletedObject();
       for (const auto& provider : HostObjectPropertyProviders())
         if (provider.second && provider.second(anim, name, value)) return;
       bool done = false;
@@ -453,6 +504,7 @@ VT_NOINLINE ScriptValue Evaluator::EvalBinary(const Node& n) {
   }
   // Arithmetic.
   if (op == L"+" && a.kind() == K::String && b.kind() == K::String) return ScriptValue::String(a.Text() + b.Text());
+  if (ScriptValue p; PointArithmetic(op, a, b, p)) return p;
   if (!a.IsNumber() || !b.IsNumber()) NoFunction(op.data(), a.IsNumber() ? b : a);
   if (a.kind() == K::Integer && b.kind() == K::Integer) {
     long long x = a.AsInt(), y = b.AsInt();

@@ -37,6 +37,7 @@ class Evaluator {
   ScriptValue Eval(const Node& n);
   ScriptValue EvalNode(const Node& n);
   ScriptValue EvalArray(const Node& n);
+  ScriptValue EvalPoint(const Node& n);
   ScriptValue EvalProperty(const Node& n);
   ScriptValue EvalNegate(const Node& n);
   ScriptValue EvalLogic(const Node& n);

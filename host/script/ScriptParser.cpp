@@ -428,6 +428,9 @@ class Parser {
         return !IsReserved(t);
       case TokenKind::Punct:
         if (IsPunct(t, L"(") || IsPunct(t, L"#(")) return true;
+        // "f [1,2,3]": a bracket after a blank starts a point; glued to what
+        // comes before ("a[1]") it indexes.
+        if (IsPunct(t, L"[") && t.spaceBefore) return true;
         // "f -1": a minus after a blank, glued to a number, is a negative argument.
         return IsPunct(t, L"-") && t.spaceBefore && !Peek(1).spaceBefore &&
                (Peek(1).kind == TokenKind::Integer || Peek(1).kind == TokenKind::Float);
@@ -550,6 +553,22 @@ class Parser {
           auto n = Make(NodeKind::Block, Next());
           ParseStatements(*n, L")");
           ExpectPunct(L")");
+          Finish(*n);
+          return n;
+        }
+        if (IsPunct(t, L"[")) {
+          auto n = Make(NodeKind::PointLit, Next());
+          SkipNewlines();
+          for (;;) {
+            n->kids.push_back(ParseExpr());
+            SkipNewlines();
+            if (IsPunct(Peek(), L"]")) break;
+            if (n->kids.size() == 3) Expected(L"]");
+            ExpectPunct(L",");
+            SkipNewlines();
+          }
+          if (n->kids.size() != 3) Expected(L",");
+          ExpectPunct(L"]");
           Finish(*n);
           return n;
         }

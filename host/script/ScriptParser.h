@@ -16,7 +16,9 @@
 //   call := operand () | operand {argument}    argument := name: operand | operand
 //   operand := primary {.name | [expr]}
 //   primary := number | string | @"verbatim" | #name | $path | true | false | undefined | ok
-//            | name | ( expr {; expr} ) | #( expr {, expr} )
+//            | name | ( expr {; expr} ) | #( expr {, expr} ) | [ expr, expr, expr ]
+// A "[" right after an operand indexes it; after a blank, in argument
+// position, it starts a point.
 // Arguments follow their function on the same line, by juxtaposition, as
 // in GetINISetting (getMAXIniFile()) "Vantorel" "key".
 #pragma once

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cwctype>
 
+#include "Animatable.h"
 #include "FunctionPublishing.h"
 #include "ScriptHostObjects.h"
 
@@ -25,6 +26,17 @@ WStr FormatFloat(double f) {
   std::wstring s = buf;
   if (s.find_first_of(L".e") == std::wstring::npos) s += L".0";
   return WStr(s);
+}
+
+// A component of a point or colour as scripts show it: whole numbers
+// without a fraction ([10,0,0]), others with up to seven digits.
+WStr FormatComponent(float f) {
+  if (std::isfinite(f) && f == std::trunc(f) && std::fabs(f) < 1e9f) {
+    WStr s;
+    s.printf(L"%lld", static_cast<long long>(f));
+    return s;
+  }
+  return FormatFloat(f);
 }
 
 WStr QuoteString(const WStr& s) {
@@ -114,12 +126,36 @@ ScriptValue ScriptValue::Array(std::vector<ScriptValue> items) {
   return v;
 }
 
+ScriptValue ScriptValue::Point3(const ::Point3& p) {
+  ScriptValue v;
+  v.kind_ = Kind::Point3;
+  v.ptr_ = std::make_shared<const ::Point3>(p);
+  return v;
+}
+
+ScriptValue ScriptValue::Color(float r, float g, float b) {
+  ScriptValue v;
+  v.kind_ = Kind::Color;
+  v.ptr_ = std::make_shared<const ::Point3>(r, g, b);
+  return v;
+}
+
 ScriptValue ScriptValue::HostObject(Animatable* anim) {
   ScriptValue v;
   if (!anim) return v;
   v.kind_ = Kind::HostObject;
-  v.anim_ = anim;
+  v.handle_ = Animatable::GetHandleByAnim(anim);
   return v;
+}
+
+::Point3 ScriptValue::AsPoint3() const {
+  if (kind_ != Kind::Point3 && kind_ != Kind::Color) return ::Point3();
+  return *static_cast<const ::Point3*>(ptr_.get());
+}
+
+Animatable* ScriptValue::AsHostObject() const {
+  if (kind_ != Kind::HostObject) return nullptr;
+  return Animatable::GetAnimByHandle(static_cast<AnimHandle>(handle_));
 }
 
 ScriptValue ScriptValue::Interface(FPInterface* fpi) {
@@ -200,8 +236,18 @@ WStr ScriptValue::ToDisplayString() const {
       }
       return s + L")";
     }
-    case Kind::HostObject:
-      return script::DescribeHostObject(anim_);
+    case Kind::Point3: {
+      ::Point3 p = AsPoint3();
+      return WStr(L"[") + FormatComponent(p.x) + L"," + FormatComponent(p.y) + L"," + FormatComponent(p.z) + L"]";
+    }
+    case Kind::Color: {
+      ::Point3 c = AsPoint3();
+      return WStr(L"(color ") + FormatComponent(c.x) + L" " + FormatComponent(c.y) + L" " + FormatComponent(c.z) + L")";
+    }
+    case Kind::HostObject: {
+      Animatable* anim = AsHostObject();
+      return anim ? script::DescribeHostObject(anim) : WStr(L"<Deleted scene object>");
+    }
     case Kind::Interface: {
       FPInterfaceDesc* d = fpi_->GetDesc();
       return WStr(L"<Interface:") + (d ? d->internal_name : WStr(L"?")) + L">";
@@ -234,8 +280,11 @@ bool ScriptValue::Equals(const ScriptValue& o) const {
     case Kind::Function:
     case Kind::Object:
       return ptr_ == o.ptr_;
+    case Kind::Point3:
+    case Kind::Color:
+      return AsPoint3() == o.AsPoint3();
     case Kind::HostObject:
-      return anim_ == o.anim_;
+      return handle_ == o.handle_;
     case Kind::Interface:
       return fpi_ == o.fpi_;
     default:

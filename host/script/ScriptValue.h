@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "Geometry.h"
 #include "WStr.h"
 
 class Animatable;
@@ -24,7 +25,22 @@ class ScriptObject;
 
 class HOST_API ScriptValue {
  public:
-  enum class Kind { Undefined, Ok, Bool, Integer, Float, String, Name, Array, HostObject, Interface, Function, Object };
+  enum class Kind {
+    Undefined,
+    Ok,
+    Bool,
+    Integer,
+    Float,
+    String,
+    Name,
+    Array,
+    Point3,
+    Color,
+    HostObject,
+    Interface,
+    Function,
+    Object
+  };
 
   ScriptValue() = default;
   static ScriptValue Undefined() { return ScriptValue(); }
@@ -36,6 +52,9 @@ class HOST_API ScriptValue {
   static ScriptValue Name(const WStr& s);
   // Fails (a runtime error) when an element nests arrays too deeply.
   static ScriptValue Array(std::vector<ScriptValue> items);
+  static ScriptValue Point3(const ::Point3& p);
+  // Components 0..255 as scripts write them.
+  static ScriptValue Color(float r, float g, float b);
   static ScriptValue HostObject(Animatable* anim);  // null gives undefined
   static ScriptValue Interface(FPInterface* fpi);   // null gives undefined
   static ScriptValue Function(std::shared_ptr<ScriptCallable> fn);
@@ -52,7 +71,13 @@ class HOST_API ScriptValue {
   }
   const WStr& Text() const { return s_; }         // String and Name
   const std::vector<ScriptValue>& Items() const;  // Array (empty for others)
-  Animatable* AsHostObject() const { return kind_ == Kind::HostObject ? anim_ : nullptr; }
+  // The x, y, z of a point or the r, g, b of a colour (zero for others).
+  ::Point3 AsPoint3() const;
+  // The object, or null when this is not a host object or its object has
+  // been deleted since.
+  Animatable* AsHostObject() const;
+  // A host object whose object has been deleted.
+  bool IsDeletedHostObject() const { return kind_ == Kind::HostObject && !AsHostObject(); }
   FPInterface* AsInterface() const { return kind_ == Kind::Interface ? fpi_ : nullptr; }
   std::shared_ptr<ScriptCallable> AsFunction() const;
   std::shared_ptr<ScriptObject> AsObject() const;
@@ -74,11 +99,11 @@ class HOST_API ScriptValue {
     double f_ = 0;
     bool b_;
     int i_;
-    Animatable* anim_;
+    unsigned long long handle_;  // of a host object
     FPInterface* fpi_;
   };
   WStr s_;
-  std::shared_ptr<const void> ptr_;  // the array, function or object
+  std::shared_ptr<const void> ptr_;  // the array, point, colour, function or object
 };
 
 // A script error raised by a built-in: a category ("Runtime error", "Type

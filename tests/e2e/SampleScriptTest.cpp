@@ -17,9 +17,10 @@ struct RunResult {
   std::string output;
 };
 
-RunResult RunHost(const std::string& arguments) {
+RunResult RunHost(const std::string& arguments, const std::string& environment = std::string()) {
   RunResult result;
-  std::string command = std::string("\"") + VT_HOST_EXE + "\" --plugins \"" + VT_PLUGIN_DIR + "\" " + arguments + " 2>&1";
+  std::string command =
+      environment + "\"" + VT_HOST_EXE + "\" --plugins \"" + VT_PLUGIN_DIR + "\" " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
   char buffer[4096];
@@ -56,6 +57,28 @@ TEST_F(SampleScriptTest, ScriptErrorEndsTheRunWithItsLineAndColumn) {
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("NoSuch.dlo"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("line 1"), std::string::npos) << run.output;
+}
+
+// The scene sample: builds, saves, resets, opens and merges. Its temporary
+// folder is the test's own, never the user's.
+TEST_F(SampleScriptTest, SceneSampleBuildsSavesOpensAndMerges) {
+  std::string cache = host::TestTempFolder() + "/cache";
+  RunResult run = RunHost("--ini \"" + host::TestTempFolder() + "/scene.ini\" \"" + VT_EXAMPLES_DIR + "/scene.ms\"",
+                          "XDG_CACHE_HOME=\"" + cache + "\" ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string& out = run.output;
+  std::string file = cache + "/vantorel-host/temp/vantorel-scene-sample.max";
+  for (const std::string& line :
+       {std::string("Built 4 nodes: #(\"Base\", \"Crate\", \"Lid\", \"Lamp\")"),
+        std::string("The lid sits at [10,0,10] under $Crate, bent by 30.0 degrees"), "Saved to " + file + ": true",
+        std::string("After the reset: 0 nodes"), std::string("Opened: true"), std::string("Merged: true"),
+        std::string("Nodes after the merge: 8 (crates: 2)")})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+  // The dump of the opened scene names what was built.
+  for (const char* part : {"Node \"Crate\"", "Node \"Lid\"", "angle = 30", "Material: Standard #1 \"Red\"",
+                           "Layer \"Props\" parent=- hidden=0 frozen=0 nodes=3", "Layer \"Lights\""})
+    EXPECT_NE(out.find(part, out.find("Opened: true")), std::string::npos) << part << "\n" << out;
+  EXPECT_EQ(out.find("failed"), std::string::npos) << out;
 }
 
 }  // namespace

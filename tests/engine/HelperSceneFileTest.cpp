@@ -206,7 +206,9 @@ TEST_P(HelperSaveTest, OverridesAlwaysTravelWithTheSceneTheRestOnlyWhenPersisted
   } else {
     EXPECT_EQ(opened->GetRefNode(1), nullptr);
     EXPECT_EQ(RecordAt(kept, {3, 2}), nullptr);
-    EXPECT_EQ(kept->GetTarget(), nullptr);
+    // The record holds its node weakly; the node itself is still in the
+    // scene here, so the file has it and the weak hold comes back with it.
+    EXPECT_EQ(kept->GetTarget(), GetCOREInterface()->GetINodeByName(L"Box01"));
   }
 }
 

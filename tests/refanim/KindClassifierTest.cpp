@@ -11,6 +11,7 @@
 #include "Mtl.h"
 #include "ParamBlock.h"
 #include "ParamBlock2.h"
+#include "PluginLoader.h"
 #include "RefAnimTestSupport.h"
 #include "refanim/KindClassifier.h"
 
@@ -63,6 +64,10 @@ class KindClassifierTest : public RefAnimFixture, public ::testing::WithParamInt
   // A class described by data keeps its first definition, so every case
   // that names a class gives it the same answers.
   ReferenceTarget* MakeAnim(const KindCase& c) {
+    // A class the host has of its own (the Container helper) is made as the
+    // host makes it: its ids cannot be described a second time.
+    if (!host::FindConfigurableClass(c.sc, c.cid) && host::FindClass(c.sc, c.cid))
+      return Keep(static_cast<ReferenceTarget*>(static_cast<Animatable*>(CreateInstance(c.sc, c.cid))));
     host::ConfigurableClassSpec spec = SpecOf(c.sc, c.cid, c.interfaces);
     spec.canCopyAnim = c.canCopy;
     spec.isReplaceable = c.replaceable;

@@ -275,8 +275,9 @@ TEST_F(SceneFileTest, WeakReferencesAreLeftOutOfTheFile) {
   ASSERT_NE(loaded->GetReference(0), nullptr);
   EXPECT_EQ(static_cast<Mtl*>(loaded->GetReference(0))->GetName(), WStr(L"Strong"));
   EXPECT_EQ(loaded->GetReference(1), nullptr);
-  EXPECT_EQ(loaded->GetReference(2), nullptr) << "a weak slot loads back empty";
-  EXPECT_NE(ip->GetINodeByName(L"Other"), nullptr);
+  ASSERT_NE(ip->GetINodeByName(L"Other"), nullptr);
+  EXPECT_EQ(loaded->GetReference(2), ip->GetINodeByName(L"Other"))
+      << "a weak slot whose target is in the file anyway loads back";
 }
 
 TEST_F(SceneFileTest, SlotsAreRestoredAfterEveryLoadTargetsFirstAndDependentsKeepTheirOrder) {

@@ -129,7 +129,7 @@ TEST_F(Layers, ParentsRefuseCycles) {
 TEST_F(Layers, ResetBringsBackLayerZeroAlone) {
   ILayerManager* lm = GetCOREInterface()->GetLayerManager();
   lm->CreateLayer(L"Walls");
-  lm->SetDuplicateLayerWithoutSameHierarchyOnMerge(true);
+  lm->SetDuplicateLayerWithoutSameHierarchyOnMerge(false);  // a preference: the reset keeps it
   NotifyRecorder heard({NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET});
   host::ResetScene(true);
   EXPECT_EQ(heard.Codes(), (std::vector<int>{NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET}));

@@ -1,0 +1,310 @@
+// Script built-ins that build and keep scenes:
+//
+//   box name:"Box01" pos:[10,0,0] parent:$Root01 layer:"Props" material:m length:20
+//   dummy, splineShape, omniLight, directionalLight, freeSpot, freeCamera
+//                        a new node with a new object of that class; the
+//                        keywords are node properties (NodeProperties.h) and
+//                        the object's parameters by internal name (dummy:
+//                        boxsize:[x,y,z]); without name: the node gets a
+//                        unique name made from the object's (Box, Box001 ...)
+//   standardMaterial name:"Red" diffuse:(color 200 30 30)   (also standard)
+//   bend angle:30        a modifier (its parameters and name:)
+//   addModifier node mod puts mod on top of the node's modifier stack
+//   delete node          deletes a node or an array of nodes
+//   objects              every scene node, depth first in child order
+//   color r g b, point3 x y z
+//   getDir #temp         the host's temporary folder
+//   saveMaxFile "f", loadMaxFile "f", mergeMaxFile "f" [#select]
+//   [#autoRenameMtlDups]  true on success; false on failure, with the
+//                        reason written to the listener (the scene as it was)
+//   resetMaxFile [#noPrompt]
+//
+// A constructor checks every keyword before it builds anything, so a
+// wrong argument is a script error that leaves the scene as it was.
+#include <vector>
+
+#include "CreateInstance.h"
+#include "Directories.h"
+#include "Interface.h"
+#include "MaxScript.h"
+#include "Modifier.h"
+#include "Mtl.h"
+#include "Object.h"
+#include "SceneFile.h"
+#include "StdObjects.h"
+#include "UIRecorder.h"
+#include "script/NodeProperties.h"
+#include "script/ParamBlockScript.h"
+#include "script/ScriptBuiltins.h"
+
+namespace host {
+namespace {
+
+using K = ScriptValue::Kind;
+using script::CheckNodeProperty;
+using script::ScriptValueNode;
+using script::SetNodeProperty;
+using script::SetParamProperty;
+
+[[noreturn]] void CannotConvert(const ScriptValue& v, const wchar_t* type) {
+  throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: " + type);
+}
+
+[[noreturn]] void UnknownKeyword(const WStr& keyword, const WStr& what) {
+  throw ScriptError(L"Unknown property", WStr(L"\"") + keyword + L"\" in " + what);
+}
+
+// A new object of a host class; the caller owns it until something
+// references it.
+ReferenceTarget* NewObject(SClass_ID sid, Class_ID cid, const WStr& what) {
+  auto* obj = static_cast<ReferenceTarget*>(CreateInstance(sid, cid));
+  if (!obj) throw ScriptError(L"Runtime error", L"the host has no class for " + what);
+  return obj;
+}
+
+// Sets the keywords the object takes (its parameters and, through extra,
+// anything of its own); a failure deletes the unused object.
+void ApplyObjectKeywords(ReferenceTarget* obj, const WStr& what, const ScriptCall& call,
+                         const std::function<bool(const WStr&, const ScriptValue&)>& isNodeKeyword,
+                         const std::function<bool(const WStr&, const ScriptValue&)>& extra) {
+  try {
+    for (const auto& [keyword, value] : call.keywords) {
+      if (isNodeKeyword && isNodeKeyword(keyword, value)) continue;
+      if (extra && extra(keyword, value)) continue;
+      if (!SetParamProperty(obj, keyword, value)) UnknownKeyword(keyword, what);
+    }
+  } catch (...) {
+    obj->MaybeAutoDelete();
+    throw;
+  }
+}
+
+struct NodeClass {
+  const wchar_t* name;
+  SClass_ID sid;
+  Class_ID cid;
+};
+
+ScriptValue MakeNode(const NodeClass& cls, ScriptCall& call) {
+  call.RequireArgs(0);
+  // Node properties first: refused before anything is built.
+  for (const auto& [keyword, value] : call.keywords) CheckNodeProperty(keyword, value);
+  const WStr what = cls.name;
+  auto* obj = dynamic_cast<Object*>(NewObject(cls.sid, cls.cid, what));
+  if (!obj) throw ScriptError(L"Runtime error", what + L" is not a scene object class");
+  auto dummyBox = [obj](const WStr& keyword, const ScriptValue& value) {
+    auto* dummy = dynamic_cast<DummyObject*>(obj);
+    if (!dummy || !SameScriptName(keyword, L"boxsize")) return false;
+    Point3 size = script::ToScriptPoint3(value);
+    Box3 box;
+    box.pmin = size * -0.5f;
+    box.pmax = size * 0.5f;
+    dummy->SetBox(box);
+    return true;
+  };
+  ApplyObjectKeywords(
+      obj, what, call, [](const WStr& k, const ScriptValue& v) { return CheckNodeProperty(k, v); }, dummyBox);
+
+  Interface* ip = GetCOREInterface();
+  const ScriptValue* name = call.Keyword(L"name");
+  INode* node = name ? ip->CreateObjectNode(obj, name->Text().data()) : ip->CreateObjectNode(obj);
+  // World position before the parent, so the node keeps it when linked.
+  for (const wchar_t* keyword : {L"pos", L"layer", L"material", L"wirecolor", L"isHidden", L"isFrozen", L"parent"})
+    if (const ScriptValue* v = call.Keyword(keyword)) SetNodeProperty(node, keyword, *v);
+  return ScriptValue::HostObject(node);
+}
+
+int g_materialCount = 0;
+
+ScriptValue MakeStandardMaterial(ScriptCall& call) {
+  call.RequireArgs(0);
+  const ScriptValue* name = call.Keyword(L"name");
+  if (name && name->kind() != K::String) CannotConvert(*name, L"String");
+  WStr materialName;
+  if (name) {
+    materialName = name->Text();
+  } else {
+    materialName.printf(L"Material #%d", ++g_materialCount);
+  }
+  StdMat* mtl = NewDefaultStdMat(materialName);
+  ApplyObjectKeywords(mtl, L"Standard", call, nullptr,
+                      [](const WStr& keyword, const ScriptValue&) { return SameScriptName(keyword, L"name"); });
+  return ScriptValue::HostObject(mtl);
+}
+
+ScriptValue MakeBend(ScriptCall& call) {
+  call.RequireArgs(0);
+  const ScriptValue* name = call.Keyword(L"name");
+  if (name && name->kind() != K::String) CannotConvert(*name, L"String");
+  auto* mod = dynamic_cast<Modifier*>(NewObject(OSM_CLASS_ID, BENDOSM_CLASS_ID, L"Bend"));
+  if (!mod) throw ScriptError(L"Runtime error", L"Bend is not a modifier class");
+  ApplyObjectKeywords(mod, L"Bend", call, nullptr,
+                      [](const WStr& keyword, const ScriptValue&) { return SameScriptName(keyword, L"name"); });
+  if (name) mod->SetName(name->Text());
+  return ScriptValue::HostObject(mod);
+}
+
+INode* NodeArg(const ScriptValue& v) {
+  INode* node = ScriptValueNode(v);
+  if (!node) CannotConvert(v, L"node");
+  return node;
+}
+
+ScriptValue AddModifierFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  INode* node = NodeArg(call.args[0]);
+  auto* mod = dynamic_cast<Modifier*>(call.args[1].AsHostObject());
+  if (!mod) CannotConvert(call.args[1], L"Modifier");
+  GetCOREInterface()->AddModifier(*node, *mod, 0);
+  return ScriptValue::Ok();
+}
+
+ScriptValue DeleteFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  const ScriptValue& v = call.args[0];
+  INodeTab nodes;
+  if (v.kind() == K::Array) {
+    for (const ScriptValue& e : v.Items()) nodes.Append(NodeArg(e));
+  } else {
+    nodes.Append(NodeArg(v));
+  }
+  GetCOREInterface()->DeleteNodes(nodes);
+  return ScriptValue::Ok();
+}
+
+void CollectNodes(INode* parent, std::vector<ScriptValue>& out) {
+  for (int i = 0; i < parent->NumberOfChildren(); ++i) {
+    if (INode* c = parent->GetChildNode(i)) {
+      out.push_back(ScriptValue::HostObject(c));
+      CollectNodes(c, out);
+    }
+  }
+}
+
+ScriptValue Objects() {
+  std::vector<ScriptValue> all;
+  CollectNodes(GetCOREInterface()->GetRootNode(), all);
+  return ScriptValue::Array(std::move(all));
+}
+
+float Component(const ScriptValue& v) {
+  if (!v.IsNumber()) CannotConvert(v, L"Float");
+  return static_cast<float>(v.AsFloat());
+}
+
+ScriptValue ColorFn(ScriptCall& call) {
+  call.RequireArgs(3);
+  return ScriptValue::Color(Component(call.args[0]), Component(call.args[1]), Component(call.args[2]));
+}
+
+ScriptValue Point3Fn(ScriptCall& call) {
+  call.RequireArgs(3);
+  return ScriptValue::Point3(Point3(Component(call.args[0]), Component(call.args[1]), Component(call.args[2])));
+}
+
+ScriptValue GetDirFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  const ScriptValue& which = call.args[0];
+  if (which.kind() != K::Name) CannotConvert(which, L"Name");
+  if (!SameScriptName(which.Text(), L"temp"))
+    throw ScriptError(L"Runtime error", L"getDir: this host has no folder " + which.ToPrintString());
+  return ScriptValue::String(WStr(GetCOREInterface()->GetDir(APP_TEMP_DIR)));
+}
+
+// The outcome of a file operation: true, or false with the reason in the
+// listener.
+ScriptValue FileOutcome(const ScriptCall& call, BOOL ok) {
+  if (!ok) ListenerPrint(WStr(L"-- ") + call.name + L" failed: " + LastSceneFileError() + L"\n");
+  return ScriptValue::Bool(ok != FALSE);
+}
+
+void CheckQuiet(const ScriptCall& call) {
+  if (const ScriptValue* quiet = call.Keyword(L"quiet"); quiet && quiet->kind() != K::Bool)
+    CannotConvert(*quiet, L"Boolean");
+}
+
+ScriptValue SaveMaxFileFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  CheckQuiet(call);
+  return FileOutcome(call, GetCOREInterface()->SaveToFile(call.StringArg(0).data()));
+}
+
+ScriptValue LoadMaxFileFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  CheckQuiet(call);
+  return FileOutcome(call, GetCOREInterface()->LoadFromFile(call.StringArg(0).data()));
+}
+
+ScriptValue MergeMaxFileFn(ScriptCall& call) {
+  if (call.args.empty()) call.RequireArgs(1);
+  const WStr& path = call.StringArg(0);
+  CheckQuiet(call);
+  BOOL select = FALSE;
+  int dupMtlAction = MERGE_DUP_MTL_KEEP_BOTH;
+  for (size_t i = 1; i < call.args.size(); ++i) {
+    const ScriptValue& option = call.args[i];
+    if (option.kind() != K::Name) CannotConvert(option, L"Name");
+    const WStr& o = option.Text();
+    if (SameScriptName(o, L"select")) {
+      select = TRUE;
+    } else if (SameScriptName(o, L"autoRenameMtlDups")) {
+      dupMtlAction = MERGE_DUP_MTL_AUTO_RENAME;
+    } else if (SameScriptName(o, L"mergeDups") || SameScriptName(o, L"noRedraw") ||
+               SameScriptName(o, L"useMergedMtlDups")) {
+      // Kept both, as this host's merge always does; nothing to redraw.
+    } else {
+      throw ScriptError(L"Runtime error", L"mergeMaxFile: this host does not offer " + option.ToPrintString());
+    }
+  }
+  return FileOutcome(call, GetCOREInterface()->MergeFromFile(path.data(), TRUE, select, TRUE, MERGE_DUPS_KEEP_BOTH,
+                                                             nullptr, dupMtlAction));
+}
+
+// Without #noPrompt the user is asked first (the recorder answers; in quiet
+// mode nobody is asked). Answers false when the user said no.
+ScriptValue ResetMaxFileFn(ScriptCall& call) {
+  bool prompt = true;
+  for (const ScriptValue& option : call.args) {
+    if (option.kind() != K::Name || !SameScriptName(option.Text(), L"noPrompt"))
+      throw ScriptError(L"Runtime error", L"resetMaxFile takes only #noPrompt, got: " + option.ToPrintString());
+    prompt = false;
+  }
+  Interface* ip = GetCOREInterface();
+  if (prompt && !ip->GetQuietMode() &&
+      MessageBoxW(ip->GetMAXHWnd(), L"Do you really want to reset?", L"3ds Max", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return ScriptValue::Bool(false);
+  ResetScene(true);
+  return ScriptValue::Ok();
+}
+
+const NodeClass kNodeClasses[] = {
+    {L"box", GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID},
+    {L"dummy", HELPER_CLASS_ID, DUMMY_CLASS_ID},
+    {L"splineShape", SHAPE_CLASS_ID, SPLINESHAPE_CLASS_ID},
+    {L"omniLight", LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID},
+    {L"directionalLight", LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID},
+    {L"freeSpot", LIGHT_CLASS_ID, FSPOT_LIGHT_CLASS_ID},
+    {L"freeCamera", CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID},
+};
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const NodeClass& cls : kNodeClasses)
+    RegisterScriptFunction(cls.name, [&cls](ScriptCall& call) { return MakeNode(cls, call); });
+  RegisterScriptFunction(L"standardMaterial", MakeStandardMaterial);
+  RegisterScriptFunction(L"standard", MakeStandardMaterial);
+  RegisterScriptFunction(L"bend", MakeBend);
+  RegisterScriptFunction(L"addModifier", AddModifierFn);
+  RegisterScriptFunction(L"delete", DeleteFn);
+  RegisterScriptGlobal(L"objects", Objects);
+  RegisterScriptFunction(L"color", ColorFn);
+  RegisterScriptFunction(L"point3", Point3Fn);
+  RegisterScriptFunction(L"getDir", GetDirFn);
+  RegisterScriptFunction(L"saveMaxFile", SaveMaxFileFn);
+  RegisterScriptFunction(L"loadMaxFile", LoadMaxFileFn);
+  RegisterScriptFunction(L"mergeMaxFile", MergeMaxFileFn);
+  RegisterScriptFunction(L"resetMaxFile", ResetMaxFileFn);
+  return true;
+}();
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,342 @@
+// Building, saving, opening and merging scenes from scripts: constructors,
+// `$name`, node properties, the file built-ins, and what happens to
+// arguments of the wrong kind and to files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "DerivedObject.h"
+#include "Hold.h"
+#include "Interface.h"
+#include "Modifier.h"
+#include "Mtl.h"
+#include "ParamBlock2.h"
+#include "SceneDump.h"
+#include "SceneFile.h"
+#include "ScriptTestSupport.h"
+#include "StdObjects.h"
+#include "UIRecorder.h"
+
+namespace {
+
+using scripttest::Exec;
+using scripttest::ListenerHas;
+
+class SceneScript : public HostFixture {
+ protected:
+  Interface* ip = GetCOREInterface();
+
+  // Runs text; a script error fails the test.
+  static void Run(const WStr& text) {
+    auto o = Exec(text);
+    ASSERT_TRUE(o.ok) << text.ToUTF8() << "\n" << o.error.ToUTF8();
+  }
+  // The value of an expression as "as string" gives it.
+  static WStr Show(const WStr& expr) {
+    auto o = Exec(WStr(L"(") + expr + L") as string");
+    EXPECT_TRUE(o.ok) << expr.ToUTF8() << "\n" << o.error.ToUTF8();
+    return o.ok ? o.result.GetText() : WStr(L"<error>");
+  }
+  static int NodeCount() { return Exec(L"objects.count").result.i; }
+  static WStr FilePath(const char* name) { return WStr::FromUTF8(host::TestTempFolder() + "/" + name); }
+  // A path as a verbatim script string.
+  static WStr Quoted(const WStr& path) { return WStr(L"@\"") + path + L"\""; }
+
+  // A small scene: a root dummy with a box below it, a light, a material,
+  // a modifier, two layers.
+  static void BuildScene() {
+    Run(L"m = standardMaterial name:\"Red\" diffuse:(color 200 30 30)\n"
+        L"r = dummy name:\"Root01\" pos:[0,5,0] layer:\"Props\"\n"
+        L"b = box name:\"Box01\" pos:[10,0,0] parent:$Root01 layer:\"Props\" material:m length:20\n"
+        L"addModifier b (bend angle:30)\n"
+        L"omniLight name:\"Lamp\" pos:[0,0,50] layer:\"Lights\"\n");
+  }
+};
+
+TEST_F(SceneScript, ConstructorsBuildTheSceneGraph) {
+  BuildScene();
+  INode* root = ip->GetINodeByName(L"Root01");
+  INode* box = ip->GetINodeByName(L"Box01");
+  INode* lamp = ip->GetINodeByName(L"Lamp");
+  ASSERT_TRUE(root && box && lamp);
+  EXPECT_EQ(box->GetParentNode(), root);
+  EXPECT_EQ(root->GetParentNode(), ip->GetRootNode());
+  EXPECT_EQ(box->GetNodeTM(0).GetTrans(), Point3(10, 0, 0));  // world position, kept when linked
+  EXPECT_EQ(box->GetLayer()->GetName(), WStr(L"Props"));
+  EXPECT_EQ(lamp->GetLayer()->GetName(), WStr(L"Lights"));
+  EXPECT_EQ(ip->GetLayerManager()->GetLayerCount(), 3);
+
+  auto* mtl = dynamic_cast<StdMat*>(box->GetMtl());
+  ASSERT_NE(mtl, nullptr);
+  EXPECT_EQ(mtl->GetName(), WStr(L"Red"));
+  EXPECT_NEAR(mtl->GetDiffuse().r, 200.0f / 255.0f, 1e-6);
+  EXPECT_NEAR(mtl->GetDiffuse().g, 30.0f / 255.0f, 1e-6);
+
+  auto* derived = dynamic_cast<IDerivedObject*>(box->GetObjectRef());
+  ASSERT_NE(derived, nullptr);
+  ASSERT_EQ(derived->NumModifiers(), 1);
+  Modifier* bend = derived->GetModifier(0);
+  EXPECT_EQ(bend->ClassID(), BENDOSM_CLASS_ID);
+  EXPECT_FLOAT_EQ(bend->GetParamBlock(0)->GetFloat(bend_angle), 30.0f);
+  Object* base = derived->GetObjRef();
+  EXPECT_EQ(base->ClassID(), BOXOBJ_CLASS_ID);
+  EXPECT_FLOAT_EQ(base->GetParamBlock(0)->GetFloat(box_length), 20.0f);
+  EXPECT_EQ(lamp->GetObjectRef()->ClassID(), OMNI_LIGHT_CLASS_ID);
+
+  Run(L"delete $Lamp");
+  EXPECT_EQ(ip->GetINodeByName(L"Lamp"), nullptr);
+  EXPECT_EQ(Show(L"for o in objects collect o.name"), WStr(L"#(\"Root01\", \"Box01\")"));
+}
+
+TEST_F(SceneScript, ConstructionUnderUndoIsUndoneWhole) {
+  Run(L"undo on (b = box name:\"U\" pos:[1,2,3] length:5; addModifier b (bend()))");
+  ASSERT_NE(ip->GetINodeByName(L"U"), nullptr);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(ip->GetINodeByName(L"U"), nullptr);
+  EXPECT_EQ(Show(L"$U"), WStr(L"undefined"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"b.pos"), WStr(L"[1,2,3]"));  // the same node, reachable again
+  EXPECT_EQ(Show(L"b.modifiers.count"), WStr(L"1"));
+}
+
+TEST_F(SceneScript, UnnamedNodesGetUniqueNamesGivenNamesStand) {
+  Run(L"box(); box(); dummy(); freeCamera(); box name:\"Same\"; box name:\"Same\"");
+  EXPECT_EQ(Show(L"for o in objects collect o.name"),
+            WStr(L"#(\"Box\", \"Box001\", \"Dummy\", \"Camera\", \"Same\", \"Same\")"));
+}
+
+struct ShowCase {
+  const wchar_t* expr;
+  const wchar_t* shown;
+};
+
+class SceneScriptShows : public SceneScript, public ::testing::WithParamInterface<ShowCase> {};
+
+TEST_P(SceneScriptShows, ValueReadsAsExpected) {
+  BuildScene();
+  Run(L"box name:\"Box 02\" pos:[1,2,3]");
+  EXPECT_EQ(Show(GetParam().expr), WStr(GetParam().shown)) << WStr(GetParam().expr).ToUTF8();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SceneScriptShows,
+    ::testing::Values(ShowCase{L"$Box01", L"$Box01"}, ShowCase{L"$box01.name", L"Box01"},
+                      ShowCase{L"$'Box 02'", L"$'Box 02'"}, ShowCase{L"$'Box 02'.pos", L"[1,2,3]"},
+                      ShowCase{L"$NoSuchNode", L"undefined"}, ShowCase{L"$Box*", L"#($Box01, $'Box 02')"},
+                      ShowCase{L"$*.count", L"4"}, ShowCase{L"$b?X0*", L"#($Box01)"}, ShowCase{L"$*z*", L"#()"},
+                      ShowCase{L"$Root01.children", L"#($Box01)"}, ShowCase{L"$Root01.parent", L"undefined"},
+                      ShowCase{L"$Box01.parent", L"$Root01"}, ShowCase{L"$Box01.layer", L"Props"},
+                      ShowCase{L"$Box01.material", L"<Standard>"}, ShowCase{L"$Box01.material.name", L"Red"},
+                      ShowCase{L"$Box01.material.diffuse", L"(color 200 30 30)"}, ShowCase{L"$Box01.length", L"20.0"},
+                      ShowCase{L"$Box01.baseObject", L"<Box>"}, ShowCase{L"$Box01.modifiers", L"#(<Bend>)"},
+                      ShowCase{L"$Box01.modifiers[1].angle", L"30.0"}, ShowCase{L"$Box01.isHidden", L"false"},
+                      ShowCase{L"$Lamp.pos", L"[0,0,50]"}));
+
+struct SetCase {
+  const wchar_t* assign;  // run with the small scene built
+  const wchar_t* read;
+  const wchar_t* shown;
+};
+
+class SceneScriptSets : public SceneScript, public ::testing::WithParamInterface<SetCase> {};
+
+TEST_P(SceneScriptSets, PropertyTakesTheValue) {
+  BuildScene();
+  Run(GetParam().assign);
+  EXPECT_EQ(Show(GetParam().read), WStr(GetParam().shown)) << WStr(GetParam().assign).ToUTF8();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, SceneScriptSets,
+    ::testing::Values(SetCase{L"$Box01.name = \"Crate\"", L"$Crate.name", L"Crate"},
+                      SetCase{L"$Box01.pos = [1,2,3]", L"$Box01.pos", L"[1,2,3]"},
+                      SetCase{L"$Root01.pos = [0,0,0]", L"$Box01.pos", L"[10,-5,0]"},  // children follow
+                      SetCase{L"$Box01.parent = undefined", L"$Box01.parent == undefined and $Box01.pos == [10,0,0]",
+                              L"true"},
+                      SetCase{L"$Root01.parent = $Lamp", L"$Lamp.children", L"#($Root01)"},
+                      SetCase{L"$Box01.layer = \"New\"", L"$Box01.layer", L"New"},
+                      SetCase{L"$Box01.layer = \"Lights\"", L"$Box01.layer", L"Lights"},
+                      SetCase{L"$Box01.material = undefined", L"$Box01.material", L"undefined"},
+                      SetCase{L"$Lamp.material = $Box01.material", L"$Lamp.material.name", L"Red"},
+                      SetCase{L"$Box01.isHidden = true", L"$Box01.isHidden", L"true"},
+                      SetCase{L"$Box01.isFrozen = true", L"$Box01.isFrozen", L"true"},
+                      SetCase{L"$Box01.wirecolor = color 10 20 30", L"$Box01.wirecolor", L"(color 10 20 30)"},
+                      SetCase{L"$Box01.width = 7", L"$Box01.width", L"7.0"},
+                      SetCase{L"$Box01.mapcoords = false", L"$Box01.baseObject.mapcoords", L"false"},
+                      SetCase{L"$Box01.modifiers[1].angle = 45", L"$Box01.modifiers[1].angle", L"45.0"},
+                      SetCase{L"$Box01.modifiers[1].name = \"Curl\"", L"$Box01.modifiers[1].name", L"Curl"},
+                      SetCase{L"$Box01.material.glossiness = 55", L"$Box01.material.glossiness", L"55.0"},
+                      SetCase{L"$Box01.material.name = \"Blue\"", L"$Box01.material.name", L"Blue"}));
+
+INSTANTIATE_TEST_SUITE_P(PointsAndColours, SceneScriptShows,
+                         ::testing::Values(ShowCase{L"[1, 2.5, -3]", L"[1,2.5,-3]"},
+                                           ShowCase{L"[1,2,3] + [1,1,1]", L"[2,3,4]"},
+                                           ShowCase{L"[1,2,3] - [1,1,1]", L"[0,1,2]"},
+                                           ShowCase{L"2 * [1,2,3]", L"[2,4,6]"}, ShowCase{L"[2,4,6] / 2", L"[1,2,3]"},
+                                           ShowCase{L"-[1,0,0]", L"[-1,0,0]"}, ShowCase{L"([1,2,3]).y", L"2.0"},
+                                           ShowCase{L"[1,2,3] == point3 1 2 3", L"true"},
+                                           ShowCase{L"(color 1 2 3).b", L"3.0"}, ShowCase{L"#([1,2,3])", L"#([1,2,3])"},
+                                           ShowCase{L"#(10, 20)[2]", L"20"}));
+
+TEST_F(SceneScript, SaveOpenAndMergeRoundTrip) {
+  BuildScene();
+  WStr before = host::DumpScene();
+  WStr path = FilePath("built.max");
+  EXPECT_EQ(Show(L"saveMaxFile " + Quoted(path)), WStr(L"true"));
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(NodeCount(), 0);
+  EXPECT_EQ(ip->GetLayerManager()->GetLayerCount(), 1);
+
+  EXPECT_EQ(Show(L"loadMaxFile " + Quoted(path)), WStr(L"true"));
+  EXPECT_EQ(host::DumpScene(), before);
+
+  // Two merges: every node three times, side by side under the root.
+  EXPECT_EQ(Show(L"mergeMaxFile " + Quoted(path)), WStr(L"true"));
+  EXPECT_EQ(Show(L"mergeMaxFile " + Quoted(path) + L" #select"), WStr(L"true"));
+  EXPECT_EQ(NodeCount(), 9);
+  EXPECT_EQ(Show(L"($Box01*).count"), WStr(L"3"));
+  EXPECT_EQ(Show(L"for r in $Root01* collect r.children.count"), WStr(L"#(1, 1, 1)"));
+  EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 6);
+  EXPECT_EQ(ip->GetSelNodeCount(), 3);                   // #select: the last merge's nodes
+  EXPECT_EQ(ip->GetLayerManager()->GetLayerCount(), 3);  // the file's layers are the scene's
+}
+
+TEST_F(SceneScript, ResetAsksUnlessNoPrompt) {
+  BuildScene();
+  host::QueueUIAnswer(IDNO);
+  EXPECT_EQ(Show(L"resetMaxFile()"), WStr(L"false"));
+  EXPECT_EQ(NodeCount(), 3);
+  Run(L"resetMaxFile()");  // the default answer is yes
+  EXPECT_EQ(NodeCount(), 0);
+}
+
+struct BadFileCase {
+  const wchar_t* function;
+  const char* file;  // under the test's folder
+  bool damaged;      // the file exists and holds no scene
+};
+
+class BadSceneFiles : public SceneScript, public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(BadSceneFiles, FailWithTheReasonAndLeaveTheSceneAsItWas) {
+  const BadFileCase& c = GetParam();
+  WStr path = FilePath(c.file);
+  if (c.damaged) {
+    std::ofstream out(path.ToUTF8(), std::ios::binary);
+    out << "VTRSCENE but not really a scene file";
+  }
+  BuildScene();
+  WStr before = host::DumpScene();
+  host::ClearListener();
+  auto o = Exec(WStr(c.function) + L" " + Quoted(path));
+  ASSERT_TRUE(o.ok) << o.error.ToUTF8();
+  EXPECT_EQ(o.result.type, TYPE_BOOL);
+  EXPECT_EQ(o.result.i, FALSE);
+  EXPECT_FALSE(host::LastSceneFileError().isNull());
+  EXPECT_TRUE(ListenerHas((WStr(L"-- ") + c.function + L" failed: " + host::LastSceneFileError()).data()))
+      << host::ListenerText().ToUTF8();
+  EXPECT_EQ(host::DumpScene(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadSceneFiles,
+                         ::testing::Values(BadFileCase{L"loadMaxFile", "missing.max", false},
+                                           BadFileCase{L"mergeMaxFile", "missing.max", false},
+                                           BadFileCase{L"loadMaxFile", "damaged.max", true},
+                                           BadFileCase{L"mergeMaxFile", "damaged.max", true},
+                                           BadFileCase{L"saveMaxFile", "no/such/folder/scene.max", false}));
+
+struct ErrorCase {
+  const wchar_t* text;
+  const wchar_t* message;
+};
+
+class SceneScriptErrors : public SceneScript, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(SceneScriptErrors, WrongArgumentsAreScriptErrorsAndBuildNothing) {
+  auto o = Exec(GetParam().text);
+  EXPECT_FALSE(o.ok) << WStr(GetParam().text).ToUTF8();
+  EXPECT_NE(o.error.str().find(GetParam().message), std::wstring::npos) << o.error.ToUTF8();
+  EXPECT_EQ(NodeCount(), 0) << WStr(GetParam().text).ToUTF8();
+  EXPECT_EQ(ip->GetLayerManager()->GetLayerCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, SceneScriptErrors,
+    ::testing::Values(
+        ErrorCase{L"box length:\"long\"", L"-- Unable to convert: \"long\" to type: Float"},
+        ErrorCase{L"box pos:5", L"Unable to convert: 5 to type: Point3"},
+        ErrorCase{L"box pos:#(1,2,3)", L"to type: Point3"},
+        ErrorCase{L"box parent:1", L"Unable to convert: 1 to type: node"},
+        ErrorCase{L"box layer:3", L"Unable to convert: 3 to type: Layer"},
+        ErrorCase{L"box layer:\"\"", L"a layer name cannot be empty"},
+        ErrorCase{L"box material:(bend())", L"to type: Material"},
+        ErrorCase{L"box name:#Box01", L"Unable to convert: #Box01 to type: String"},
+        ErrorCase{L"box nosuch:1", L"-- Unknown property: \"nosuch\" in box"},
+        ErrorCase{L"box mapcoords:1", L"to type: Boolean"},
+        ErrorCase{L"box layer:\"Props\" segs:3", L"Unknown property: \"segs\""},
+        ErrorCase{L"box 1", L"Argument count error: box wanted 0, got 1"},
+        ErrorCase{L"dummy boxsize:3", L"to type: Point3"}, ErrorCase{L"bend angle:\"x\"", L"to type: Float"},
+        ErrorCase{L"standardMaterial diffuse:5", L"to type: Color"},
+        ErrorCase{L"addModifier 1 (bend())", L"to type: node"},
+        ErrorCase{L"addModifier undefined (bend())", L"to type: node"},
+        ErrorCase{L"delete 5", L"Unable to convert: 5 to type: node"},
+        ErrorCase{L"delete #(undefined)", L"to type: node"},
+        ErrorCase{L"saveMaxFile 3", L"Unable to convert: 3 to type: String"},
+        ErrorCase{L"loadMaxFile()", L"Argument count error"},
+        ErrorCase{L"mergeMaxFile \"x.max\" #deleteOldDups", L"does not offer #deleteOldDups"},
+        ErrorCase{L"resetMaxFile #maybe", L"takes only #noPrompt"}, ErrorCase{L"getDir \"temp\"", L"to type: Name"},
+        ErrorCase{L"getDir #nowhere", L"no folder"}, ErrorCase{L"color 1 2", L"Argument count error"},
+        ErrorCase{L"[1, 2]", L"-- Syntax error: at ], expected ,"}, ErrorCase{L"[1, 2, 3, 4]", L"expected ]"},
+        ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"}));
+
+TEST_F(SceneScript, LinkingANodeBelowItselfIsRefused) {
+  BuildScene();
+  auto o = Exec(L"$Root01.parent = $Box01");
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.error.str().find(L"cannot link $Root01 to itself or to a node below it"), std::wstring::npos)
+      << o.error.ToUTF8();
+  EXPECT_EQ(ip->GetINodeByName(L"Root01")->GetParentNode(), ip->GetRootNode());
+}
+
+TEST_F(SceneScript, ValuesOfDeletedNodesFailCleanly) {
+  Run(L"b = box(); l = objects; delete b");
+  EXPECT_EQ(Show(L"b"), WStr(L"<Deleted scene object>"));
+  EXPECT_EQ(Show(L"l"), WStr(L"#(<Deleted scene object>)"));
+  for (const wchar_t* text : {L"b.name", L"b.pos = [1,1,1]", L"delete b", L"addModifier b (bend())"}) {
+    auto o = Exec(text);
+    EXPECT_FALSE(o.ok) << WStr(text).ToUTF8();
+  }
+  EXPECT_NE(Exec(L"b.name").error.str().find(L"Attempt to access deleted scene object"), std::wstring::npos);
+
+  // A reset or an open takes the scene's nodes away just the same.
+  Run(L"c = box(); resetMaxFile #noPrompt");
+  EXPECT_FALSE(Exec(L"c.name").ok);
+}
+
+TEST_F(SceneScript, TheScriptOptionIsTheLayerManagersOwn) {
+  ILayerManager* lm = ip->GetLayerManager();
+  EXPECT_TRUE(lm->GetDuplicateLayerWithoutSameHierarchyOnMerge());  // on after start-up
+  Run(L"LayerManager.setDuplicateLayerWithoutSameHierarchyOnMerge false persist:false");
+  EXPECT_FALSE(lm->GetDuplicateLayerWithoutSameHierarchyOnMerge());
+  lm->SetDuplicateLayerWithoutSameHierarchyOnMerge(true);
+  EXPECT_EQ(Show(L"LayerManager.getDuplicateLayerWithoutSameHierarchyOnMerge()"), WStr(L"true"));
+  Run(L"LayerManager.setDuplicateLayerWithoutSameHierarchyOnMerge false; resetMaxFile #noPrompt");
+  EXPECT_FALSE(lm->GetDuplicateLayerWithoutSameHierarchyOnMerge());  // a preference, not scene content
+}
+
+TEST_F(SceneScript, MergeReadsTheOptionTheScriptSet) {
+  Run(L"h = dummy name:\"House\" layer:\"House\"\n"
+      L"w = box name:\"Wall\" layer:\"Walls\"\n");
+  ip->GetLayerManager()->GetLayer(WStr(L"Walls"))->SetParentLayer(ip->GetLayerManager()->GetLayer(WStr(L"House")));
+  WStr path = FilePath("walls.max");
+  Run(L"saveMaxFile " + Quoted(path));
+  for (bool option : {false, true}) {
+    Run(L"resetMaxFile #noPrompt; box layer:\"Walls\"");
+    Run(WStr(L"LayerManager.setDuplicateLayerWithoutSameHierarchyOnMerge ") + (option ? L"true" : L"false") +
+        L"; mergeMaxFile " + Quoted(path));
+    EXPECT_EQ(Show(L"$Wall.layer"), WStr(option ? L"Walls001" : L"Walls")) << option;
+  }
+}
+
+}  // namespace
