@@ -113,10 +113,11 @@ void MtlBaseLib::Track(int i, MtlBase* old, MtlBase* now) {
   if (old == now || stale_) return;
   if (old) {
     // Its next entry, if any, is not known without a scan: rebuild later.
+    // (old may be on its way out: only its address is used. An entry that
+    // was not the first of its material was not the first of its name
+    // either.)
     auto it = firstOf_.find(old);
     if (it != firstOf_.end() && it->second == i) stale_ = true;
-    auto nt = firstNamed_.find(old->GetName().str());
-    if (nt != firstNamed_.end() && nt->second == i) stale_ = true;
   }
   if (now && !stale_) {
     auto [it, fresh] = firstOf_.emplace(now, i);

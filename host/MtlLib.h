@@ -13,8 +13,8 @@
 // FindMtl, Add and FindMtlByName look entries up in hash indexes, kept in
 // step as entries are written and rebuilt (once) after edits that move
 // entries. The name index follows renames made with MtlBase::SetName (a
-// name written through the reference MtlBase::GetName answers is seen
-// after the next SetName or edit of the library).
+// name written directly into the reference MtlBase::GetName answers is
+// seen from the next SetName of any material on).
 #pragma once
 
 #include <string>

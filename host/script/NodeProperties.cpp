@@ -63,6 +63,10 @@ bool IsWildcard(const WStr& path) { return path.str().find_first_of(L"*?") != st
 constexpr size_t kMaxPattern = 256;
 
 ScriptValue ResolvePath(const WStr& path) {
+  // The name as written is a look-up of the scene's name index; only
+  // another letter case or a pattern walks the scene.
+  if (!IsWildcard(path) && path.Length() > 0)
+    if (INode* exact = GetCOREInterface()->GetINodeByName(path.data())) return ScriptValue::HostObject(exact);
   std::vector<INode*> all;
   CollectNodes(GetCOREInterface()->GetRootNode(), all);
   if (IsWildcard(path)) {

@@ -259,8 +259,12 @@ TEST_F(RefAnimCATest, WholeChangeMarksOnlyOutsideOperationsUndoAndRedo) {
 TEST_F(RefAnimCATest, SetAnimTakesOnlyCustomAttributes) {
   RefAnim* record = CreateRefAnimOfKind(REFANIM_KIND_CA);
   ASSERT_NE(record, nullptr);
-  record->HoldInScene();
+  // A record without state holds its attribute weakly: the scene holds them.
   NamedCustAttrib* attribute = NamedCustAttrib::Make(L"A");
+  NamedCustAttrib* other = NamedCustAttrib::Make(L"B");
+  for (ReferenceTarget* t : {static_cast<ReferenceTarget*>(record), static_cast<ReferenceTarget*>(attribute),
+                             static_cast<ReferenceTarget*>(other)})
+    t->HoldInScene();
   record->SetAnim(attribute);
   ASSERT_EQ(record->GetAnim(), attribute);
 
@@ -268,13 +272,14 @@ TEST_F(RefAnimCATest, SetAnimTakesOnlyCustomAttributes) {
   EXPECT_EQ(record->GetAnim(), attribute);
   record->SetAnim(nullptr);
   EXPECT_EQ(record->GetAnim(), attribute);
-
-  NamedCustAttrib* other = NamedCustAttrib::Make(L"B");
   record->SetAnim(other);
   EXPECT_EQ(record->GetAnim(), other);
-  record->ReleaseFromScene();
-  record->DeleteMe();
-  attribute->MaybeAutoDelete();
+
+  for (ReferenceTarget* t : {static_cast<ReferenceTarget*>(record), static_cast<ReferenceTarget*>(attribute),
+                             static_cast<ReferenceTarget*>(other)}) {
+    t->ReleaseFromScene();
+    t->DeleteMe();
+  }
 }
 
 // ---- paths through a table parameter
