@@ -14,6 +14,9 @@
 #include "refanim/RefAnimLocDep.h"
 #include "refanim_kinds/RefAnimCA.h"
 #include "refanim_kinds/RefAnimContainer.h"
+#include "refanim_kinds/RefAnimIndepRefs.h"
+#include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimWithRefs.h"
 
 namespace {
 
@@ -29,10 +32,10 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnim", 210, REFANIM_SUPERCLASS_ID, Class_ID(0x00010001, 0), &CreateRefAnimObject},  // 7
     {L"RefAnimPblock", 211, REFANIM_SUPERCLASS_ID, Class_ID(0x00030003, 0), nullptr},  // 8
     {L"RefAnimPblock2", 212, REFANIM_SUPERCLASS_ID, Class_ID(0x00030004, 0), nullptr},  // 9
-    {L"RefAnimIndepRefs", 14, REFANIM_SUPERCLASS_ID, Class_ID(0x00030006, 0), nullptr},  // 10
+    {L"RefAnimIndepRefs", 14, REFANIM_SUPERCLASS_ID, Class_ID(0x00030006, 0), &CreateRefAnimIndepRefsObject},  // 10
     {L"RefAnimCA", 19, REFANIM_SUPERCLASS_ID, Class_ID(0x00030007, 0), &CreateRefAnimCAObject},  // 11
     {L"RefAnimListCtrl", 20, REFANIM_SUPERCLASS_ID, Class_ID(0x00030008, 0), nullptr},  // 12
-    {L"RefAnimWithRefs", 28, REFANIM_SUPERCLASS_ID, Class_ID(0x00030009, 0), nullptr},  // 13
+    {L"RefAnimWithRefs", 28, REFANIM_SUPERCLASS_ID, Class_ID(0x00030009, 0), &CreateRefAnimWithRefsObject},  // 13
     {L"RefAnimLocDep", 29, REFANIM_SUPERCLASS_ID, Class_ID(0x0000000C, 0), &CreateRefAnimLocDepObject},  // 14
     {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), nullptr},  // 15
     {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), nullptr},  // 16
@@ -61,7 +64,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
     {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
-    {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), nullptr},  // 42
+    {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), &CreateRefAnimLayerCtrlObject},  // 42
     {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), nullptr},  // 43
     {L"RefAnimContainer", 74, REFANIM_SUPERCLASS_ID, Class_ID(0x00090032, 0), &CreateRefAnimContainerObject},  // 44
     {L"RefAnimCATCtrl", 76, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0033, 0), nullptr},  // 45

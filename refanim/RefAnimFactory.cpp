@@ -9,6 +9,9 @@
 #include "refanim/RefAnimLocDep.h"
 #include "refanim_kinds/RefAnimCA.h"
 #include "refanim_kinds/RefAnimContainer.h"
+#include "refanim_kinds/RefAnimIndepRefs.h"
+#include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimWithRefs.h"
 
 namespace {
 
@@ -54,6 +57,12 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimCA;
     case REFANIM_KIND_CONTAINER:
       return new RefAnimContainer;
+    case REFANIM_KIND_LAYERCTRL:
+      return new RefAnimLayerCtrl;
+    case REFANIM_KIND_INDEPREFS:
+      return new RefAnimIndepRefs;
+    case REFANIM_KIND_WITHREFS:
+      return new RefAnimWithRefs;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

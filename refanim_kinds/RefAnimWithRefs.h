@@ -1,0 +1,60 @@
+// The record of an animatable that references other things (nodes, its
+// parameter blocks, its path children, targets others use too). It watches
+// those references, weakly, as its references 1 to n, so that a change that
+// reaches the animatable through one of them is not taken for the user's
+// change of the animatable. References only the animatable uses are not
+// watched: their changes are changes of the animatable.
+//
+// The animatable can switch the tracking off and on again with
+// REFMSG_ENABLE_STATE_CHANGED (part id 0 or 1). Records of more specific
+// kinds derive from this one and read their own chunks in LoadChunk.
+#pragma once
+
+#include "Tab.h"
+#include "refanim/RefAnim.h"
+
+constexpr Class_ID REFANIM_WITHREFS_CLASS_ID(0x30009, 0);
+
+constexpr USHORT REFANIM_WITHREFS_CHUNK_COUNT = 42;
+
+class RefAnimWithRefs : public RefAnim {
+ public:
+  RefAnimWithRefs() = default;
+  ~RefAnimWithRefs() override;
+
+  Class_ID ClassID() override { return REFANIM_WITHREFS_CLASS_ID; }
+  int NumRefs() override { return 1 + watched_.Count(); }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  IOResult Save(ISave* isave) override;
+  // A count out of range is a load error.
+  IOResult Load(ILoad* iload) override;
+  // The base answer for the animatable; watched references are weak.
+  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
+                             BOOL propagate) override;
+  RefTargetHandle Clone(RemapDir& remap) override;
+
+  // Picks the watched references of anim (unless the record is Modified),
+  // then records anim.
+  void SetAnim(ReferenceTarget* anim) override;
+  BOOL IsGenericKind() override { return GetKind() == 0x30009 ? TRUE : FALSE; }
+  WStr GetTypeName() override;
+
+  int GetNumWatched() const { return watched_.Count(); }
+  BOOL IsTrackingEnabled() const { return enabled_ ? TRUE : FALSE; }
+
+ protected:
+  // Makes picked the watched references (references 1 to n).
+  void SetWatched(const Tab<ReferenceTarget*>& picked);
+  // Drops references 1 to n and empties the table.
+  void ClearWatched();
+
+ private:
+  Tab<ReferenceTarget*> watched_;
+  int changedByOther_ = 0;
+  int enabled_ = 1;
+};
+
+// The registry's creator of the class.
+void* CreateRefAnimWithRefsObject(BOOL loading);
