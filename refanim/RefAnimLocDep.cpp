@@ -15,11 +15,8 @@ RefTargetHandle RefAnimLocDep::Clone(RemapDir& remap) {
 void RefAnimLocDep::Override(Animatable* root) {
   if (!GetAnim()) return;
   Animatable* found = nullptr;
-  Animatable* owner = nullptr;
-  int subNum = -1;
-  int paramIndex = -1;
   Tab<int> numbers;
-  if (!GetAnimByPath(root, &found, &owner, &subNum, &paramIndex, &numbers) || !found) return;
+  if (!GetAnimByPath(root, &found, nullptr, nullptr, nullptr, &numbers) || !found) return;
   auto* target = dynamic_cast<ReferenceTarget*>(found);
   if (!target) return;
   SetAnim(target);

@@ -22,35 +22,6 @@ constexpr int kMaxDepth = 99;
 
 constexpr SClass_ID kModAppSuperClassID = 12;
 
-// Keeps a target from being deleted while its references move. Release
-// unlocks and lets the host delete it when nothing references it; on an
-// exception the lock is only cleared (nothing is deleted while unwinding).
-class TargetLock {
- public:
-  explicit TargetLock(ReferenceTarget* target) : target_(target), wasLocked_(target->TestAFlag(A_LOCK_TARGET)) {
-    target_->SetAFlag(A_LOCK_TARGET);
-  }
-  ~TargetLock() { Unlock(); }
-  TargetLock(const TargetLock&) = delete;
-  TargetLock& operator=(const TargetLock&) = delete;
-
-  void Release() {
-    ReferenceTarget* target = target_;
-    bool wasLocked = wasLocked_;
-    Unlock();
-    if (!wasLocked) target->MaybeAutoDelete();
-  }
-
- private:
-  void Unlock() {
-    if (!target_) return;
-    if (!wasLocked_) target_->ClearAFlag(A_LOCK_TARGET);
-    target_ = nullptr;
-  }
-  ReferenceTarget* target_;
-  bool wasLocked_;
-};
-
 // The new animatable tells its dependents that it took another's place.
 void NotifyReplaced(ReferenceTarget* target) {
   if (!target) return;

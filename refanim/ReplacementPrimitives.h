@@ -7,6 +7,8 @@
 #include "DependentIterator.h"
 #include "Tab.h"
 
+#include "ReferenceTarget.h"
+
 class ReferenceMaker;
 
 void SetReplacingAnim(int on);
@@ -20,6 +22,35 @@ class ReplacingAnimScope {
   ~ReplacingAnimScope() { SetReplacingAnim(0); }
   ReplacingAnimScope(const ReplacingAnimScope&) = delete;
   ReplacingAnimScope& operator=(const ReplacingAnimScope&) = delete;
+};
+
+// Keeps a target from being deleted while its references move. Release
+// unlocks and lets the host delete it when nothing references it; on an
+// exception the lock is only cleared (nothing is deleted while unwinding).
+class TargetLock {
+ public:
+  explicit TargetLock(ReferenceTarget* target) : target_(target), wasLocked_(target->TestAFlag(A_LOCK_TARGET)) {
+    target_->SetAFlag(A_LOCK_TARGET);
+  }
+  ~TargetLock() { Unlock(); }
+  TargetLock(const TargetLock&) = delete;
+  TargetLock& operator=(const TargetLock&) = delete;
+
+  void Release() {
+    ReferenceTarget* target = target_;
+    bool wasLocked = wasLocked_;
+    Unlock();
+    if (!wasLocked) target->MaybeAutoDelete();
+  }
+
+ private:
+  void Unlock() {
+    if (!target_) return;
+    if (!wasLocked_) target_->ClearAFlag(A_LOCK_TARGET);
+    target_ = nullptr;
+  }
+  ReferenceTarget* target_;
+  bool wasLocked_;
 };
 
 // Takes a stable list of an animatable's dependents before references move.

@@ -41,11 +41,7 @@ void RefAnimContainer::Collect(Animatable* root) {
 void RefAnimContainer::Override(Animatable* root) {
   if (!GetAnim()) return;
   Animatable* found = nullptr;
-  Animatable* owner = nullptr;
-  int subNum = -1;
-  int paramIndex = -1;
-  Tab<int> numbers;
-  if (!GetAnimByPath(root, &found, &owner, &subNum, &paramIndex, &numbers) || !found) return;
+  if (!GetAnimByPath(root, &found, nullptr, nullptr, nullptr, nullptr) || !found) return;
   IContainerObject* merged = ContainerOf(found);
   if (!merged) return;
   const AnimHandle mergedHandle = found->GetHandle();

@@ -38,18 +38,10 @@ RefAnimIndepRefs::~RefAnimIndepRefs() {
   DeleteAllRefsFromMe();
 }
 
-RefTargetHandle RefAnimIndepRefs::GetReference(int i) {
-  if (i < 1) return GetAnim();
-  if (i <= watched_.Count()) return watched_[i - 1];
-  return nullptr;
-}
+RefTargetHandle RefAnimIndepRefs::GetReference(int i) { return WatchedReference(GetAnim(), watched_, i); }
 
 void RefAnimIndepRefs::SetReference(int i, RefTargetHandle rtarg) {
-  if (i < 1) {
-    RefAnim::SetReference(i, rtarg);
-    return;
-  }
-  if (i <= watched_.Count()) watched_[i - 1] = rtarg;
+  if (!StoreWatchedReference(watched_, i, rtarg)) RefAnim::SetReference(i, rtarg);
 }
 
 void RefAnimIndepRefs::ClearWatched() {

@@ -9,6 +9,7 @@
 #include "RemapDir.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim/ReplacementPrimitives.h"
 
 namespace {
 
@@ -21,26 +22,6 @@ constexpr SClass_ID kKeepsRecordedSuperClass = 0x900F;
 // References from this index on are shared between the recorded controller
 // and its clone instead of being copied.
 constexpr int kFirstSharedRef = 2;
-
-// Keeps the recorded controller alive while its references move to the
-// clone; afterwards the host deletes it when nothing really holds it.
-class ControllerLock {
- public:
-  explicit ControllerLock(ReferenceTarget* target) : target_(target), wasLocked_(target->TestAFlag(A_LOCK_TARGET)) {
-    target_->SetAFlag(A_LOCK_TARGET);
-  }
-  ~ControllerLock() {
-    if (wasLocked_) return;
-    target_->ClearAFlag(A_LOCK_TARGET);
-    target_->MaybeAutoDelete();
-  }
-  ControllerLock(const ControllerLock&) = delete;
-  ControllerLock& operator=(const ControllerLock&) = delete;
-
- private:
-  ReferenceTarget* target_;
-  bool wasLocked_;
-};
 
 }  // namespace
 
@@ -133,7 +114,7 @@ void RefAnimLayerCtrl::Override(Animatable* root) {
   if (anim && clone) {
     // The recorded controller may lose its last real holder while its
     // dependents move to the clone; it must outlive the walk.
-    ControllerLock lock(anim);
+    TargetLock lock(anim);
     // The clone shares the recorded controller's layer tracks above the
     // base layer instead of holding copies of them.
     for (int i = kFirstSharedRef; i < anim->NumRefs() && i < clone->NumRefs(); ++i)
@@ -145,6 +126,7 @@ void RefAnimLayerCtrl::Override(Animatable* root) {
         if (maker->GetReference(i) == anim && maker->CanTransferReference(i)) maker->ReplaceReference(i, clone, TRUE);
     }
     ReplaceReference(0, clone, TRUE);
+    lock.Release();
   }
   RefAnim::Override(root);
 }

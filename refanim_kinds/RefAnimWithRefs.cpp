@@ -39,18 +39,10 @@ RefAnimWithRefs::~RefAnimWithRefs() {
   DeleteAllRefsFromMe();
 }
 
-RefTargetHandle RefAnimWithRefs::GetReference(int i) {
-  if (i < 1) return GetAnim();
-  if (i <= watched_.Count()) return watched_[i - 1];
-  return nullptr;
-}
+RefTargetHandle RefAnimWithRefs::GetReference(int i) { return WatchedReference(GetAnim(), watched_, i); }
 
 void RefAnimWithRefs::SetReference(int i, RefTargetHandle rtarg) {
-  if (i < 1) {
-    RefAnim::SetReference(i, rtarg);
-    return;
-  }
-  if (i <= watched_.Count()) watched_[i - 1] = rtarg;
+  if (!StoreWatchedReference(watched_, i, rtarg)) RefAnim::SetReference(i, rtarg);
 }
 
 BOOL RefAnimWithRefs::IsRealDependency(ReferenceTarget* rtarg) {

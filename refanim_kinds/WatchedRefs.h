@@ -8,6 +8,7 @@
 #include "DependentIterator.h"
 #include "ReferenceTarget.h"
 #include "SceneIO.h"
+#include "Tab.h"
 
 // More watched references than this in a file is damage, not a scene.
 constexpr int REFANIM_MAX_WATCHED_REFS = 1048576;
@@ -23,6 +24,23 @@ inline IOResult ReadWatchedInt(ILoad* iload, int& value) {
 
 // Whether a count read from a file may size a table.
 inline bool IsWatchedCountInRange(int count) { return count >= 0 && count <= REFANIM_MAX_WATCHED_REFS; }
+
+// Reference i of a watching record: the animatable at 0 (and below), the
+// watched reference i - 1 from 1 on, nothing beyond the table.
+inline RefTargetHandle WatchedReference(ReferenceTarget* anim, const Tab<ReferenceTarget*>& watched, int i) {
+  if (i < 1) return anim;
+  if (i <= watched.Count()) return watched[i - 1];
+  return nullptr;
+}
+
+// Stores a watched reference i (from 1 on; beyond the table nothing is
+// stored). Answers false for reference 0 and below, which the base record
+// keeps.
+inline bool StoreWatchedReference(Tab<ReferenceTarget*>& watched, int i, RefTargetHandle rtarg) {
+  if (i < 1) return false;
+  if (i <= watched.Count()) watched[i - 1] = rtarg;
+  return true;
+}
 
 // Whether target has a dependent other than anim and watcher.
 inline bool HasOtherDependent(ReferenceTarget* target, ReferenceMaker* anim, ReferenceMaker* watcher) {
