@@ -72,3 +72,17 @@ class HOST_API Hold {
 };
 
 HOST_API extern Hold theHold;
+
+namespace host {
+
+// Suspends theHold for the life of a scope, however the scope ends: for
+// host edits that must stay out of the undo buffer.
+class HoldSuspendScope {
+ public:
+  HoldSuspendScope() { theHold.Suspend(); }
+  ~HoldSuspendScope() { theHold.Resume(); }
+  HoldSuspendScope(const HoldSuspendScope&) = delete;
+  HoldSuspendScope& operator=(const HoldSuspendScope&) = delete;
+};
+
+}  // namespace host

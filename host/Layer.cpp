@@ -14,16 +14,6 @@ namespace {
 constexpr USHORT kChunkLayerName = 0x0100;
 constexpr USHORT kChunkLayerFlags = 0x0110;
 
-// Layer edits other than moving nodes are not undoable: keep the undo
-// system out of the manager's table for their length.
-class HoldSuspended {
- public:
-  HoldSuspended() { theHold.Suspend(); }
-  ~HoldSuspended() { theHold.Resume(); }
-  HoldSuspended(const HoldSuspended&) = delete;
-  HoldSuspended& operator=(const HoldSuspended&) = delete;
-};
-
 bool NameTaken(const MSTR& name, ILayer* except) {
   ILayerManager* lm = GetCOREInterface()->GetLayerManager();
   ILayer* other = lm->GetLayer(name);
@@ -179,7 +169,7 @@ int ILayerManager::GetLayerIndex(ILayer* layer) {
 }
 
 int ILayerManager::AppendSlot(ILayer* layer) {
-  HoldSuspended quiet;
+  host::HoldSuspendScope quiet;  // layer edits other than moving nodes are not undoable
   layers_.push_back(nullptr);
   int at = GetLayerCount() - 1;
   ReplaceReference(at, layer);
@@ -219,7 +209,7 @@ bool ILayerManager::DeleteLayer(const MSTR& name) {
   BroadcastNotification(NOTIFY_LAYER_PRE_DELETE, layer);
   at = GetLayerIndex(layer);  // a handler may have changed the table
   if (at <= 0) return false;
-  HoldSuspended quiet;
+  host::HoldSuspendScope quiet;  // layer edits other than moving nodes are not undoable
   layer->UnlinkParentRaw();
   layer->SetInSceneRaw(false);
   DeleteReference(at);  // the layer goes unless something else holds it
@@ -244,7 +234,7 @@ void ILayerManager::SetReference(int i, RefTargetHandle rtarg) {
 }
 
 void ILayerManager::ResetLayers() {
-  HoldSuspended quiet;
+  host::HoldSuspendScope quiet;  // layer edits other than moving nodes are not undoable
   current_ = nullptr;
   while (!layers_.empty()) {
     int last = GetLayerCount() - 1;

@@ -47,7 +47,7 @@ class LightListObject : public ReferenceTarget {
   }
 
   void Rebuild() {
-    Suspended noUndo;
+    host::HoldSuspendScope noUndo;
     while (slots_.size() > 1) DropLast();
     if (slots_.empty()) slots_.push_back(nullptr);
     INode* root = GetCOREInterface()->GetRootNode();
@@ -57,7 +57,7 @@ class LightListObject : public ReferenceTarget {
 
   void Add(INode* node) {
     if (!IsLightNode(node)) return;
-    Suspended noUndo;
+    host::HoldSuspendScope noUndo;
     INode* root = GetCOREInterface()->GetRootNode();
     if (slots_.empty()) slots_.push_back(nullptr);
     if (slots_[0] != root) {
@@ -79,11 +79,6 @@ class LightListObject : public ReferenceTarget {
   }
 
  private:
-  struct Suspended {
-    Suspended() { theHold.Suspend(); }
-    ~Suspended() { theHold.Resume(); }
-  };
-
   void DropLast() {
     if (slots_.back()) ReplaceReference(NumRefs() - 1, nullptr);
     slots_.pop_back();

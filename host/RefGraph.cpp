@@ -21,15 +21,6 @@ const int g_resetHook = AddResetHook([] { g_refMsgsDisabled = 0; });
 
 ReferenceTarget* AsTarget(Animatable* a) { return dynamic_cast<ReferenceTarget*>(a); }
 
-// Keeps theHold from taking records while the host frees objects that no
-// undo entry can bring back any more.
-class HoldSuspendScope {
- public:
-  HoldSuspendScope() { theHold.Suspend(); }
-  ~HoldSuspendScope() { theHold.Resume(); }
-  HoldSuspendScope(const HoldSuspendScope&) = delete;
-  HoldSuspendScope& operator=(const HoldSuspendScope&) = delete;
-};
 
 // A handle and a pointer: the record acts only while the handle still
 // finds that very object.
@@ -295,6 +286,7 @@ void RefGraph::FreeNow(Animatable* a) {
   {
     // No undo entry can bring the object back any more: what it still
     // references or what still references it goes without records.
+    // No undo entry can bring these objects back any more.
     HoldSuspendScope noRecords;
     if (ReferenceTarget* t = AsTarget(a); t && t->numDependents_ > 0) {
       SendDirect(t, REFMSG_TARGET_DELETED);

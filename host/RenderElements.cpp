@@ -39,16 +39,6 @@ const ElementClass* FindElementClass(const Class_ID& cid) {
   return nullptr;
 }
 
-// Element edits move slot numbers; undo records of the host keep slot
-// numbers, so the edits stay out of the undo buffer.
-class HoldSuspended {
- public:
-  HoldSuspended() { theHold.Suspend(); }
-  ~HoldSuspended() { theHold.Resume(); }
-  HoldSuspended(const HoldSuspended&) = delete;
-  HoldSuspended& operator=(const HoldSuspended&) = delete;
-};
-
 struct ClassRecords {
   std::unique_ptr<host::StdClassDesc> desc;
   std::unique_ptr<FPInterfaceDesc> fpDesc;
@@ -179,7 +169,7 @@ int NodeListRenderElement::FirstSlot(size_t list) const {
 
 void NodeListRenderElement::SetNodeList(int j, const INodeTab& nodes) {
   if (j < 0 || j >= NumLists()) return;
-  HoldSuspended noUndo;
+  host::HoldSuspendScope noUndo;  // undo records keep slot numbers, which element edits move
   auto list = static_cast<size_t>(j);
   int first = FirstSlot(list);
   while (!lists_[list].empty()) {
@@ -192,7 +182,7 @@ void NodeListRenderElement::SetNodeList(int j, const INodeTab& nodes) {
 
 void NodeListRenderElement::AddNode(int j, INode* node) {
   if (j < 0 || j >= NumLists() || !node) return;
-  HoldSuspended noUndo;
+  host::HoldSuspendScope noUndo;  // undo records keep slot numbers, which element edits move
   auto list = static_cast<size_t>(j);
   lists_[list].push_back(nullptr);
   ReplaceReference(FirstSlot(list) + static_cast<int>(lists_[list].size()) - 1, node);
@@ -276,7 +266,7 @@ IOResult NodeListRenderElement::Load(ILoad* iload) {
 BOOL IRenderElementMgr::AddRenderElement(IRenderElement* element) {
   ElementHolder& h = Holder();
   if (!element || std::find(h.elements.begin(), h.elements.end(), element) != h.elements.end()) return FALSE;
-  HoldSuspended noUndo;
+  host::HoldSuspendScope noUndo;  // undo records keep slot numbers, which element edits move
   h.elements.push_back(nullptr);
   h.ReplaceReference(h.NumRefs() - 1, element);
   return TRUE;
@@ -286,7 +276,7 @@ BOOL IRenderElementMgr::RemoveRenderElement(IRenderElement* element) {
   ElementHolder& h = Holder();
   auto it = std::find(h.elements.begin(), h.elements.end(), element);
   if (!element || it == h.elements.end()) return FALSE;
-  HoldSuspended noUndo;
+  host::HoldSuspendScope noUndo;  // undo records keep slot numbers, which element edits move
   auto at = static_cast<int>(it - h.elements.begin());
   h.ReplaceReference(at, nullptr);
   h.elements.erase(h.elements.begin() + at);
@@ -295,7 +285,7 @@ BOOL IRenderElementMgr::RemoveRenderElement(IRenderElement* element) {
 
 void IRenderElementMgr::RemoveAllRenderElements() {
   ElementHolder& h = Holder();
-  HoldSuspended noUndo;
+  host::HoldSuspendScope noUndo;  // undo records keep slot numbers, which element edits move
   while (!h.elements.empty()) {
     h.ReplaceReference(h.NumRefs() - 1, nullptr);
     h.elements.pop_back();
