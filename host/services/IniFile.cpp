@@ -150,8 +150,15 @@ bool WriteAtomically(const std::string& path, const std::string& bytes) {
   fs::path dir = target.parent_path();
   std::error_code ec;
   if (!dir.empty() && !fs::exists(dir, ec)) fs::create_directories(dir, ec);
-  fs::path temp =
-      dir / ("." + target.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+  // Built by appending: GCC 12 at -O3 reports a false -Wrestrict on a chain
+  // of std::string operator+ starting from a literal.
+  std::string name = ".";
+  name.append(target.filename().string());
+  name.append(".tmp-");
+  name.append(std::to_string(getpid()));
+  name.push_back('-');
+  name.append(std::to_string(++counter));
+  fs::path temp = dir / name;
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
