@@ -98,6 +98,7 @@ struct TableSizesCase {
   int materials;
   int layers;
 };
+void PrintTo(const TableSizesCase& c, std::ostream* os) { *os << c.what; }
 
 class HelperTableSizesTest : public HelperSceneFileTest, public ::testing::WithParamInterface<TableSizesCase> {
  protected:

@@ -20,6 +20,7 @@ struct HeldItemCase {
   Item item;
   bool outsideUser;
 };
+void PrintTo(const HeldItemCase& c, std::ostream* os) { *os << c.name; }
 
 class HeldItemLocationDependenceTest : public modeltest::SceneFixture,
                                        public ::testing::WithParamInterface<HeldItemCase> {

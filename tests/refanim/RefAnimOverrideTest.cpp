@@ -154,6 +154,7 @@ struct SharedRecordCase {
   BYTE otherFlags;
   bool dependent;  // the answer: the other record holds for a reason of its own
 };
+void PrintTo(const SharedRecordCase& c, std::ostream* os) { *os << c.name; }
 
 class SharedRecordFlagsTest : public OverrideTest, public ::testing::WithParamInterface<SharedRecordCase> {};
 
@@ -404,6 +405,7 @@ struct DescribedCopyCase {
   SClass_ID superClassID;
   Class_ID hostClassID;
 };
+void PrintTo(const DescribedCopyCase& c, std::ostream* os) { *os << c.name; }
 
 class DescribedControllerCopyTest : public OverrideTest, public ::testing::WithParamInterface<DescribedCopyCase> {};
 

@@ -381,6 +381,7 @@ struct ReselectCase {
   const wchar_t* script;
   const wchar_t* selectedBefore;  // the nodes selected first, as the items of a script array
 };
+void PrintTo(const ReselectCase& c, std::ostream* os) { *os << c.name; }
 
 class ReselectTest : public SceneScript, public ::testing::WithParamInterface<ReselectCase> {};
 
