@@ -81,12 +81,13 @@ TEST_P(HeldItemLocationDependenceTest, OnlyAUserOutsideTheReferenceMakesTheHeldI
   EXPECT_EQ(GetRefNodeFromAnim(node_), refNode_);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Items, HeldItemLocationDependenceTest,
-    ::testing::Values(HeldItemCase{"NodeHeldByItsRefNode", Item::Node, false},
-                      HeldItemCase{"NodeAlsoUsedOutside", Item::Node, true},
-                      HeldItemCase{"MaterialHeldByItsRefMaterial", Item::Material, false},
-                      HeldItemCase{"MaterialAlsoUsedOutside", Item::Material, true}),
-    [](const ::testing::TestParamInfo<HeldItemCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Items, HeldItemLocationDependenceTest,
+                         ::testing::Values(HeldItemCase{"NodeHeldByItsRefNode", Item::Node, false},
+                                           HeldItemCase{"NodeAlsoUsedOutside", Item::Node, true},
+                                           HeldItemCase{"MaterialHeldByItsRefMaterial", Item::Material, false},
+                                           HeldItemCase{"MaterialAlsoUsedOutside", Item::Material, true}),
+                         [](const ::testing::TestParamInfo<HeldItemCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
