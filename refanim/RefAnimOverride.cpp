@@ -37,10 +37,15 @@ namespace {
 
 constexpr Class_ID kRefNodeClassID(0x8663dfa6, 0x3f273884);
 constexpr Class_ID kIKControllerClassID(0x0E6F5815, 0x717F99A4);
-constexpr Class_ID kDependentClass2222(0x2222, 0);
+// A host maker class (known only by its id) whose hold makes a target of
+// one of the listed classes location dependent; on other targets it counts
+// like any other maker.
+constexpr Class_ID kListedTargetsDependentClass(0x2222, 0);
+constexpr Class_ID kListedTargetClasses[] = {Class_ID(0xC80, 0), Class_ID(0xEE448B23, 0),
+                                             Class_ID(0x8D73B8AA, 0x90F2EE71), Class_ID(0x17356912, 0)};
+// A host maker class (known only by its id) that never makes its targets
+// location dependent.
 constexpr Class_ID kSkippedDependentClass(0x55293BB4, 0x4AD13DAD);
-constexpr Class_ID kTargetsOf2222[] = {Class_ID(0xC80, 0), Class_ID(0xEE448B23, 0), Class_ID(0x8D73B8AA, 0x90F2EE71),
-                                       Class_ID(0x17356912, 0)};
 constexpr PartID kIgnoredPartAll = 0x80003FFF;
 constexpr PartID kIgnoredPartBits = 0x70;
 
@@ -170,7 +175,9 @@ BOOL RefAnim::IsLocationDependent(Animatable* anim) {
       } else if (sc == REFANIM_SUPERCLASS_ID) {
         decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
       } else if (sc == REFBASE_SUPER_CLASS_ID) {
-        decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
+        // A RefBase, RefNode or RefMaterial: no record flags to set aside,
+        // its own answer counts.
+        decides = dep->IsRealDependency(target) != FALSE;
       } else if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
         Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
         decides = owner && owner->IsRefMaker() && IsLocationDependent(owner);
@@ -178,8 +185,8 @@ BOOL RefAnim::IsLocationDependent(Animatable* anim) {
         decides = false;
       } else {
         bool listedTarget = false;
-        if (sc == REF_MAKER_CLASS_ID && cid == kDependentClass2222)
-          for (const Class_ID& listed : kTargetsOf2222) listedTarget = listedTarget || anim->ClassID() == listed;
+        if (sc == REF_MAKER_CLASS_ID && cid == kListedTargetsDependentClass)
+          for (const Class_ID& listed : kListedTargetClasses) listedTarget = listedTarget || anim->ClassID() == listed;
         decides = listedTarget || (dep->IsRefMaker() && IsLocationDependent(dep));
       }
       if (decides) {

@@ -139,6 +139,17 @@ class ConfigurableControl : public Configurable<Control> {
     apply(next);
   }
   BOOL IsReplaceable() override { return spec_->isReplaceable; }
+  // Takes over from's value, as the host's own controllers do, when from
+  // animates the same kind of value (the same superclass); undoable.
+  void Copy(Control* from) override {
+    size_t n = ValueSize();
+    if (!from || from == this || n == 0 || from->SuperClassID() != SuperClassID()) return;
+    Bytes v;
+    std::memcpy(v.b, value_, sizeof value_);
+    Interval valid = FOREVER;
+    from->GetValue(0, v.b, valid, CTRL_ABSOLUTE);
+    SetValue(0, v.b, 1, CTRL_ABSOLUTE);
+  }
   IOResult Save(ISave* isave) override {
     size_t n = ValueSize();
     if (n == 0) return IO_OK;
@@ -171,8 +182,9 @@ class ConfigurableControl : public Configurable<Control> {
   }
 
  private:
+  // Large and aligned enough for every value type above.
   struct Bytes {
-    unsigned char b[sizeof(Matrix3)];
+    alignas(Matrix3) alignas(Quat) unsigned char b[sizeof(Matrix3)];
   };
   size_t ValueSize() {
     switch (SuperClassID()) {

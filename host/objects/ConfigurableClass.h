@@ -7,8 +7,10 @@
 // them, the interfaces it answers and its answers to the copy and replace
 // queries. Its objects derive from the host base of their superclass
 // (Control for controllers, GeomObject, ShapeObject, HelperObject, light
-// and camera objects, Modifier, CustAttrib, else ReferenceTarget), hold
-// no data of their own and save only their references.
+// and camera objects, Modifier, CustAttrib, else ReferenceTarget). A
+// controller holds one value of its type, saves it and copies another's
+// like the host's own controllers; other objects hold no data of their own
+// and save only their references.
 #pragma once
 
 #include <utility>

@@ -12,6 +12,10 @@
 //   addModifier node mod puts mod on top of the node's modifier stack
 //   delete node          deletes a node or an array of nodes
 //   objects              every scene node, depth first in child order
+//   selection            the selected nodes, in the order they were selected
+//   select v             makes v (a node or an array of nodes) the selection;
+//                        the scene's selection-changed event fires every
+//                        time, also when the selection stays as it was
 //   color r g b, point3 x y z
 //   getDir #temp         the host's temporary folder
 //   saveMaxFile "f", loadMaxFile "f", mergeMaxFile "f" [#select]
@@ -187,6 +191,32 @@ ScriptValue Objects() {
   return ScriptValue::Array(std::move(all));
 }
 
+ScriptValue Selection() {
+  Interface* ip = GetCOREInterface();
+  std::vector<ScriptValue> selected;
+  for (int i = 0; i < ip->GetSelNodeCount(); ++i) selected.push_back(ScriptValue::HostObject(ip->GetSelNode(i)));
+  return ScriptValue::Array(std::move(selected));
+}
+
+// Every argument is checked before the selection changes, so a wrong one
+// leaves the selection as it was.
+ScriptValue SelectFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  const ScriptValue& v = call.args[0];
+  INodeTab nodes;
+  if (v.kind() == K::Array) {
+    for (const ScriptValue& e : v.Items()) nodes.Append(NodeArg(e));
+  } else if (v.kind() == K::HostObject) {
+    nodes.Append(NodeArg(v));
+  } else {
+    throw ScriptError(L"Runtime error", L"select needs a node or a collection of nodes, got: " + v.ToPrintString());
+  }
+  Interface* ip = GetCOREInterface();
+  ip->ClearNodeSelection(FALSE);
+  ip->SelectNodeTab(nodes, TRUE, FALSE);
+  return ScriptValue::Ok();
+}
+
 float Component(const ScriptValue& v) {
   if (!v.IsNumber()) CannotConvert(v, L"Float");
   return static_cast<float>(v.AsFloat());
@@ -296,6 +326,8 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"addModifier", AddModifierFn);
   RegisterScriptFunction(L"delete", DeleteFn);
   RegisterScriptGlobal(L"objects", Objects);
+  RegisterScriptGlobal(L"selection", Selection);
+  RegisterScriptFunction(L"select", SelectFn);
   RegisterScriptFunction(L"color", ColorFn);
   RegisterScriptFunction(L"point3", Point3Fn);
   RegisterScriptFunction(L"getDir", GetDirFn);

@@ -120,16 +120,6 @@ ScriptValue DestroyDialogFn(ScriptCall& call) {
   throw ScriptError(L"Runtime error", L"DestroyDialog requires a dialog, got: " + v.ToPrintString());
 }
 
-// Until the scene exists there is nothing to select: an empty selection,
-// and select accepts it (or an object) without effect.
-ScriptValue SelectFn(ScriptCall& call) {
-  call.RequireArgs(1);
-  const ScriptValue& v = call.args[0];
-  if (v.kind() != ScriptValue::Kind::Array && v.kind() != ScriptValue::Kind::HostObject)
-    throw ScriptError(L"Runtime error", L"select needs a node or a collection of nodes, got: " + v.ToPrintString());
-  return ScriptValue::Ok();
-}
-
 // actionMan.executeAction table "id": the host's actions by table and id.
 ScriptValue ExecuteAction(ScriptCall& call) {
   call.RequireArgs(2);
@@ -151,8 +141,6 @@ void AddDefaultBuiltins(Runtime& rt) {
   Register(rt, L"GetINISetting", GetIniSettingFn);
   Register(rt, L"SetINISetting", SetIniSettingFn);
   Register(rt, L"DestroyDialog", DestroyDialogFn);
-  Register(rt, L"select", SelectFn);
-  RegisterValue(rt, L"selection", [] { return ScriptValue::Array({}); });
 
   auto actionMan = std::make_shared<ScriptStructObject>(L"<Interface:actionMan>");
   actionMan->Method(L"executeAction", ExecuteAction);

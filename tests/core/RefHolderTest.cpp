@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 #include "ChunkStream.h"
 #include "CoreTestObjects.h"
 #include "CreateInstance.h"
+#include "DependentIterator.h"
 #include "Interface.h"
 #include "Mtl.h"
 #include "SceneFile.h"
@@ -134,6 +136,41 @@ TEST_F(RefHolderTest, LoweringTheCountReleasesTheDroppedReferences) {
   // Nothing else held the material: it went with its last reference.
   EXPECT_EQ(Animatable::GetAnimByHandle(droppedHandle), nullptr);
 }
+
+// Whether maker is among the dependents of target.
+bool ListsAsDependent(ReferenceTarget* target, ReferenceMaker* maker) {
+  DependentIterator it(target);
+  while (ReferenceMaker* dep = it.Next())
+    if (dep == maker) return true;
+  return false;
+}
+
+class LoweredCountTest : public RefHolderTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoweredCountTest, ReleasesExactlyTheSlotsFromTheNewCountOn) {
+  constexpr int kSlots = 5;
+  const int count = GetParam();
+  RefHolder* holder = NewHolder(kSlots);
+  std::vector<TestTarget*> targets;
+  for (int i = 0; i < kSlots; ++i) {
+    // Kept alive by the test, not by the holder.
+    targets.push_back(Make<TestTarget>(REF_TARGET_CLASS_ID, Class_ID(0x7e5ac001, static_cast<ULONG>(i))));
+    holder->ReplaceReference(i, targets.back());
+  }
+
+  ASSERT_TRUE(holder->SetNumRefs(count));
+
+  EXPECT_EQ(holder->NumRefs(), count);
+  for (int i = 0; i < kSlots; ++i) {
+    bool kept = i < count;
+    EXPECT_EQ(holder->GetReference(i), kept ? targets[static_cast<size_t>(i)] : nullptr) << "slot " << i;
+    EXPECT_EQ(ListsAsDependent(targets[static_cast<size_t>(i)], holder), kept) << "slot " << i;
+  }
+}
+
+// Lowered to nothing, to one, to one below the old count (the last slot
+// alone goes), and kept.
+INSTANTIATE_TEST_SUITE_P(NewCounts, LoweredCountTest, ::testing::Values(0, 1, 4, 5));
 
 TEST_F(RefHolderTest, CloneHoldsTheRemapDirectorysClones) {
   RefHolder* holder = NewHolder(3);

@@ -4,11 +4,13 @@
 // file.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "ChunkStream.h"
 #include "SceneFile.h"
 #include "core/OperationState.h"
+#include "model/RefMaterial.h"
 #include "tests/model/ModelTestScene.h"
 
 namespace {
@@ -87,6 +89,85 @@ TEST_F(HelperSceneFileTest, NamesRenamesLayersAndTimeComeBack) {
   EXPECT_EQ(loaded->RefLayers()[0]->name, WStr(L"Props"));
   loaded->DeleteMe();
 }
+
+// A helper with these numbers of node records, material records and
+// layers, saved and opened through the host.
+struct TableSizesCase {
+  const char* what;
+  int nodes;
+  int materials;
+  int layers;
+};
+void PrintTo(const TableSizesCase& c, std::ostream* os) { *os << c.what; }
+
+class HelperTableSizesTest : public HelperSceneFileTest, public ::testing::WithParamInterface<TableSizesCase> {
+ protected:
+  static WStr Numbered(const MCHAR* stem, int i) { return WStr(stem) + WStr(std::to_wstring(i).c_str()); }
+};
+
+TEST_P(HelperTableSizesTest, EveryTableSizeAndEverySlotComeBackThroughSaveAndOpen) {
+  const TableSizesCase& c = GetParam();
+  VantorelHelper* helper = MakeHelper(L"Ref");
+  for (int i = 0; i < c.nodes; ++i) helper->CreateRefNode(MakeBoxNode(Numbered(L"Node", i).data()));
+  for (int i = 0; i < c.materials; ++i) {
+    auto* mtl = static_cast<Mtl*>(CreateInstance(MATERIAL_CLASS_ID, STDMAT_CLASS_ID));
+    mtl->SetName(Numbered(L"Mtl", i));
+    helper->CreateRefMaterial(mtl);
+  }
+  ILayerManager* lm = GetCOREInterface()->GetLayerManager();
+  for (int i = 0; i < c.layers; ++i) {
+    auto* entry = new RefLayer;
+    entry->name = Numbered(L"Layer", i);
+    helper->RefLayers().Append(entry);
+    helper->ReplaceReference(2 + c.nodes + c.materials + i, lm->CreateLayer(entry->name));
+  }
+  ASSERT_EQ(helper->NumRefs(), 2 + c.nodes + c.materials + c.layers);
+
+  WStr path = FilePath("tables.max");
+  host::SaveScene(path);
+  host::OpenScene(path);
+
+  VantorelHelper* opened = FindHelper(L"Ref");
+  ASSERT_NE(opened, nullptr);
+  ASSERT_EQ(opened->NumRefNodes(), c.nodes);
+  ASSERT_EQ(opened->NumRefMaterials(), c.materials);
+  ASSERT_EQ(opened->RefLayers().Count(), c.layers);
+  EXPECT_EQ(opened->NumRefs(), 2 + c.nodes + c.materials + c.layers);
+  for (int i = 0; i < c.nodes; ++i) {
+    RefNode* record = opened->GetRefNode(i);
+    ASSERT_NE(record, nullptr) << "node record " << i;
+    EXPECT_EQ(record->GetOwner(), opened);
+    ASSERT_NE(record->GetNode(), nullptr) << "node record " << i;
+    EXPECT_EQ(WStr(record->GetNode()->GetName()), Numbered(L"Node", i));
+    EXPECT_EQ(opened->GetReference(2 + i), record);
+  }
+  for (int i = 0; i < c.materials; ++i) {
+    RefMaterial* record = opened->GetRefMaterial(i);
+    ASSERT_NE(record, nullptr) << "material record " << i;
+    EXPECT_EQ(record->GetOwner(), opened);
+    ASSERT_NE(record->GetMaterial(), nullptr) << "material record " << i;
+    EXPECT_EQ(record->GetMaterial()->GetName(), Numbered(L"Mtl", i));
+    EXPECT_EQ(opened->GetReference(2 + c.nodes + i), record);
+  }
+  for (int i = 0; i < c.layers; ++i) {
+    RefLayer* entry = opened->RefLayers()[i];
+    ASSERT_NE(entry, nullptr) << "layer " << i;
+    EXPECT_EQ(entry->name, Numbered(L"Layer", i));
+    ILayer* layer = lm->GetLayer(Numbered(L"Layer", i));
+    ASSERT_NE(layer, nullptr) << "layer " << i;
+    EXPECT_EQ(entry->layer, layer);
+    EXPECT_EQ(opened->GetReference(2 + c.nodes + c.materials + i), layer);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HelperTableSizesTest,
+                         ::testing::Values(TableSizesCase{"MoreNodesThanMaterials", 3, 1, 2},
+                                           TableSizesCase{"MoreMaterialsThanNodes", 1, 3, 0},
+                                           TableSizesCase{"NoNodes", 0, 2, 3},
+                                           TableSizesCase{"NoMaterials", 2, 0, 1}),
+                         [](const ::testing::TestParamInfo<TableSizesCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 struct BadChunkCase {
   const char* what;

@@ -107,6 +107,25 @@ TEST_F(IKGuardTest, SelectionChangeWarnsUndoesAndDisarms) {
   EXPECT_EQ(GetIKGuardFlag(), 1);
 }
 
+TEST_F(IKGuardTest, ArmingScriptsOwnReselectDisarmsTheGuardAtTheNextDeliveryPoint) {
+  INode* node = NewBoxNode(L"Rigged");
+  GetCOREInterface()->SelectNode(node);
+  host::DeliverPendingNodeEvents();  // the user's selection was heard before the guard exists
+
+  // Only the factory's own script runs: no host selection call from here on.
+  ASSERT_EQ(CreateRefAnimOfKind(REFANIM_KIND_IK), nullptr);
+  ASSERT_EQ(GetIKGuardFlag(), 1);
+  EXPECT_EQ(ScriptsRun(kUndo), 0);
+  host::DeliverPendingNodeEvents();
+
+  EXPECT_EQ(GetIKGuardFlag(), 0);
+  EXPECT_EQ(ScriptsRun(kUndo), 1);
+  EXPECT_EQ(MessageBoxes(), 1);
+  // Re-selecting kept the user's selection.
+  ASSERT_EQ(GetCOREInterface()->GetSelNodeCount(), 1);
+  EXPECT_EQ(GetCOREInterface()->GetSelNode(0), node);
+}
+
 TEST_F(IKGuardTest, QuietModeShowsNoWarning) {
   GetCOREInterface()->SetQuietMode(TRUE);
   CreateRefAnimOfKind(REFANIM_KIND_IK);

@@ -3,6 +3,7 @@
 // file) below nodes, parameter blocks and other owners, and how the record
 // describes itself.
 #include "DerivedObject.h"
+#include "Hold.h"
 #include "MaxScript.h"
 #include "Modifier.h"
 #include "ParamBlock.h"
@@ -145,6 +146,44 @@ TEST_F(OverrideTest, ListedDependentDecidesForListedTargetClasses) {
   EXPECT_TRUE(record->IsLocationDependent(listed));
   EXPECT_FALSE(record->IsLocationDependent(unlisted));
 }
+
+// Another record of the same animatable, with these flags, is asked for
+// its hold while the animatable's location dependence is decided.
+struct SharedRecordCase {
+  const char* name;
+  BYTE otherFlags;
+  bool dependent;  // the answer: the other record holds for a reason of its own
+};
+void PrintTo(const SharedRecordCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedRecordFlagsTest : public OverrideTest, public ::testing::WithParamInterface<SharedRecordCase> {};
+
+TEST_P(SharedRecordFlagsTest, AskingLeavesTheFlagsOfTheOtherRecordAsTheyWere) {
+  const SharedRecordCase& c = GetParam();
+  Control* ctrl = Keep(NewFloat());
+  RefAnim* asking = NewRecordOf(ctrl, L"Asking", 1);
+  asking->SetFlags(REFANIM_TOGGLED);
+  RefAnim* other = NewRecordOf(ctrl, L"Other", 2);
+  other->SetFlags(c.otherFlags);
+
+  theHold.Begin();
+  BOOL answer = asking->IsLocationDependent(ctrl);
+  theHold.Accept(L"Ask");
+
+  EXPECT_EQ(answer != FALSE, c.dependent);
+  EXPECT_EQ(other->GetFlags(), c.otherFlags);
+  EXPECT_EQ(asking->GetFlags(), REFANIM_TOGGLED);
+  EXPECT_EQ(theHold.NumUndoEntries(), 0);  // nothing to take back
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, SharedRecordFlagsTest,
+    ::testing::Values(SharedRecordCase{"LocationDependentOnly", REFANIM_LOCDEP, false},
+                      SharedRecordCase{"LocationDependentAndRenamed", REFANIM_LOCDEP | REFANIM_RENAMED, false},
+                      SharedRecordCase{"ReplacedAndLocationDependent", REFANIM_REPLACED | REFANIM_LOCDEP, true},
+                      SharedRecordCase{"ReplacedOnly", REFANIM_REPLACED, true},
+                      SharedRecordCase{"NoFlags", 0, false}),
+    [](const ::testing::TestParamInfo<SharedRecordCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OverrideTest, AnswerIsKeptForOneCollectGenerationAndThenScannedAgain) {
   Control* ctrl = Keep(NewFloat());
@@ -358,6 +397,51 @@ TEST_F(OverrideTest, FallbackCopiesOnlyIntoControllersRatedAsPlainRecords) {
   EXPECT_EQ(record->GetLastOperation(), REFANIM_OP_DEFAULT_OVERRIDE);
   EXPECT_EQ(Numbers(record->GetPathByNumber()), std::vector<int>{1});
 }
+
+// The fallback copy into a merged controller of a class the host describes
+// by data, for each kind of value such a controller holds.
+struct DescribedCopyCase {
+  const char* name;
+  SClass_ID superClassID;
+  Class_ID hostClassID;
+};
+void PrintTo(const DescribedCopyCase& c, std::ostream* os) { *os << c.name; }
+
+class DescribedControllerCopyTest : public OverrideTest, public ::testing::WithParamInterface<DescribedCopyCase> {};
+
+TEST_P(DescribedControllerCopyTest, FallbackCopiesTheUsersValueIntoAMergedDescribedController) {
+  const DescribedCopyCase& c = GetParam();
+  host::ConfigurableClassSpec spec = Spec(c.superClassID, Class_ID(0x7e5ae009, c.superClassID), L"DescribedCtrl");
+  auto* mergedCtrl = static_cast<Control*>(NewConfigurable(spec));
+  ReferenceTarget* owner = NewAmountOwner(mergedCtrl);
+  auto* recorded = Keep(static_cast<Control*>(CreateInstance(c.superClassID, c.hostClassID)));
+  // The user's value, written through the value's own type: distinct
+  // floats in every component the type has.
+  float users[4] = {12.0f, -3.5f, 7.25f, 0.5f};
+  recorded->SetValue(0, users);
+  float expected[4] = {};
+  Interval valid = FOREVER;
+  recorded->GetValue(0, expected, valid);
+  RefAnim* record = NewRecordOf(recorded, L"Amount", 1);
+  record->SetFlags(REFANIM_MODIFIED);
+
+  record->Override(owner);
+
+  EXPECT_EQ(owner->GetReference(0), mergedCtrl);
+  EXPECT_EQ(record->GetAnim(), mergedCtrl);
+  EXPECT_EQ(record->GetLastOperation(), REFANIM_OP_OVERRIDE_DONE);
+  float copied[4] = {};
+  mergedCtrl->GetValue(0, copied, valid);
+  EXPECT_EQ(std::vector<float>(copied, copied + 4), std::vector<float>(expected, expected + 4));
+  EXPECT_NE(std::vector<float>(copied, copied + 4), std::vector<float>(4, 0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ValueKinds, DescribedControllerCopyTest,
+    ::testing::Values(DescribedCopyCase{"Float", CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID},
+                      DescribedCopyCase{"Point3", CTRL_POINT3_CLASS_ID, POINT3_CONTROL_CLASS_ID},
+                      DescribedCopyCase{"Point4", CTRL_POINT4_CLASS_ID, POINT4_CONTROL_CLASS_ID}),
+    [](const ::testing::TestParamInfo<DescribedCopyCase>& info) { return std::string(info.param.name); });
 
 // ---- modifiers ----
 

@@ -529,6 +529,12 @@ TEST_F(CorruptSceneFile, TruncatedAtAnyChunkBoundaryIsRefusedAndTheSceneStays) {
 
 TEST_F(CorruptSceneFile, DamagedContentIsRefusedWithAClearErrorAndTheSceneStays) {
   auto payload = [](const std::vector<std::uint8_t>& b, USHORT id) { return FindChunk(b, 12, b.size(), id); };
+  // The first reference slot of the first object that has slots.
+  auto putFirstSlot = [&](std::vector<std::uint8_t>& b, std::uint32_t index) {
+    std::size_t at = payload(b, host::kChunkObjectRefs);
+    ASSERT_GE(host::GetU32(b.data() + at), 1u);
+    PutU32At(b, at + 4, index);
+  };
   std::vector<CorruptCase> cases = {
       {"WrongMagic", [](auto& b) { b[0] = 'X'; }, "not a scene file"},
       {"NewerVersion", [](auto& b) { PutU32At(b, 8, 99); }, "format version 99"},
@@ -539,12 +545,14 @@ TEST_F(CorruptSceneFile, DamagedContentIsRefusedWithAClearErrorAndTheSceneStays)
       {"HugeSlotCount", [&](auto& b) { PutU32At(b, payload(b, host::kChunkObjectRefs), 0x40000000); }, "larger than the data"},
       {"UnknownClass", [&](auto& b) { PutU32At(b, payload(b, host::kChunkClass) + 4, 0x0BADC1A5); }, "unknown class"},
       {"ClassIndexOutside", [&](auto& b) { PutU32At(b, payload(b, host::kChunkObjectClass), 77); }, "outside the class directory"},
-      {"SlotPointsOutside",
-       [&](auto& b) {
-         std::size_t at = payload(b, host::kChunkObjectRefs);
-         ASSERT_GE(host::GetU32(b.data() + at), 1u);
-         PutU32At(b, at + 4, 5000);
-       },
+      {"SlotPointsOutside", [&](auto& b) { putFirstSlot(b, 5000); }, "does not hold"},
+      // Both ends of the slot range: one past the last object of the file,
+      // and one below the lowest scene-wide object.
+      {"SlotJustPastTheLastObject",
+       [&](auto& b) { putFirstSlot(b, host::GetU32(b.data() + payload(b, host::kChunkObjectCount))); },
+       "does not hold"},
+      {"SlotJustBelowTheSceneWideObjects",
+       [&](auto& b) { putFirstSlot(b, static_cast<std::uint32_t>(host::SingletonIndex(host::kNumSingletons))); },
        "does not hold"},
       {"ChunkLengthPastEnd", [&](auto& b) { PutU32At(b, payload(b, host::kChunkScene) - 4, 0x7ffffff0); }, "damaged or cut short"},
       {"TrailingByte", [](auto& b) { b.push_back(0); }, "damaged or cut short"},

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "DerivedObject.h"
 #include "Hold.h"
@@ -13,6 +14,7 @@
 #include "Mtl.h"
 #include "ParamBlock2.h"
 #include "SceneDump.h"
+#include "SceneEvents.h"
 #include "SceneFile.h"
 #include "ScriptTestSupport.h"
 #include "StdObjects.h"
@@ -337,6 +339,90 @@ TEST_F(SceneScript, MergeReadsTheOptionTheScriptSet) {
         L"; mergeMaxFile " + Quoted(path));
     EXPECT_EQ(Show(L"$Wall.layer"), WStr(option ? L"Walls001" : L"Walls")) << option;
   }
+}
+
+// ---- selection ----
+
+// Counts the selection-changed batches the scene event manager delivers.
+class SelectionEvents : public INodeEventCallback {
+ public:
+  SelectionEvents() { key_ = GetISceneEventManager()->RegisterCallback(this); }
+  ~SelectionEvents() override { GetISceneEventManager()->UnRegisterCallback(key_); }
+  void SelectionChanged(NodeKeyTab&) override { ++count; }
+  int count = 0;
+
+ private:
+  CallbackKey key_ = 0;
+};
+
+std::vector<INode*> SelectedNodes() {
+  std::vector<INode*> nodes;
+  for (int i = 0; i < GetCOREInterface()->GetSelNodeCount(); ++i) nodes.push_back(GetCOREInterface()->GetSelNode(i));
+  return nodes;
+}
+
+TEST_F(SceneScript, SelectionAnswersTheSelectedNodesInSelectionOrder) {
+  Run(L"a = box name:\"A\"; b = box name:\"B\"; c = box name:\"C\"");
+  EXPECT_EQ(Show(L"selection.count"), WStr(L"0"));
+  Run(L"select #($C, $A)");
+  EXPECT_EQ(SelectedNodes(), (std::vector<INode*>{ip->GetINodeByName(L"C"), ip->GetINodeByName(L"A")}));
+  EXPECT_EQ(Show(L"selection.count"), WStr(L"2"));
+  EXPECT_EQ(Show(L"selection[1].name + selection[2].name"), WStr(L"CA"));
+  ip->SelectNode(ip->GetINodeByName(L"B"));  // the host's own selection, seen by scripts
+  EXPECT_EQ(Show(L"selection[1].name"), WStr(L"B"));
+  Run(L"select $A");
+  EXPECT_EQ(SelectedNodes(), std::vector<INode*>{ip->GetINodeByName(L"A")});
+  Run(L"select #()");
+  EXPECT_TRUE(SelectedNodes().empty());
+}
+
+struct ReselectCase {
+  const char* name;
+  const wchar_t* script;
+  const wchar_t* selectedBefore;  // the nodes selected first, as the items of a script array
+};
+void PrintTo(const ReselectCase& c, std::ostream* os) { *os << c.name; }
+
+class ReselectTest : public SceneScript, public ::testing::WithParamInterface<ReselectCase> {};
+
+TEST_P(ReselectTest, EverySelectFiresSelectionChangedAndKeepsTheSelection) {
+  const ReselectCase& c = GetParam();
+  Run(L"box name:\"A\"; box name:\"B\"");
+  Run(WStr(L"select #(") + c.selectedBefore + L")");
+  std::vector<INode*> before = SelectedNodes();
+  host::DeliverPendingNodeEvents();
+  SelectionEvents events;
+  theHold.ClearBuffer();
+
+  Run(c.script);
+  EXPECT_EQ(events.count, 0);  // only at the delivery point
+  host::DeliverPendingNodeEvents();
+  EXPECT_EQ(events.count, 1);
+  EXPECT_EQ(SelectedNodes(), before);
+  EXPECT_EQ(theHold.NumUndoEntries(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ReselectTest,
+    ::testing::Values(ReselectCase{"ReselectOneNode", L"select selection", L"$A"},
+                      ReselectCase{"ReselectTwoNodes", L"select selection", L"$B, $A"},
+                      ReselectCase{"ReselectWithUndoOff", L"undo off select selection", L"$A"},
+                      ReselectCase{"ReselectWithUndoOn", L"undo on select selection", L"$A"},
+                      ReselectCase{"ReselectEmptySelection", L"undo off select selection", L""},
+                      ReselectCase{"SelectTheSelectedNodeByName", L"select $A", L"$A"}),
+    [](const ::testing::TestParamInfo<ReselectCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SceneScript, WrongSelectArgumentLeavesTheSelectionAsItWas) {
+  Run(L"box name:\"A\"; box name:\"B\"; select $B");
+  host::DeliverPendingNodeEvents();
+  SelectionEvents events;
+  for (const wchar_t* text : {L"select #($A, 3)", L"select 3", L"select undefined", L"select #($A, undefined)"}) {
+    auto o = Exec(text);
+    EXPECT_FALSE(o.ok) << WStr(text).ToUTF8();
+    EXPECT_EQ(SelectedNodes(), std::vector<INode*>{ip->GetINodeByName(L"B")}) << WStr(text).ToUTF8();
+  }
+  host::DeliverPendingNodeEvents();
+  EXPECT_EQ(events.count, 0);
 }
 
 }  // namespace
