@@ -393,8 +393,10 @@ class PRSControl : public Control {
 
   int NumRefs() override { return 3; }
   RefTargetHandle GetReference(int i) override { return i >= 0 && i < 3 ? subs_[i] : nullptr; }
+  // Each slot takes a controller of its own kind only (a file may name
+  // anything).
   void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i >= 0 && i < 3) subs_[i] = dynamic_cast<Control*>(rtarg);
+    if (i >= 0 && i < 3) host::StoreIfKind(subs_[i], rtarg, kSubKinds[i]);
   }
 
   int NumSubs() override { return 3; }
@@ -453,6 +455,7 @@ class PRSControl : public Control {
 
   static bool Invert(const Matrix3& m, Matrix3& out) { return host::InvertAffine(m, out, 1e-12f); }
 
+  static constexpr SClass_ID kSubKinds[3] = {CTRL_POSITION_CLASS_ID, CTRL_ROTATION_CLASS_ID, CTRL_SCALE_CLASS_ID};
   Control* subs_[3] = {};
   DWORD inherit_ = 0;
 };
@@ -535,19 +538,23 @@ class LookAtControl : public Control {
         return nullptr;
     }
   }
+  // Each slot takes its own kind only (a file may name anything): a node,
+  // then position, float and scale controllers.
   void SetReference(int i, RefTargetHandle rtarg) override {
     switch (i) {
-      case 0:
-        target_ = dynamic_cast<INode*>(rtarg);
+      case 0: {
+        auto* node = dynamic_cast<INode*>(rtarg);
+        if (!rtarg || node) target_ = node;
         break;
+      }
       case 1:
-        pos_ = dynamic_cast<Control*>(rtarg);
+        host::StoreIfKind(pos_, rtarg, CTRL_POSITION_CLASS_ID);
         break;
       case 2:
-        roll_ = dynamic_cast<Control*>(rtarg);
+        host::StoreIfKind(roll_, rtarg, CTRL_FLOAT_CLASS_ID);
         break;
       case 3:
-        scale_ = dynamic_cast<Control*>(rtarg);
+        host::StoreIfKind(scale_, rtarg, CTRL_SCALE_CLASS_ID);
         break;
       default:
         break;

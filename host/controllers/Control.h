@@ -89,4 +89,17 @@ namespace host {
 // inverted, the translation brought back). FALSE, out untouched, when the
 // determinant's size is below minDet.
 HOST_API bool InvertAffine(const Matrix3& m, Matrix3& out, float minDet);
+
+// Whether t is a controller of superclass kind (a controller slot takes
+// only the value type it reads).
+inline bool IsControllerOfKind(ReferenceTarget* t, SClass_ID kind) {
+  auto* c = dynamic_cast<Control*>(t);
+  return c && c->SuperClassID() == kind;
+}
+
+// Puts t into a controller slot when it is null or a controller of
+// superclass kind; anything else leaves the slot as it was.
+inline void StoreIfKind(Control*& slot, ReferenceTarget* t, SClass_ID kind) {
+  if (!t || IsControllerOfKind(t, kind)) slot = dynamic_cast<Control*>(t);
+}
 }  // namespace host

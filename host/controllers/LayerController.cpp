@@ -149,11 +149,13 @@ RefTargetHandle FloatLayerControl::GetReference(int i) {
   return Valid(i - 1) ? tracks_[static_cast<size_t>(i - 1)] : nullptr;
 }
 
+// The weight and the tracks are float controllers only (a file may name
+// any controller): each is read as a float.
 void FloatLayerControl::SetReference(int i, RefTargetHandle rtarg) {
   if (i == 0)
-    weight_ = dynamic_cast<Control*>(rtarg);
+    host::StoreIfKind(weight_, rtarg, CTRL_FLOAT_CLASS_ID);
   else if (Valid(i - 1))
-    tracks_[static_cast<size_t>(i - 1)] = dynamic_cast<Control*>(rtarg);
+    host::StoreIfKind(tracks_[static_cast<size_t>(i - 1)], rtarg, CTRL_FLOAT_CLASS_ID);
 }
 
 Animatable* FloatLayerControl::SubAnim(int i) {

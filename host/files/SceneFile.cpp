@@ -556,9 +556,10 @@ class SceneBuilder {
   ILoad* Loader() { return &reader_; }
 
  private:
-  [[noreturn]] void Fail(const WStr& reason) { Throw(verb_, f_.path, reason); }
+  [[noreturn]] void Fail(const WStr& reason) const { Throw(verb_, f_.path, reason); }
   ReferenceTarget* Resolve(int v) const;
   std::vector<int> RestoreOrder() const;
+  void RefuseCycles() const;
 
   ParsedSceneFile& f_;
   const MCHAR* verb_;
@@ -651,7 +652,64 @@ void SceneBuilder::Stage() {
     const int count = std::min(maker->NumRefs(), static_cast<int>(saved.size()));
     for (int i = 0; i < count; ++i) {
       if (saved[static_cast<std::size_t>(i)] == kNoObject || i >= maker->NumRefs()) continue;
-      maker->ReplaceReference(i, Resolve(saved[static_cast<std::size_t>(i)]), TRUE);
+      ReferenceTarget* target = Resolve(saved[static_cast<std::size_t>(i)]);
+      maker->ReplaceReference(i, target, TRUE);
+      // A slot keeps only the kind of target it works with; one that did
+      // not take what the file names would be missing a part it needs.
+      if (maker->GetReference(i) != target) {
+        WStr reason;
+        reason.printf(L"the \"%ls\" object (number %d) cannot hold a \"%ls\" in its reference slot %d",
+                      f_.ClassNameOf(m).data(), m, ClassNameOf(target).data(), i);
+        Fail(reason);
+      }
+    }
+  }
+  RefuseCycles();
+}
+
+// A cycle through real references has no end to evaluate or to walk:
+// the object would stand below itself. Depth-first over the staged
+// objects, without recursion (a file's chains can be long).
+void SceneBuilder::RefuseCycles() const {
+  const std::size_t n = objects_.size();
+  std::unordered_map<ReferenceTarget*, std::size_t> indexOf;
+  indexOf.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) indexOf.emplace(objects_[i], i);
+  enum : char { kNew, kOnPath, kDone };
+  std::vector<char> state(n, kNew);
+  struct Step {
+    std::size_t object;
+    int slot;
+  };
+  std::vector<Step> path;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (state[start] != kNew) continue;
+    path.push_back({start, 0});
+    state[start] = kOnPath;
+    while (!path.empty()) {
+      Step& step = path.back();
+      ReferenceTarget* maker = objects_[step.object];
+      if (step.slot >= maker->NumRefs()) {
+        state[step.object] = kDone;
+        path.pop_back();
+        continue;
+      }
+      ReferenceTarget* t = maker->GetReference(step.slot++);
+      if (!t || !maker->IsRealDependency(t)) continue;
+      auto found = indexOf.find(t);
+      if (found == indexOf.end()) continue;  // a scene-wide object: not of the file
+      std::size_t next = found->second;
+      if (state[next] == kOnPath) {
+        WStr reason;
+        reason.printf(L"the \"%ls\" object (number %zu) is part of a reference cycle (it refers to itself through its "
+                      L"references)",
+                      f_.ClassNameOf(static_cast<int>(next)).data(), next);
+        Fail(reason);
+      }
+      if (state[next] == kNew) {
+        state[next] = kOnPath;
+        path.push_back({next, 0});
+      }
     }
   }
 }

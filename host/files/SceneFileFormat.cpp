@@ -5,11 +5,10 @@
 #include "SceneFileFormat.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "ChunkStream.h"
 #include "MAXException.h"
+#include "RegularFile.h"
 #include "SuperClassIds.h"
 
 namespace host {
@@ -355,9 +354,12 @@ void Parser::CheckIndices() {
     if (layerParent[static_cast<std::size_t>(l.layer)] != -2) Bad(Fmt(L"layer %lld is listed twice", l.layer));
     layerParent[static_cast<std::size_t>(l.layer)] = l.parent;
   }
-  for (const FileLayer& l : f_.layers) {
+  // Every parent is checked before any chain is walked: a chain reaches
+  // the parents of layers listed after its own.
+  for (const FileLayer& l : f_.layers)
     if (l.parent != -1 && (!inTable(l.parent) || layerParent[static_cast<std::size_t>(l.parent)] == -2))
       Bad(Fmt(L"layer %lld has a parent layer %lld that is not listed", l.layer, l.parent));
+  for (const FileLayer& l : f_.layers) {
     // A parent chain longer than the layer count loops.
     int v = l.parent;
     for (std::size_t steps = 0; v != -1; ++steps) {
@@ -395,10 +397,19 @@ ParsedSceneFile ParseSceneBytes(std::vector<std::uint8_t> bytes, const WStr& pat
 
 ParsedSceneFile ParseSceneFile(const WStr& path) {
   if (path.isNull()) Fail(path, L"no file name given");
-  std::ifstream in(path.ToUTF8(), std::ios::binary);
-  if (!in) Fail(path, L"the file does not exist or cannot be read");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(path, L"the file cannot be read");
+  std::vector<std::uint8_t> bytes;
+  switch (ReadRegularFile(path.ToUTF8(), kMaxSceneFileSize, bytes)) {
+    case FileReadResult::kRead:
+      break;
+    case FileReadResult::kMissing:
+      Fail(path, L"the file does not exist or cannot be read");
+    case FileReadResult::kNotRegular:
+      Fail(path, L"not a regular file (a folder, a device or a pipe)");
+    case FileReadResult::kTooLarge:
+      Fail(path, Fmt(L"the file is too large for a scene file (more than %lld bytes)", static_cast<long long>(kMaxSceneFileSize)));
+    case FileReadResult::kUnreadable:
+      Fail(path, L"the file cannot be read");
+  }
   return ParseSceneBytes(std::move(bytes), path);
 }
 

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "ChunkStream.h"
 #include "PluginLoader.h"
 #include "WStr.h"
 
@@ -36,6 +37,14 @@ namespace host {
 
 constexpr char kSceneMagic[8] = {'V', 'T', 'R', 'S', 'C', 'E', 'N', 'E'};
 constexpr std::uint32_t kSceneFormatVersion = 1;
+constexpr std::size_t kSceneHeaderSize = sizeof kSceneMagic + sizeof(std::uint32_t);
+// The sections a file holds: class directory, object table, scene table
+// and end mark, each one chunk.
+constexpr std::uint64_t kSceneSections = 4;
+// The largest file the format can describe: the header and its sections,
+// each at most as long as a chunk can be. A larger file is refused before
+// a byte of it is read.
+constexpr std::uint64_t kMaxSceneFileSize = kSceneHeaderSize + kSceneSections * kChunkMaxLength;
 
 enum SceneChunk : USHORT {
   kChunkClasses = 0x0200,

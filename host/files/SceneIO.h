@@ -98,8 +98,10 @@ class HOST_API ILoad {
   virtual IOResult ReadCStringChunk(char*& buf) = 0;
 
   // After every object of the file exists: *patchThis = the object written
-  // under refID (ISave::GetRefID). Patches are applied after all objects
-  // are loaded and before their reference slots are restored.
+  // under refID (ISave::GetRefID), as its ReferenceTarget* turned into a
+  // void*; the file may name any object, so the loader converts it back
+  // through ReferenceTarget* and checks its kind. Patches are applied after
+  // all objects are loaded and before their reference slots are restored.
   virtual IOResult RecordBackpatch(int refID, void** patchThis) = 0;
   // Runs cb once the whole file is loaded and every reference restored,
   // before the host announces the end of the open or merge. The host does

@@ -46,11 +46,13 @@ class ModApp : public ReferenceTarget {
 
   int NumRefs() override { return 1; }
   RefTargetHandle GetReference(int i) override { return i == 0 ? mod_ : nullptr; }
+  // The slot takes a modifier only (a file may name anything).
   void SetReference(int i, RefTargetHandle rtarg) override {
-    if (i == 0) mod_ = rtarg;
+    auto* mod = dynamic_cast<Modifier*>(rtarg);
+    if (i == 0 && (!rtarg || mod)) mod_ = mod;
   }
-  // Null when the slot holds something else (a damaged file's).
-  Modifier* GetModifier() { return dynamic_cast<Modifier*>(mod_); }
+  Modifier* GetModifier() { return mod_; }
+  bool IsWorldSpace() const { return ws_; }
   ModContext* GetModContext() { return &mc_; }
 
   RefTargetHandle Clone(RemapDir& remap) override {
@@ -75,14 +77,15 @@ class ModApp : public ReferenceTarget {
     IOResult res = IO_OK;
     while ((res = iload->OpenChunk()) == IO_OK) {
       IOResult r = IO_OK;
+      // A chunk that comes twice: the last one counts.
       if (iload->CurChunkID() == kAppTmChunk) {
         Matrix3 m;
         r = host::ReadValue(iload, m);
-        if (r == IO_OK) mc_.tm = new Matrix3(m);
+        if (r == IO_OK) Keep(mc_.tm, m);
       } else if (iload->CurChunkID() == kAppBoxChunk) {
         Box3 b;
         r = host::ReadValue(iload, b);
-        if (r == IO_OK) mc_.box = new Box3(b);
+        if (r == IO_OK) Keep(mc_.box, b);
       }
       iload->CloseChunk();
       if (r != IO_OK) return r;
@@ -91,8 +94,16 @@ class ModApp : public ReferenceTarget {
   }
 
  private:
+  template <class T>
+  static void Keep(T*& at, const T& value) {
+    if (at)
+      *at = value;
+    else
+      at = new T(value);
+  }
+
   bool ws_;
-  ReferenceTarget* mod_ = nullptr;
+  Modifier* mod_ = nullptr;
   ModContext mc_;
 };
 
@@ -167,7 +178,7 @@ class DerivedObj : public IDerivedObject {
     return -1;
   }
 
-  Object* GetObjRef() override { return dynamic_cast<Object*>(obj_); }
+  Object* GetObjRef() override { return obj_; }
 
   RefResult ReferenceObject(Object* pob) override {
     if (pob == obj_) return REF_SUCCEED;
@@ -195,11 +206,15 @@ class DerivedObj : public IDerivedObject {
     if (i == 0) return obj_;
     return App(i - 1);
   }
+  // Slot 0 takes an object, the others an application of this stack's
+  // kind (a file may name anything).
   void SetReference(int i, RefTargetHandle rtarg) override {
     if (i == 0) {
-      obj_ = rtarg;
+      auto* obj = dynamic_cast<Object*>(rtarg);
+      if (!rtarg || obj) obj_ = obj;
     } else if (i >= 1 && i <= NumModifiers()) {
-      apps_[static_cast<size_t>(i - 1)] = rtarg;
+      auto* app = dynamic_cast<ModApp*>(rtarg);
+      if (!rtarg || (app && app->IsWorldSpace() == ws_)) apps_[static_cast<size_t>(i - 1)] = app;
     }
   }
 
@@ -248,11 +263,10 @@ class DerivedObj : public IDerivedObject {
   }
 
  private:
-  // Null for an empty slot and for a slot holding something else (a
-  // damaged file's).
+  // Null for an empty slot.
   ModApp* App(int index) {
     if (index < 0 || index >= NumModifiers()) return nullptr;
-    return dynamic_cast<ModApp*>(apps_[static_cast<size_t>(index)]);
+    return apps_[static_cast<size_t>(index)];
   }
 
   void InsertSlot(int at) {
@@ -287,8 +301,8 @@ class DerivedObj : public IDerivedObject {
   void StructureChanged() { NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED); }
 
   bool ws_;
-  ReferenceTarget* obj_ = nullptr;
-  std::vector<ReferenceTarget*> apps_;
+  Object* obj_ = nullptr;
+  std::vector<ModApp*> apps_;
 };
 
 IDerivedObject* MakeDerived(bool ws, Object* pob) {

@@ -260,8 +260,13 @@ RefTargetHandle IParamBlock::GetReference(int i) {
   return ValidParam(i) ? params_[static_cast<size_t>(i)].ctrl : nullptr;
 }
 
+// A slot takes a controller of its parameter's value type only (a file
+// may name anything).
 void IParamBlock::SetReference(int i, RefTargetHandle rtarg) {
-  if (ValidParam(i)) params_[static_cast<size_t>(i)].ctrl = static_cast<Control*>(rtarg);
+  if (!ValidParam(i)) return;
+  Param& p = params_[static_cast<size_t>(i)];
+  if (rtarg && !host::IsControllerOfKind(rtarg, ControllerSuperClass(p.type))) return;
+  p.ctrl = dynamic_cast<Control*>(rtarg);
 }
 
 RefResult IParamBlock::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,

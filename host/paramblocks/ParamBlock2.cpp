@@ -1143,10 +1143,18 @@ RefTargetHandle IParamBlock2::GetReference(int r) {
   return impl_->params[static_cast<size_t>(index)][static_cast<size_t>(tab)].ref;
 }
 
+// A slot takes what SetValue and SetController take (a file may name
+// anything): a controller of the parameter's value type, or a target of
+// its declared superclass.
 void IParamBlock2::SetReference(int r, RefTargetHandle rtarg) {
   int index = 0, tab = 0;
-  if (PB2Access::SlotElem(this, r, index, tab))
-    impl_->params[static_cast<size_t>(index)][static_cast<size_t>(tab)].ref = rtarg;
+  if (!PB2Access::SlotElem(this, r, index, tab)) return;
+  if (rtarg) {
+    const ParamDef& d = desc_->GetParamDefByIndex(index);
+    if (d.IsAnimatableType() && !host::IsControllerOfKind(rtarg, ControllerSuperClass(KindOf(d.type)))) return;
+    if (d.IsRefType() && d.sclass_ID && rtarg->SuperClassID() != d.sclass_ID) return;
+  }
+  impl_->params[static_cast<size_t>(index)][static_cast<size_t>(tab)].ref = rtarg;
 }
 
 RefResult IParamBlock2::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,

@@ -70,8 +70,9 @@ RefTargetHandle ICustAttribContainer::GetReference(int i) {
   return attribs_[static_cast<size_t>(i)];
 }
 
+// A slot takes a custom attribute only (a file may name anything).
 void ICustAttribContainer::SetReference(int i, RefTargetHandle rtarg) {
-  if (i < 0 || i >= NumRefs()) return;
+  if (i < 0 || i >= NumRefs() || (rtarg && !dynamic_cast<CustAttrib*>(rtarg))) return;
   attribs_[static_cast<size_t>(i)] = rtarg;
 }
 

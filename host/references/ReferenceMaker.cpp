@@ -25,7 +25,8 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newtarg, B
   host::PinScope keepOld(old);
   RefGraph::SetSlot(this, which, newtarg, true, delOld);
   if (old && delOld && RefGraph::CanAutoDelete(old)) RefGraph::Delete(old);
-  return REF_SUCCEED;
+  // A slot that does not take this kind of target keeps what it held.
+  return GetReference(which) == newtarg ? REF_SUCCEED : REF_FAIL;
 }
 
 RefResult ReferenceMaker::DeleteReference(int i, BOOL delOld) { return ReplaceReference(i, nullptr, delOld); }

@@ -107,7 +107,9 @@ ReferenceTarget* ExclList::GetSlot(int i) const {
   return i >= 0 && i < Count() ? nodes_[static_cast<size_t>(i)] : nullptr;
 }
 
+// The list holds nodes only (a file may name anything).
 void ExclList::SetSlot(int i, ReferenceTarget* node) {
+  if (node && !dynamic_cast<INode*>(node)) return;
   if (i >= 0 && i < Count()) nodes_[static_cast<size_t>(i)] = node;
 }
 

@@ -356,14 +356,18 @@ class INodeInterfaces {
 
   // After a file is loaded: pairs the node with the target it was saved
   // with (the loader patches target once every object exists).
+  // The file names the target by object id: the backpatch fills in
+  // whatever object that is (as a ReferenceTarget), so only another
+  // ordinary node is taken.
   struct PairTarget : PostLoadCallback {
     explicit PairTarget(INode* n) : node(n) {}
     void proc(ILoad*) override {
-      if (target) node->SetTargetRaw(target);
+      auto* t = dynamic_cast<INode*>(static_cast<ReferenceTarget*>(target));
+      if (t && t != node && !t->IsRootNode()) node->SetTargetRaw(t);
       target = nullptr;
     }
     INode* node;
-    INode* target = nullptr;
+    void* target = nullptr;
   };
 
   Display display;
@@ -949,8 +953,37 @@ void INode::ClearXRefsRaw() {
 
 RefTargetHandle INode::GetReference(int i) { return i >= 0 && i < NODE_NUM_REFS ? refs_[i] : nullptr; }
 
+// Each slot takes its own kind only (a file may name anything): the
+// accessors above would answer null for any other kind, and a slot must
+// hold only what GetReference answers.
 void INode::SetReference(int i, RefTargetHandle rtarg) {
-  if (i >= 0 && i < NODE_NUM_REFS) refs_[i] = rtarg;
+  if (i < 0 || i >= NODE_NUM_REFS) return;
+  if (rtarg) {
+    bool fits = false;
+    switch (i) {
+      case NODE_REF_TM:
+        fits = host::IsControllerOfKind(rtarg, CTRL_MATRIX3_CLASS_ID);
+        break;
+      case NODE_REF_VISIBILITY:
+      case NODE_REF_IMAGE_BLUR:
+      case NODE_REF_MOTION_BLUR:
+        fits = host::IsControllerOfKind(rtarg, CTRL_FLOAT_CLASS_ID);
+        break;
+      case NODE_REF_OBJECT:
+        fits = dynamic_cast<Object*>(rtarg) != nullptr;
+        break;
+      case NODE_REF_MATERIAL:
+        fits = dynamic_cast<Mtl*>(rtarg) != nullptr;
+        break;
+      case NODE_REF_LAYER:
+        fits = dynamic_cast<ILayer*>(rtarg) != nullptr;
+        break;
+      default:
+        break;
+    }
+    if (!fits) return;
+  }
+  refs_[i] = rtarg;
 }
 
 Animatable* INode::SubAnim(int i) {
@@ -1101,7 +1134,7 @@ IOResult INode::Load(ILoad* iload) {
         if (id >= 0) {
           INodeInterfaces::PairTarget& cb = interfaces_->pairTarget;
           cb.target = nullptr;
-          iload->RecordBackpatch(id, reinterpret_cast<void**>(&cb.target));
+          iload->RecordBackpatch(id, &cb.target);
           iload->RegisterPostLoadCallback(&cb);
         }
         break;

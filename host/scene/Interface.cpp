@@ -30,7 +30,9 @@ class MeditSlots : public ReferenceTarget {
   Class_ID ClassID() override { return Class_ID(0x5F2B3D8C, 0x2A0C1E72); }
   int NumRefs() override { return NUM_MEDIT_SLOTS; }
   RefTargetHandle GetReference(int i) override { return i >= 0 && i < NUM_MEDIT_SLOTS ? slots_[i] : nullptr; }
+  // A slot holds a material or a map only.
   void SetReference(int i, RefTargetHandle t) override {
+    if (t && !dynamic_cast<MtlBase*>(t)) return;
     if (i >= 0 && i < NUM_MEDIT_SLOTS) slots_[i] = t;
   }
   RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {

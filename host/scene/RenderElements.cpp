@@ -215,8 +215,10 @@ RefTargetHandle NodeListRenderElement::GetReference(int i) {
   return Locate(i, list, pos) ? lists_[list][pos] : nullptr;
 }
 
+// The lists hold nodes only (a file may name anything).
 void NodeListRenderElement::SetReference(int i, RefTargetHandle rtarg) {
   size_t list = 0, pos = 0;
+  if (rtarg && !dynamic_cast<INode*>(rtarg)) return;
   if (Locate(i, list, pos)) lists_[list][pos] = rtarg;
 }
 

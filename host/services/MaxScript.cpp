@@ -11,6 +11,7 @@
 
 #include "FunctionPublishing.h"
 #include "MAXException.h"
+#include "RegularFile.h"
 #include "script/ScriptBuiltins.h"
 #include "script/ScriptEvaluator.h"
 #include "script/ScriptFP.h"
@@ -132,24 +133,24 @@ void ClearListener() { RS().listener.clear(); }
 void SetListenerEcho(std::function<void(const WStr&)> echo) { RS().echo = std::move(echo); }
 
 bool RunScriptFile(const std::string& path, WStr& error) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = WStr::FromUTF8("cannot open the script file " + path);
-    return false;
+  std::vector<std::uint8_t> raw;
+  switch (ReadRegularFile(path, kMaxScriptFileBytes, raw)) {
+    case FileReadResult::kRead:
+      break;
+    case FileReadResult::kNotRegular:
+      error = WStr::FromUTF8("the script file " + path + " is not a regular file");
+      return false;
+    case FileReadResult::kTooLarge:
+      error = WStr::FromUTF8("the script file " + path + " is too large");
+      return false;
+    case FileReadResult::kMissing:
+      error = WStr::FromUTF8("cannot open the script file " + path);
+      return false;
+    case FileReadResult::kUnreadable:
+      error = WStr::FromUTF8("cannot read the script file " + path);
+      return false;
   }
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxScriptFileBytes) {
-    error = WStr::FromUTF8("the script file " + path + " is too large");
-    return false;
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    error = WStr::FromUTF8("cannot read the script file " + path);
-    return false;
-  }
+  std::string bytes(raw.begin(), raw.end());
   WStr sourceName = WStr::FromUTF8(path);
   ScriptValue value;
   WStr scriptError;

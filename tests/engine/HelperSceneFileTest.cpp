@@ -8,9 +8,14 @@
 #include <vector>
 
 #include "ChunkStream.h"
+#include "MAXException.h"
+#include "SceneDump.h"
 #include "SceneFile.h"
+#include "core/ClassRegistry.h"
+#include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "model/RefMaterial.h"
+#include "tests/host/files/SceneFileBytes.h"
 #include "tests/model/ModelTestScene.h"
 
 namespace {
@@ -299,5 +304,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, HelperSaveTest,
                                            SaveCase{"presave", VT_PHASE_PRESAVE, false, false},
                                            SaveCase{"saving_persisted", VT_PHASE_SAVING, true, true}),
                          [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.what); });
+
+// A file whose record slots name objects of another kind, or make a record
+// hold itself, is refused by the host's reader; the scene stays as it was.
+TEST_F(HelperSceneFileTest, RecordSlotsNamingTheWrongObjectsRefuseTheFile) {
+  VantorelHelper* helper = MakeHelper(L"Ref");
+  INode* box = MakeBoxNode(L"Box01");
+  helper->CreateRefNode(box);
+  Point3 moved(7, 0, 0);
+  PositionOf(box)->SetValue(0, &moved);
+  WStr path = FilePath("records.max");
+  host::SaveScene(path);
+  const std::vector<std::uint8_t> good = filetest::ReadBytes(path.ToUTF8());
+  const std::vector<filetest::ObjectInFile> objects = filetest::ObjectsOf(good);
+  const int helperAt = filetest::FindObject(objects, HELPER_CLASS_ID, VANTOREL_HELPER_CLASS_ID);
+  const int recordAt = filetest::FindObject(objects, REFBASE_SUPER_CLASS_ID, REFNODE_CLASS_ID);
+  const int boxAt = filetest::FindObject(objects, BASENODE_CLASS_ID, NODE_CLASS_ID);
+  ASSERT_GE(helperAt, 0);
+  ASSERT_GE(recordAt, 0);
+  ASSERT_GE(boxAt, 0);
+  const filetest::ObjectInFile& helperInFile = objects[static_cast<std::size_t>(helperAt)];
+  const filetest::ObjectInFile& recordInFile = objects[static_cast<std::size_t>(recordAt)];
+  int recordSlot = -1;
+  for (int i = 0; i < helperInFile.NumSlots(good); ++i)
+    if (helperInFile.Slot(good, i) == recordAt) recordSlot = i;
+  ASSERT_GE(recordSlot, 0);
+  ASSERT_GT(recordInFile.NumSlots(good), 1);
+
+  host::ResetScene(false);
+  MakeBoxNode(L"Survivor");
+  const WStr before = host::DumpScene();
+  struct Case {
+    const char* name;
+    const filetest::ObjectInFile* object;
+    int slot;
+    int value;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"HelperRecordSlotNamesANode", &helperInFile, recordSlot, boxAt, "cannot hold"},
+      {"RecordEntrySlotNamesTheHelper", &recordInFile, 1, helperAt, "cannot hold"},
+      {"RecordTargetIsItself", &recordInFile, 0, recordAt, "reference cycle"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes = good;
+    filetest::SetSlot(bytes, *c.object, c.slot, c.value);
+    WStr bad = FilePath("bad.max");
+    filetest::WriteBytes(bad.ToUTF8(), bytes);
+    for (bool merge : {false, true}) {
+      try {
+        if (merge)
+          host::MergeScene(bad);
+        else
+          host::OpenScene(bad);
+        ADD_FAILURE() << c.name << ": accepted";
+      } catch (const MAXException& e) {
+        EXPECT_NE(e.GetMessage().ToUTF8().find(c.error), std::string::npos) << c.name << ": " << e.GetMessage().ToUTF8();
+      }
+    }
+    EXPECT_EQ(host::DumpScene().ToUTF8(), before.ToUTF8()) << c.name;
+  }
+}
 
 }  // namespace

@@ -19,22 +19,18 @@
 #include "NotifyCodes.h"
 #include "SceneDump.h"
 #include "SceneFile.h"
+#include "SceneFileBytes.h"
 #include "SceneFileFormat.h"
 #include "StdObjects.h"
 
 namespace {
 
+using filetest::ChunkBoundaries;
+using filetest::FindChunk;
 using filetest::Holder;
-
-std::vector<std::uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& b) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using filetest::PutU32At;
+using filetest::ReadBytes;
+using filetest::WriteBytes;
 
 class SceneFileTest : public HostFixture {
  protected:
@@ -427,39 +423,6 @@ TEST_F(SceneFileTest, FailedSaveLeavesThePreviousFileAndStillAnnouncesTheEnd) {
 }
 
 // ---------------------------------------------------------------- corrupt files
-
-// Offsets where a chunk starts or ends, anywhere in the file.
-void ChunkBoundaries(const std::vector<std::uint8_t>& b, std::size_t begin, std::size_t end, std::vector<std::size_t>& out) {
-  std::size_t pos = begin;
-  while (pos + host::kChunkHeaderSize <= end) {
-    std::uint32_t word = host::GetU32(b.data() + pos + 2);
-    std::size_t len = word & host::kChunkMaxLength;
-    out.push_back(pos);
-    if (word & host::kChunkContainerBit) ChunkBoundaries(b, pos + host::kChunkHeaderSize, pos + len, out);
-    pos += len;
-    out.push_back(pos);
-  }
-}
-
-// Offset of the payload of the first chunk with this id.
-std::size_t FindChunk(const std::vector<std::uint8_t>& b, std::size_t begin, std::size_t end, USHORT id) {
-  std::size_t pos = begin;
-  while (pos + host::kChunkHeaderSize <= end) {
-    std::uint32_t word = host::GetU32(b.data() + pos + 2);
-    std::size_t len = word & host::kChunkMaxLength;
-    if (host::GetU16(b.data() + pos) == id) return pos + host::kChunkHeaderSize;
-    if (word & host::kChunkContainerBit) {
-      std::size_t inner = FindChunk(b, pos + host::kChunkHeaderSize, pos + len, id);
-      if (inner) return inner;
-    }
-    pos += len;
-  }
-  return 0;
-}
-
-void PutU32At(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 struct CorruptCase {
   std::string name;
