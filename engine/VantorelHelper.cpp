@@ -192,7 +192,10 @@ void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
   int index = -1;
   switch (SlotOf(i, index)) {
     case Slot::PBlock: {
-      pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+      // Each slot takes its own kind only; anything else leaves it as it was.
+      auto* pblock = dynamic_cast<IParamBlock2*>(rtarg);
+      if (rtarg && !pblock) return;
+      pblock_ = pblock;
       if (!pblock_) return;
       cachedUseNamePrefix_ = pblock_->GetInt(VH_USE_NAME_PREFIX, 0);
       int reloadIfChanged = pblock_->GetInt(VH_RELOAD_IF_CHANGED, 0) ? 1 : 0;
@@ -207,22 +210,29 @@ void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
       mergeLibrary_ = rtarg;
       return;
     case Slot::RefNode: {
+      auto* record = dynamic_cast<RefNode*>(rtarg);
+      if (rtarg && !record) return;
       RefNode*& entry = refNodes_[index];
       if (entry) entry->SetOwner(nullptr);
-      entry = dynamic_cast<RefNode*>(rtarg);
+      entry = record;
       if (entry) entry->SetOwner(this);
       return;
     }
     case Slot::RefMaterial: {
+      auto* record = dynamic_cast<RefMaterial*>(rtarg);
+      if (rtarg && !record) return;
       RefMaterial*& entry = refMaterials_[index];
       if (entry) entry->SetOwner(nullptr);
-      entry = dynamic_cast<RefMaterial*>(rtarg);
+      entry = record;
       if (entry) entry->SetOwner(this);
       return;
     }
-    case Slot::Layer:
-      if (refLayers_[index]) refLayers_[index]->layer = dynamic_cast<ILayer*>(rtarg);
+    case Slot::Layer: {
+      auto* layer = dynamic_cast<ILayer*>(rtarg);
+      if (rtarg && !layer) return;
+      if (refLayers_[index]) refLayers_[index]->layer = layer;
       return;
+    }
     case Slot::None:
       return;
   }

@@ -79,9 +79,12 @@ void RefBase::SetReference(int i, RefTargetHandle rtarg) {
     return;
   }
   if (i - 1 >= RefAnims.Count()) return;
+  // An entry slot takes a record only; anything else leaves it as it was.
+  auto* record = dynamic_cast<RefAnim*>(rtarg);
+  if (rtarg && !record) return;
   RefAnim*& entry = RefAnims[i - 1];
   if (entry) entry->SetOwner(nullptr);
-  entry = dynamic_cast<RefAnim*>(rtarg);
+  entry = record;
   if (entry) entry->SetOwner(this);
 }
 

@@ -95,6 +95,10 @@ TEST_F(HelperSceneFileTest, NamesRenamesLayersAndTimeComeBack) {
   loaded->DeleteMe();
 }
 
+// The helper's slots before its node records: the parameter block and the
+// scene material library.
+constexpr int kFirstRecordSlot = 2;
+
 // A helper with these numbers of node records, material records and
 // layers, saved and opened through the host.
 struct TableSizesCase {
@@ -124,9 +128,9 @@ TEST_P(HelperTableSizesTest, EveryTableSizeAndEverySlotComeBackThroughSaveAndOpe
     auto* entry = new RefLayer;
     entry->name = Numbered(L"Layer", i);
     helper->RefLayers().Append(entry);
-    helper->ReplaceReference(2 + c.nodes + c.materials + i, lm->CreateLayer(entry->name));
+    helper->ReplaceReference(kFirstRecordSlot + c.nodes + c.materials + i, lm->CreateLayer(entry->name));
   }
-  ASSERT_EQ(helper->NumRefs(), 2 + c.nodes + c.materials + c.layers);
+  ASSERT_EQ(helper->NumRefs(), kFirstRecordSlot + c.nodes + c.materials + c.layers);
 
   WStr path = FilePath("tables.max");
   host::SaveScene(path);
@@ -137,14 +141,14 @@ TEST_P(HelperTableSizesTest, EveryTableSizeAndEverySlotComeBackThroughSaveAndOpe
   ASSERT_EQ(opened->NumRefNodes(), c.nodes);
   ASSERT_EQ(opened->NumRefMaterials(), c.materials);
   ASSERT_EQ(opened->RefLayers().Count(), c.layers);
-  EXPECT_EQ(opened->NumRefs(), 2 + c.nodes + c.materials + c.layers);
+  EXPECT_EQ(opened->NumRefs(), kFirstRecordSlot + c.nodes + c.materials + c.layers);
   for (int i = 0; i < c.nodes; ++i) {
     RefNode* record = opened->GetRefNode(i);
     ASSERT_NE(record, nullptr) << "node record " << i;
     EXPECT_EQ(record->GetOwner(), opened);
     ASSERT_NE(record->GetNode(), nullptr) << "node record " << i;
     EXPECT_EQ(WStr(record->GetNode()->GetName()), Numbered(L"Node", i));
-    EXPECT_EQ(opened->GetReference(2 + i), record);
+    EXPECT_EQ(opened->GetReference(kFirstRecordSlot + i), record);
   }
   for (int i = 0; i < c.materials; ++i) {
     RefMaterial* record = opened->GetRefMaterial(i);
@@ -152,7 +156,7 @@ TEST_P(HelperTableSizesTest, EveryTableSizeAndEverySlotComeBackThroughSaveAndOpe
     EXPECT_EQ(record->GetOwner(), opened);
     ASSERT_NE(record->GetMaterial(), nullptr) << "material record " << i;
     EXPECT_EQ(record->GetMaterial()->GetName(), Numbered(L"Mtl", i));
-    EXPECT_EQ(opened->GetReference(2 + c.nodes + i), record);
+    EXPECT_EQ(opened->GetReference(kFirstRecordSlot + c.nodes + i), record);
   }
   for (int i = 0; i < c.layers; ++i) {
     RefLayer* entry = opened->RefLayers()[i];
@@ -161,7 +165,7 @@ TEST_P(HelperTableSizesTest, EveryTableSizeAndEverySlotComeBackThroughSaveAndOpe
     ILayer* layer = lm->GetLayer(Numbered(L"Layer", i));
     ASSERT_NE(layer, nullptr) << "layer " << i;
     EXPECT_EQ(entry->layer, layer);
-    EXPECT_EQ(opened->GetReference(2 + c.nodes + c.materials + i), layer);
+    EXPECT_EQ(opened->GetReference(kFirstRecordSlot + c.nodes + c.materials + i), layer);
   }
 }
 

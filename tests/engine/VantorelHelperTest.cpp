@@ -378,4 +378,31 @@ TEST_F(VantorelHelperTest, UsersParameterChangeAsksTheManagerToRefreshButThePlug
   EXPECT_EQ(helper->GetParamInt(VH_OVERLAY), 0);
 }
 
+// A record slot offered something that is not a record keeps its record:
+// the helper's record table and a record's entry table alike.
+TEST_F(VantorelHelperTest, RecordSlotsKeepTheirRecordWhenOfferedAnotherKind) {
+  VantorelHelper* helper = MakeHelper();
+  INode* box = MakeBoxNode(L"Box01");
+  helper->CreateRefNode(box);
+  RefNode* record = helper->GetRefNode(0);
+  ASSERT_NE(record, nullptr);
+  const int recordSlot = helper->FindRef(record);
+  ASSERT_GE(recordSlot, 0);
+  EXPECT_EQ(helper->ReplaceReference(recordSlot, box), REF_FAIL);
+  EXPECT_EQ(helper->GetRefNode(0), record);
+  EXPECT_EQ(record->GetOwner(), helper);
+  EXPECT_EQ(helper->ReplaceReference(0, box), REF_FAIL);
+  EXPECT_NE(helper->GetPBlock(), nullptr);
+
+  ASSERT_GT(record->NumRefAnims(), 0);
+  int entrySlot = -1;
+  for (int i = 1; i < record->NumRefs() && entrySlot < 0; ++i)
+    if (record->GetReference(i)) entrySlot = i;
+  ASSERT_GE(entrySlot, 1);
+  ReferenceTarget* entry = record->GetReference(entrySlot);
+  EXPECT_EQ(record->ReplaceReference(entrySlot, box), REF_FAIL);
+  EXPECT_EQ(record->GetReference(entrySlot), entry);
+  EXPECT_EQ(static_cast<RefAnim*>(entry)->GetOwner(), record);
+}
+
 }  // namespace
