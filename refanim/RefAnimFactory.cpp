@@ -18,7 +18,9 @@
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
+#include "refanim_kinds/RefAnimXRef.h"
 
 namespace {
 
@@ -74,6 +76,10 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimReaction;
     case REFANIM_KIND_LISTCTRL:
       return new RefAnimListCtrl;
+    case REFANIM_KIND_XREF:
+      return new RefAnimXRef;
+    case REFANIM_KIND_RWMS:
+      return new RefAnimRWMS;
     case REFANIM_KIND_CA:
       return new RefAnimCA;
     case REFANIM_KIND_CONTAINER:

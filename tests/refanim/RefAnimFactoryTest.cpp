@@ -53,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FactoryCase{REFANIM_KIND_CONSTRAINT, true, Class_ID(0x3001F, 0), 0x3001F},
                       FactoryCase{REFANIM_KIND_REACTION, true, Class_ID(0x30024, 0), 0x30024},
                       FactoryCase{REFANIM_KIND_LISTCTRL, true, Class_ID(0x30008, 0), 0x30008},
+                      FactoryCase{REFANIM_KIND_XREF, true, Class_ID(0x30031, 0), 0x30031},
+                      FactoryCase{REFANIM_KIND_RWMS, true, Class_ID(0x30028, 0), 0x30028},
                       FactoryCase{REFANIM_KIND_NONE, false, Class_ID(), 0},
                       FactoryCase{REFANIM_KIND_SKIP, false, Class_ID(), 0},
                       FactoryCase{REFANIM_KIND_DESCEND_ONLY, false, Class_ID(), 0},
