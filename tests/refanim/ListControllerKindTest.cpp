@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DependentIterator.h"
+#include "ChunkStream.h"
 #include "Hold.h"
 #include "ListControl.h"
 #include "MaxScript.h"
@@ -375,5 +376,57 @@ TEST_F(ListControllerKindTest, CloneCopiesTheTablesAndClonesTheInsertedControlle
   EXPECT_EQ(copy->GetLastSubAnim(), nullptr);
   copy->DeleteMe();
 }
+
+// Counts read from a scene file only size a reservation: whatever they
+// say, the tables hold the entries whose chunks are there, and an entry
+// cut short fails the load with the tables emptied.
+struct ListCountCase {
+  const char* what;
+  int count;
+  int entries;
+  bool truncated;
+  IOResult result;
+  size_t renamed;
+};
+
+class ListCountTest : public KindsScene, public ::testing::WithParamInterface<ListCountCase> {};
+
+TEST_P(ListCountTest, CountsFromTheFileAreHintsOnly) {
+  const ListCountCase& c = GetParam();
+  host::ChunkWriter out;
+  out.BeginChunk(44);  // renamed count
+  out.Write(&c.count, sizeof c.count, nullptr);
+  out.EndChunk();
+  for (int i = 0; i < c.entries; ++i) {
+    out.BeginChunk(45);
+    out.BeginChunk(0);
+    out.WriteWString(L"B");
+    out.EndChunk();
+    out.BeginChunk(1);
+    out.Write(&i, sizeof i, nullptr);
+    out.EndChunk();
+    if (!c.truncated) {
+      out.BeginChunk(2);
+      out.WriteWString(L"Walk");
+      out.EndChunk();
+    }
+    out.EndChunk();
+  }
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  host::ChunkReader in(bytes.data(), 0, bytes.size());
+  RefAnimListCtrl record;
+  EXPECT_EQ(record.Load(&in), c.result);
+  EXPECT_EQ(record.Tables().renamed.size(), c.renamed);
+  EXPECT_EQ(record.NumRefs(), RefAnimListCtrl::kFirstAddedRef);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ListCountTest,
+    ::testing::Values(ListCountCase{"Negative", -5, 1, false, IO_OK, 1},
+                      ListCountCase{"Zero", 0, 2, false, IO_OK, 2},
+                      ListCountCase{"Huge", 0x7FFFFFFF, 2, false, IO_OK, 2},
+                      ListCountCase{"LargerThanTheEntries", 100, 1, false, IO_OK, 1},
+                      ListCountCase{"EntryCutShort", 2, 2, true, IO_ERROR, 0}),
+    [](const ::testing::TestParamInfo<ListCountCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
