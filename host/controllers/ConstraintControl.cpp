@@ -167,10 +167,10 @@ void ConstraintControl::GetClassName(WStr& s, bool) const {
 
 Interface_ID ConstraintControl::GetID() { return ConstraintInterfaceOf(cid_); }
 
-FPInterfaceDesc* ConstraintControl::GetDesc() {
+FPInterfaceDesc* ConstraintControl::TargetsInterfaceDesc(const Class_ID& cid) {
   static FPInterfaceDesc* descs[std::size(kClasses)] = {};
   for (size_t i = 0; i < std::size(kClasses); ++i)
-    if (kClasses[i].cid == cid_) {
+    if (kClasses[i].cid == cid) {
       if (!descs[i]) descs[i] = MakeDesc(kClasses[i].iid);
       return descs[i];
     }

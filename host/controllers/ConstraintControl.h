@@ -93,8 +93,11 @@ class HOST_API ConstraintControl : public Control, public IConstraintTargets {
   IOResult Load(ILoad* iload) override;
 
   // ---- IConstraintTargets ----
-  FPInterfaceDesc* GetDesc() override;
+  FPInterfaceDesc* GetDesc() override { return TargetsInterfaceDesc(cid_); }
   Interface_ID GetID() override;
+  // The target-list interface's description of a constraint class built
+  // here; null for other classes.
+  static FPInterfaceDesc* TargetsInterfaceDesc(const Class_ID& cid);
   int GetNumTargets() override { return static_cast<int>(targets_.size()); }
   INode* GetNode(int index) override;
   float GetWeight(int index) override;

@@ -117,7 +117,7 @@ IOResult ListWeights::Load(ILoad* iload) {
 
 // ------------------------------------------------------------ the interface
 
-FPInterfaceDesc* IListControl::GetDesc() {
+FPInterfaceDesc* IListControl::ListInterfaceDesc() {
   // clang-format off
   static FPInterfaceDesc desc(IID_LIST_CONTROL, L"list", 0, nullptr, FP_MIXIN,
       ListFn::GetCount, L"getCount", 0, TYPE_INT, 0, 0,

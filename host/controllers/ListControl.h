@@ -79,8 +79,10 @@ class HOST_API ListWeights : public ReferenceTarget {
 
 class HOST_API IListControl : public FPMixinInterface {
  public:
-  FPInterfaceDesc* GetDesc() override;
+  FPInterfaceDesc* GetDesc() override { return ListInterfaceDesc(); }
   Interface_ID GetID() override { return IID_LIST_CONTROL; }
+  // The interface's description, shared by every list class.
+  static FPInterfaceDesc* ListInterfaceDesc();
 
   virtual int GetListCount() = 0;
   virtual int GetActive() = 0;
