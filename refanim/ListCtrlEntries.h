@@ -9,9 +9,9 @@
 #include "WStr.h"
 
 struct RenamedCtrl {
-  WStr name;  // the item's name in the file's list
+  WStr name;      // the item's name in the file's list
   int index = 0;  // its index in the file's list
-  WStr newName;  // the name the user gave it
+  WStr newName;   // the name the user gave it
 };
 
 struct DeletedCtrl {

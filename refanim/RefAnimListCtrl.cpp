@@ -150,7 +150,8 @@ void RefAnimListCtrl::RebuildMonitored(IListControl* list) {
   tables_.monitored.clear();
   const int n = list->GetListCount();
   tables_.monitored.reserve(static_cast<size_t>(std::max(0, n)));
-  for (int j = 0; j < n; ++j) tables_.monitored.push_back(MonitoredCtrl{list->GetName(j), j, list->GetSubCtrl(j), -1, -1});
+  for (int j = 0; j < n; ++j)
+    tables_.monitored.push_back(MonitoredCtrl{list->GetName(j), j, list->GetSubCtrl(j), -1, -1});
 }
 
 void RefAnimListCtrl::SetAnim(ReferenceTarget* anim) {
@@ -189,7 +190,8 @@ void RefAnimListCtrl::CopyListData(RefAnimListCtrl* source, RefAnimListCtrl* tar
   for (int k = static_cast<int>(target->tables_.added.size()) - 1; k >= 0; --k)
     target->DeleteReference(kFirstAddedRef + k);
   target->tables_.added.clear();
-  for (const AddedCtrl& entry : source->tables_.added) target->tables_.added.push_back(AddedCtrl{entry.name, entry.index, nullptr});
+  for (const AddedCtrl& entry : source->tables_.added)
+    target->tables_.added.push_back(AddedCtrl{entry.name, entry.index, nullptr});
   for (size_t k = 0; k < source->tables_.added.size(); ++k) {
     ReferenceTarget* ctrl = source->tables_.added[k].ctrl;
     if (remap && ctrl) ctrl = remap->CloneRef(ctrl);
@@ -589,7 +591,8 @@ void RefAnimListCtrl::RenamePathsBelow(int item, const WStr& oldName, const WStr
   Tab<int> prefixNumbers = ExtendRefPath(GetPathByNumber(), item + 1);
   for (int i = self + 1; i < records.Count(); ++i) {
     RefAnim* record = records[i];
-    if (!record || !IsPathPrefix(record->GetPath(), prefixNames.tab, record->GetPathByNumber(), prefixNumbers)) continue;
+    if (!record || !IsPathPrefix(record->GetPath(), prefixNames.tab, record->GetPathByNumber(), prefixNumbers))
+      continue;
     record->SetPathItem(level, newName);
   }
 }
@@ -660,7 +663,8 @@ void RefAnimListCtrl::Override(Animatable* root) {
       // New names.
       std::vector<int> names;
       for (size_t k = 0; k < tables_.renamed.size(); ++k)
-        if (FindListItem(list, tables_.renamed[k].index, tables_.renamed[k].name) >= 0) names.push_back(static_cast<int>(k));
+        if (FindListItem(list, tables_.renamed[k].index, tables_.renamed[k].name) >= 0)
+          names.push_back(static_cast<int>(k));
       for (int k : names) {
         const RenamedCtrl& entry = tables_.renamed[static_cast<size_t>(k)];
         list->SetName(entry.index, entry.newName);

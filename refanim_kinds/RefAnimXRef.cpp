@@ -54,11 +54,13 @@ void RefAnimXRef::CheckXRefChanged() {
   if (TestFlag(REFANIM_MODIFIED)) return;
   ReferenceTarget* anim = GetAnim();
   bool changed = false;
-  if (IXRefItem* item = ItemOf(anim)) changed = !(item->GetSrcFileName() == file_) || !(item->GetSrcItemName() == item_);
+  if (IXRefItem* item = ItemOf(anim))
+    changed = !(item->GetSrcFileName() == file_) || !(item->GetSrcItemName() == item_);
   if (!changed)
     if (IXRefProxy* proxy = ProxyOf(anim))
       changed = !(proxy->GetProxyFileName() == proxyFile_) || !(proxy->GetProxyItemName() == proxyItem_) ||
-                AsSwitch(proxy->GetDisplayProxy()) != displayProxy_ || AsSwitch(proxy->GetRenderProxy()) != renderProxy_;
+                AsSwitch(proxy->GetDisplayProxy()) != displayProxy_ ||
+                AsSwitch(proxy->GetRenderProxy()) != renderProxy_;
   if (!changed && HasUseLocal(anim)) changed = AsSwitch(GetXRefUseLocal(anim)) != useLocal_;
   if (changed) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
 }

@@ -227,9 +227,7 @@ RefResult ConstraintControl::NotifyRefChanged(const Interval&, RefTargetHandle, 
   return message == REFMSG_CHANGE ? REF_SUCCEED : REF_STOP;
 }
 
-RefTargetHandle ConstraintControl::GetReference(int i) {
-  return Valid(i) ? targets_[static_cast<size_t>(i)] : nullptr;
-}
+RefTargetHandle ConstraintControl::GetReference(int i) { return Valid(i) ? targets_[static_cast<size_t>(i)] : nullptr; }
 
 void ConstraintControl::SetReference(int i, RefTargetHandle rtarg) {
   if (Valid(i)) targets_[static_cast<size_t>(i)] = dynamic_cast<INode*>(rtarg);

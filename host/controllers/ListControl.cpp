@@ -292,7 +292,8 @@ void ListControl::SetReference(int i, RefTargetHandle rtarg) {
     return;
   }
   const int item = i - kFirstItemRef;
-  if (item >= 0 && item < static_cast<int>(items_.size())) items_[static_cast<size_t>(item)] = dynamic_cast<Control*>(rtarg);
+  if (item >= 0 && item < static_cast<int>(items_.size()))
+    items_[static_cast<size_t>(item)] = dynamic_cast<Control*>(rtarg);
 }
 
 Animatable* ListControl::SubAnim(int i) {

@@ -63,9 +63,8 @@ IXRefManager* IXRefManager::GetInstance() {
 }
 
 IXRefManager::IXRefManager() {
-  LoadDescriptor(IID_XREF_MANAGER, L"XRefs", 0, nullptr, FP_CORE,
-                 kManagerUpdateFn, L"updateChangedXRefs", 0, TYPE_VOID, 0, 0,
-                 p_end);
+  LoadDescriptor(IID_XREF_MANAGER, L"XRefs", 0, nullptr, FP_CORE, kManagerUpdateFn, L"updateChangedXRefs", 0, TYPE_VOID,
+                 0, 0, p_end);
 }
 
 FPStatus IXRefManager::_dispatch_fn(FunctionID fid, TimeValue, FPValue&, FPParams*) {

@@ -64,8 +64,7 @@ int SubNumByName(Animatable* anim, const WStr& name) {
 
 Control* ControlArg(const ScriptValue& v) {
   auto* c = dynamic_cast<Control*>(v.AsHostObject());
-  if (!c)
-    throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Controller");
+  if (!c) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Controller");
   return c;
 }
 

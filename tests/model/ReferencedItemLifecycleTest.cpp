@@ -320,9 +320,8 @@ TEST_P(LifecyclePhaseTest, ChangesDuringAnOperationAreNeverTakenForTheUsers) {
   UserReplaceScale(node_);
   EXPECT_EQ(Flags(helper_), BaselineWith({{kTransform, REFANIM_MODIFIED}, {kScale, REFANIM_REPLACED}}));
   helper_->GetRefNode(0)->Collect();
-  EXPECT_EQ(Flags(helper_), BaselineWith({{kTransform, REFANIM_MODIFIED},
-                                          {kPosition, REFANIM_LOCDEP},
-                                          {kScale, REFANIM_REPLACED}}));
+  EXPECT_EQ(Flags(helper_),
+            BaselineWith({{kTransform, REFANIM_MODIFIED}, {kPosition, REFANIM_LOCDEP}, {kScale, REFANIM_REPLACED}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, LifecyclePhaseTest,

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "DependentIterator.h"
 #include "ChunkStream.h"
+#include "DependentIterator.h"
 #include "Hold.h"
 #include "ListControl.h"
 #include "MaxScript.h"
@@ -420,13 +420,14 @@ TEST_P(ListCountTest, CountsFromTheFileAreHintsOnly) {
   EXPECT_EQ(record.NumRefs(), RefAnimListCtrl::kFirstAddedRef);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, ListCountTest,
-    ::testing::Values(ListCountCase{"Negative", -5, 1, false, IO_OK, 1},
-                      ListCountCase{"Zero", 0, 2, false, IO_OK, 2},
-                      ListCountCase{"Huge", 0x7FFFFFFF, 2, false, IO_OK, 2},
-                      ListCountCase{"LargerThanTheEntries", 100, 1, false, IO_OK, 1},
-                      ListCountCase{"EntryCutShort", 2, 2, true, IO_ERROR, 0}),
-    [](const ::testing::TestParamInfo<ListCountCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Counts, ListCountTest,
+                         ::testing::Values(ListCountCase{"Negative", -5, 1, false, IO_OK, 1},
+                                           ListCountCase{"Zero", 0, 2, false, IO_OK, 2},
+                                           ListCountCase{"Huge", 0x7FFFFFFF, 2, false, IO_OK, 2},
+                                           ListCountCase{"LargerThanTheEntries", 100, 1, false, IO_OK, 1},
+                                           ListCountCase{"EntryCutShort", 2, 2, true, IO_ERROR, 0}),
+                         [](const ::testing::TestParamInfo<ListCountCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace

@@ -60,7 +60,9 @@ const ControllerCase kCases[] = {
        return euler;
      },
      [](INode* node) { return node->GetTMController()->GetRotationController(); },
-     [](Control* c, INode*) { static_cast<IEulerControl*>(c->GetInterface(I_EULERCTRL))->SetOrder(RotationValue::kZXY); },
+     [](Control* c, INode*) {
+       static_cast<IEulerControl*>(c->GetInterface(I_EULERCTRL))->SetOrder(RotationValue::kZXY);
+     },
      [](Control* c) {
        auto* euler = c ? static_cast<IEulerControl*>(c->GetInterface(I_EULERCTRL)) : nullptr;
        return euler && euler->GetOrder() == RotationValue::kZXY;
@@ -242,7 +244,9 @@ TEST_P(TransformControllerKindTest, EditsDuringAnOperationMarkNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TransformControllerKindTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ControllerCase>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<ControllerCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 class TransformControllerRecordTest : public KindsScene {};
 
@@ -315,8 +319,8 @@ TEST_F(TransformControllerRecordTest, ReactionIgnoresTheEchoesOfItsDriver) {
     int entries;
     int ignored;  // changes of the reaction after one driver change not taken for the user's
   };
-  for (const EchoCase& e : {EchoCase{ReactionSet::kSingleReaction, 2, 1},
-                            EchoCase{ReactionSet::kMultipleReactions, 3, 3 + 2}}) {
+  for (const EchoCase& e :
+       {EchoCase{ReactionSet::kSingleReaction, 2, 1}, EchoCase{ReactionSet::kMultipleReactions, 3, 3 + 2}}) {
     INode* node = MakeItem({});
     auto* reaction = new ReactionControl(FLOAT_REACTION_CLASS_ID, false);
     Control* driver = NewFloat();
