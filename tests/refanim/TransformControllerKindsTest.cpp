@@ -224,8 +224,12 @@ TEST_P(TransformControllerKindTest, UnchangedControllerFollowsTheFile) {
   ASSERT_NE(record, nullptr);
   INode* fresh = Reload(owner, path);
   ASSERT_NE(fresh, nullptr);
-  EXPECT_EQ(record->GetAnim(), c.find(fresh));
-  EXPECT_EQ(record->GetFlags(), 0);
+  // An unchanged record is not kept over a reload: the merged controller
+  // has a fresh one of the same kind.
+  RefAnim* now = RecordOf(owner, c.find(fresh));
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->ClassID(), c.recordClass);
+  EXPECT_EQ(now->GetFlags(), 0);
 }
 
 TEST_P(TransformControllerKindTest, EditsDuringAnOperationMarkNothing) {

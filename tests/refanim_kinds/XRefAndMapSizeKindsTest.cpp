@@ -136,8 +136,12 @@ TEST_F(XRefKindTest, UndoneRetargetingIsNoChangeAndTheFileIsFollowed) {
   INode* fresh = Reload(owner_, path_);
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(XRefOf(fresh), xref_);
-  EXPECT_EQ(record->GetAnim(), XRefOf(fresh));
-  EXPECT_EQ(record->GetItem(), WStr(L"Tower"));
+  // An unchanged record is not kept over a reload: the merged XRef has a
+  // fresh one.
+  auto* now = dynamic_cast<RefAnimXRef*>(RecordOf(owner_, XRefOf(fresh)));
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->GetItem(), WStr(L"Tower"));
+  EXPECT_EQ(now->GetFlags(), 0);
 }
 
 class MapSizeKindTest : public KindsScene {
@@ -218,8 +222,10 @@ TEST_F(MapSizeKindTest, UntouchedSwitchFollowsTheFile) {
   INode* fresh = Reload(owner_, path_);
   ASSERT_NE(fresh, nullptr);
   EXPECT_TRUE(ShapeOf(fresh)->GetUsePhysicalScaleUVs());
-  EXPECT_EQ(record->GetAnim(), ShapeOf(fresh));
-  EXPECT_EQ(record->GetFlags(), 0);
+  auto* now = dynamic_cast<RefAnimRWMS*>(RecordOf(owner_, ShapeOf(fresh)));
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->GetValue(), 1);
+  EXPECT_EQ(now->GetFlags(), 0);
 }
 
 TEST_F(MapSizeKindTest, OnlyASwitchMessageOutsideOperationsMarks) {
