@@ -11,12 +11,21 @@
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 #include "refanim/RefAnim.h"
+#include "refanim/RefAnimConstraint.h"
+#include "refanim/RefAnimEuler.h"
+#include "refanim/RefAnimLinkCtrl.h"
+#include "refanim/RefAnimLinkTM.h"
+#include "refanim/RefAnimListCtrl.h"
 #include "refanim/RefAnimLocDep.h"
+#include "refanim/RefAnimPRS.h"
+#include "refanim/RefAnimReaction.h"
 #include "refanim_kinds/RefAnimCA.h"
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
+#include "refanim_kinds/RefAnimXRef.h"
 
 namespace {
 
@@ -34,10 +43,10 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimPblock2", 212, REFANIM_SUPERCLASS_ID, Class_ID(0x00030004, 0), nullptr},  // 9
     {L"RefAnimIndepRefs", 14, REFANIM_SUPERCLASS_ID, Class_ID(0x00030006, 0), &CreateRefAnimIndepRefsObject},  // 10
     {L"RefAnimCA", 19, REFANIM_SUPERCLASS_ID, Class_ID(0x00030007, 0), &CreateRefAnimCAObject},  // 11
-    {L"RefAnimListCtrl", 20, REFANIM_SUPERCLASS_ID, Class_ID(0x00030008, 0), nullptr},  // 12
+    {L"RefAnimListCtrl", 20, REFANIM_SUPERCLASS_ID, Class_ID(0x00030008, 0), &CreateRefAnimListCtrlObject},  // 12
     {L"RefAnimWithRefs", 28, REFANIM_SUPERCLASS_ID, Class_ID(0x00030009, 0), &CreateRefAnimWithRefsObject},  // 13
     {L"RefAnimLocDep", 29, REFANIM_SUPERCLASS_ID, Class_ID(0x0000000C, 0), &CreateRefAnimLocDepObject},  // 14
-    {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), nullptr},  // 15
+    {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), &CreateRefAnimLinkCtrlObject},  // 15
     {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), nullptr},  // 16
     {L"RefAnimPointObj", 44, REFANIM_SUPERCLASS_ID, Class_ID(0x00090010, 0), nullptr},  // 17
     {L"RefAnimStdLight", 45, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0011, 0), nullptr},  // 18
@@ -51,21 +60,21 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimText", 59, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001C, 0), nullptr},  // 26
     {L"RefAnimLinkedXForm", 60, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001D, 0), nullptr},  // 27
     {L"RefAnimCloth", 61, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001E, 0), nullptr},  // 28
-    {L"RefAnimConstraint", 62, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001F, 0), nullptr},  // 29
+    {L"RefAnimConstraint", 62, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001F, 0), &CreateRefAnimConstraintObject},  // 29
     {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), nullptr},  // 30
-    {L"RefAnimReaction", 10, REFANIM_SUPERCLASS_ID, Class_ID(0x00030024, 0), nullptr},  // 31
+    {L"RefAnimReaction", 10, REFANIM_SUPERCLASS_ID, Class_ID(0x00030024, 0), &CreateRefAnimReactionObject},  // 31
     {L"RefAnimMorpher", 56, REFANIM_SUPERCLASS_ID, Class_ID(0x00030019, 0), nullptr},  // 32
     {L"RefAnimBevelProfile", 25, REFANIM_SUPERCLASS_ID, Class_ID(0x00030025, 0), nullptr},  // 33
-    {L"RefAnimEuler", 33, REFANIM_SUPERCLASS_ID, Class_ID(0x00030026, 0), nullptr},  // 34
-    {L"RefAnimPRS", 57, REFANIM_SUPERCLASS_ID, Class_ID(0x00030027, 0), nullptr},  // 35
-    {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), nullptr},  // 36
+    {L"RefAnimEuler", 33, REFANIM_SUPERCLASS_ID, Class_ID(0x00030026, 0), &CreateRefAnimEulerObject},  // 34
+    {L"RefAnimPRS", 57, REFANIM_SUPERCLASS_ID, Class_ID(0x00030027, 0), &CreateRefAnimPRSObject},  // 35
+    {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), &CreateRefAnimRWMSObject},  // 36
     {L"RefAnimCAT", 63, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002B, 0), nullptr},  // 37
     {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), nullptr},  // 38
     {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
     {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
     {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), &CreateRefAnimLayerCtrlObject},  // 42
-    {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), nullptr},  // 43
+    {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), &CreateRefAnimXRefObject},  // 43
     {L"RefAnimContainer", 74, REFANIM_SUPERCLASS_ID, Class_ID(0x00090032, 0), &CreateRefAnimContainerObject},  // 44
     {L"RefAnimCATCtrl", 76, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0033, 0), nullptr},  // 45
     {L"RefAnimDataChannel", 79, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0035, 0), nullptr},  // 46
@@ -74,7 +83,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), nullptr},  // 49
     {L"RefAnimBipCtrl", 159, REFANIM_SUPERCLASS_ID, Class_ID(0x00030039, 0), nullptr},  // 50
     {L"RefAnimForest", 160, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003A, 0), nullptr},  // 51
-    {L"RefAnimLinkTM", 163, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003B, 0), nullptr},  // 52
+    {L"RefAnimLinkTM", 163, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003B, 0), &CreateRefAnimLinkTMObject},  // 52
 };
 
 using DescAccessor = ClassDesc2* (*)();

@@ -6,12 +6,21 @@
 #include "core/OperationState.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnim.h"
+#include "refanim/RefAnimConstraint.h"
+#include "refanim/RefAnimEuler.h"
+#include "refanim/RefAnimLinkCtrl.h"
+#include "refanim/RefAnimLinkTM.h"
+#include "refanim/RefAnimListCtrl.h"
 #include "refanim/RefAnimLocDep.h"
+#include "refanim/RefAnimPRS.h"
+#include "refanim/RefAnimReaction.h"
 #include "refanim_kinds/RefAnimCA.h"
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
+#include "refanim_kinds/RefAnimXRef.h"
 
 namespace {
 
@@ -53,6 +62,24 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnim;
     case REFANIM_KIND_LOCDEP:
       return new RefAnimLocDep;
+    case REFANIM_KIND_EULER:
+      return new RefAnimEuler;
+    case REFANIM_KIND_PRS:
+      return new RefAnimPRS;
+    case REFANIM_KIND_LINKCTRL:
+      return new RefAnimLinkCtrl;
+    case REFANIM_KIND_LINKTM:
+      return new RefAnimLinkTM;
+    case REFANIM_KIND_CONSTRAINT:
+      return new RefAnimConstraint;
+    case REFANIM_KIND_REACTION:
+      return new RefAnimReaction;
+    case REFANIM_KIND_LISTCTRL:
+      return new RefAnimListCtrl;
+    case REFANIM_KIND_XREF:
+      return new RefAnimXRef;
+    case REFANIM_KIND_RWMS:
+      return new RefAnimRWMS;
     case REFANIM_KIND_CA:
       return new RefAnimCA;
     case REFANIM_KIND_CONTAINER:

@@ -5,6 +5,7 @@
 #include "CustAttrib.h"
 #include "DerivedObject.h"
 #include "Hold.h"
+#include "LinkControl.h"
 #include "Modifier.h"
 #include "ParamBlock2.h"
 #include "RefAnimTestSupport.h"
@@ -380,8 +381,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecialCase{"Morpher", OSM_CLASS_ID, Class_ID(0x17BB6854, 0xA5CBA2A3), 2, L"Second", 101},
                       SpecialCase{"Cloth", OSM_CLASS_ID, Class_ID(0x67C1CD47, 0x7782F878), 3, L"", 3},
                       SpecialCase{"SkippedTexmap", TEXMAP_CLASS_ID, Class_ID(0x6EC3730C, 0), 7, L"", -1},
-                      SpecialCase{"Link", CTRL_MATRIX3_CLASS_ID, Class_ID(0x873FE764, 0xAABE8601), 1, L"First", 2},
                       SpecialCase{"Other", REF_TARGET_CLASS_ID, Class_ID(0x7e5ab0ff, 0), 2, L"Second", 3}));
+
+TEST_F(SubAnimPathsTest, LinkConstraintShowsItsTransformAsItsOnlyChild) {
+  auto* link = Keep(static_cast<ReferenceTarget*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, LINK_CONTROL_CLASS_ID)));
+  EXPECT_EQ(NameOf(link, nullptr, 1), WStr(L"Transform"));
+  EXPECT_EQ(GetNumPathSubs(link, nullptr, -1), 2);
+}
 
 TEST_F(SubAnimPathsTest, CustomAttributesAreChildrenOfTheirContainer) {
   INode* node = NewBoxNode(L"WithAttributes");

@@ -1,0 +1,141 @@
+// Controllers in scripts: constructors of the host's controllers
+// (`float_list()`, `position_list()`, `rotation_list()`, `scale_list()`,
+// `point3_list()`, `euler_xyz()`, `position_constraint()`,
+// `orientation_constraint()`, `bezier_float()`), a node's `.controller`
+// (its transform controller, settable), a controller's sub-anims by name
+// (`$Box01.controller.rotation`, spaces as underscores, settable) and a
+// list's `.available` (assigning a controller to it appends an item). The
+// list and constraint interfaces (`setActive`, `getName`, `setName`,
+// `deleteItem`, `getCount`, `appendTarget`, `getNumTargets` ...) are found
+// through the classes' published interfaces.
+#include <cwctype>
+
+#include "ConstraintControl.h"
+#include "Control.h"
+#include "CreateInstance.h"
+#include "EulerXYZControl.h"
+#include "INode.h"
+#include "ListControl.h"
+#include "PluginLoader.h"
+#include "ScriptBuiltins.h"
+#include "ScriptValue.h"
+
+namespace host::script {
+namespace {
+
+struct Constructor {
+  const wchar_t* name;
+  SClass_ID sc;
+  Class_ID cid;
+};
+
+const Constructor kConstructors[] = {
+    {L"float_list", CTRL_FLOAT_CLASS_ID, FLOAT_LIST_CLASS_ID},
+    {L"point3_list", CTRL_POINT3_CLASS_ID, POINT3_LIST_CLASS_ID},
+    {L"position_list", CTRL_POSITION_CLASS_ID, POSITION_LIST_CLASS_ID},
+    {L"rotation_list", CTRL_ROTATION_CLASS_ID, ROTATION_LIST_CLASS_ID},
+    {L"scale_list", CTRL_SCALE_CLASS_ID, SCALE_LIST_CLASS_ID},
+    {L"euler_xyz", CTRL_ROTATION_CLASS_ID, EULER_CONTROL_CLASS_ID},
+    {L"position_constraint", CTRL_POSITION_CLASS_ID, POSITION_CONSTRAINT_CLASS_ID},
+    {L"orientation_constraint", CTRL_ROTATION_CLASS_ID, ORIENTATION_CONSTRAINT_CLASS_ID},
+    {L"bezier_float", CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID},
+};
+
+// A sub-anim name as scripts write it: spaces become underscores.
+bool SameSubName(const WStr& subName, const WStr& name) {
+  std::wstring s = subName.data();
+  for (wchar_t& c : s)
+    if (c == L' ') c = L'_';
+  return SameScriptName(WStr(s.c_str()), name);
+}
+
+bool IsListClass(const Class_ID& cid) {
+  for (const Class_ID& list :
+       {FLOAT_LIST_CLASS_ID, POINT3_LIST_CLASS_ID, POSITION_LIST_CLASS_ID, ROTATION_LIST_CLASS_ID, SCALE_LIST_CLASS_ID})
+    if (cid == list) return true;
+  return false;
+}
+
+int SubNumByName(Animatable* anim, const WStr& name) {
+  for (int i = 0; i < anim->NumSubs(); ++i)
+    if (SameSubName(anim->SubAnimName(i), name)) return i;
+  return -1;
+}
+
+Control* ControlArg(const ScriptValue& v) {
+  auto* c = dynamic_cast<Control*>(v.AsHostObject());
+  if (!c) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Controller");
+  return c;
+}
+
+bool GetControllerProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
+  if (auto* node = dynamic_cast<INode*>(anim)) {
+    if (!SameScriptName(name, L"controller")) return false;
+    out = ScriptValue::HostObject(node->GetTMController());
+    return true;
+  }
+  auto* ctrl = dynamic_cast<Control*>(anim);
+  if (!ctrl) return false;
+  if (dynamic_cast<ListControl*>(ctrl) && SameScriptName(name, L"available")) {
+    out = ScriptValue::Undefined();
+    return true;
+  }
+  int sub = SubNumByName(ctrl, name);
+  if (sub < 0) return false;
+  out = ScriptValue::HostObject(ctrl->SubAnim(sub));
+  return true;
+}
+
+bool SetControllerProperty(Animatable* anim, const WStr& name, const ScriptValue& value) {
+  if (auto* node = dynamic_cast<INode*>(anim)) {
+    if (!SameScriptName(name, L"controller")) return false;
+    if (!node->SetTMController(ControlArg(value)))
+      throw ScriptError(L"Runtime error", L"the controller cannot drive a transform");
+    return true;
+  }
+  auto* ctrl = dynamic_cast<Control*>(anim);
+  if (!ctrl) return false;
+  if (auto* list = dynamic_cast<ListControl*>(ctrl); list && SameScriptName(name, L"available")) {
+    if (!list->AssignController(ControlArg(value), list->NumSubs() - 2))
+      throw ScriptError(L"Runtime error", L"the controller does not fit the list");
+    return true;
+  }
+  int sub = SubNumByName(ctrl, name);
+  if (sub < 0) return false;
+  if (!ctrl->AssignController(ControlArg(value), sub))
+    throw ScriptError(L"Runtime error", WStr(L"cannot assign a controller to ") + name);
+  return true;
+}
+
+// The list and constraint interfaces belong to their classes, so scripts
+// find their functions on the controllers.
+void PublishInterfaces() {
+  for (const Constructor& c : kConstructors) {
+    const ClassEntry* e = FindClass(c.sc, c.cid);
+    if (!e || !e->desc) continue;
+    if (IsListClass(c.cid))
+      e->desc->AddInterface(IListControl::ListInterfaceDesc());
+    else if (FPInterfaceDesc* d = ConstraintControl::TargetsInterfaceDesc(c.cid))
+      e->desc->AddInterface(d);
+  }
+}
+
+[[maybe_unused]] const bool kInstalled = [] {
+  RegisterStdClasses();
+  RegisterEulerControlClass();
+  RegisterListControlClasses();
+  RegisterConstraintClasses();
+  for (const Constructor& c : kConstructors) {
+    const SClass_ID sc = c.sc;
+    const Class_ID cid = c.cid;
+    RegisterScriptFunction(c.name, [sc, cid](ScriptCall&) {
+      return ScriptValue::HostObject(static_cast<Animatable*>(CreateInstance(sc, cid)));
+    });
+  }
+  PublishInterfaces();
+  RegisterHostObjectProperties(GetControllerProperty, SetControllerProperty);
+  return true;
+}();
+
+}  // namespace
+}  // namespace host::script

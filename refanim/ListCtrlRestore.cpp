@@ -1,0 +1,17 @@
+#include "refanim/ListCtrlRestore.h"
+
+#include "refanim/RefAnimListCtrl.h"
+
+ListCtrlRestore::ListCtrlRestore(RefAnimListCtrl* record) : record_(record), undo_(record->Tables()) {}
+
+void ListCtrlRestore::Restore(int isUndo) {
+  if (isUndo) redo_ = record_->Tables();
+  record_->Tables() = undo_;
+}
+
+void ListCtrlRestore::Redo() { record_->Tables() = redo_; }
+
+int ListCtrlRestore::Size() {
+  return static_cast<int>(undo_.renamed.size() * sizeof(RenamedCtrl) + undo_.deleted.size() * sizeof(DeletedCtrl) +
+                          undo_.added.size() * sizeof(AddedCtrl) + undo_.monitored.size() * sizeof(MonitoredCtrl));
+}

@@ -1,0 +1,757 @@
+#include "refanim/RefAnimListCtrl.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "Hold.h"
+#include "ListControl.h"
+#include "MaxScript.h"
+#include "RefMessages.h"
+#include "RemapDir.h"
+#include "core/ClassTests.h"
+#include "core/OperationState.h"
+#include "core/StringLoader.h"
+#include "model/RefBase.h"
+#include "model/RefPath.h"
+#include "refanim/ListCtrlRestore.h"
+#include "refanim/SubAnimPaths.h"
+
+namespace {
+
+constexpr int kTypeNameString = 20;
+
+constexpr USHORT kActiveChunk = 42;
+constexpr USHORT kActiveNameChunk = 43;
+constexpr USHORT kRenamedCountChunk = 44;
+constexpr USHORT kRenamedChunk = 45;
+constexpr USHORT kDeletedCountChunk = 46;
+constexpr USHORT kDeletedChunk = 47;
+constexpr USHORT kAddedCountChunk = 48;
+constexpr USHORT kAddedChunk = 49;
+constexpr USHORT kMonitoredCountChunk = 50;
+constexpr USHORT kMonitoredChunk = 51;
+constexpr USHORT kNameSubChunk = 0;
+constexpr USHORT kIndexSubChunk = 1;
+constexpr USHORT kNewNameSubChunk = 2;
+
+// A count read from a file only sizes a reservation: entries are appended
+// as their chunks arrive, so a damaged count can cost nothing.
+constexpr int kMaxReserve = 1024;
+
+IOResult WriteInt(ISave* isave, USHORT id, int value) {
+  ULONG written = 0;
+  isave->BeginChunk(id);
+  IOResult res = isave->Write(&value, sizeof value, &written);
+  isave->EndChunk();
+  return res;
+}
+
+IOResult WriteText(ISave* isave, USHORT id, const WStr& text) {
+  isave->BeginChunk(id);
+  IOResult res = isave->WriteWString(text.data());
+  isave->EndChunk();
+  return res;
+}
+
+IOResult ReadInt(ILoad* iload, int& value) {
+  ULONG read = 0;
+  return iload->Read(&value, sizeof value, &read);
+}
+
+// Reads the next sub-chunk of the open chunk with read(iload); a missing
+// sub-chunk is a damaged record.
+template <class Fn>
+IOResult ReadSubChunk(ILoad* iload, Fn read) {
+  IOResult res = iload->OpenChunk();
+  if (res != IO_OK) return res == IO_END ? IO_ERROR : res;
+  res = read(iload);
+  IOResult closed = iload->CloseChunk();
+  return res == IO_OK ? closed : res;
+}
+
+template <class T>
+void Reserve(std::vector<T>& table, int count) {
+  table.clear();
+  if (count > 0) table.reserve(static_cast<size_t>(std::min(count, kMaxReserve)));
+}
+
+std::wstring Number(long long n) { return std::to_wstring(n); }
+
+long long HandleOf(ReferenceTarget* target) { return target ? static_cast<long long>(target->GetHandle()) : 0; }
+
+}  // namespace
+
+RefAnimListCtrl::~RefAnimListCtrl() {
+  DeleteAllRefsFromMe();
+  activeSetByUser_ = 0;
+  tables_ = ListCtrlTables();
+}
+
+IListControl* RefAnimListCtrl::ListOf(Animatable* anim) {
+  return anim ? dynamic_cast<IListControl*>(anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID)) : nullptr;
+}
+
+// ---- references ----
+
+BOOL RefAnimListCtrl::CanTransferReference(int i) {
+  if (i <= 0) return RefAnim::CanTransferReference(i);
+  return i == kLastSubRef ? FALSE : TRUE;
+}
+
+RefTargetHandle RefAnimListCtrl::GetReference(int i) {
+  if (i < kLastSubRef) return RefAnim::GetReference(0);
+  if (i == kLastSubRef) return lastSub_;
+  const size_t k = static_cast<size_t>(i - kFirstAddedRef);
+  return k < tables_.added.size() ? tables_.added[k].ctrl : nullptr;
+}
+
+void RefAnimListCtrl::SetReference(int i, RefTargetHandle rtarg) {
+  if (i == kLastSubRef) {
+    lastSub_ = rtarg;
+    return;
+  }
+  if (i >= kFirstAddedRef) {
+    const size_t k = static_cast<size_t>(i - kFirstAddedRef);
+    if (k < tables_.added.size()) tables_.added[k].ctrl = rtarg;
+    return;
+  }
+  RefAnim::SetReference(i, rtarg);
+  if (i != 0 || !GetAnim() || GetOperationPhase() != VT_PHASE_NONE) return;
+  IListControl* list = ListOf(GetAnim());
+  if (!list) return;
+  const int n = std::min(static_cast<int>(tables_.monitored.size()), list->GetListCount());
+  for (int j = 0; j < n; ++j) {
+    tables_.monitored[static_cast<size_t>(j)].name = list->GetName(j);
+    tables_.monitored[static_cast<size_t>(j)].ctrl = list->GetSubCtrl(j);
+  }
+}
+
+BOOL RefAnimListCtrl::IsRealDependency(ReferenceTarget* rtarg) {
+  if (rtarg != GetAnim() && rtarg != lastSub_) return TRUE;
+  if (TestFlag(REFANIM_REPLACED)) return RefAnim::IsRealDependency(rtarg);
+  if (TestFlag(REFANIM_MODIFIED)) return FALSE;
+  return RefAnim::IsRealDependency(rtarg);
+}
+
+BOOL RefAnimListCtrl::TracksSubAnim(int subNum) {
+  if (subNum < 0 || subNum >= static_cast<int>(tables_.monitored.size())) return TRUE;
+  return tables_.monitored[static_cast<size_t>(subNum)].addedIndex < 0 ? TRUE : FALSE;
+}
+
+// ---- recording the list ----
+
+void RefAnimListCtrl::CollectActive(IListControl* list) {
+  activeIndex_ = list->GetActive();
+  activeName_ = activeIndex_ < 0 || activeIndex_ >= list->GetListCount() ? WStr() : list->GetName(activeIndex_);
+}
+
+void RefAnimListCtrl::RebuildMonitored(IListControl* list) {
+  tables_.monitored.clear();
+  const int n = list->GetListCount();
+  tables_.monitored.reserve(static_cast<size_t>(std::max(0, n)));
+  for (int j = 0; j < n; ++j)
+    tables_.monitored.push_back(MonitoredCtrl{list->GetName(j), j, list->GetSubCtrl(j), -1, -1});
+}
+
+void RefAnimListCtrl::SetAnim(ReferenceTarget* anim) {
+  if (anim) {
+    bool copied = false;
+    Tab<RefAnim*> records;
+    GetRefAnimsOfAnim(anim, records);
+    for (int i = 0; i < records.Count(); ++i) {
+      auto* other = dynamic_cast<RefAnimListCtrl*>(records[i]);
+      if (!other || other == this || other->ClassID() != REFANIM_LISTCTRL_CLASS_ID) continue;
+      if (!other->TestFlag(REFANIM_MODIFIED)) continue;
+      CopyListData(other, this, nullptr);
+      SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
+      copied = true;
+      break;
+    }
+    if (!copied)
+      if (IListControl* list = ListOf(anim)) {
+        CollectActive(list);
+        RebuildMonitored(list);
+      }
+    const int subs = anim->NumSubs();
+    ReplaceReference(kLastSubRef, subs > 0 ? dynamic_cast<ReferenceTarget*>(anim->SubAnim(subs - 1)) : nullptr, TRUE);
+  }
+  ReplaceReference(0, anim, TRUE);
+}
+
+void RefAnimListCtrl::CopyListData(RefAnimListCtrl* source, RefAnimListCtrl* target, RemapDir* remap) {
+  if (!source || !target || source == target) return;
+  target->activeIndex_ = source->activeIndex_;
+  target->activeSetByUser_ = source->activeSetByUser_;
+  target->activeName_ = source->activeName_;
+  target->tables_.renamed = source->tables_.renamed;
+  target->tables_.deleted = source->tables_.deleted;
+  // The target's own inserted controllers are let go first.
+  for (int k = static_cast<int>(target->tables_.added.size()) - 1; k >= 0; --k)
+    target->DeleteReference(kFirstAddedRef + k);
+  target->tables_.added.clear();
+  for (const AddedCtrl& entry : source->tables_.added)
+    target->tables_.added.push_back(AddedCtrl{entry.name, entry.index, nullptr});
+  for (size_t k = 0; k < source->tables_.added.size(); ++k) {
+    ReferenceTarget* ctrl = source->tables_.added[k].ctrl;
+    if (remap && ctrl) ctrl = remap->CloneRef(ctrl);
+    target->ReplaceReference(kFirstAddedRef + static_cast<int>(k), ctrl, TRUE);
+  }
+}
+
+RefTargetHandle RefAnimListCtrl::Clone(RemapDir& remap) {
+  auto* copy = new RefAnimListCtrl;
+  BaseClone(this, copy, remap);
+  CopyListData(this, copy, &remap);
+  return copy;
+}
+
+// ---- scene files ----
+
+IOResult RefAnimListCtrl::Save(ISave* isave) {
+  IOResult first = IO_OK;
+  auto keep = [&first](IOResult res) {
+    if (first == IO_OK && res != IO_OK) first = res;
+  };
+  isave->BeginChunk(REFANIM_CHUNK_BASE);
+  keep(RefAnim::Save(isave));
+  isave->EndChunk();
+  ULONG written = 0;
+  isave->BeginChunk(kActiveChunk);
+  keep(isave->Write(&activeIndex_, sizeof activeIndex_, &written));
+  keep(isave->Write(&activeSetByUser_, sizeof activeSetByUser_, &written));
+  isave->EndChunk();
+  keep(WriteText(isave, kActiveNameChunk, activeName_));
+  keep(WriteInt(isave, kRenamedCountChunk, static_cast<int>(tables_.renamed.size())));
+  for (const RenamedCtrl& e : tables_.renamed) {
+    isave->BeginChunk(kRenamedChunk);
+    keep(WriteText(isave, kNameSubChunk, e.name));
+    keep(WriteInt(isave, kIndexSubChunk, e.index));
+    keep(WriteText(isave, kNewNameSubChunk, e.newName));
+    isave->EndChunk();
+  }
+  keep(WriteInt(isave, kDeletedCountChunk, static_cast<int>(tables_.deleted.size())));
+  for (const DeletedCtrl& e : tables_.deleted) {
+    isave->BeginChunk(kDeletedChunk);
+    keep(WriteText(isave, kNameSubChunk, e.name));
+    keep(WriteInt(isave, kIndexSubChunk, e.index));
+    isave->EndChunk();
+  }
+  keep(WriteInt(isave, kAddedCountChunk, static_cast<int>(tables_.added.size())));
+  for (const AddedCtrl& e : tables_.added) {
+    isave->BeginChunk(kAddedChunk);
+    keep(WriteText(isave, kNameSubChunk, e.name));
+    keep(WriteInt(isave, kIndexSubChunk, e.index));
+    isave->EndChunk();
+  }
+  if (GetPersistRef()) {
+    keep(WriteInt(isave, kMonitoredCountChunk, static_cast<int>(tables_.monitored.size())));
+    for (const MonitoredCtrl& e : tables_.monitored) {
+      isave->BeginChunk(kMonitoredChunk);
+      keep(isave->Write(&e.index, sizeof e.index, &written));
+      keep(isave->Write(&e.addedIndex, sizeof e.addedIndex, &written));
+      keep(isave->Write(&e.renamedIndex, sizeof e.renamedIndex, &written));
+      isave->EndChunk();
+    }
+  }
+  return first;
+}
+
+IOResult RefAnimListCtrl::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    int count = 0;
+    switch (iload->CurChunkID()) {
+      case REFANIM_CHUNK_BASE:
+        res = RefAnim::Load(iload);
+        break;
+      case kActiveChunk:
+        res = ReadInt(iload, activeIndex_);
+        if (res == IO_OK) res = ReadInt(iload, activeSetByUser_);
+        break;
+      case kActiveNameChunk:
+        res = iload->ReadWStringChunk(activeName_);
+        break;
+      case kRenamedCountChunk:
+        if ((res = ReadInt(iload, count)) == IO_OK) Reserve(tables_.renamed, count);
+        break;
+      case kDeletedCountChunk:
+        if ((res = ReadInt(iload, count)) == IO_OK) Reserve(tables_.deleted, count);
+        break;
+      case kAddedCountChunk:
+        if ((res = ReadInt(iload, count)) == IO_OK) Reserve(tables_.added, count);
+        break;
+      case kMonitoredCountChunk:
+        if ((res = ReadInt(iload, count)) == IO_OK) Reserve(tables_.monitored, count);
+        break;
+      case kRenamedChunk: {
+        RenamedCtrl e;
+        res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.name); });
+        if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return ReadInt(l, e.index); });
+        if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.newName); });
+        if (res == IO_OK) tables_.renamed.push_back(std::move(e));
+        break;
+      }
+      case kDeletedChunk: {
+        DeletedCtrl e;
+        res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.name); });
+        if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return ReadInt(l, e.index); });
+        if (res == IO_OK) tables_.deleted.push_back(std::move(e));
+        break;
+      }
+      case kAddedChunk: {
+        AddedCtrl e;
+        res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.name); });
+        if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return ReadInt(l, e.index); });
+        if (res == IO_OK) tables_.added.push_back(std::move(e));
+        break;
+      }
+      case kMonitoredChunk: {
+        MonitoredCtrl e;
+        res = ReadInt(iload, e.index);
+        if (res == IO_OK) res = ReadInt(iload, e.addedIndex);
+        if (res == IO_OK) res = ReadInt(iload, e.renamedIndex);
+        if (res == IO_OK) tables_.monitored.push_back(std::move(e));
+        break;
+      }
+      default:
+        break;
+    }
+    IOResult closed = iload->CloseChunk();
+    if (res == IO_OK) res = closed;
+    if (res != IO_OK) {
+      tables_.renamed.clear();
+      tables_.deleted.clear();
+      tables_.added.clear();
+      return res;
+    }
+  }
+  return res == IO_END ? IO_OK : res;
+}
+
+// ---- following the user's edits ----
+
+RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
+                                            RefMessage message, BOOL) {
+  if (GetOperationPhase() != VT_PHASE_NONE || !hTarget) return REF_STOP;
+  if (IsUndoOrRedoing()) {
+    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && hTarget == GetAnim()) TrackNameChange();
+    return REF_STOP;
+  }
+  if (hTarget == GetAnim()) {
+    if (message == REFMSG_CHANGE && partID == 0 && !TestFlag(REFANIM_REPLACED))
+      CheckActiveItem();
+    else if (message == REFMSG_NODE_NAMECHANGE)
+      TrackNameChange();
+    else if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
+      TrackStructureChange();
+    return REF_STOP;
+  }
+  if (hTarget == lastSub_ && message == REFMSG_CHANGE && GetFlags() == 0) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+  return REF_STOP;
+}
+
+void RefAnimListCtrl::CheckActiveItem() {
+  IListControl* list = ListOf(GetAnim());
+  if (!list) return;
+  const int active = list->GetActive();
+  if (active == activeIndex_) return;
+  activeIndex_ = active;
+  if (active < 0) {
+    activeName_ = WStr();
+    return;
+  }
+  if (!theHold.Restoring() && !theHold.Redoing()) {
+    SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
+    activeSetByUser_ = 1;
+  }
+  activeName_ = list->GetName(active);
+}
+
+void RefAnimListCtrl::RecordNewName(int j, const WStr& old, const WStr& cur) {
+  MonitoredCtrl& entry = tables_.monitored[static_cast<size_t>(j)];
+  if (entry.addedIndex >= 0) {
+    if (entry.addedIndex < static_cast<int>(tables_.added.size())) {
+      tables_.added[static_cast<size_t>(entry.addedIndex)].name = cur;
+    } else {
+      entry.addedIndex = -1;
+      ListenerPrint(WStr(L"\nError overriding name in list controller. missing added ctrl item\n"));
+    }
+    return;
+  }
+  if (entry.renamedIndex >= 0) {
+    if (entry.renamedIndex < static_cast<int>(tables_.renamed.size()))
+      tables_.renamed[static_cast<size_t>(entry.renamedIndex)].newName = cur;
+    else
+      ListenerPrint(WStr(L"\nError overriding name in list controller. missing renamed ctrl item\n"));
+    return;
+  }
+  tables_.renamed.push_back(RenamedCtrl{old, entry.index, cur});
+  entry.renamedIndex = static_cast<int>(tables_.renamed.size()) - 1;
+}
+
+void RefAnimListCtrl::TrackNameChange() {
+  if (TestFlag(REFANIM_REPLACED)) return;
+  IListControl* list = ListOf(GetAnim());
+  if (!list) return;
+  int n = list->GetListCount();
+  if (n != static_cast<int>(tables_.monitored.size())) {
+    TrackStructureChange();
+    n = std::min(n, static_cast<int>(tables_.monitored.size()));
+  }
+  for (int j = 0; j < n && j < static_cast<int>(tables_.monitored.size()); ++j) {
+    const WStr cur = list->GetName(j);
+    const WStr old = tables_.monitored[static_cast<size_t>(j)].name;
+    if (cur == old) continue;
+    RecordNewName(j, old, cur);
+    tables_.monitored[static_cast<size_t>(j)].name = cur;
+    SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
+    RenamePathsBelow(j, old, cur);
+  }
+}
+
+void RefAnimListCtrl::InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl) {
+  entry.ctrl = nullptr;
+  tables_.added.insert(tables_.added.begin() + position, std::move(entry));
+  ReplaceReference(kFirstAddedRef + position, ctrl, TRUE);
+}
+
+void RefAnimListCtrl::TrackStructureChange() {
+  if (TestFlag(REFANIM_REPLACED)) return;
+  IListControl* list = ListOf(GetAnim());
+  if (!list) return;
+  const int a = static_cast<int>(tables_.monitored.size());
+  const int c = list->GetListCount();
+  auto& monitored = tables_.monitored;
+
+  if (c == a) {
+    int j = 0;
+    while (j < a && list->GetSubCtrl(j) == monitored[static_cast<size_t>(j)].ctrl) ++j;
+    if (j == a) {
+      TrackNameChange();
+      return;
+    }
+    // The controller of item j was replaced in place.
+    const WStr cur = list->GetName(j);
+    RecordNewName(j, monitored[static_cast<size_t>(j)].name, cur);
+    monitored[static_cast<size_t>(j)].name = cur;
+    SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
+    if (theHold.Holding()) theHold.Put(new ListCtrlRestore(this));
+    monitored[static_cast<size_t>(j)].ctrl = list->GetSubCtrl(j);
+    return;
+  }
+  if (c != a + 1 && c != a - 1) {
+    if (!TestFlag(REFANIM_REPLACED)) SetFlag(REFANIM_REPLACED, TRUE, TRUE);
+    return;
+  }
+  // The tables as they are before this change, for undo.
+  ListCtrlRestore* restore = theHold.Holding() ? new ListCtrlRestore(this) : nullptr;
+  int f = -1;
+  int delta = 0;
+
+  if (c == a + 1) {
+    delta = 1;
+    for (int j = 0; j < a && f < 0; ++j)
+      if (list->GetSubCtrl(j) != monitored[static_cast<size_t>(j)].ctrl) f = j;
+    Control* newCtrl = list->GetSubCtrl(f >= 0 ? f : c - 1);
+    if (!newCtrl) {
+      delete restore;
+      return;
+    }
+    AddedCtrl added;
+    MonitoredCtrl entry;
+    entry.ctrl = newCtrl;
+    entry.renamedIndex = -1;
+    if (f < 0) {
+      added.name = entry.name = list->GetName(c - 1);
+      entry.index = c - 1;
+      added.index = -1;
+      const int p = static_cast<int>(tables_.added.size());
+      InsertAdded(p, added, newCtrl);
+      entry.addedIndex = p;
+      monitored.push_back(entry);
+    } else {
+      WStr name;
+      GetSubAnimName(name, GetAnim(), f);
+      added.name = entry.name = name;
+      entry.index = f;
+      const MonitoredCtrl& e = monitored[static_cast<size_t>(f)];
+      int position = -1;
+      if (e.addedIndex < 0) {
+        // The anchor counts file items with the deleted ones taken out, as
+        // the reload applies the deletions before the insertions; the
+        // deletions recorded later lower it the same way.
+        int deletedBefore = 0;
+        for (const DeletedCtrl& d : tables_.deleted) deletedBefore += d.index < e.index ? 1 : 0;
+        added.index = e.index - deletedBefore;
+        position = static_cast<int>(tables_.added.size());
+        for (size_t k = 0; k < tables_.added.size(); ++k)
+          if (tables_.added[k].index < added.index) {
+            position = static_cast<int>(k);
+            break;
+          }
+      } else if (e.addedIndex >= static_cast<int>(tables_.added.size())) {
+        ListenerPrint(WStr(L"\nError overriding insertion of controller in list controller. AddedCtrl missing.\n"));
+        entry.addedIndex = -1;
+      } else {
+        const AddedCtrl& neighbour = tables_.added[static_cast<size_t>(e.addedIndex)];
+        added.index = neighbour.index;
+        if (neighbour.index < 0)
+          position = e.addedIndex;
+        else
+          position = std::min(e.addedIndex + 1, static_cast<int>(tables_.added.size()));
+      }
+      if (position >= 0) {
+        const bool inFront = position < static_cast<int>(tables_.added.size());
+        InsertAdded(position, added, newCtrl);
+        if (inFront)
+          for (MonitoredCtrl& m : monitored)
+            if (m.addedIndex >= position) ++m.addedIndex;
+        entry.addedIndex = position;
+      }
+      monitored.insert(monitored.begin() + f, entry);
+    }
+  } else {
+    delta = -1;
+    int r = -1;
+    for (int j = 0; j < c && r < 0; ++j)
+      if (list->GetSubCtrl(j) != monitored[static_cast<size_t>(j)].ctrl) r = j;
+    if (r >= 0) {
+      f = r;
+    } else {
+      r = c;
+      f = -1;
+    }
+    const MonitoredCtrl e = monitored[static_cast<size_t>(r)];
+    ScopedRefPathNames removedNames(ExtendRefPath(GetPath(), e.name));
+    Tab<int> removedNumbers = ExtendRefPath(GetPathByNumber(), r + 1);
+    if (e.addedIndex >= 0 && e.addedIndex < static_cast<int>(tables_.added.size())) {
+      const int k = e.addedIndex;
+      DeleteReference(kFirstAddedRef + k);
+      tables_.added.erase(tables_.added.begin() + k);
+      for (MonitoredCtrl& m : monitored) {
+        if (m.addedIndex > k)
+          --m.addedIndex;
+        else if (m.addedIndex == k)
+          m.addedIndex = -1;
+      }
+    } else if (e.addedIndex < 0) {
+      WStr fileName = e.name;
+      if (e.renamedIndex >= 0 && e.renamedIndex < static_cast<int>(tables_.renamed.size()))
+        fileName = tables_.renamed[static_cast<size_t>(e.renamedIndex)].name;
+      tables_.deleted.push_back(DeletedCtrl{fileName, e.index});
+      for (AddedCtrl& added : tables_.added)
+        if (added.index > e.index) --added.index;
+    }
+    if (e.renamedIndex >= 0 && e.renamedIndex < static_cast<int>(tables_.renamed.size())) {
+      const int ri = e.renamedIndex;
+      tables_.renamed.erase(tables_.renamed.begin() + ri);
+      for (MonitoredCtrl& m : monitored) {
+        if (m.renamedIndex > ri)
+          --m.renamedIndex;
+        else if (m.renamedIndex == ri)
+          m.renamedIndex = -1;
+      }
+    }
+    monitored.erase(monitored.begin() + r);
+    if (RefBase* owner = GetOwner()) owner->RemoveRefAnimsUnderPath(removedNames.tab, removedNumbers, nullptr);
+  }
+
+  if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+  if (restore) theHold.Put(restore);
+  if (f < 0) return;
+  if (delta > 0)
+    RenumberPathsBelow(1, f, a);
+  else
+    RenumberPathsBelow(-1, f + 1, a);
+}
+
+bool RefAnimListCtrl::IsPathPrefix(Tab<WStr*> names, Tab<WStr*> prefixNames, Tab<int> numbers, Tab<int> prefixNumbers) {
+  if (numbers.Count() < prefixNumbers.Count() || names.Count() < prefixNames.Count()) return false;
+  for (int i = 0; i < prefixNumbers.Count(); ++i)
+    if (numbers[i] != prefixNumbers[i]) return false;
+  for (int i = 0; i < prefixNames.Count(); ++i) {
+    const WStr a = names[i] ? *names[i] : WStr();
+    const WStr b = prefixNames[i] ? *prefixNames[i] : WStr();
+    if (!(a == b)) return false;
+  }
+  return true;
+}
+
+void RefAnimListCtrl::RenamePathsBelow(int item, const WStr& oldName, const WStr& newName) {
+  RefBase* owner = GetOwner();
+  if (!owner) return;
+  Tab<RefAnim*> records = owner->GetRefAnims();
+  int self = -1;
+  for (int i = 0; i < records.Count() && self < 0; ++i)
+    if (records[i] == this) self = i;
+  if (self < 0) return;
+  const int level = GetPathSize();
+  ScopedRefPathNames prefixNames(ExtendRefPath(GetPath(), oldName));
+  Tab<int> prefixNumbers = ExtendRefPath(GetPathByNumber(), item + 1);
+  for (int i = self + 1; i < records.Count(); ++i) {
+    RefAnim* record = records[i];
+    if (!record || !IsPathPrefix(record->GetPath(), prefixNames.tab, record->GetPathByNumber(), prefixNumbers))
+      continue;
+    record->SetPathItem(level, newName);
+  }
+}
+
+void RefAnimListCtrl::RenumberPathsBelow(int delta, int start, int before) {
+  RefBase* owner = GetOwner();
+  if (!owner) return;
+  Tab<RefAnim*> records = owner->GetRefAnims();
+  int self = -1;
+  for (int i = 0; i < records.Count() && self < 0; ++i)
+    if (records[i] == this) self = i;
+  if (self < 0) return;
+  const int level = GetPathSize();
+  for (int i = before - 1; i >= start; --i) {
+    const int moved = i + delta;
+    if (moved < 0 || moved >= static_cast<int>(tables_.monitored.size())) continue;
+    ScopedRefPathNames prefixNames(ExtendRefPath(GetPath(), tables_.monitored[static_cast<size_t>(moved)].name));
+    Tab<int> prefixNumbers = ExtendRefPath(GetPathByNumber(), i + 1);
+    for (int k = self + 1; k < records.Count(); ++k) {
+      RefAnim* record = records[k];
+      if (!record) continue;
+      Tab<int> numbers = record->GetPathByNumber();
+      if (!IsPathPrefix(record->GetPath(), prefixNames.tab, numbers, prefixNumbers)) continue;
+      numbers[level] += delta;
+      record->SetPathByNumber(numbers, TRUE);
+    }
+  }
+}
+
+// ---- re-applying on reload ----
+
+int RefAnimListCtrl::FindListItem(IListControl* list, int index, const WStr& name) {
+  if (!list || index < 0 || index >= list->GetListCount()) return -1;
+  return list->GetName(index) == name ? index : -1;
+}
+
+void RefAnimListCtrl::Override(Animatable* root) {
+  if (TestFlag(REFANIM_REPLACED)) {
+    RefAnim::Override(root);
+    return;
+  }
+  Animatable* foundAnim = nullptr;
+  Tab<int> numbers;
+  if (!GetAnimByPath(root, &foundAnim, nullptr, nullptr, nullptr, &numbers) || !foundAnim) return;
+  if (!IsListController(foundAnim)) return;
+  auto* found = dynamic_cast<ReferenceTarget*>(foundAnim);
+  IListControl* list = ListOf(found);
+  if (!found || !list) return;
+
+  if (!TestFlag(REFANIM_MODIFIED)) {
+    SetAnim(found);
+  } else if (found == GetAnim()) {
+    SetFlag(REFANIM_REPLACED, TRUE, FALSE);
+  } else {
+    Tab<RefAnim*> others;
+    GetRefAnimsOfAnim(found, others);
+    RefAnimListCtrl* leader = nullptr;
+    for (int i = 0; i < others.Count() && !leader; ++i) {
+      auto* other = dynamic_cast<RefAnimListCtrl*>(others[i]);
+      if (other && other != this && other->ClassID() == REFANIM_LISTCTRL_CLASS_ID && other->TestFlag(REFANIM_MODIFIED))
+        leader = other;
+    }
+    if (leader) {
+      CopyListData(leader, this, nullptr);
+    } else {
+      RebuildMonitored(list);
+      auto& monitored = tables_.monitored;
+      // New names.
+      std::vector<int> names;
+      for (size_t k = 0; k < tables_.renamed.size(); ++k)
+        if (FindListItem(list, tables_.renamed[k].index, tables_.renamed[k].name) >= 0)
+          names.push_back(static_cast<int>(k));
+      for (int k : names) {
+        const RenamedCtrl& entry = tables_.renamed[static_cast<size_t>(k)];
+        list->SetName(entry.index, entry.newName);
+        monitored[static_cast<size_t>(entry.index)].name = entry.newName;
+        monitored[static_cast<size_t>(entry.index)].renamedIndex = k;
+      }
+      // Deletions, highest index first; one deletion per index.
+      std::vector<int> deletions;
+      for (size_t k = 0; k < tables_.deleted.size(); ++k) {
+        const DeletedCtrl& entry = tables_.deleted[k];
+        if (FindListItem(list, entry.index, entry.name) < 0) continue;
+        bool taken = false;
+        size_t at = deletions.size();
+        for (size_t d = 0; d < deletions.size(); ++d) {
+          const int other = tables_.deleted[static_cast<size_t>(deletions[d])].index;
+          if (other == entry.index) taken = true;
+          if (other < entry.index && at == deletions.size()) at = d;
+        }
+        if (!taken) deletions.insert(deletions.begin() + static_cast<long>(at), static_cast<int>(k));
+      }
+      for (int k : deletions) {
+        const int index = tables_.deleted[static_cast<size_t>(k)].index;
+        list->DeleteItem(index);
+        if (index < static_cast<int>(monitored.size())) monitored.erase(monitored.begin() + index);
+      }
+      // Inserted controllers, in descending anchor order.
+      for (size_t k = 0; k < tables_.added.size(); ++k) {
+        const AddedCtrl& entry = tables_.added[k];
+        if (!entry.ctrl) continue;
+        const int idx = list->GetListCount();
+        if (!found->AssignController(entry.ctrl, found->NumSubs() - 2)) continue;
+        list->SetName(idx, entry.name);
+        MonitoredCtrl m{entry.name, idx, entry.ctrl, static_cast<int>(k), -1};
+        const int a = entry.index;
+        if (a < 0 || (a >= idx && (idx == 0 || monitored[static_cast<size_t>(idx - 1)].addedIndex == -1))) {
+          monitored.push_back(m);
+          continue;
+        }
+        list->CutItem(idx);
+        int n = a >= idx ? idx - 1 : a;
+        while (n > 0 && monitored[static_cast<size_t>(n - 1)].addedIndex >= 0) --n;
+        list->PasteItem(n);
+        m.index = n;
+        monitored.insert(monitored.begin() + n, m);
+      }
+      // The active item, when its name still stands at its index.
+      if (activeSetByUser_ == 1 && activeIndex_ >= 0 && activeIndex_ < list->GetListCount() &&
+          list->GetName(activeIndex_) == activeName_)
+        list->SetActive(activeIndex_);
+      CollectActive(list);
+      for (int i = 0; i < others.Count(); ++i) {
+        auto* other = dynamic_cast<RefAnimListCtrl*>(others[i]);
+        if (!other || other == this || other->ClassID() != REFANIM_LISTCTRL_CLASS_ID) continue;
+        if (other->TestFlag(REFANIM_MODIFIED) || other->TestFlag(REFANIM_REPLACED)) continue;
+        CopyListData(this, other, nullptr);
+        other->SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
+      }
+    }
+    RefAnim::SetAnim(found);
+  }
+  SetPathByNumber(numbers, FALSE);
+}
+
+// ---- description ----
+
+WStr RefAnimListCtrl::GetDataString() {
+  std::wstring text = RefAnim::GetDataString().data();
+  text += L"\nMonitored Ctrls: ";
+  for (const MonitoredCtrl& e : tables_.monitored)
+    text += std::wstring(e.name.data()) + L"(" + Number(e.index) + L"), (" + Number(HandleOf(e.ctrl)) + L"), (" +
+            Number(e.addedIndex) + L"), (" + Number(e.renamedIndex) + L"), ";
+  text += L"\nRenamed Ctrls: ";
+  for (const RenamedCtrl& e : tables_.renamed)
+    text += std::wstring(e.name.data()) + L"(" + Number(e.index) + L")->" + e.newName.data() + L", ";
+  text += L"\nDeleted Ctrls: ";
+  for (const DeletedCtrl& e : tables_.deleted) text += std::wstring(e.name.data()) + L"(" + Number(e.index) + L"), ";
+  text += L"\nAdded Ctrls: ";
+  for (const AddedCtrl& e : tables_.added)
+    text += std::wstring(e.name.data()) + L"(" + Number(e.index) + L"), (" + Number(HandleOf(e.ctrl)) + L"), ";
+  return WStr(text.c_str());
+}
+
+void RefAnimListCtrl::PrintData() { ListenerPrint(WStr(L"\n") + GetDataString() + WStr(L"\n")); }
+
+WStr RefAnimListCtrl::GetTypeName() {
+  const MCHAR* text = GetString(kTypeNameString);
+  return text ? WStr(text) : WStr(L"RefAnimListCtrl");
+}
+
+void* CreateRefAnimListCtrlObject(BOOL) { return static_cast<Animatable*>(new RefAnimListCtrl); }

@@ -1,0 +1,87 @@
+// The record of a list controller. Unlike the layer record it keeps the
+// user's edits of the list item by item: items of the file's list given
+// another name or deleted, controllers inserted (held as references 2 and
+// up), and the active item the user chose. It follows the list's messages
+// to keep these tables and one monitored entry per item in step, moves the
+// paths of the records below the list's items when items come or go, and
+// on reload re-applies the edits to the freshly merged list in a fixed
+// order (names, deletions, insertions, active item).
+//
+// References: 0 the list, 1 the list's last sub-anim (its weights), 2 + k
+// the controller of inserted entry k.
+#pragma once
+
+#include "refanim/ListCtrlEntries.h"
+#include "refanim/RefAnim.h"
+
+class IListControl;
+
+constexpr Class_ID REFANIM_LISTCTRL_CLASS_ID(0x30008, 0);
+
+class RefAnimListCtrl : public RefAnim {
+ public:
+  RefAnimListCtrl() = default;
+  // Drops all references, then the tables.
+  ~RefAnimListCtrl() override;
+
+  Class_ID ClassID() override { return REFANIM_LISTCTRL_CLASS_ID; }
+  // Reference 1 never moves; inserted controllers always may.
+  BOOL CanTransferReference(int i) override;
+  int NumRefs() override { return kFirstAddedRef + static_cast<int>(tables_.added.size()); }
+  RefTargetHandle GetReference(int i) override;
+  // Reference 0 also refreshes the monitored names and controllers by
+  // position while no operation runs.
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
+                             BOOL propagate) override;
+  RefTargetHandle Clone(RemapDir& remap) override;
+  void SetAnim(ReferenceTarget* anim) override;
+  void Override(Animatable* root) override;
+  BOOL KeepsModifiedAnim() override { return FALSE; }
+  BOOL TracksSubAnim(int subNum) override;
+  void PrintData() override;
+  WStr GetDataString() override;
+  WStr GetTypeName() override;
+
+  void CollectActive(IListControl* list);
+  void RebuildMonitored(IListControl* list);
+  // Copies the active item and the renamed, deleted and added tables of
+  // source into target (inserted controllers cloned through remap when
+  // given); target's monitored entries stay.
+  static void CopyListData(RefAnimListCtrl* source, RefAnimListCtrl* target, RemapDir* remap);
+  // index when the item there is named name; -1 otherwise.
+  static int FindListItem(IListControl* list, int index, const WStr& name);
+  static bool IsPathPrefix(Tab<WStr*> names, Tab<WStr*> prefixNames, Tab<int> numbers, Tab<int> prefixNumbers);
+
+  ListCtrlTables& Tables() { return tables_; }
+  int GetActiveIndex() const { return activeIndex_; }
+  const WStr& GetActiveName() const { return activeName_; }
+  int GetActiveSetByUser() const { return activeSetByUser_; }
+  ReferenceTarget* GetLastSubAnim() { return lastSub_; }
+
+  static constexpr int kLastSubRef = 1;
+  static constexpr int kFirstAddedRef = 2;
+
+ private:
+  IListControl* ListOf(Animatable* anim);
+  void TrackNameChange();
+  void TrackStructureChange();
+  void CheckActiveItem();
+  // Steps 3.1 to 3.3 of a name change for monitored entry j.
+  void RecordNewName(int j, const WStr& old, const WStr& cur);
+  void RenamePathsBelow(int item, const WStr& oldName, const WStr& newName);
+  void RenumberPathsBelow(int delta, int start, int before);
+  void InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl);
+  void DropAdded();
+
+  ReferenceTarget* lastSub_ = nullptr;
+  int activeIndex_ = 0;
+  WStr activeName_;
+  int activeSetByUser_ = 0;
+  ListCtrlTables tables_;
+};
+
+void* CreateRefAnimListCtrlObject(BOOL loading);

@@ -1,0 +1,114 @@
+#include "refanim/RefAnimPRS.h"
+
+#include "Control.h"
+#include "RefMessages.h"
+#include "core/OperationState.h"
+#include "core/StringLoader.h"
+
+namespace {
+
+constexpr int kTypeNameString = 57;
+
+ReferenceTarget* SubOf(ReferenceTarget* anim, int i) {
+  auto* ctrl = anim ? static_cast<Control*>(anim->GetInterface(I_CONTROL)) : nullptr;
+  if (!ctrl) return nullptr;
+  switch (i) {
+    case 0:
+      return ctrl->GetPositionController();
+    case 1:
+      return ctrl->GetRotationController();
+    default:
+      return ctrl->GetScaleController();
+  }
+}
+
+}  // namespace
+
+RefTargetHandle RefAnimPRS::GetReference(int i) {
+  if (i <= 0) return RefAnim::GetReference(0);
+  return i <= kNumSubControllers ? subs_[i - 1] : nullptr;
+}
+
+void RefAnimPRS::SetReference(int i, RefTargetHandle rtarg) {
+  if (i <= 0)
+    RefAnim::SetReference(0, rtarg);
+  else if (i <= kNumSubControllers)
+    subs_[i - 1] = rtarg;
+}
+
+BOOL RefAnimPRS::IsRealDependency(ReferenceTarget* rtarg) {
+  for (ReferenceTarget* sub : subs_)
+    if (sub && sub == rtarg && rtarg != GetAnim()) return FALSE;
+  return RefAnim::IsRealDependency(rtarg);
+}
+
+void RefAnimPRS::SetAnim(ReferenceTarget* anim) {
+  RefAnim::SetAnim(anim);
+  if (!GetAnim()) return;
+  for (int i = 0; i < kNumSubControllers; ++i) ReplaceReference(i + 1, SubOf(GetAnim(), i));
+}
+
+RefResult RefAnimPRS::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID, RefMessage message,
+                                       BOOL) {
+  if (GetOperationPhase() != VT_PHASE_NONE) {
+    // Only an exchanged sub-controller counts during an operation.
+    if (message != REFMSG_SUBANIM_STRUCTURE_CHANGED || !hTarget || hTarget != GetAnim()) return REF_STOP;
+    if (TestFlag(REFANIM_MODIFIED)) return REF_STOP;
+    for (int i = 0; i < kNumSubControllers; ++i)
+      if (SubOf(GetAnim(), i) != subs_[i]) {
+        SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+        break;
+      }
+    return REF_STOP;
+  }
+  if (IsUndoOrRedoing() || message != REFMSG_CHANGE || partID != 0) return REF_STOP;
+  if (hTarget && hTarget == GetAnim()) {
+    if (TestFlag(REFANIM_MODIFIED)) return REF_STOP;
+    if (changedByOther_)
+      changedByOther_ = 0;
+    else
+      SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+    return REF_STOP;
+  }
+  changedByOther_ = 1;
+  return REF_STOP;
+}
+
+void RefAnimPRS::Override(Animatable* root) {
+  ReferenceTarget* recorded = GetAnim();
+  if (!recorded) return;
+  if (TestFlag(REFANIM_REPLACED)) {
+    RefAnim::Override(root);
+    return;
+  }
+  Animatable* found = nullptr;
+  Tab<int> numbers;
+  if (!GetAnimByPath(root, &found, nullptr, nullptr, nullptr, &numbers) || !found) return;
+  if (found->ClassID() != PRS_CONTROL_CLASS_ID) return;
+  auto* foundTarget = dynamic_cast<ReferenceTarget*>(found);
+  if (!foundTarget) return;
+  if (foundTarget != recorded) {
+    if (TestFlag(REFANIM_MODIFIED)) {
+      // The user's controller object stays; its parts come from the file.
+      for (int i = 0; i < kNumSubControllers; ++i) recorded->ReplaceReference(i, foundTarget->GetReference(i));
+      TransferAnim(foundTarget, recorded);
+      PropagateModified();
+    } else {
+      SetAnim(foundTarget);
+    }
+  }
+  SetPathByNumber(numbers, FALSE);
+}
+
+RefTargetHandle RefAnimPRS::Clone(RemapDir& remap) {
+  auto* copy = new RefAnimPRS;
+  BaseClone(this, copy, remap);
+  return copy;
+}
+
+WStr RefAnimPRS::GetTypeName() {
+  const MCHAR* text = GetString(kTypeNameString);
+  return text ? WStr(text) : WStr(L"RefAnimPRS");
+}
+
+void* CreateRefAnimPRSObject(BOOL) { return static_cast<Animatable*>(new RefAnimPRS); }
