@@ -3,9 +3,7 @@
 ParamArrayRestore::ParamArrayRestore(RefAnimPblock* record)
     : record_(record), handle_(record->GetHandle()), count_(static_cast<int>(record->Entries().size())) {}
 
-RefAnimPblock* ParamArrayRestore::Live() {
-  return Animatable::GetAnimByHandle(handle_) == record_ ? record_ : nullptr;
-}
+RefAnimPblock* ParamArrayRestore::Live() { return Animatable::GetAnimByHandle(handle_) == record_ ? record_ : nullptr; }
 
 void ParamArrayRestore::Restore(int isUndo) {
   RefAnimPblock* record = Live();

@@ -11,7 +11,7 @@ PblockParam* PblockParamRestore::Entry() {
   if (Animatable::GetAnimByHandle(handle_) != record_) return nullptr;
   std::vector<PblockParam>& entries = record_->Entries();
   return position_ >= 0 && position_ < static_cast<int>(entries.size()) ? &entries[static_cast<size_t>(position_)]
-                                                                       : nullptr;
+                                                                        : nullptr;
 }
 
 void PblockParamRestore::Restore(int isUndo) {

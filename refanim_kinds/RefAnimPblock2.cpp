@@ -78,6 +78,7 @@ class RefreshSnapshotsAfterLoad : public PostLoadCallback {
       if (auto* block = dynamic_cast<IParamBlock2*>(record->GetAnim())) record->RefreshParamSnapshots(block);
     }
   }
+
  private:
   std::vector<std::pair<RefAnimPblock2*, AnimHandle>> pending_;
 };
@@ -269,7 +270,8 @@ void RefAnimPblock2::RecordRefParamChange(ParamID id, int tabIndex) {
   RefPathNames names = ExtendRefPath(path, GetParamName(block, id));
   RefPathNumbers numbers = ExtendRefPath(GetPathByNumber(), block->IDtoIndex(id) + 1);
   if (tabIndex >= 0) {
-    RefPathNames longer = ExtendRefPath(names, WStr(GetString(kTabItemString)));
+    const MCHAR* tabItem = GetString(kTabItemString);
+    RefPathNames longer = ExtendRefPath(names, WStr(tabItem ? tabItem : L"TabItem"));
     ClearStringTab(names);
     names = std::move(longer);
     numbers = ExtendRefPath(numbers, tabIndex);

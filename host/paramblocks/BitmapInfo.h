@@ -20,9 +20,7 @@ class HOST_API BitmapInfo {
   void SetWidth(int w) { width_ = w; }
   void SetHeight(int h) { height_ = h; }
 
-  bool operator==(const BitmapInfo& o) const {
-    return name_ == o.name_ && width_ == o.width_ && height_ == o.height_;
-  }
+  bool operator==(const BitmapInfo& o) const { return name_ == o.name_ && width_ == o.width_ && height_ == o.height_; }
 
   IOResult Save(ISave* isave) const;
   // A missing name chunk, a short size chunk or a size below 0 is IO_ERROR

@@ -558,6 +558,19 @@ struct PB2Access {
     }
   }
 
+  // The same for a change of the value of (id, tab) made through a
+  // reference slot: undo and redo tell the dependents which parameter the
+  // restored slot belongs to.
+  static void PutChangeNotice(IParamBlock2* pb, ParamID id, int tab, bool onUndo) {
+    auto notify = [pb, id, tab] { Send(pb, id, tab, REFMSG_CHANGE); };
+    auto none = [] {};
+    if (onUndo) {
+      host::PutRestore(pb, notify, none);
+    } else {
+      host::PutRestore(pb, none, notify);
+    }
+  }
+
   static void CallAccessor(IParamBlock2* pb, const ParamDef& d, PB2Value& v, int tab, TimeValue t) {
     if (d.accessor) d.accessor->Set(v, pb->GetOwner(), d.ID, tab, t);
   }
@@ -1023,10 +1036,18 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tab
   if (d.flags & P_OWNERS_REF) {
     ReferenceMaker* owner = GetOwner();
     if (!owner || d.refno < 0 || d.refno >= owner->NumRefs()) return FALSE;
-    if (owner->GetReference(d.refno) != v) owner->ReplaceReference(d.refno, v);
+    if (owner->GetReference(d.refno) != v) {
+      PB2Access::PutChangeNotice(this, id, tabIndex, true);
+      owner->ReplaceReference(d.refno, v);
+      PB2Access::PutChangeNotice(this, id, tabIndex, false);
+    }
   } else if (d.OwnsSlot()) {
     int r = PB2Access::RefNum(this, index, tabIndex);
-    if (GetReference(r) != v) ReplaceReference(r, v);
+    if (GetReference(r) != v) {
+      PB2Access::PutChangeNotice(this, id, tabIndex, true);
+      ReplaceReference(r, v);
+      PB2Access::PutChangeNotice(this, id, tabIndex, false);
+    }
   } else if (e->ref != v) {
     ReferenceTarget* old = e->ref;
     auto apply = [this, id, tabIndex](ReferenceTarget* x) {

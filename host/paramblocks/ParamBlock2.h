@@ -28,7 +28,8 @@
 // the block from one of its controllers is passed on the same way, with the
 // parameter of that controller. Value and count changes are undoable while
 // theHold is holding (undo and redo store the value and send the change
-// message, without calling the accessor).
+// message, without calling the accessor; a reference value's undo and redo
+// send it once its slot is restored).
 #pragma once
 
 #include <cstdarg>

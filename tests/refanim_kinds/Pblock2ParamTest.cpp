@@ -7,6 +7,7 @@
 
 #include "ChunkStream.h"
 #include "ConfigurableClass.h"
+#include "Mtl.h"
 #include "ParamBlockTestScene.h"
 #include "RemapDir.h"
 #include "core/DllEntry.h"
@@ -248,5 +249,31 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Pblock2VariantTest,
                                            VariantCase{REFANIM_KIND_PBLOCK2_OBJECT, REFANIM_KIND_PBLOCK2},
                                            VariantCase{REFANIM_KIND_PBLOCK2_VARIANT1, REFANIM_KIND_PBLOCK2},
                                            VariantCase{REFANIM_KIND_PBLOCK2_VARIANT2, REFANIM_KIND_PBLOCK2}));
+
+TEST_F(Pblock2ParamTest, ElementVariantRecordsTheChangedElementButNotTheTableSize) {
+  auto* record = static_cast<RefAnimPblock2*>(CreateRefAnimOfKind(REFANIM_KIND_PBLOCK2_VARIANT2));
+  record->ReplaceReference(0, Block());
+  Block()->SetCount(sp_floats, 3);
+  EXPECT_TRUE(record->GetTabParams().empty());
+  EXPECT_TRUE(record->GetParams().empty());
+  EXPECT_EQ(record->GetTabSizes()[static_cast<size_t>(Block()->IDtoIndex(sp_floats))], 3);
+  Block()->SetValue(sp_floats, 0, 5.0f, 2);
+  ASSERT_EQ(record->GetParams().size(), 1u);
+  EXPECT_EQ(record->GetParams()[0]->GetTabIndex(), 2);
+  EXPECT_TRUE(record->TestFlag(REFANIM_MODIFIED));
+  // A map put into a new element only follows into the snapshot.
+  Block()->SetCount(sp_maps, 2);
+  auto* map = static_cast<ReferenceTarget*>(CreateInstance(TEXMAP_CLASS_ID, BITMAP_TEX_CLASS_ID));
+  {
+    OperationPhaseScope load(VT_PHASE_LOAD);
+    Block()->SetValue(sp_maps, 0, map, 1);
+  }
+  const std::vector<ReferenceTarget*>* maps = record->GetRefSnapshot(Block()->IDtoIndex(sp_maps));
+  ASSERT_NE(maps, nullptr);
+  ASSERT_EQ(maps->size(), 2u);
+  EXPECT_EQ((*maps)[1], map);
+  EXPECT_EQ(record->GetParams().size(), 1u);
+  record->MaybeAutoDelete();
+}
 
 }  // namespace

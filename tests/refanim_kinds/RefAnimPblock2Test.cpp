@@ -9,9 +9,10 @@
 
 #include <cstring>
 
-#include "ParamBlockTestScene.h"
 #include "MaxScript.h"
+#include "ParamBlockTestScene.h"
 #include "refanim/KindClassifier.h"
+#include "tests/refanim/RefAnimTestSupport.h"
 
 namespace {
 
@@ -70,12 +71,20 @@ const ValueCase kValueCases[] = {
     {"Angle", sp_angle, 0, PB2PARAM_TYPE_FLOAT, [](IParamBlock2* pb) { pb->SetValue(sp_angle, 0, 0.75f); }},
     {"Int", sp_int, 0, PB2PARAM_TYPE_INT, [](IParamBlock2* pb) { pb->SetValue(sp_int, 0, 12); }},
     {"Bool", sp_bool, 0, PB2PARAM_TYPE_INT, [](IParamBlock2* pb) { pb->SetValue(sp_bool, 0, 1); }},
-    {"Point3", sp_point3, 0, PB2PARAM_TYPE_POINT3, [](IParamBlock2* pb) { pb->SetValue(sp_point3, 0, Point3(1, -2, 3)); }},
-    {"Color", sp_color, 0, PB2PARAM_TYPE_POINT3, [](IParamBlock2* pb) { pb->SetValue(sp_color, 0, Color{0.5f, 0.25f, 1}); }},
+    {"Point3", sp_point3, 0, PB2PARAM_TYPE_POINT3,
+     [](IParamBlock2* pb) { pb->SetValue(sp_point3, 0, Point3(1, -2, 3)); }},
+    {"Color", sp_color, 0, PB2PARAM_TYPE_POINT3,
+     [](IParamBlock2* pb) {
+       pb->SetValue(sp_color, 0, Color{0.5f, 0.25f, 1});
+     }},
     {"Point4", sp_point4, 0, PB2PARAM_TYPE_POINT4,
-     [](IParamBlock2* pb) { pb->SetValue(sp_point4, 0, Point4{1, 2, 3, 4}); }},
+     [](IParamBlock2* pb) {
+       pb->SetValue(sp_point4, 0, Point4{1, 2, 3, 4});
+     }},
     {"FRGBA", sp_frgba, 0, PB2PARAM_TYPE_POINT4,
-     [](IParamBlock2* pb) { pb->SetValue(sp_frgba, 0, Point4{0.1f, 0.2f, 0.3f, 0.4f}); }},
+     [](IParamBlock2* pb) {
+       pb->SetValue(sp_frgba, 0, Point4{0.1f, 0.2f, 0.3f, 0.4f});
+     }},
     {"Matrix3", sp_matrix, 0, PB2PARAM_TYPE_MATRIX3, [](IParamBlock2* pb) { pb->SetValue(sp_matrix, 0, UserFrame()); }},
     {"String", sp_string, 0, PB2PARAM_TYPE_STRING, [](IParamBlock2* pb) { pb->SetValue(sp_string, 0, L"mine \"1\""); }},
     {"Bitmap", sp_bitmap, 0, PB2PARAM_TYPE_BITMAP,
@@ -85,7 +94,8 @@ const ValueCase kValueCases[] = {
        info.SetHeight(32);
        pb->SetValue(sp_bitmap, 0, new PBBitmap(info));
      }},
-    {"Point2", sp_point2, 0, PB2PARAM_TYPE_POINT2, [](IParamBlock2* pb) { pb->SetValue(sp_point2, 0, Point2(3, 0.5f)); }},
+    {"Point2", sp_point2, 0, PB2PARAM_TYPE_POINT2,
+     [](IParamBlock2* pb) { pb->SetValue(sp_point2, 0, Point2(3, 0.5f)); }},
     {"TableElement", sp_floats, 1, PB2PARAM_TYPE_FLOAT, [](IParamBlock2* pb) { pb->SetValue(sp_floats, 0, 9.0f, 1); }},
 };
 
@@ -299,6 +309,78 @@ TEST_F(Pblock2RecordTest, ScriptEditsByParameterNameAreTheUsersToo) {
   // A value that does not fit is a script error.
   EXPECT_FALSE(run(L"$Sample01.segments = \"many\""));
   EXPECT_EQ(Block()->GetInt(sp_int), 6);
+}
+
+TEST_F(Pblock2RecordTest, LocationDependentRecordMovesTheOtherHoldersToTheNewBlock) {
+  WriteSource();
+  ReferenceSource();
+  RefAnimPblock2* record = BlockRecord();
+  IParamBlock2* old = Block();
+  auto* fresh = new SampleObject(FALSE);
+  INode* freshNode = GetCOREInterface()->CreateObjectNode(fresh, L"Fresh");
+  ASSERT_NE(freshNode, nullptr);
+  IParamBlock2* newBlock = fresh->GetParamBlock(0);
+  // Two holders of the block beside its owner and the record.
+  auto* first = new refanimtest::RecordingMaker(2);
+  auto* second = new refanimtest::RecordingMaker(1);
+  first->ReplaceReference(1, old);
+  second->ReplaceReference(0, old);
+  record->SetFlags(REFANIM_LOCDEP);
+  record->SetAnim(newBlock);
+  EXPECT_EQ(first->GetReference(1), newBlock);
+  EXPECT_EQ(second->GetReference(0), newBlock);
+  EXPECT_EQ(Object()->GetReference(0), old);  // the owner keeps its own block
+  EXPECT_EQ(record->GetAnim(), newBlock);
+  EXPECT_EQ(record->GetLastOperation(), REFANIM_OP_SET_ANIM);
+  ASSERT_GE(first->heard.size(), 2u);
+  const auto& last = first->heard;
+  EXPECT_EQ(last[last.size() - 2],
+            std::make_pair(RefMessage(REFMSG_SUBANIM_STRUCTURE_CHANGED), PartID(REFANIM_NOTIFY_PART_ID)));
+  EXPECT_EQ(last.back(), std::make_pair(RefMessage(REFMSG_CHANGE), PartID(REFANIM_NOTIFY_PART_ID)));
+  first->DeleteMe();
+  second->DeleteMe();
+}
+
+TEST_F(Pblock2RecordTest, RecordThatHoldsItsOwnOverrideIsOneUndoEntry) {
+  WriteSource();
+  ReferenceSource();
+  BlockRecord()->SetHoldOverride(1);
+  EXPECT_EQ(BlockRecord()->GetKind(), REFANIM_KIND_PBLOCK2_OBJECT);
+  UserEdit([&] { Block()->SetValue(sp_int, 0, 11); });
+  theHold.ClearBuffer();
+  WriteSource(FileChange);
+  Reload();
+  EXPECT_EQ(Block()->GetInt(sp_int), 11);
+  bool found = false;
+  for (int i = 0; i < theHold.NumUndoEntries(); ++i) found = found || theHold.UndoEntryName(i) == WStr(L"Override");
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Pblock2RecordTest, MapChangedBackByUndoAsksTheOwnerToRecollect) {
+  WriteSource();
+  ReferenceSource();
+  auto* mine = static_cast<BitmapTex*>(CreateInstance(TEXMAP_CLASS_ID, BITMAP_TEX_CLASS_ID));
+  UserEdit([&] { Block()->SetValue(sp_map, 0, static_cast<ReferenceTarget*>(mine)); });
+  EXPECT_FALSE(record_->IsRecollectPending());
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_TRUE(record_->IsRecollectPending());
+  EXPECT_EQ(Block()->GetReferenceTarget(sp_map), nullptr);
+}
+
+TEST_F(Pblock2RecordTest, SnapshotsAreReadAgainAfterTheSceneIsOpened) {
+  WriteSource({}, true);
+  ReferenceSource();
+  SaveAndOpen();
+  RefAnimPblock2* record = BlockRecord();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(static_cast<int>(record->GetTabSizes().size()), Block()->NumParams());
+  const std::vector<ReferenceTarget*>* maps = record->GetRefSnapshot(Block()->IDtoIndex(sp_maps));
+  ASSERT_NE(maps, nullptr);
+  EXPECT_EQ(static_cast<int>(maps->size()), Block()->Count(sp_maps));
+  // So a map the user sets after the open is recorded.
+  auto* mine = static_cast<BitmapTex*>(CreateInstance(TEXMAP_CLASS_ID, BITMAP_TEX_CLASS_ID));
+  UserEdit([&] { Block()->SetValue(sp_map, 0, static_cast<ReferenceTarget*>(mine)); });
+  EXPECT_NE(RecordOf<RefAnim>(mine), nullptr);
 }
 
 }  // namespace

@@ -134,8 +134,9 @@ class SampleObject : public ParamSample<GeomObject, true> {
     return copy;
   }
   static host::StdClassDesc* ClassDescriptor() {
-    static host::StdClassDesc desc(GEOMOBJECT_CLASS_ID, kClassID, L"SampleObject", L"Test",
-                                   [](BOOL loading) -> void* { return static_cast<Animatable*>(new SampleObject(loading)); });
+    static host::StdClassDesc desc(GEOMOBJECT_CLASS_ID, kClassID, L"SampleObject", L"Test", [](BOOL loading) -> void* {
+      return static_cast<Animatable*>(new SampleObject(loading));
+    });
     return &desc;
   }
   static ParamBlockDesc2* Desc() {
@@ -168,8 +169,9 @@ class SampleAttrib : public ParamSample<CustAttrib, false> {
     return copy;
   }
   static host::StdClassDesc* ClassDescriptor() {
-    static host::StdClassDesc desc(CUST_ATTRIB_CLASS_ID, kClassID, L"SampleAttrib", L"Test",
-                                   [](BOOL loading) -> void* { return static_cast<Animatable*>(new SampleAttrib(loading)); });
+    static host::StdClassDesc desc(CUST_ATTRIB_CLASS_ID, kClassID, L"SampleAttrib", L"Test", [](BOOL loading) -> void* {
+      return static_cast<Animatable*>(new SampleAttrib(loading));
+    });
     return &desc;
   }
   static ParamBlockDesc2* Desc() {
