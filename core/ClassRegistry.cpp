@@ -23,6 +23,8 @@
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimPblock.h"
+#include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
@@ -39,8 +41,8 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"EmptyController", 225, CTRL_MATRIX3_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273889), &CreateEmptyController},  // 5
     {L"RefHolder", 27, GEOMOBJECT_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273890), &CreateRefHolderObject},  // 6
     {L"RefAnim", 210, REFANIM_SUPERCLASS_ID, Class_ID(0x00010001, 0), &CreateRefAnimObject},  // 7
-    {L"RefAnimPblock", 211, REFANIM_SUPERCLASS_ID, Class_ID(0x00030003, 0), nullptr},  // 8
-    {L"RefAnimPblock2", 212, REFANIM_SUPERCLASS_ID, Class_ID(0x00030004, 0), nullptr},  // 9
+    {L"RefAnimPblock", 211, REFANIM_SUPERCLASS_ID, Class_ID(0x00030003, 0), &CreateRefAnimPblockObject},  // 8
+    {L"RefAnimPblock2", 212, REFANIM_SUPERCLASS_ID, Class_ID(0x00030004, 0), &CreateRefAnimPblock2Object},  // 9
     {L"RefAnimIndepRefs", 14, REFANIM_SUPERCLASS_ID, Class_ID(0x00030006, 0), &CreateRefAnimIndepRefsObject},  // 10
     {L"RefAnimCA", 19, REFANIM_SUPERCLASS_ID, Class_ID(0x00030007, 0), &CreateRefAnimCAObject},  // 11
     {L"RefAnimListCtrl", 20, REFANIM_SUPERCLASS_ID, Class_ID(0x00030008, 0), &CreateRefAnimListCtrlObject},  // 12

@@ -18,6 +18,8 @@
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimPblock.h"
+#include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
@@ -90,6 +92,19 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimIndepRefs;
     case REFANIM_KIND_WITHREFS:
       return new RefAnimWithRefs;
+    case REFANIM_KIND_PBLOCK:
+      return new RefAnimPblock;
+    case REFANIM_KIND_PBLOCK2:
+      return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_REANCHOR);
+    case REFANIM_KIND_PBLOCK2_OBJECT: {
+      auto* record = new RefAnimPblock2(PBLOCK2_TAB_RESIZE_REANCHOR);
+      record->SetHoldOverride(1);
+      return record;
+    }
+    case REFANIM_KIND_PBLOCK2_VARIANT1:
+      return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_RECORD);
+    case REFANIM_KIND_PBLOCK2_VARIANT2:
+      return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -361,6 +361,10 @@ WStr Dumper::ParamValue(IParamBlock2* pb, const ParamDef& def, int tabIndex) {
     case TYPE_STRING:
     case TYPE_FILENAME:
       return Quote(pb->GetStr(id, time_, tabIndex));
+    case TYPE_BITMAP: {
+      PBBitmap* bm = pb->GetBitmap(id, time_, tabIndex);
+      return bm ? WStr(L"bitmap ") + Quote(bm->bi.Name()) : WStr(L"undefined");
+    }
     case TYPE_INODE:
       return BriefRef(pb->GetINode(id, time_, tabIndex));
     case TYPE_MTL:

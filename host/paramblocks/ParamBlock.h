@@ -47,6 +47,8 @@ class HOST_API IParamBlock : public ReferenceTarget {
   DWORD GetVersion() { return version_; }
   // The name sub-anims of parameter i show (the owner may give one).
   void SetParamName(int i, const WStr& name);
+  // The name given to parameter i (empty when none, or outside the block).
+  WStr GetParamName(int i) { return ValidParam(i) ? params_[static_cast<size_t>(i)].name : WStr(); }
 
   BOOL SetValue(int i, TimeValue t, float v);
   BOOL SetValue(int i, TimeValue t, int v);

@@ -31,9 +31,11 @@ constexpr USHORT kParamChunk = 0x0010;
 constexpr USHORT kParamHeaderChunk = 0x0011;
 constexpr USHORT kParamValuesChunk = 0x0012;
 constexpr USHORT kParamStringChunk = 0x0013;
+constexpr USHORT kParamBitmapChunk = 0x0014;    // one element's bitmap description
+constexpr USHORT kParamNoBitmapChunk = 0x0015;  // one element without a bitmap
 
 // What kind of value a parameter type holds.
-enum class Kind { kNone, kFloat, kInt, kPoint2, kPoint3, kPoint4, kMatrix3, kString, kRef };
+enum class Kind { kNone, kFloat, kInt, kPoint2, kPoint3, kPoint4, kMatrix3, kString, kBitmap, kRef };
 
 Kind KindOf(int type) {
   switch (type & ~TYPE_TAB) {
@@ -63,6 +65,8 @@ Kind KindOf(int type) {
     case TYPE_STRING:
     case TYPE_FILENAME:
       return Kind::kString;
+    case TYPE_BITMAP:
+      return Kind::kBitmap;
     case TYPE_MTL:
     case TYPE_TEXMAP:
     case TYPE_INODE:
@@ -257,6 +261,7 @@ bool ParamBlockDesc2::ReadParam(int id, va_list* ap) {
             break;
           }
           case Kind::kRef:
+          case Kind::kBitmap:
             (void)va_arg(*ap, void*);
             break;
           case Kind::kNone:
@@ -426,6 +431,8 @@ struct PB2Elem {
   Point4 p4;
   Matrix3 m;
   WStr s;
+  // Never changed once stored: copies of the element (undo records) share it.
+  std::shared_ptr<const PBBitmap> bm;
   // The controller (animatable element), the value (reference element) or
   // a plain pointer (P_NO_REF).
   ReferenceTarget* ref = nullptr;
@@ -447,6 +454,8 @@ struct PB2Access {
   static bool Same(const T& a, const T& b) {
     if constexpr (std::is_same_v<T, WStr>) {
       return a == b;
+    } else if constexpr (std::is_same_v<T, std::shared_ptr<const PBBitmap>>) {
+      return a == b || (a && b && a->bi == b->bi);
     } else {
       return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
@@ -549,6 +558,19 @@ struct PB2Access {
     }
   }
 
+  // The same for a change of the value of (id, tab) made through a
+  // reference slot: undo and redo tell the dependents which parameter the
+  // restored slot belongs to.
+  static void PutChangeNotice(IParamBlock2* pb, ParamID id, int tab, bool onUndo) {
+    auto notify = [pb, id, tab] { Send(pb, id, tab, REFMSG_CHANGE); };
+    auto none = [] {};
+    if (onUndo) {
+      host::PutRestore(pb, notify, none);
+    } else {
+      host::PutRestore(pb, none, notify);
+    }
+  }
+
   static void CallAccessor(IParamBlock2* pb, const ParamDef& d, PB2Value& v, int tab, TimeValue t) {
     if (d.accessor) d.accessor->Set(v, pb->GetOwner(), d.ID, tab, t);
   }
@@ -607,6 +629,9 @@ struct PB2Access {
         break;
       case Kind::kString:
         v.s = e->s.data();
+        break;
+      case Kind::kBitmap:
+        v.bm = const_cast<PBBitmap*>(e->bm.get());
         break;
       case Kind::kRef:
         v.r = pb->GetReferenceTarget(id, 0, tab);
@@ -897,6 +922,16 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interv
   return TRUE;
 }
 
+BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, PBBitmap*& v, Interval& ivalid, int tabIndex) {
+  PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
+  if (!e || KindOf(GetParamDef(id).type) != Kind::kBitmap) return FALSE;
+  PB2Value pv;
+  pv.bm = const_cast<PBBitmap*>(e->bm.get());
+  PB2Access::Getter(this, id, tabIndex, t, pv, ivalid);
+  v = pv.bm;
+  return TRUE;
+}
+
 namespace {
 
 // The value of a parameter, or T's empty value when it cannot be read.
@@ -930,6 +965,9 @@ const MCHAR* IParamBlock2::GetStr(ParamID id, TimeValue t, int tabIndex) {
 }
 ReferenceTarget* IParamBlock2::GetReferenceTarget(ParamID id, TimeValue t, int tabIndex) {
   return ReadValue<ReferenceTarget*>(this, id, t, tabIndex);
+}
+PBBitmap* IParamBlock2::GetBitmap(ParamID id, TimeValue t, int tabIndex) {
+  return ReadValue<PBBitmap*>(this, id, t, tabIndex);
 }
 
 INode* IParamBlock2::GetINode(ParamID id, TimeValue t, int tabIndex) {
@@ -984,6 +1022,11 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabInde
   return PB2Access::StorePlain(this, id, tabIndex, t, &PB2Elem::s, WStr(v ? v : L""));
 }
 
+BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex) {
+  if (KindOf(GetParamDef(id).type) != Kind::kBitmap || !PB2Access::Elem(this, id, tabIndex)) return FALSE;
+  return PB2Access::StorePlain(this, id, tabIndex, t, &PB2Elem::bm, std::shared_ptr<const PBBitmap>(v));
+}
+
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex) {
   int index = -1;
   PB2Elem* e = PB2Access::Elem(this, id, tabIndex, &index);
@@ -993,10 +1036,18 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tab
   if (d.flags & P_OWNERS_REF) {
     ReferenceMaker* owner = GetOwner();
     if (!owner || d.refno < 0 || d.refno >= owner->NumRefs()) return FALSE;
-    if (owner->GetReference(d.refno) != v) owner->ReplaceReference(d.refno, v);
+    if (owner->GetReference(d.refno) != v) {
+      PB2Access::PutChangeNotice(this, id, tabIndex, true);
+      owner->ReplaceReference(d.refno, v);
+      PB2Access::PutChangeNotice(this, id, tabIndex, false);
+    }
   } else if (d.OwnsSlot()) {
     int r = PB2Access::RefNum(this, index, tabIndex);
-    if (GetReference(r) != v) ReplaceReference(r, v);
+    if (GetReference(r) != v) {
+      PB2Access::PutChangeNotice(this, id, tabIndex, true);
+      ReplaceReference(r, v);
+      PB2Access::PutChangeNotice(this, id, tabIndex, false);
+    }
   } else if (e->ref != v) {
     ReferenceTarget* old = e->ref;
     auto apply = [this, id, tabIndex](ReferenceTarget* x) {
@@ -1048,6 +1099,9 @@ void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL callSetHandlers) {
           break;
         case Kind::kString:
           PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::s, d.def_s, acc);
+          break;
+        case Kind::kBitmap:
+          PB2Access::StorePlain(this, d.ID, k, 0, &PB2Elem::bm, std::shared_ptr<const PBBitmap>(), acc);
           break;
         case Kind::kRef:
           SetValue(d.ID, 0, static_cast<ReferenceTarget*>(nullptr), k);
@@ -1292,6 +1346,13 @@ IOResult IParamBlock2::Save(ISave* isave) {
       if (k == Kind::kString) {
         for (const PB2Elem& e : elems)
           if (res == IO_OK) res = host::WriteStringChunk(isave, kParamStringChunk, e.s);
+      } else if (k == Kind::kBitmap) {
+        for (const PB2Elem& e : elems) {
+          if (res != IO_OK) break;
+          isave->BeginChunk(e.bm ? kParamBitmapChunk : kParamNoBitmapChunk);
+          if (e.bm) res = e.bm->bi.Save(isave);
+          isave->EndChunk();
+        }
       } else {
         isave->BeginChunk(kParamValuesChunk);
         ULONG n = 0;
@@ -1449,6 +1510,18 @@ IOResult IParamBlock2::LoadParamChunk(ILoad* iload) {
           r = iload->Read(dst, static_cast<ULONG>(size), &n);
           if (r != IO_OK) break;
         }
+      }
+    } else if ((cid == kParamBitmapChunk || cid == kParamNoBitmapChunk) && index >= 0 && kind == Kind::kBitmap) {
+      if (strings >= count) {
+        r = IO_ERROR;
+      } else {
+        std::shared_ptr<const PBBitmap> bm;
+        if (cid == kParamBitmapChunk) {
+          auto loaded = std::make_shared<PBBitmap>();
+          r = loaded->bi.Load(iload);
+          bm = loaded;
+        }
+        if (r == IO_OK) impl_->params[static_cast<size_t>(index)][static_cast<size_t>(strings++)].bm = bm;
       }
     } else if (cid == kParamStringChunk && index >= 0 && kind == Kind::kString) {
       if (strings >= count) {

@@ -28,7 +28,8 @@
 // the block from one of its controllers is passed on the same way, with the
 // parameter of that controller. Value and count changes are undoable while
 // theHold is holding (undo and redo store the value and send the change
-// message, without calling the accessor).
+// message, without calling the accessor; a reference value's undo and redo
+// send it once its slot is restored).
 #pragma once
 
 #include <cstdarg>
@@ -38,6 +39,7 @@
 #include "ClassDesc.h"
 #include "Control.h"
 #include "FunctionPublishing.h"
+#include "PBBitmap.h"
 
 class IParamBlock2;
 class ParamBlockDesc2;
@@ -125,6 +127,7 @@ struct PB2Value {
     Point4* p4;
     Matrix3* m;
     const MCHAR* s;
+    PBBitmap* bm;
     ReferenceTarget* r;
     INode* n;
   };
@@ -300,6 +303,9 @@ class HOST_API IParamBlock2 : public ReferenceTarget {
   BOOL GetValue(ParamID id, TimeValue t, Matrix3& v, Interval& ivalid, int tabIndex = 0);
   BOOL GetValue(ParamID id, TimeValue t, const MCHAR*& v, Interval& ivalid, int tabIndex = 0);
   BOOL GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interval& ivalid, int tabIndex = 0);
+  // The block's own bitmap (null when it holds none); it stays valid until
+  // the parameter changes.
+  BOOL GetValue(ParamID id, TimeValue t, PBBitmap*& v, Interval& ivalid, int tabIndex = 0);
 
   int GetInt(ParamID id, TimeValue t = 0, int tabIndex = 0);
   float GetFloat(ParamID id, TimeValue t = 0, int tabIndex = 0);
@@ -311,6 +317,7 @@ class HOST_API IParamBlock2 : public ReferenceTarget {
   // The string stays valid until the parameter changes.
   const MCHAR* GetStr(ParamID id, TimeValue t = 0, int tabIndex = 0);
   ReferenceTarget* GetReferenceTarget(ParamID id, TimeValue t = 0, int tabIndex = 0);
+  PBBitmap* GetBitmap(ParamID id, TimeValue t = 0, int tabIndex = 0);
   INode* GetINode(ParamID id, TimeValue t = 0, int tabIndex = 0);
   IParamBlock2* GetParamBlock2(ParamID id, TimeValue t = 0, int tabIndex = 0);
 
@@ -324,6 +331,8 @@ class HOST_API IParamBlock2 : public ReferenceTarget {
   BOOL SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex = 0);
   BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
   BOOL SetValue(ParamID id, TimeValue t, INode* v, int tabIndex = 0);
+  // The block takes v over (null: no bitmap); on FALSE the caller keeps it.
+  BOOL SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex = 0);
 
   // Every P_RESET_DEFAULT parameter back to its default (tables to their
   // initial count); with callSetHandlers the accessors hear of each.

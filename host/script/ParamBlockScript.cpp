@@ -4,6 +4,7 @@
 
 #include "INode.h"
 #include "Mtl.h"
+#include "ParamBlock.h"
 #include "ParamBlock2.h"
 #include "ReferenceTarget.h"
 
@@ -76,6 +77,10 @@ ScriptValue ElementValue(IParamBlock2* pb, ParamDef& def, int tab) {
       const MCHAR* s = pb->GetStr(id, 0, tab);
       return ScriptValue::String(WStr(s ? s : L""));
     }
+    case TYPE_BITMAP: {
+      PBBitmap* bm = pb->GetBitmap(id, 0, tab);
+      return bm ? ScriptValue::String(WStr(bm->bi.Name())) : ScriptValue::Undefined();
+    }
     case TYPE_INODE:
       return ScriptValue::HostObject(pb->GetINode(id, 0, tab));
     case TYPE_MTL:
@@ -88,55 +93,119 @@ ScriptValue ElementValue(IParamBlock2* pb, ParamDef& def, int tab) {
   }
 }
 
-BOOL SetElement(IParamBlock2* pb, ParamDef& def, const ScriptValue& v) {
+BOOL SetElement(IParamBlock2* pb, ParamDef& def, const ScriptValue& v, int tab) {
   const ParamID id = def.ID;
   switch (def.BaseType()) {
     case TYPE_FLOAT:
     case TYPE_WORLD:
     case TYPE_COLOR_CHANNEL:
-      return pb->SetValue(id, 0, static_cast<float>(Number(v)));
+      return pb->SetValue(id, 0, static_cast<float>(Number(v)), tab);
     case TYPE_ANGLE:
-      return pb->SetValue(id, 0, static_cast<float>(Number(v) * kPi / 180.0));
+      return pb->SetValue(id, 0, static_cast<float>(Number(v) * kPi / 180.0), tab);
     case TYPE_PCNT_FRAC:
-      return pb->SetValue(id, 0, static_cast<float>(Number(v) / 100.0));
+      return pb->SetValue(id, 0, static_cast<float>(Number(v) / 100.0), tab);
     case TYPE_INT:
     case TYPE_TIMEVALUE:
     case TYPE_RADIOBTN_INDEX:
-      return pb->SetValue(id, 0, WholeNumber(v));
+      return pb->SetValue(id, 0, WholeNumber(v), tab);
     case TYPE_INDEX:
-      return pb->SetValue(id, 0, WholeNumber(v) - 1);
+      return pb->SetValue(id, 0, WholeNumber(v) - 1, tab);
     case TYPE_BOOL:
       if (v.kind() != K::Bool) CannotConvert(v, L"Boolean");
-      return pb->SetValue(id, 0, v.AsBool() ? 1 : 0);
+      return pb->SetValue(id, 0, v.AsBool() ? 1 : 0, tab);
     case TYPE_RGBA:
     case TYPE_COLOR:
     case TYPE_FRGBA:
-      return pb->SetValue(id, 0, ToScriptColor(v));
+      return pb->SetValue(id, 0, ToScriptColor(v), tab);
     case TYPE_POINT3:
-      return pb->SetValue(id, 0, ToScriptPoint3(v));
+      return pb->SetValue(id, 0, ToScriptPoint3(v), tab);
     case TYPE_STRING:
     case TYPE_FILENAME:
       if (v.kind() != K::String) CannotConvert(v, L"String");
-      return pb->SetValue(id, 0, v.Text().data());
+      return pb->SetValue(id, 0, v.Text().data(), tab);
+    case TYPE_BITMAP: {
+      // A bitmap is set from its file name; undefined clears it.
+      if (v.IsUndefined()) return pb->SetValue(id, 0, static_cast<PBBitmap*>(nullptr), tab);
+      if (v.kind() != K::String) CannotConvert(v, L"Bitmap");
+      BitmapInfo info(v.Text().data());
+      auto* bm = new PBBitmap(info);
+      if (pb->SetValue(id, 0, bm, tab)) return TRUE;
+      delete bm;
+      return FALSE;
+    }
     case TYPE_INODE: {
-      if (v.IsUndefined()) return pb->SetValue(id, 0, static_cast<INode*>(nullptr));
+      if (v.IsUndefined()) return pb->SetValue(id, 0, static_cast<INode*>(nullptr), tab);
       INode* n = dynamic_cast<INode*>(v.AsHostObject());
       if (!n) CannotConvert(v, L"node");
-      return pb->SetValue(id, 0, n);
+      return pb->SetValue(id, 0, n, tab);
     }
     case TYPE_MTL:
     case TYPE_TEXMAP:
     case TYPE_REFTARG: {
-      if (v.IsUndefined()) return pb->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr));
+      if (v.IsUndefined()) return pb->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr), tab);
       auto* r = dynamic_cast<ReferenceTarget*>(v.AsHostObject());
       if (!r)
         CannotConvert(v, def.BaseType() == TYPE_MTL ? L"Material"
                                                     : (def.BaseType() == TYPE_TEXMAP ? L"TextureMap" : L"MAXObject"));
-      return pb->SetValue(id, 0, r);
+      return pb->SetValue(id, 0, r, tab);
     }
     default:
       throw ScriptError(L"Runtime error",
                         WStr(L"parameter \"") + WStr(def.int_name) + L"\" cannot be set from scripts");
+  }
+}
+
+// The older block among anim's references with a parameter given that
+// name, or null; index answers the parameter.
+IParamBlock* FindNamedOldParam(Animatable* anim, const WStr& name, int& index) {
+  auto* maker = dynamic_cast<ReferenceMaker*>(anim);
+  if (!maker) return nullptr;
+  for (int r = 0; r < maker->NumRefs(); ++r) {
+    auto* pb = dynamic_cast<IParamBlock*>(maker->GetReference(r));
+    if (!pb) continue;
+    for (int i = 0; i < pb->NumParams(); ++i) {
+      WStr given = pb->GetParamName(i);
+      if (!given.isNull() && SameScriptName(given, name)) {
+        index = i;
+        return pb;
+      }
+    }
+  }
+  return nullptr;
+}
+
+ScriptValue OldValue(IParamBlock* pb, int i) {
+  switch (pb->GetParameterType(i)) {
+    case TYPE_FLOAT:
+      return ScriptValue::Float(pb->GetFloat(i, 0));
+    case TYPE_INT:
+      return ScriptValue::Integer(pb->GetInt(i, 0));
+    case TYPE_BOOL:
+      return ScriptValue::Bool(pb->GetInt(i, 0) != 0);
+    case TYPE_RGBA:
+      return FromHostColor(pb->GetColor(i, 0));
+    case TYPE_POINT3:
+      return ScriptValue::Point3(pb->GetPoint3(i, 0));
+    default:
+      return ScriptValue::Undefined();
+  }
+}
+
+BOOL SetOldValue(IParamBlock* pb, int i, const ScriptValue& v) {
+  switch (pb->GetParameterType(i)) {
+    case TYPE_FLOAT:
+      return pb->SetValue(i, 0, static_cast<float>(Number(v)));
+    case TYPE_INT:
+      return pb->SetValue(i, 0, WholeNumber(v));
+    case TYPE_BOOL:
+      if (v.kind() != K::Bool) CannotConvert(v, L"Boolean");
+      return pb->SetValue(i, 0, v.AsBool() ? 1 : 0);
+    case TYPE_RGBA:
+      return pb->SetValue(i, 0, ToScriptColor(v));
+    case TYPE_POINT3:
+      return pb->SetValue(i, 0, ToScriptPoint3(v));
+    default:
+      return FALSE;
   }
 }
 
@@ -163,7 +232,13 @@ IParamBlock2* FindNamedParam(Animatable* anim, const WStr& name, short& id) {
 bool GetParamProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
   short id = -1;
   IParamBlock2* pb = FindNamedParam(anim, name, id);
-  if (!pb) return false;
+  if (!pb) {
+    int index = -1;
+    IParamBlock* old = FindNamedOldParam(anim, name, index);
+    if (!old) return false;
+    out = OldValue(old, index);
+    return true;
+  }
   ParamDef& def = pb->GetParamDef(id);
   if (!def.IsTab()) {
     out = ElementValue(pb, def, 0);
@@ -178,11 +253,29 @@ bool GetParamProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
 bool SetParamProperty(Animatable* anim, const WStr& name, const ScriptValue& value) {
   short id = -1;
   IParamBlock2* pb = FindNamedParam(anim, name, id);
-  if (!pb) return false;
+  if (!pb) {
+    int index = -1;
+    IParamBlock* old = FindNamedOldParam(anim, name, index);
+    if (!old) return false;
+    if (!SetOldValue(old, index, value))
+      throw ScriptError(L"Runtime error", WStr(L"cannot set parameter \"") + name + L"\" to " + value.ToPrintString());
+    return true;
+  }
   ParamDef& def = pb->GetParamDef(id);
-  if (def.IsTab())
-    throw ScriptError(L"Runtime error", WStr(L"parameter \"") + name + L"\" is a table and cannot be set as a whole");
-  if (!SetElement(pb, def, value))
+  if (def.IsTab()) {
+    // A table takes an array: its count, then its elements in order; an
+    // element that does not fit the type stops there with the error.
+    if (value.kind() != K::Array)
+      throw ScriptError(L"Runtime error", WStr(L"parameter \"") + name + L"\" is a table and takes an array");
+    const std::vector<ScriptValue>& items = value.Items();
+    if (pb->SetCount(id, static_cast<int>(items.size())) < 0)
+      throw ScriptError(L"Runtime error", WStr(L"cannot resize parameter \"") + name + L"\"");
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!SetElement(pb, def, items[i], static_cast<int>(i)))
+        throw ScriptError(L"Runtime error", WStr(L"cannot set parameter \"") + name + L"\" to " + value.ToPrintString());
+    return true;
+  }
+  if (!SetElement(pb, def, value, 0))
     throw ScriptError(L"Runtime error", WStr(L"cannot set parameter \"") + name + L"\" to " + value.ToPrintString());
   return true;
 }

@@ -1,0 +1,35 @@
+#include "refanim_kinds/Param2ArrayRestore.h"
+
+#include <algorithm>
+
+Param2ArrayRestore::Param2ArrayRestore(RefAnimPblock2* record, bool tabs, Pblock2Param* added)
+    : record_(record), handle_(record->GetHandle()), tabs_(tabs), undo_(*record->LiveTable(tabs)), added_(added) {}
+
+Param2ArrayRestore::~Param2ArrayRestore() {
+  if (undone_ && std::find(redo_.begin(), redo_.end(), added_) != redo_.end()) delete added_;
+}
+
+RefAnimPblock2* Param2ArrayRestore::Live() {
+  // A record deleted inside a hold stays in memory while an undo entry can
+  // bring it back, and undo brings it back before this runs; one freed for
+  // good is left alone.
+  return Animatable::GetAnimByHandle(handle_) == record_ ? record_ : nullptr;
+}
+
+void Param2ArrayRestore::Restore(int isUndo) {
+  RefAnimPblock2* record = Live();
+  if (!record) return;
+  // Also on a cancel (isUndo FALSE): the table as it stands is what lets
+  // the destructor free the record the cancel took out.
+  (void)isUndo;
+  redo_ = *record->LiveTable(tabs_);
+  undone_ = 1;
+  record->RestoreTable(record->LiveTable(tabs_), undo_);
+}
+
+void Param2ArrayRestore::Redo() {
+  RefAnimPblock2* record = Live();
+  if (!record) return;
+  undone_ = 0;
+  record->RestoreTable(record->LiveTable(tabs_), redo_);
+}

@@ -1,0 +1,27 @@
+// Undo of a new value captured by an entry of an older-parameter-block
+// record: the entry's value before and, once undone, after.
+#pragma once
+
+#include "Hold.h"
+#include "refanim_kinds/RefAnimPblock.h"
+
+class PblockParamRestore : public RestoreObj {
+ public:
+  // Made before entry position captures its new value.
+  PblockParamRestore(RefAnimPblock* record, int position);
+
+  void Restore(int isUndo) override;
+  void Redo() override;
+  int Size() override { return 32; }
+
+ private:
+  // The entry, or null when the record is gone for good or the table no
+  // longer reaches it.
+  PblockParam* Entry();
+
+  RefAnimPblock* record_;
+  AnimHandle handle_;
+  int position_;
+  float undo_[3];
+  float redo_[3];
+};
