@@ -224,6 +224,17 @@ class RefNode : public RefBase, public RefNodeInterface {
   WStr GetUserPropBuffer() const { return UserPropBuffer; }
   std::uint8_t GetBoneFlags() const { return BoneFlags; }
   std::uint16_t GetTMLocks() const { return TMLocks; }
+  Point3 GetObjOffsetPos() const { return ObjOffsetPos; }
+  Quat GetObjOffsetRot() const { return ObjOffsetRot; }
+  ScaleValue GetObjOffsetScale() const { return ObjOffsetScale; }
+  Point3 GetSkinPosePos() const { return SkinPosePos; }
+  RefNodeRotation GetSkinPoseRot() const { return SkinPoseRot; }
+  ScaleValue GetSkinPoseScale() const { return SkinPoseScale; }
+  std::uint8_t GetDisplayValue1() const { return DisplayValue1; }
+  std::uint8_t GetDisplayValue2() const { return DisplayValue2; }
+  std::uint8_t GetBoneScaleType() const { return BoneScaleType; }
+  std::uint8_t GetBoneAxis() const { return BoneAxis; }
+  BOOL GetLoadedCopy() const { return LoadedCopy != 0; }
   const Tab<LightObject*>& GetExclLights() const { return ExclLights; }
   const Tab<ReferenceTarget*>& GetExclListMiscObjects() const { return ExclListMiscObjects; }
   const Tab<int>& GetExclListMiscLists() const { return ExclListMiscLists; }

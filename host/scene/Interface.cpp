@@ -346,6 +346,8 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
 }
 
 void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
+  // The structure notices follow the node's announcement.
+  host::StackEditScope stackEdit;
   NotifyModifierEdit edit{&node, &mod, nullptr};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
   IDerivedObject* d = nullptr;
@@ -368,6 +370,7 @@ void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
 }
 
 BOOL Interface::DeleteModifier(INode& node, int modIndex) {
+  host::StackEditScope stackEdit;
   Object* obj = node.GetObjectRef();
   IDerivedObject* d = obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(obj) : nullptr;
   if (!d || modIndex < 0 || modIndex >= d->NumModifiers()) return FALSE;
