@@ -1,0 +1,413 @@
+// The node record as a user meets it: a node merged from a file gets its
+// record, the user edits it, the record marks exactly what was changed,
+// the reference is reloaded from the file and every change comes back on
+// the fresh node while what the user left alone follows the file.
+//
+// The engine turns some host notifications (linking, layer, user and bone
+// properties, renames) into messages to the records; those relays are
+// played here by Relay and by RecordRename, as the engine sends them.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Hold.h"
+#include "Interface.h"
+#include "LightObject.h"
+#include "ModelTestScene.h"
+#include "MtlLib.h"
+#include "NamedSelSets.h"
+#include "NotifyCodes.h"
+#include "SceneFile.h"
+#include "StdObjects.h"
+#include "core/OperationState.h"
+#include "engine/SelectionSetStore.h"
+#include "engine/VantorelNotifyCodes.h"
+#include "model/NodeListRecords.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
+#include "model/VantorelRefMessages.h"
+
+namespace {
+
+constexpr DWORD kFileWire = 0x000000FF;
+constexpr DWORD kUserWire = 0x0000FF00;
+
+void Relay(INode* node, RefMessage message, PartID part = 0) { node->NotifyDependents(FOREVER, part, message); }
+
+class RefNodeTest : public modeltest::SceneFixture {
+ protected:
+  void SetUp() override {
+    SceneFixture::SetUp();
+    source_ = FilePath("source.max");
+    WriteSource(FALSE);
+    helper_ = MakeHelper(L"Ref");
+    MergeAndRecord();
+  }
+
+  // The source: a dummy "Base" with the box "Box01" below it, the box on
+  // layer "Walls" with a wire colour and user properties. frozen is the
+  // one property a test changes in the file between loads.
+  void WriteSource(BOOL frozen) {
+    auto* dummy = static_cast<Object*>(CreateInstance(HELPER_CLASS_ID, DUMMY_CLASS_ID));
+    INode* base = GetCOREInterface()->CreateObjectNode(dummy, L"Base");
+    INode* box = MakeBoxNode(L"Box01");
+    base->AttachChild(box, FALSE);
+    ILayer* walls = GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"Walls"));
+    walls->AddToLayer(box);
+    box->SetWireColor(kFileWire);
+    box->SetUserPropBuffer(MSTR(L"weight=1"));
+    box->Freeze(frozen);
+    INodeTab nodes;
+    nodes.Append(base);
+    nodes.Append(box);
+    host::SaveNodes(nodes, source_);
+    GetCOREInterface()->DeleteNode(box);
+    GetCOREInterface()->DeleteNode(base);
+  }
+  INodeTab Merge() {
+    INodeTab merged;
+    host::MergeScene(source_, host::MergeOptions(), &merged);
+    return merged;
+  }
+  static INode* Named(const INodeTab& nodes, const MCHAR* name) {
+    for (INode* n : nodes)
+      if (n && WStr(n->GetName()) == WStr(name)) return n;
+    return nullptr;
+  }
+  void MergeAndRecord() {
+    INodeTab merged = Merge();
+    base_ = Named(merged, L"Base");
+    box_ = Named(merged, L"Box01");
+    ASSERT_NE(base_, nullptr);
+    ASSERT_NE(box_, nullptr);
+    baseRecord_ = helper_->CreateRefNode(base_);
+    record_ = helper_->CreateRefNode(box_);
+  }
+
+  // The engine's reload: content collected while unloading, a fresh copy
+  // merged, each record moved onto its fresh node.
+  void Reload() {
+    {
+      OperationPhaseScope unload(VT_PHASE_UNLOAD);
+      CollectLightExclusionRefs(helper_);
+      CollectObjectNodeListRefs(helper_);
+      baseRecord_->Collect();
+      record_->Collect();
+    }
+    INodeTab merged = Merge();
+    INode* freshBase = Named(merged, L"Base");
+    INode* freshBox = Named(merged, L"Box01");
+    ASSERT_NE(freshBase, nullptr);
+    ASSERT_NE(freshBox, nullptr);
+    {
+      OperationPhaseScope load(VT_PHASE_LOAD);
+      baseRecord_->Update(freshBase);
+      record_->Update(freshBox);
+    }
+    BroadcastNotification(NOTIFY_VT_OPERATION_END);
+    base_ = freshBase;
+    box_ = freshBox;
+  }
+
+  WStr source_;
+  VantorelHelper* helper_ = nullptr;
+  INode* base_ = nullptr;
+  INode* box_ = nullptr;
+  RefNode* baseRecord_ = nullptr;
+  RefNode* record_ = nullptr;
+};
+
+TEST_F(RefNodeTest, FreshRecordTakesTheNodesValuesAndMarksNothing) {
+  EXPECT_EQ(record_->GetName(), WStr(L"Box01"));
+  EXPECT_TRUE(record_->IsLoaded());
+  EXPECT_EQ(record_->GetOverriddenFlags(), 0u);
+  EXPECT_EQ(record_->GetRecordedWireColor(), kFileWire);
+  EXPECT_EQ(record_->GetUserPropBuffer(), WStr(L"weight=1"));
+  EXPECT_EQ(record_->GetRecordedMaterial(), box_->GetMtl());
+  // A remembered material is not a reference until the user changes it.
+  EXPECT_EQ(record_->GetReference(record_->MaterialRefIndex()), nullptr);
+  EXPECT_EQ(GetRefNodeFromAnim(box_), record_);
+}
+
+// One user edit and the bit it must set, alone.
+struct EditCase {
+  const char* what;
+  std::function<void(INode* box, INode* base)> edit;
+  std::uint32_t bit;
+};
+
+class RefNodeEditTest : public RefNodeTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(RefNodeEditTest, EachEditSetsExactlyItsBit) {
+  theHold.Begin();
+  GetParam().edit(box_, base_);
+  theHold.Accept(L"Edit");
+  {
+    OperationPhaseScope presave(VT_PHASE_PRESAVE);
+    record_->Collect();
+  }
+  EXPECT_EQ(record_->GetOverriddenFlags(), GetParam().bit) << GetParam().what;
+}
+
+TEST_P(RefNodeEditTest, NothingIsMarkedWhileAnOperationRuns) {
+  for (int phase : {VT_PHASE_UNLOAD, VT_PHASE_MERGE, VT_PHASE_DUPLICATE, VT_PHASE_RENAME}) {
+    OperationPhaseScope scope(phase);
+    GetParam().edit(box_, base_);
+  }
+  // What Collect finds by comparing is not a live mark: only live marks
+  // are checked here.
+  EXPECT_EQ(record_->GetOverriddenFlags() & ~(REFNODE_OVR_OBJECT_OFFSET_TM | REFNODE_OVR_TM_LOCKS), 0u)
+      << GetParam().what;
+}
+
+Mtl* NewMaterial(const MCHAR* name) {
+  auto* mtl = static_cast<Mtl*>(CreateInstance(MATERIAL_CLASS_ID, STDMAT_CLASS_ID));
+  mtl->SetName(name);
+  return mtl;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, RefNodeEditTest,
+    ::testing::Values(
+        EditCase{"wire", [](INode* b, INode*) { b->SetWireColor(kUserWire); }, REFNODE_OVR_WIRE_COLOR},
+        EditCase{"material", [](INode* b, INode*) { b->SetMtl(NewMaterial(L"Steel")); }, REFNODE_OVR_MATERIAL},
+        EditCase{"hide", [](INode* b, INode*) { b->Hide(TRUE); }, REFNODE_OVR_HIDDEN},
+        EditCase{"freeze", [](INode* b, INode*) { b->Freeze(TRUE); }, REFNODE_OVR_FROZEN},
+        EditCase{"display", [](INode* b, INode*) { b->SetDisplaySwitch(NODE_DISP_BOX_MODE, TRUE); },
+                 REFNODE_OVR_PROPS_DISPLAY},
+        EditCase{"render", [](INode* b, INode*) { b->SetRenderSwitch(NODE_RND_CAST_SHADOWS, FALSE); },
+                 REFNODE_OVR_PROPS_RENDER},
+        EditCase{"gi_float",
+                 [](INode* b, INode*) {
+                   dynamic_cast<INodeGIProperties*>(b->GetInterface(NODEGIPROPERTIES_INTERFACE))->SetGIFloat(0, 2.5f);
+                 },
+                 REFNODE_OVR_PROPS_RENDER},
+        EditCase{"render_by_layer",
+                 [](INode* b, INode*) {
+                   dynamic_cast<INodeLayerProperties*>(b->GetInterface(NODELAYERPROPERTIES_INTERFACE))
+                       ->SetRenderByLayer(TRUE);
+                 },
+                 REFNODE_OVR_PROPS_RENDER},
+        EditCase{"user_props",
+                 [](INode* b, INode*) {
+                   b->SetUserPropBuffer(MSTR(L"weight=2"));
+                   Relay(b, REFMSG_VT_USER_PROPS_CHANGED);
+                 },
+                 REFNODE_OVR_PROPS_USER},
+        EditCase{"user_props_found_by_collect", [](INode* b, INode*) { b->SetUserPropBuffer(MSTR(L"weight=3")); },
+                 REFNODE_OVR_PROPS_USER},
+        EditCase{"bone",
+                 [](INode* b, INode*) {
+                   b->SetBoneNodeOnOff(TRUE, 0);
+                   Relay(b, REFMSG_VT_BONE_PROPS_CHANGED);
+                 },
+                 REFNODE_OVR_PROPS_BONE},
+        EditCase{"unlink",
+                 [](INode* b, INode*) {
+                   b->Detach(0);
+                   Relay(b, REFMSG_VT_NODE_LINKED);
+                 },
+                 REFNODE_OVR_PARENT},
+        EditCase{"layer",
+                 [](INode* b, INode*) {
+                   GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"Props"))->AddToLayer(b);
+                   Relay(b, REFMSG_VT_LAYER_CHANGED);
+                 },
+                 REFNODE_OVR_LAYER},
+        EditCase{"group",
+                 [](INode* b, INode*) {
+                   b->SetGroupMember(TRUE);
+                   Relay(b, REFMSG_VT_GROUP_CHANGED);
+                 },
+                 REFNODE_OVR_GROUPING},
+        EditCase{"object_offset", [](INode* b, INode*) { b->SetObjOffsetPos(Point3(1, 2, 3)); },
+                 REFNODE_OVR_OBJECT_OFFSET_TM},
+        EditCase{"tm_lock", [](INode* b, INode*) { b->SetTransformLock(INODE_LOCKPOS, INODE_LOCK_X, TRUE); },
+                 REFNODE_OVR_TM_LOCKS}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.what); });
+
+TEST_F(RefNodeTest, UndoClearsTheHiddenMarkButNotTheWireColourMark) {
+  theHold.Begin();
+  box_->Hide(TRUE);
+  theHold.Accept(L"Hide");
+  ASSERT_TRUE(record_->IsOverridden(REFNODE_OVR_HIDDEN));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_OVR_HIDDEN));
+  EXPECT_FALSE(box_->IsHidden());
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_HIDDEN));
+
+  theHold.Begin();
+  box_->SetWireColor(kUserWire);
+  theHold.Accept(L"Colour");
+  ASSERT_TRUE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(box_->GetWireColor(), kFileWire);
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR));
+}
+
+TEST_F(RefNodeTest, LayerChangeOutsideAHoldIsOneUndoEntry) {
+  GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"Props"))->AddToLayer(box_);
+  Relay(box_, REFMSG_VT_LAYER_CHANGED);
+  ASSERT_TRUE(record_->IsLayerOverridden());
+  EXPECT_EQ(record_->GetRecordedLayer(), box_->GetLayer());
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_FALSE(record_->IsLayerOverridden());
+}
+
+TEST_F(RefNodeTest, RenameKeepsTheNameWithoutThePrefix) {
+  helper_->GetPBlock()->SetValue(VH_USE_NAME_PREFIX, 0, 1);
+  ASSERT_EQ(helper_->GetNamePrefix(), WStr(L"Ref"));
+  record_->RecordRename(WStr(L"Ref_Crate"));
+  EXPECT_EQ(record_->GetOverrideNodeName(), WStr(L"Crate"));
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_NAME_UNPREFIXED));
+  record_->RecordRename(WStr(L"Crate"));
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_NAME_UNPREFIXED));
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_NAME));
+}
+
+TEST_F(RefNodeTest, ReloadBringsBackEveryOverrideAndTheRestFollowsTheFile) {
+  const ULONG oldHandle = box_->GetHandle();
+  Mtl* steel = NewMaterial(L"Steel");
+  ILayer* props = GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"Props"));
+  box_->SetName(L"Crate");
+  record_->RecordRename(WStr(L"Crate"));
+  box_->SetMtl(steel);
+  box_->Detach(0);
+  Relay(box_, REFMSG_VT_NODE_LINKED);
+  props->AddToLayer(box_);
+  Relay(box_, REFMSG_VT_LAYER_CHANGED);
+  box_->Hide(TRUE);
+  box_->SetWireColor(kUserWire);
+  box_->SetDisplaySwitch(NODE_DISP_SEE_THROUGH, TRUE);
+  box_->SetRenderSwitch(NODE_RND_RECEIVE_SHADOWS, FALSE);
+  box_->SetUserPropBuffer(MSTR(L"weight=2"));
+  Relay(box_, REFMSG_VT_USER_PROPS_CHANGED);
+  box_->SetBoneAxis(2);
+  Relay(box_, REFMSG_VT_BONE_PROPS_CHANGED);
+  box_->SetTransformLock(INODE_LOCKROT, INODE_LOCK_Z, TRUE);
+  box_->SetObjOffsetPos(Point3(1, 2, 3));
+  // A light outside the reference excludes the box.
+  auto* omni = static_cast<LightObject*>(CreateInstance(LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID));
+  GetCOREInterface()->CreateObjectNode(omni, L"Omni01");
+  omni->GetExclList()->AddNode(box_);
+
+  // The file changes what the user left alone.
+  WriteSource(TRUE);
+  Reload();
+
+  EXPECT_EQ(GetCOREInterface()->GetINodeByHandle(oldHandle), nullptr);
+  EXPECT_EQ(record_->GetNode(), box_);
+  EXPECT_EQ(GetRefNodeFromAnim(box_), record_);
+  EXPECT_TRUE(record_->IsLoaded());
+  EXPECT_EQ(WStr(box_->GetName()), WStr(L"Crate"));
+  EXPECT_EQ(box_->GetMtl(), steel);
+  EXPECT_TRUE(box_->GetParentNode()->IsRootNode());
+  EXPECT_EQ(box_->GetLayer(), props);
+  EXPECT_TRUE(box_->IsHidden());
+  EXPECT_EQ(box_->GetWireColor(), kUserWire);
+  EXPECT_TRUE(box_->GetDisplaySwitch(NODE_DISP_SEE_THROUGH));
+  EXPECT_FALSE(box_->GetRenderSwitch(NODE_RND_RECEIVE_SHADOWS));
+  MSTR props_text;
+  box_->GetUserPropBuffer(props_text);
+  EXPECT_EQ(WStr(props_text), WStr(L"weight=2"));
+  EXPECT_EQ(box_->GetBoneAxis(), 2);
+  EXPECT_TRUE(box_->GetTransformLock(INODE_LOCKROT, INODE_LOCK_Z));
+  EXPECT_FLOAT_EQ(box_->GetObjOffsetPos().y, 2.0f);
+  // The light excludes the fresh node (its list moved with the update).
+  ASSERT_GE(omni->GetExclList()->Count(), 1);
+  EXPECT_GE(omni->GetExclList()->FindNode(box_), 0);
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_EXCL_LIST));
+  // Untouched: frozen follows the file.
+  EXPECT_TRUE(box_->IsFrozen());
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_OVR_FROZEN));
+}
+
+TEST_F(RefNodeTest, ResettingChosenOverridesBringsBackTheFilesValues) {
+  box_->SetWireColor(kUserWire);
+  box_->Hide(TRUE);
+  box_->SetName(L"Crate");
+  record_->RecordRename(WStr(L"Crate"));
+  box_->SetMtl(NewMaterial(L"Steel"));
+  Mtl* fileMaterial = record_->GetRecordedMaterial();
+  ASSERT_NE(fileMaterial, nullptr);
+
+  // A reset of another node kind changes nothing.
+  record_->ResetOverrides(REFNODE_RESET_PROPERTIES | 0x10);
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR));
+
+  record_->ResetOverrides(REFNODE_RESET_SKIP_KIND | REFNODE_RESET_PROPERTIES | REFNODE_RESET_NAME);
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR | REFNODE_OVR_HIDDEN | REFNODE_OVR_NAME));
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_MATERIAL));
+  Reload();
+  EXPECT_EQ(box_->GetWireColor(), kFileWire);
+  EXPECT_FALSE(box_->IsHidden());
+  EXPECT_EQ(WStr(box_->GetName()), WStr(L"Box01"));
+  EXPECT_EQ(WStr(box_->GetMtl()->GetName()), WStr(L"Steel"));
+}
+
+TEST_F(RefNodeTest, GeometryKindResetsWithItsCategory) {
+  box_->SetWireColor(kUserWire);
+  record_->ResetOverrides(REFNODE_RESET_PROPERTIES | 0x8);
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR));
+  EXPECT_EQ(record_->GetNodeKind(), static_cast<int>(GEOMOBJECT_CLASS_ID));
+}
+
+TEST_F(RefNodeTest, SelectionSetsGoBackIntoTheStoreOnReload) {
+  INodeTab members;
+  members.Append(box_);
+  auto* sets = INamedSelectionSetManager::GetInstance();
+  ASSERT_TRUE(sets->AddNewNamedSelSet(members, MSTR(L"Set0")));
+  INodeTab none;
+  ASSERT_TRUE(sets->AddNewNamedSelSet(none, MSTR(L"Set1")));
+  record_->AddSelectionSet(0);
+  record_->AddSelectionSet(1);
+  ResetSelectionSetStore();
+  Reload();
+  RestoreSelectionSetMembers();
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_OVR_SELECTION_SETS));
+  EXPECT_EQ(record_->GetSelectionSets().Count(), 0);
+  EXPECT_EQ(sets->GetNamedSelSetItemCount(1), 1);
+  EXPECT_EQ(sets->GetNamedSelSetItem(1, 0), box_);
+}
+
+TEST_F(RefNodeTest, DeletedSelectionSetRenumbersTheRecordsSets) {
+  {
+    OperationPhaseScope unload(VT_PHASE_UNLOAD);
+    record_->Collect();
+  }
+  ASSERT_FALSE(record_->IsLoaded());
+  for (int index : {1, 2, 3, 2}) record_->AddSelectionSet(index);
+  record_->OnSelectionSetDeleted(2);
+  const Tab<int>& left = record_->GetSelectionSets();
+  ASSERT_EQ(left.Count(), 2);
+  EXPECT_EQ(left[0], 1);
+  EXPECT_EQ(left[1], 2);
+}
+
+TEST_F(RefNodeTest, MaterialLibraryOpenKeepsTheNodeAndASceneOpenDropsIt) {
+  int library = 1;
+  BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &library);
+  EXPECT_EQ(record_->GetNode(), box_);
+  int scene = 0;
+  BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &scene);
+  EXPECT_EQ(record_->GetNode(), nullptr);
+}
+
+TEST_F(RefNodeTest, NodeDeletedByTheUserIsRememberedByTheHelper) {
+  GetCOREInterface()->DeleteNode(box_);
+  EXPECT_EQ(helper_->NodesToDelete().Count(), 1);
+}
+
+TEST_F(RefNodeTest, SetNameRenamesTheNodeOnlyUntilTheUserDid) {
+  record_->SetName(WStr(L"Box02"));
+  EXPECT_EQ(WStr(box_->GetName()), WStr(L"Box02"));
+  record_->RecordRename(WStr(L"Mine"));
+  box_->SetName(L"Mine");
+  record_->SetName(WStr(L"Box03"));
+  EXPECT_EQ(record_->GetName(), WStr(L"Box03"));
+  EXPECT_EQ(WStr(box_->GetName()), WStr(L"Mine"));
+}
+
+}  // namespace
