@@ -44,11 +44,11 @@ IDerivedObject* FindNodeModifier(INode& node, Modifier* mod, int* index) {
   return nullptr;
 }
 
-void InsertNodeModifier(INode& node, IDerivedObject& level, Modifier& mod, int place) {
+void InsertNodeModifier(INode& node, IDerivedObject& level, Modifier& mod, int place, ModContext* mc) {
   StackEditScope stackEdit;
   NotifyModifierEdit edit{&node, &mod, nullptr};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
-  level.AddModifier(&mod, nullptr, place);
+  level.AddModifier(&mod, mc, place);
   BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
   Announce(node);
 }

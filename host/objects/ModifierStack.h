@@ -17,8 +17,10 @@ HOST_API std::vector<IDerivedObject*> NodeStackLevels(INode& node);
 // The level holding mod and its index there; null when the node's stack
 // does not hold it.
 HOST_API IDerivedObject* FindNodeModifier(INode& node, Modifier* mod, int* index);
-// Inserts mod at place (0 = top) of level, one of the node's levels.
-HOST_API void InsertNodeModifier(INode& node, IDerivedObject& level, Modifier& mod, int place);
+// Inserts mod at place (0 = top) of level, one of the node's levels, with
+// a copy of mc (a default context without one).
+HOST_API void InsertNodeModifier(INode& node, IDerivedObject& level, Modifier& mod, int place,
+                                 ModContext* mc = nullptr);
 // Deletes mod from the node's stack; FALSE when the stack does not hold it.
 HOST_API BOOL DeleteNodeModifier(INode& node, Modifier* mod);
 

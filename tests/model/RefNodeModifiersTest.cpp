@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Hold.h"
 #include "ModelTestScene.h"
 #include "ModifierStack.h"
+#include "ChunkStream.h"
 #include "SceneFile.h"
 #include "core/OperationState.h"
 #include "engine/VantorelNotifyCodes.h"
@@ -348,6 +350,193 @@ TEST_F(RefNodeModifiersTest, RedoOfADeletionKeepsEveryEntryListening) {
   EXPECT_EQ(EditText(r1), "D:A@3 R:B@2>B2");
   Reload();
   EXPECT_EQ(StackText(box1_), "W[W1] O[B2] O[M] O[Low]");
+}
+
+}  // namespace
+
+namespace {
+
+// A selection the user made inside a modifier: local data of one
+// application, which a reload must bring back with the modifier.
+class TestLocalData : public LocalModData {
+ public:
+  explicit TestLocalData(int v) : value(v) {}
+  LocalModData* Clone() override { return new TestLocalData(value); }
+  int value;
+};
+
+TEST_F(RefNodeModifiersTest, AnAddedModifierKeepsItsLocalDataThroughAReload) {
+  ModContext mc(new Matrix3(), new Box3(), new TestLocalData(7));
+  mc.tm->SetTrans(Point3(1, 2, 3));
+  Modifier* user = NewBend(L"UserSel");
+  host::InsertNodeModifier(*box1_, *LevelOf(box1_, "A"), *user, 0, &mc);
+  RefNode* r1 = Record(box1_);
+  r1->Collect();
+  // The entry now holds a wrapper that carries the application's context.
+  RefModifier* e = r1->GetOSRefMods()[0];
+  ASSERT_NE(AsDerivedObject(e->Modifier), nullptr);
+  EXPECT_EQ(TrackedModifierOf(e->Modifier), user);
+  EXPECT_EQ(e->ContextCopy, nullptr);
+
+  Reload();
+  EXPECT_EQ(StackText(box1_), "W[W1] O[UserSel,A,B] O[M] O[Low]");
+  int index = -1;
+  IDerivedObject* level = host::FindNodeModifier(*box1_, FindMod(box1_, "UserSel"), &index);
+  ASSERT_NE(level, nullptr);
+  auto* data = dynamic_cast<TestLocalData*>(level->GetModContext(index)->localData);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->value, 7);
+  EXPECT_EQ(level->GetModContext(index)->tm->GetTrans(), Point3(1, 2, 3));
+  // The entry points at the modifier again.
+  EXPECT_EQ(Record(box1_)->GetOSRefMods()[0]->Modifier, FindMod(box1_, "UserSel"));
+}
+
+TEST_F(RefNodeModifiersTest, AnAddedModifierWithoutLocalDataKeepsACopyOfItsContext) {
+  ModContext mc(new Matrix3(), new Box3(), nullptr);
+  mc.tm->SetTrans(Point3(4, 5, 6));
+  *mc.box += Point3(1, 1, 1);
+  host::InsertNodeModifier(*box1_, *LevelOf(box1_, "A"), *NewBend(L"UserPlain"), 0, &mc);
+  RefNode* r1 = Record(box1_);
+  r1->Collect();
+  RefModifier* e = r1->GetOSRefMods()[0];
+  ASSERT_NE(e->ContextCopy, nullptr);
+  EXPECT_EQ(e->ContextCopy->tm->GetTrans(), Point3(4, 5, 6));
+  EXPECT_EQ(e->ContextCopy->box->pmin, Point3(1, 1, 1));
+  Reload();
+  int index = -1;
+  IDerivedObject* level = host::FindNodeModifier(*box1_, FindMod(box1_, "UserPlain"), &index);
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->GetModContext(index)->tm->GetTrans(), Point3(4, 5, 6));
+}
+
+TEST_F(RefNodeModifiersTest, TwoModifiersAddedAtOnceKeepTheWholePipeline) {
+  UserStep([&] {
+    host::StackEditScope together;
+    LevelOf(box1_, "A")->AddModifier(NewBend(L"U1"), nullptr, 0);
+    LevelOf(box1_, "M")->AddModifier(NewBend(L"U2"), nullptr, 0);
+    box1_->NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
+  });
+  RefNode* r1 = Record(box1_);
+  EXPECT_TRUE(r1->IsOverridden(REFNODE_FULL_OS));
+  EXPECT_EQ(EntryText(r1), "W[W1:0] O[fullOS:4]");
+  EXPECT_EQ(r1->GetOSModCount(), 6);
+  const std::string stack = StackText(box1_);
+  ASSERT_EQ(stack, "W[W1] O[U1,A,B] O[U2,M] O[Low]");
+  Reload();
+  EXPECT_EQ(StackText(box1_), stack);
+  EXPECT_EQ(StackText(box2_), kFileStack2);
+}
+
+TEST_F(RefNodeModifiersTest, TwoWorldSpaceModifiersAddedAtOnceBecomeTheUsersAndTheFileOnesDeleted) {
+  UserStep([&] {
+    host::StackEditScope together;
+    box1_->GetWSMDerivedObject()->AddModifier(NewBend(L"U1", true), nullptr, 0);
+    box1_->GetWSMDerivedObject()->AddModifier(NewBend(L"U2", true), nullptr, 2);
+    box1_->NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
+  });
+  RefNode* r1 = Record(box1_);
+  EXPECT_EQ(EntryText(r1), "W[U1:1,W1:1,U2:1] O[A:0,B:0,***:3,M:0,***:3,Low:0]");
+  EXPECT_EQ(EditText(r1), "D:W1@4");
+  Reload();
+  EXPECT_EQ(StackText(box1_), "W[U1,W1,U2] O[A,B] O[M] O[Low]");
+}
+
+// The override flag and the record's monitoring come back however the
+// rebuild ends.
+class FailingRenameModifier : public Modifier {
+ public:
+  Class_ID ClassID() override { return Class_ID(0x7e5a0002, 0x1); }
+  void GetClassName(WStr& s, bool) const override { s = L"Fails"; }
+  void SetName(const WStr&) override { throw MAXException(L"renaming is refused", 0); }
+};
+
+TEST_F(RefNodeModifiersTest, AFailedRebuildLeavesNoFlagBehind) {
+  auto* box = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
+  INode* node = GetCOREInterface()->CreateObjectNode(box, L"Box03");
+  GetCOREInterface()->AddModifier(*node, *new FailingRenameModifier);
+  RefNode* record = helper_->CreateRefNode(node);
+  ASSERT_NE(record, nullptr);
+  auto* rename = new ModChangedName;
+  rename->Name = L"Fails";
+  rename->NewName = L"Other";
+  record->RenamedMods.Append(rename);
+  EXPECT_THROW(record->OverrideModifiers(), MAXException);
+  EXPECT_EQ(ModifierOverrideRunning, 0);
+  EXPECT_TRUE(record->IsModMonitoringEnabled());
+}
+
+// Empty entries (a scene file's) are copied as empty entries by the undo
+// record, at their places.
+TEST_F(RefNodeModifiersTest, EmptyEntriesSurviveUndoAndRedo) {
+  RefNode* r1 = Record(box1_);
+  r1->WSRefMods.Append(nullptr);
+  r1->DeletedMods.Append(nullptr);
+  r1->RenamedMods.Append(nullptr);
+  r1->ToggledMods.Append(nullptr);
+  UserStep([&] { FindMod(box1_, "B")->SetName(L"B2"); });
+  EXPECT_EQ(EditText(r1), "R:B@2>B2");
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(EntryText(r1), "W[W1:0,null] O[A:0,B:0,***:3,M:0,***:3,Low:0]");
+  EXPECT_EQ(r1->GetRenamedMods().Count(), 1);
+  EXPECT_EQ(r1->GetDeletedMods().Count(), 1);
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(EditText(r1), "R:B@2>B2");
+  EXPECT_EQ(r1->GetRenamedMods().Count(), 2);
+  EXPECT_NE(r1->DescribeModifierLists().ToUTF8().find("Null RefMod"), std::string::npos);
+}
+
+TEST(RefModifierRecordTest, SubRecordKeepsStateNameAndContext) {
+  struct Case {
+    bool context;
+    bool transform;
+  };
+  for (Case c : {Case{false, false}, Case{true, true}, Case{true, false}}) {
+    RefModifier source;
+    source.State = REFMOD_STATE_USER;
+    source.Name = L"Bend \"%s\" 01";
+    source.Index = 5;
+    source.Toggles = 3;
+    if (c.context) {
+      Matrix3 tm;
+      tm.SetTrans(Point3(7, 8, 9));
+      Box3 box;
+      box += Point3(-1, -2, -3);
+      ModContext mc(c.transform ? new Matrix3(tm) : nullptr, new Box3(box), nullptr);
+      source.SetModContext(&mc);
+    }
+    host::ChunkWriter writer;
+    ASSERT_EQ(source.Save(&writer), IO_OK);
+    std::vector<std::uint8_t> bytes = writer.Bytes();
+    host::ChunkReader reader(bytes.data(), 0, bytes.size());
+    RefModifier loaded;
+    ASSERT_EQ(loaded.Load(&reader), IO_OK);
+    EXPECT_EQ(loaded.State, REFMOD_STATE_USER);
+    EXPECT_EQ(loaded.Name, source.Name);
+    EXPECT_EQ(loaded.Index, 0);
+    EXPECT_EQ(loaded.Toggles, 0u);
+    ASSERT_EQ(loaded.ContextCopy != nullptr, c.context);
+    if (!c.context) continue;
+    EXPECT_EQ(loaded.ContextCopy->tm->GetTrans(), c.transform ? Point3(7, 8, 9) : Point3(0, 0, 0));
+    EXPECT_EQ(loaded.ContextCopy->box->pmin, Point3(-1, -2, -3));
+    EXPECT_EQ(loaded.ContextCopy->box->pmax, Point3(-1, -2, -3));
+    // Copies never share a context.
+    std::unique_ptr<RefModifier> copy(loaded.Copy());
+    EXPECT_NE(copy->ContextCopy, loaded.ContextCopy);
+    EXPECT_EQ(copy->ContextCopy->tm->GetTrans(), loaded.ContextCopy->tm->GetTrans());
+  }
+}
+
+TEST(RefModifierRecordTest, ATruncatedSubRecordIsAnError) {
+  host::ChunkWriter writer;
+  writer.BeginChunk(2);
+  float half[6] = {};
+  ULONG written = 0;
+  writer.Write(half, sizeof half, &written);
+  writer.EndChunk();
+  std::vector<std::uint8_t> bytes = writer.Bytes();
+  host::ChunkReader reader(bytes.data(), 0, bytes.size());
+  RefModifier loaded;
+  EXPECT_NE(loaded.Load(&reader), IO_OK);
 }
 
 }  // namespace
