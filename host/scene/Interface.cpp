@@ -306,7 +306,11 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
       ReferenceTarget* t = src->GetReference(i);
       if (!t) continue;
       bool share = i == NODE_REF_LAYER || i == NODE_REF_MATERIAL || (i == NODE_REF_OBJECT && cloneType != NODE_COPY);
-      if (share)
+      if (i == NODE_REF_OBJECT && cloneType == NODE_REFERENCE)
+        // A reference shares the pipeline below a stack of its own, which
+        // starts empty.
+        copy->ReplaceReference(i, CreateDerivedObject(src->GetObjectRef()));
+      else if (share)
         copy->ReplaceReference(i, t);
       else if (src->IsRealDependency(t))
         copy->ReplaceReference(i, remap.CloneRef(t));

@@ -540,3 +540,25 @@ TEST(RefModifierRecordTest, ATruncatedSubRecordIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Box02 has edits of its own: Box01 leaves the shared level to it and
+// mirrors its records of that level.
+TEST_F(RefNodeModifiersTest, ASharedLevelIsLeftToTheSharingNodesRecord) {
+  host::InsertNodeModifier(*box2_, *LevelOf(box2_, "Own2"), *NewBend(L"Own3"), 0);
+  FindMod(box1_, "Low")->SetName(L"Low2");
+  ASSERT_TRUE(Record(box2_)->IsOverridden(REFNODE_OVR_MODIFIERS));
+  EXPECT_EQ(EditText(Record(box2_)), "R:Low@0>Low2");
+  Reload();
+  EXPECT_EQ(StackText(box1_), "W[W1] O[A,B] O[M] O[Low2]");
+  EXPECT_EQ(StackText(box2_), "O[Own3,Own2] O[Low2]");
+  RefNode* r1 = Record(box1_);
+  ASSERT_EQ(r1->GetRenamedMods().Count(), 1);
+  EXPECT_EQ(r1->GetRenamedMods()[0]->FromSharedNode, 1);
+  EXPECT_EQ(r1->AdoptSharedModifierEdits(), 2);
+  // Box01 has edits too, so Box02 finds it above its own level.
+  EXPECT_EQ(Record(box2_)->AdoptSharedModifierEdits(), 1);
+}
+
+}  // namespace
