@@ -298,6 +298,8 @@ const StackCase kCases[] = {
     // The level shared with Box02.
     {"AddShared", [](INode* n) { host::InsertNodeModifier(*n, *LevelOf(n, "Low"), *NewBend(L"UserL"), 0); },
      "W[W1:0] O[A:0,B:0,***:3,M:0,***:3,UserL:1,Low:0]", "", "W[W1] O[A,B] O[M] O[UserL,Low]"},
+    {"DeleteShared", [](INode* n) { host::DeleteNodeModifier(*n, FindMod(n, "Low")); },
+     "W[W1:0] O[A:0,B:0,***:3,M:0,***:3]", "D:Low@0", "W[W1] O[A,B] O[M] O[]"},
     {"RenameShared", [](INode* n) { FindMod(n, "Low")->SetName(L"Low2"); },
      "W[W1:0] O[A:0,B:0,***:3,M:0,***:3,Low:0]", "R:Low@0>Low2", "W[W1] O[A,B] O[M] O[Low2]"},
     {"ToggleShared", [](INode* n) { FindMod(n, "Low")->DisableMod(); },
