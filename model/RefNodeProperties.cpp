@@ -49,6 +49,23 @@ bool QuatNear(const Quat& a, const Quat& b) {
   return std::fabs(a.x - b.x) <= kRotationEpsilon && std::fabs(a.y - b.y) <= kRotationEpsilon &&
          std::fabs(a.z - b.z) <= kRotationEpsilon && std::fabs(a.w - b.w) <= kRotationEpsilon;
 }
+// A record's answer as if its location-dependence mark were clear: the mark
+// is the result of an earlier walk, never a reason for the next one.
+BOOL HoldsBeyondLocDep(RefAnim* record, ReferenceTarget* target) {
+  const int saved = record->GetFlags();
+  if (!(saved & REFANIM_LOCDEP)) return record->IsRealDependency(target);
+  record->SetFlags(saved & ~REFANIM_LOCDEP);
+  BOOL holds = FALSE;
+  try {
+    holds = record->IsRealDependency(target);
+  } catch (...) {
+    record->SetFlags(saved);
+    throw;
+  }
+  record->SetFlags(saved);
+  return holds;
+}
+
 bool PointSame(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 }  // namespace
@@ -358,7 +375,7 @@ BOOL RefNode::IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker*
     } else if (sc == 0x8663dfa7) {
       continue;
     } else if (sc == REFANIM_SUPERCLASS_ID) {
-      if (dep->IsRealDependency(target)) return TRUE;
+      if (HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target)) return TRUE;
       continue;
     } else {
       generic = true;

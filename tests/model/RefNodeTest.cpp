@@ -410,4 +410,66 @@ TEST_F(RefNodeTest, SetNameRenamesTheNodeOnlyUntilTheUserDid) {
   EXPECT_EQ(WStr(box_->GetName()), WStr(L"Mine"));
 }
 
+TEST_F(RefNodeTest, ObjectInstancedOutsideIsLocationDependentAndFollowsTheReload) {
+  // A node outside the reference instances the box's object.
+  Object* shared = box_->GetObjectRef();
+  INode* outside = GetCOREInterface()->CreateObjectNode(shared, L"Instance");
+  {
+    OperationPhaseScope unload(VT_PHASE_UNLOAD);
+    record_->Collect();
+  }
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_OBJ_LOC_DEP));
+  EXPECT_EQ(record_->GetObjLocDepObject(), shared);
+  // Reload without a second collect: the engine's unload collected already.
+  INodeTab merged = Merge();
+  INode* freshBox = Named(merged, L"Box01");
+  ASSERT_NE(freshBox, nullptr);
+  {
+    OperationPhaseScope load(VT_PHASE_LOAD);
+    record_->Update(freshBox);
+  }
+  EXPECT_EQ(outside->GetObjectRef(), freshBox->GetObjectRef());
+  EXPECT_EQ(record_->GetObjLocDepObject(), nullptr);
+
+  // Once the instance is gone the next collect clears the mark.
+  GetCOREInterface()->DeleteNode(outside);
+  {
+    OperationPhaseScope unload(VT_PHASE_UNLOAD);
+    record_->Collect();
+  }
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_OVR_OBJ_LOC_DEP));
+}
+
+TEST_F(RefNodeTest, CloneCopiesTheOverriddenGroupsAndFindsTheClonedParent) {
+  box_->SetWireColor(kUserWire);
+  box_->SetUserPropBuffer(MSTR(L"weight=9"));
+  Relay(box_, REFMSG_VT_USER_PROPS_CHANGED);
+  // The box's parent record is the base's record.
+  box_->Detach(0);
+  base_->AttachChild(box_, FALSE);
+  Relay(box_, REFMSG_VT_NODE_LINKED);
+  ASSERT_EQ(record_->GetParent(), baseRecord_);
+
+  RemapDir remap;
+  // The box first: its parent record is not cloned yet when it is copied.
+  auto* boxCopy = static_cast<RefNode*>(remap.CloneRef(record_));
+  auto* baseCopy = static_cast<RefNode*>(remap.CloneRef(baseRecord_));
+  remap.Backpatch();
+  EXPECT_EQ(boxCopy->GetParent(), baseCopy);
+  EXPECT_EQ(boxCopy->GetName(), WStr(L"Box01"));
+  EXPECT_EQ(boxCopy->GetOverriddenFlags(), record_->GetOverriddenFlags());
+  EXPECT_EQ(boxCopy->GetRecordedWireColor(), kUserWire);
+  EXPECT_EQ(boxCopy->GetUserPropBuffer(), WStr(L"weight=9"));
+  EXPECT_EQ(boxCopy->GetRecordedLayer(), record_->GetRecordedLayer());
+  EXPECT_EQ(boxCopy->GetNode(), nullptr);
+
+  RemapDir alone;
+  auto* lone = static_cast<RefNode*>(alone.CloneRef(record_));
+  alone.Backpatch();
+  EXPECT_EQ(lone->GetParent(), baseRecord_);
+  boxCopy->DeleteMe();
+  baseCopy->DeleteMe();
+  lone->DeleteMe();
+}
+
 }  // namespace
