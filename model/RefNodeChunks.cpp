@@ -3,6 +3,7 @@
 // layer, modifiers, lights, special light objects) are saved by the host;
 // the count chunks let Load size the tables before the host fills them.
 #include <functional>
+#include <unordered_set>
 
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
@@ -434,11 +435,9 @@ IOResult RefNode::Load(ILoad* iload) {
   }
   if (stamp < kSelectionSetDedupStamp) {
     Tab<int> unique;
-    for (int index : SelectionSets) {
-      bool seen = false;
-      for (int u : unique) seen = seen || u == index;
-      if (!seen) unique.Append(index);
-    }
+    std::unordered_set<int> seen;
+    for (int index : SelectionSets)
+      if (seen.insert(index).second) unique.Append(index);
     SelectionSets = unique;
   }
   return IO_OK;

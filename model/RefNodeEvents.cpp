@@ -40,10 +40,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
     if (hTarget && hTarget == Parent && message == REFMSG_VT_CHILDREN_ATTACHED && IsOverridden(REFNODE_OVR_PARENT))
       OverrideParent();
-    if (fromNode && message == REFMSG_NODE_PRE_DELETE) {
-      NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_DELETED_ON_LOAD);
-      return REF_STOP;
-    }
+    if (fromNode && message == REFMSG_NODE_PRE_DELETE) NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_DELETED_ON_LOAD);
     if (!(ModifierOverrideRunning && ModMonitoringEnabled)) return REF_STOP;
   } else if (phase != VT_PHASE_NONE) {
     // The operation's own structure changes are not the user's: the tree

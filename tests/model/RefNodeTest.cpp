@@ -400,6 +400,14 @@ TEST_F(RefNodeTest, NodeDeletedByTheUserIsRememberedByTheHelper) {
   EXPECT_EQ(helper_->NodesToDelete().Count(), 1);
 }
 
+TEST_F(RefNodeTest, NodeDeletedDuringALoadIsNotTheUsersDeletion) {
+  {
+    OperationPhaseScope load(VT_PHASE_LOAD);
+    GetCOREInterface()->DeleteNode(box_);
+  }
+  EXPECT_EQ(helper_->NodesToDelete().Count(), 0);
+}
+
 TEST_F(RefNodeTest, SetNameRenamesTheNodeOnlyUntilTheUserDid) {
   record_->SetName(WStr(L"Box02"));
   EXPECT_EQ(WStr(box_->GetName()), WStr(L"Box02"));
