@@ -60,26 +60,23 @@ std::vector<IDerivedObject*> DerivedChain(Object* obj) {
   return chain;
 }
 
-// Restores the override-running flag and the record's monitoring switch
-// however a rebuild ends.
+// Ends a rebuild however it ends: the override-running flag back to 0 and
+// the record's monitoring back on.
 class OverrideRunScope {
  public:
-  explicit OverrideRunScope(int& monitoring)
-      : monitoring_(monitoring), savedRunning_(ModifierOverrideRunning), savedMonitoring_(monitoring) {
+  explicit OverrideRunScope(int& monitoring) : monitoring_(monitoring) {
     ModifierOverrideRunning = 1;
     monitoring_ = 0;
   }
   ~OverrideRunScope() {
-    ModifierOverrideRunning = savedRunning_ ? savedRunning_ : 0;
-    monitoring_ = savedMonitoring_ ? savedMonitoring_ : 1;
+    ModifierOverrideRunning = 0;
+    monitoring_ = 1;
   }
   OverrideRunScope(const OverrideRunScope&) = delete;
   OverrideRunScope& operator=(const OverrideRunScope&) = delete;
 
  private:
   int& monitoring_;
-  int savedRunning_;
-  int savedMonitoring_;
 };
 
 }  // namespace
