@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Hold.h"
+#include "RenderElements.h"
 #include "Interface.h"
 #include "LightObject.h"
 #include "ModelTestScene.h"
@@ -406,6 +407,43 @@ TEST_F(RefNodeTest, NodeDeletedDuringALoadIsNotTheUsersDeletion) {
     GetCOREInterface()->DeleteNode(box_);
   }
   EXPECT_EQ(helper_->NodesToDelete().Count(), 0);
+}
+
+// The engine's unload: what the lists hold is collected, then the node
+// leaves the scene (its list entries with it).
+TEST_F(RefNodeTest, RenderElementListsAndLightExclusionTakeTheFreshNodeAfterAnUnload) {
+  NodeListRenderElement* element = host::CreateNodeListRenderElement(TRIPLE_NODE_LIST_ELEMENT_CLASS_ID);
+  GetCOREInterface()->GetCurRenderElementMgr()->AddRenderElement(element);
+  element->AddNode(1, box_);
+  auto* omni = static_cast<LightObject*>(CreateInstance(LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID));
+  GetCOREInterface()->CreateObjectNode(omni, L"Omni01");
+  omni->GetExclList()->AddNode(box_);
+  {
+    OperationPhaseScope unload(VT_PHASE_UNLOAD);
+    CollectLightExclusionRefs(helper_);
+    CollectObjectNodeListRefs(helper_);
+    record_->Collect();
+    GetCOREInterface()->DeleteNode(box_);
+  }
+  ASSERT_EQ(record_->GetExclListMiscObjects().Count(), 1);
+  EXPECT_EQ(record_->GetExclListMiscObjects()[0], element);
+  EXPECT_EQ(record_->GetExclListMiscLists()[0], 1);
+  EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_EXCL_LIST_MISC | REFNODE_OVR_EXCL_LIST));
+  EXPECT_EQ(element->GetNodeList(1).Count(), 0);
+
+  INode* fresh = Named(Merge(), L"Box01");
+  ASSERT_NE(fresh, nullptr);
+  {
+    OperationPhaseScope load(VT_PHASE_LOAD);
+    record_->Update(fresh);
+  }
+  INodeTab list = element->GetNodeList(1);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0], fresh);
+  EXPECT_EQ(omni->GetExclList()->FindNode(fresh), omni->GetExclList()->Count() - 1);
+  int held = 0;
+  for (int k = 0; k < omni->GetExclList()->Count(); ++k) held += (*omni->GetExclList())[k] == fresh ? 1 : 0;
+  EXPECT_EQ(held, 1);
 }
 
 TEST_F(RefNodeTest, SetNameRenamesTheNodeOnlyUntilTheUserDid) {
