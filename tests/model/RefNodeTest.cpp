@@ -28,6 +28,7 @@
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
+#include "refanim/RefAnim.h"
 
 namespace {
 
@@ -444,6 +445,42 @@ TEST_F(RefNodeTest, RenderElementListsAndLightExclusionTakeTheFreshNodeAfterAnUn
   int held = 0;
   for (int k = 0; k < omni->GetExclList()->Count(); ++k) held += (*omni->GetExclList())[k] == fresh ? 1 : 0;
   EXPECT_EQ(held, 1);
+}
+
+// A record whose re-application fails.
+class RefusingRecord : public RefAnim {
+ public:
+  void Override(Animatable*) override { throw MAXException(L"cannot apply", 0); }
+};
+
+TEST_F(RefNodeTest, FailedReapplicationReportsTheStepAndLetsGoOfTheNode) {
+  auto* refusing = new RefusingRecord;
+  refusing->SetFlags(REFANIM_MODIFIED);
+  record_->AppendRefAnim(refusing);
+  {
+    OperationPhaseScope unload(VT_PHASE_UNLOAD);
+    record_->Collect();
+  }
+  INode* fresh = Named(Merge(), L"Box01");
+  ASSERT_NE(fresh, nullptr);
+  std::wstring text;
+  try {
+    OperationPhaseScope load(VT_PHASE_LOAD);
+    record_->Update(fresh);
+  } catch (const MAXException& e) {
+    text = e.GetMessage().data();
+  }
+  EXPECT_EQ(text.find(L"Error Updating RefNode\nNode: Box01"), 0u) << WStr(text.c_str()).ToUTF8();
+  EXPECT_NE(text.find(L"\nLastOperation: Cleaned"), std::wstring::npos);
+  EXPECT_NE(text.find(L"Error Overriding RefNode"), std::wstring::npos);
+  EXPECT_NE(text.find(L"\nLastOperation: Override Obj Loc Dep"), std::wstring::npos);
+  EXPECT_NE(text.find(L"cannot apply"), std::wstring::npos);
+  EXPECT_FALSE(record_->IsLoaded());
+  EXPECT_EQ(record_->GetNode(), nullptr);
+  EXPECT_FALSE(record_->IsBusy());
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  // The old node stays: the failure came before it was deleted.
+  EXPECT_NE(GetCOREInterface()->GetINodeByHandle(box_->GetHandle()), nullptr);
 }
 
 TEST_F(RefNodeTest, SetNameRenamesTheNodeOnlyUntilTheUserDid) {
