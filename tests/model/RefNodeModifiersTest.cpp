@@ -564,3 +564,34 @@ TEST_F(RefNodeModifiersTest, ASharedLevelIsLeftToTheSharingNodesRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RefNodeModifiersTest, StateOfAModifierLockAndReset) {
+  RefNode* r1 = Record(box1_);
+  Modifier* userW = NewBend(L"UserW", true);
+  host::InsertNodeModifier(*box1_, *box1_->GetWSMDerivedObject(), *userW, 0);
+  EXPECT_EQ(r1->GetRefModState(userW), REFMOD_STATE_USER);
+  EXPECT_EQ(r1->GetRefModState(FindMod(box1_, "W1")), REFMOD_STATE_FILE);
+  EXPECT_EQ(r1->GetRefModState(NewBend(L"Elsewhere", true)), 0);
+  EXPECT_EQ(RefNode::CountStackModifiers(box1_->GetObjOrWSMRef()), 6);
+  EXPECT_EQ(RefNode::CountStackModifiers(box1_->GetObjectRef()), 4);
+
+  FindMod(box1_, "A")->SetName(L"A2");
+  r1->ResetModifierRecords();
+  EXPECT_EQ(EntryText(r1), "W[UserW:0,W1:0] O[A:0,B:0,***:3,M:0,***:3,Low:0]");
+  EXPECT_EQ(EditText(r1), "");
+
+  UserStep([&] { r1->LockModifiers(); });
+  EXPECT_TRUE(r1->IsModifiersLocked());
+  EXPECT_TRUE(r1->IsObjectShared());
+  EXPECT_EQ(EntryText(r1), "W[UserW:0,W1:0] O[]");
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_FALSE(r1->IsModifiersLocked());
+  EXPECT_EQ(EntryText(r1), "W[UserW:0,W1:0] O[A:0,B:0,***:3,M:0,***:3,Low:0]");
+  // The entries hear their modifiers again.
+  FindMod(box1_, "B")->SetName(L"B2");
+  EXPECT_EQ(EditText(r1), "R:B@2>B2");
+}
+
+}  // namespace
