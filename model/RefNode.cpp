@@ -310,15 +310,24 @@ int RefNode::ComputeNodeKind() {
 
 int RefNode::GetNodeKindCategory() const {
   switch (NodeKind) {
-    case static_cast<int>(GEOMOBJECT_CLASS_ID): return 0x8;
-    case static_cast<int>(SHAPE_CLASS_ID): return 0x10;
-    case static_cast<int>(LIGHT_CLASS_ID): return 0x20;
-    case static_cast<int>(CAMERA_CLASS_ID): return 0x40;
-    case static_cast<int>(HELPER_CLASS_ID): return 0x80;
-    case static_cast<int>(WSM_OBJECT_CLASS_ID): return 0x100;
-    case REFNODE_KIND_INTERFACE: return 0x200;
-    case REFNODE_KIND_BONE: return 0x400;
-    default: return 0;
+    case static_cast<int>(GEOMOBJECT_CLASS_ID):
+      return 0x8;
+    case static_cast<int>(SHAPE_CLASS_ID):
+      return 0x10;
+    case static_cast<int>(LIGHT_CLASS_ID):
+      return 0x20;
+    case static_cast<int>(CAMERA_CLASS_ID):
+      return 0x40;
+    case static_cast<int>(HELPER_CLASS_ID):
+      return 0x80;
+    case static_cast<int>(WSM_OBJECT_CLASS_ID):
+      return 0x100;
+    case REFNODE_KIND_INTERFACE:
+      return 0x200;
+    case REFNODE_KIND_BONE:
+      return 0x400;
+    default:
+      return 0;
   }
 }
 
@@ -328,13 +337,18 @@ BOOL RefNode::IsRefAnimInScope(RefAnim* record, int resetFlags) {
   if (path.Count() == 0) return FALSE;
   switch (path[0]) {
     case 0:
-    case 4: return (resetFlags & REFNODE_RESET_OBJECT) ? TRUE : FALSE;
-    case 2: return (resetFlags & REFNODE_RESET_MODIFIERS) ? TRUE : FALSE;
-    case 3: return (resetFlags & REFNODE_RESET_TRANSFORM) ? TRUE : FALSE;
+    case 4:
+      return (resetFlags & REFNODE_RESET_OBJECT) ? TRUE : FALSE;
+    case 2:
+      return (resetFlags & REFNODE_RESET_MODIFIERS) ? TRUE : FALSE;
+    case 3:
+      return (resetFlags & REFNODE_RESET_TRANSFORM) ? TRUE : FALSE;
     case 1:
     case 6:
-    case 7: return (resetFlags & REFNODE_RESET_PROPERTIES) ? TRUE : FALSE;
-    default: return FALSE;
+    case 7:
+      return (resetFlags & REFNODE_RESET_PROPERTIES) ? TRUE : FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -403,8 +417,7 @@ WStr RefNode::GetDescription() {
 void RefNode::PrintData(int mode) {
   // Names are data: they are put into the text, never used as a format.
   if (mode == 1) {
-    WStr text = WStr(L"\n\n***************************\nRefNode: ") + Name + L" - " + Number(Address(Target)) +
-                L"\n\n";
+    WStr text = WStr(L"\n\n***************************\nRefNode: ") + Name + L" - " + Number(Address(Target)) + L"\n\n";
     text += Loaded ? L"\nNode Loaded: TRUE" : L"\nNode Loaded: FALSE";
     text += WStr(L"\nOverridden Flags: ") + Number(OverriddenFlags);
     if (IsOverridden(REFNODE_OVR_MATERIAL) && Material)

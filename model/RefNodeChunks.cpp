@@ -169,7 +169,8 @@ IOResult RefNode::Save(ISave* isave) {
     w.Put(padding);
     WriteScale(w, SkinPoseScale);
   }
-  if (IsOverridden(REFNODE_OVR_WIRE_COLOR)) WriteValueChunk(isave, kWireColorChunk, static_cast<std::uint32_t>(WireColor), err);
+  if (IsOverridden(REFNODE_OVR_WIRE_COLOR))
+    WriteValueChunk(isave, kWireColorChunk, static_cast<std::uint32_t>(WireColor), err);
   if (IsOverridden(REFNODE_OVR_HIDDEN | REFNODE_OVR_FROZEN | REFNODE_OVR_PROPS_DISPLAY)) {
     ChunkWriter w(isave, kDisplayChunk, err);
     w.Put(DisplayFlags);

@@ -223,8 +223,8 @@ void RefNode::HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMes
       for (int k = 0; k < Children.Count(); ++k) {
         if (Children[k] != hTarget) continue;
         INode* child = Children[k];
-        bool drop = message == REFMSG_VT_NODE_LINKED ? child->GetParentNode() != Target
-                                                     : GetRefNodeFromAnim(child) != nullptr;
+        bool drop =
+            message == REFMSG_VT_NODE_LINKED ? child->GetParentNode() != Target : GetRefNodeFromAnim(child) != nullptr;
         // The entry stays, empty, so later slots keep their numbers.
         if (drop) DeleteReference(ChildRefIndex(k));
       }

@@ -42,8 +42,8 @@ constexpr Class_ID kCustAttribContainerClassId(0x5ddb3626, 0x23b708db);
 constexpr Class_ID kSceneMaterialsHolderClassId(0x2222, 0);
 constexpr Class_ID kSkippedHolderClassId(0x55293bb4, 0x4ad13dad);
 constexpr Class_ID kNodeHolderClassId(0x402c7c2d, 0x0f9c3c6d);
-const Class_ID kHolderTargetClassIds[] = {Class_ID(0xC80, 0), Class_ID(0xee448b23, 0),
-                                          Class_ID(0x8d73b8aa, 0x90f2ee71), Class_ID(0x17356912, 0)};
+const Class_ID kHolderTargetClassIds[] = {Class_ID(0xC80, 0), Class_ID(0xee448b23, 0), Class_ID(0x8d73b8aa, 0x90f2ee71),
+                                          Class_ID(0x17356912, 0)};
 
 bool QuatNear(const Quat& a, const Quat& b) {
   return std::fabs(a.x - b.x) <= kRotationEpsilon && std::fabs(a.y - b.y) <= kRotationEpsilon &&
@@ -274,10 +274,22 @@ void RefNode::Collect() {
   if (!(IsPersistRef() && GetOperationPhase() == VT_PHASE_PRESAVE)) Loaded = 0;
   if (!GetNode()) return;
   try {
-    if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM)) CaptureObjectOffset(); else CompareObjectOffset();
-    if (IsOverridden(REFNODE_OVR_SKIN_POSE)) CaptureSkinPose(); else CompareSkinPose();
-    if (IsOverridden(REFNODE_OVR_PROPS_USER)) CaptureUserProps(); else CompareUserProps();
-    if (IsOverridden(REFNODE_OVR_TM_LOCKS)) CaptureTMLocks(); else CompareTMLocks();
+    if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM))
+      CaptureObjectOffset();
+    else
+      CompareObjectOffset();
+    if (IsOverridden(REFNODE_OVR_SKIN_POSE))
+      CaptureSkinPose();
+    else
+      CompareSkinPose();
+    if (IsOverridden(REFNODE_OVR_PROPS_USER))
+      CaptureUserProps();
+    else
+      CompareUserProps();
+    if (IsOverridden(REFNODE_OVR_TM_LOCKS))
+      CaptureTMLocks();
+    else
+      CompareTMLocks();
     CommitLightScan();
     CommitMiscLightScan();
     if (IsOverridden(REFNODE_OVR_MODIFIERS)) CollectModifiers();

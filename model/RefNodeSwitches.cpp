@@ -5,8 +5,8 @@ namespace RefNodeSwitches {
 namespace {
 
 // DisplayFlags bit of each NodeDisplaySwitch.
-constexpr std::uint16_t kDisplayBits[NODE_NUM_DISP_SWITCHES] = {0x4,  0x8,  0x10,  0x20,  0x40,
-                                                                  0x80, 0x100, 0x200, 0x800, 0x1000};
+constexpr std::uint16_t kDisplayBits[NODE_NUM_DISP_SWITCHES] = {0x4,  0x8,   0x10,  0x20,  0x40,
+                                                                0x80, 0x100, 0x200, 0x800, 0x1000};
 constexpr std::uint32_t kFirstGIBit = 0x200;
 constexpr std::uint32_t kRenderByLayerBit = 1u << 29;
 constexpr std::uint32_t kMotionByLayerBit = 1u << 30;
@@ -27,7 +27,8 @@ INodeLayerProperties* LayerPropsOf(INode* node) {
 std::uint16_t ReadDisplayFlags(INode* node) {
   std::uint16_t flags = 0;
   for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k)
-    if (node->GetDisplaySwitch(static_cast<NodeDisplaySwitch>(k))) flags = static_cast<std::uint16_t>(flags | kDisplayBits[k]);
+    if (node->GetDisplaySwitch(static_cast<NodeDisplaySwitch>(k)))
+      flags = static_cast<std::uint16_t>(flags | kDisplayBits[k]);
   if (auto* disp = dynamic_cast<INodeDisplayProperties*>(node->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE)))
     if (disp->GetShowLinks()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_SHOW_LINKS);
   if (INodeLayerProperties* layer = LayerPropsOf(node))
@@ -111,7 +112,9 @@ RefNodeRotation FromRotationValue(const RotationValue& r) {
 
 RotationValue ToRotationValue(const RefNodeRotation& r) {
   if (r.code == RotationValue::kQuat) return RotationValue(Quat{r.v[0], r.v[1], r.v[2], r.v[3]});
-  short order = (r.code >= RotationValue::kXYZ && r.code <= RotationValue::kZYX) ? r.code : static_cast<short>(RotationValue::kXYZ);
+  short order = (r.code >= RotationValue::kXYZ && r.code <= RotationValue::kZYX)
+                    ? r.code
+                    : static_cast<short>(RotationValue::kXYZ);
   return RotationValue(Point3(r.v[0], r.v[1], r.v[2]), order);
 }
 

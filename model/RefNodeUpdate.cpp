@@ -163,8 +163,7 @@ void RefNode::ApplyNamePrefix(WStr prefix) {
 BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
   if (IsPersistRef()) return TRUE;
   const int phase = GetOperationPhase();
-  if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING &&
-      phase != VT_PHASE_DUPLICATE)
+  if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING && phase != VT_PHASE_DUPLICATE)
     return TRUE;
   if (!rtarg) return TRUE;
   if (rtarg == Target) return FALSE;

@@ -123,10 +123,10 @@ TEST_F(RefNodeChunksTest, RenamedNodeKeepsNameOverrideNameAndEveryFieldThroughSa
     record_->Collect();
   }
   ASSERT_TRUE(record_->IsLoaded());
-  for (std::uint32_t bit : {REFNODE_OVR_NAME, REFNODE_OVR_GROUPING, REFNODE_OVR_WIRE_COLOR, REFNODE_OVR_HIDDEN,
-                            REFNODE_OVR_PROPS_DISPLAY, REFNODE_OVR_PROPS_RENDER, REFNODE_OVR_PROPS_USER,
-                            REFNODE_OVR_PROPS_BONE, REFNODE_OVR_TM_LOCKS, REFNODE_OVR_OBJECT_OFFSET_TM,
-                            REFNODE_OVR_SKIN_POSE, REFNODE_OVR_SELECTION_SETS})
+  for (std::uint32_t bit :
+       {REFNODE_OVR_NAME, REFNODE_OVR_GROUPING, REFNODE_OVR_WIRE_COLOR, REFNODE_OVR_HIDDEN, REFNODE_OVR_PROPS_DISPLAY,
+        REFNODE_OVR_PROPS_RENDER, REFNODE_OVR_PROPS_USER, REFNODE_OVR_PROPS_BONE, REFNODE_OVR_TM_LOCKS,
+        REFNODE_OVR_OBJECT_OFFSET_TM, REFNODE_OVR_SKIN_POSE, REFNODE_OVR_SELECTION_SETS})
     EXPECT_TRUE(record_->IsOverridden(bit)) << std::hex << bit;
 
   WStr path = FilePath("scene.max");
@@ -222,8 +222,8 @@ TEST_P(RefNodeBadCountTest, CountNoRecordCanHaveIsALoadErrorAndLeavesNoHalfLists
 
 INSTANTIATE_TEST_SUITE_P(Counts, RefNodeBadCountTest,
                          ::testing::Values(BadCount{0x0C, -1}, BadCount{0x0C, 1 << 30}, BadCount{0x29, -5},
-                                           BadCount{0x29, INT32_MAX}, BadCount{0x22, INT32_MIN},
-                                           BadCount{0x15, -1}, BadCount{0x2B, -1}, BadCount{0x2C, 1 << 30}));
+                                           BadCount{0x29, INT32_MAX}, BadCount{0x22, INT32_MIN}, BadCount{0x15, -1},
+                                           BadCount{0x2B, -1}, BadCount{0x2C, 1 << 30}));
 
 TEST_F(RefNodeChunksTest, CountAtTheBoundLoadsAndJustAboveIsRefused) {
   for (int count : {0, 1, 1 << 20, (1 << 20) + 1}) {

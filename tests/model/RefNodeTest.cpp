@@ -12,13 +12,13 @@
 #include <string>
 
 #include "Hold.h"
-#include "RenderElements.h"
 #include "Interface.h"
 #include "LightObject.h"
 #include "ModelTestScene.h"
 #include "MtlLib.h"
 #include "NamedSelSets.h"
 #include "NotifyCodes.h"
+#include "RenderElements.h"
 #include "SceneFile.h"
 #include "StdObjects.h"
 #include "core/OperationState.h"

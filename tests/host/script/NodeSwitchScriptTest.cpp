@@ -47,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SwitchCase{L"renderable", L"false", [](INode* n) { return !n->Renderable(); }},
         SwitchCase{L"castShadows", L"false", [](INode* n) { return !n->GetRenderSwitch(NODE_RND_CAST_SHADOWS); }},
-        SwitchCase{L"receiveShadows", L"false",
-                   [](INode* n) { return !n->GetRenderSwitch(NODE_RND_RECEIVE_SHADOWS); }},
+        SwitchCase{L"receiveShadows", L"false", [](INode* n) { return !n->GetRenderSwitch(NODE_RND_RECEIVE_SHADOWS); }},
         SwitchCase{L"primaryVisibility", L"false",
                    [](INode* n) { return !n->GetRenderSwitch(NODE_RND_PRIMARY_VISIBILITY); }},
         SwitchCase{L"motionBlurOn", L"false", [](INode* n) { return !n->GetMotBlurOnOff(0); }},
@@ -57,12 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{L"showLinks", L"true",
                    [](INode* n) {
                      return dynamic_cast<INodeDisplayProperties*>(n->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE))
-                         ->GetShowLinks() != FALSE;
+                                ->GetShowLinks() != FALSE;
                    }},
         SwitchCase{L"displayByLayer", L"true",
                    [](INode* n) {
                      return dynamic_cast<INodeLayerProperties*>(n->GetInterface(NODELAYERPROPERTIES_INTERFACE))
-                         ->GetDisplayByLayer() != FALSE;
+                                ->GetDisplayByLayer() != FALSE;
                    }},
         SwitchCase{L"boneEnable", L"true", [](INode* n) { return n->GetBoneNodeOnOff() != FALSE; }},
         SwitchCase{L"gbufferChannel", L"7", [](INode* n) { return n->GetRenderInt(NODE_RND_GBUFFER_ID) == 7; }},
