@@ -3,7 +3,9 @@
 // half-read lists, and a failed write fails the save.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "ChunkStream.h"
@@ -223,7 +225,15 @@ TEST_P(RefNodeBadCountTest, CountNoRecordCanHaveIsALoadErrorAndLeavesNoHalfLists
 INSTANTIATE_TEST_SUITE_P(Counts, RefNodeBadCountTest,
                          ::testing::Values(BadCount{0x0C, -1}, BadCount{0x0C, 1 << 30}, BadCount{0x29, -5},
                                            BadCount{0x29, INT32_MAX}, BadCount{0x22, INT32_MIN}, BadCount{0x15, -1},
-                                           BadCount{0x2B, -1}, BadCount{0x2C, 1 << 30}));
+                                           BadCount{0x2B, -1}, BadCount{0x2C, 1 << 30}),
+                         [](const ::testing::TestParamInfo<BadCount>& info) {
+                           char name[32];
+                           std::snprintf(name, sizeof name, "chunk%02X_%s%u", info.param.chunk,
+                                         info.param.count < 0 ? "minus" : "",
+                                         info.param.count < 0 ? 0u - static_cast<unsigned>(info.param.count)
+                                                              : static_cast<unsigned>(info.param.count));
+                           return std::string(name);
+                         });
 
 TEST_F(RefNodeChunksTest, CountAtTheBoundLoadsAndJustAboveIsRefused) {
   for (int count : {0, 1, 1 << 20, (1 << 20) + 1}) {
