@@ -333,9 +333,6 @@ TEST_F(RefNodeModifiersTest, UndoOfADeletionKeepsEveryEntryListening) {
   EXPECT_EQ(EditText(r1), "R:B@2>B2 R:A@3>A2 T:M@1=6");
   Reload();
   EXPECT_EQ(StackText(box1_), "W[W1] O[A2,B2] O[M-] O[Low]");
-
-  // Redo of the deletion after other edits were undone as well.
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(theHold.Undo());
 }
 
 TEST_F(RefNodeModifiersTest, RedoOfADeletionKeepsEveryEntryListening) {
