@@ -55,7 +55,10 @@ class RefNodeTest : public modeltest::SceneFixture {
     INode* base = GetCOREInterface()->CreateObjectNode(dummy, L"Base");
     INode* box = MakeBoxNode(L"Box01");
     base->AttachChild(box, FALSE);
-    ILayer* walls = GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"Walls"));
+    ILayerManager* layers = GetCOREInterface13()->GetLayerManager();
+    ILayer* walls = layers->GetLayer(WStr(L"Walls"));
+    if (!walls) walls = layers->CreateLayer(WStr(L"Walls"));
+    ASSERT_NE(walls, nullptr);
     walls->AddToLayer(box);
     box->SetWireColor(kFileWire);
     box->SetUserPropBuffer(MSTR(L"weight=1"));
@@ -163,6 +166,13 @@ TEST_P(RefNodeEditTest, NothingIsMarkedWhileAnOperationRuns) {
       << GetParam().what;
 }
 
+// The scene's layer "Props", made on first use.
+ILayer* PropsLayer() {
+  ILayerManager* layers = GetCOREInterface13()->GetLayerManager();
+  ILayer* props = layers->GetLayer(WStr(L"Props"));
+  return props ? props : layers->CreateLayer(WStr(L"Props"));
+}
+
 Mtl* NewMaterial(const MCHAR* name) {
   auto* mtl = static_cast<Mtl*>(CreateInstance(MATERIAL_CLASS_ID, STDMAT_CLASS_ID));
   mtl->SetName(name);
@@ -213,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                  REFNODE_OVR_PARENT},
         EditCase{"layer",
                  [](INode* b, INode*) {
-                   GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"Props"))->AddToLayer(b);
+                   PropsLayer()->AddToLayer(b);
                    Relay(b, REFMSG_VT_LAYER_CHANGED);
                  },
                  REFNODE_OVR_LAYER},
@@ -550,8 +560,9 @@ TEST_F(RefNodeTest, CloneCopiesTheOverriddenGroupsAndFindsTheClonedParent) {
   auto* lone = static_cast<RefNode*>(alone.CloneRef(record_));
   alone.Backpatch();
   EXPECT_EQ(lone->GetParent(), baseRecord_);
-  boxCopy->DeleteMe();
+  // The parent copy first: the box copy holds it.
   baseCopy->DeleteMe();
+  boxCopy->DeleteMe();
   lone->DeleteMe();
 }
 
