@@ -4,11 +4,14 @@
 // are in the RefNode*.cpp files beside this one.
 #include "model/RefNode.h"
 
+#include "Modifier.h"
+
 #include "Control.h"
 #include "CreateInstance.h"
 #include "DerivedObject.h"
 #include "Interface.h"
 #include "LightObject.h"
+#include "Modifier.h"
 #include "MaxScript.h"
 #include "NotifyCodes.h"
 #include "SuperClassIds.h"
@@ -132,6 +135,28 @@ RefTargetHandle RefNode::GetReference(int i) {
   return nullptr;
 }
 
+// A file modifier's entry of a reference that is not kept in the scene is
+// saved without its details, but the modifier itself is still written in its
+// slot: the entry comes back as a file-state entry holding that modifier
+// under its name, so the slot keeps what the file names and the scene opens.
+void RefNode::StoreModifierSlot(RefModifier*& entry, RefTargetHandle rtarg) {
+  if (!entry) {
+    if (!rtarg) return;
+    entry = new RefModifier();
+    if (auto* mod = dynamic_cast<Modifier*>(rtarg)) {
+      // The entry keeps the file's name; a user's rename is its own record.
+      entry->Name = mod->GetName(false);
+      for (ModChangedName* renamed : RenamedMods) {
+        if (renamed && renamed->NewName == entry->Name) {
+          entry->Name = renamed->Name;
+          break;
+        }
+      }
+    }
+  }
+  entry->Modifier = rtarg;
+}
+
 void RefNode::SetReference(int i, RefTargetHandle rtarg) {
   const int b = RefBase::NumRefs();
   if (i < b) {
@@ -150,9 +175,9 @@ void RefNode::SetReference(int i, RefTargetHandle rtarg) {
   } else if (i == LayerRefIndex()) {
     Layer = dynamic_cast<ILayer*>(rtarg);
   } else if (i < OSModRefIndex(0)) {
-    if (RefModifier* entry = WSRefMods[i - WSModRefIndex(0)]) entry->Modifier = rtarg;
+    StoreModifierSlot(WSRefMods[i - WSModRefIndex(0)], rtarg);
   } else if (i < ExclLightRefIndex(0)) {
-    if (RefModifier* entry = OSRefMods[i - OSModRefIndex(0)]) entry->Modifier = rtarg;
+    StoreModifierSlot(OSRefMods[i - OSModRefIndex(0)], rtarg);
   } else if (i < ObjLocDepRefIndex()) {
     ExclLights[i - ExclLightRefIndex(0)] = dynamic_cast<LightObject*>(rtarg);
   } else if (i == ObjLocDepRefIndex()) {

@@ -121,6 +121,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   BOOL CanTransferReference(int i) override;
   int NumRefs() override;
   RefTargetHandle GetReference(int i) override;
+  void StoreModifierSlot(RefModifier*& entry, RefTargetHandle rtarg);
   void SetReference(int i, RefTargetHandle rtarg) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "DerivedObject.h"
@@ -95,12 +94,6 @@ std::string EntryText(RefNode* record) {
     return s;
   };
   return "W[" + list(record->GetWSRefMods()) + "] O[" + list(record->GetOSRefMods()) + "]";
-}
-
-// The entries as a scene file of a reference that is not persisted keeps
-// them: every file entry ("name:0") empty.
-std::string Unpersisted(const std::string& entries) {
-  return std::regex_replace(entries, std::regex("[^,\\[\\]]+:0"), "null");
 }
 
 class RefNodeModifiersTest : public modeltest::SceneFixture {
@@ -258,9 +251,9 @@ TEST_P(RefNodeModifierCaseTest, SaveAndOpenKeepTheRecords) {
   ASSERT_NE(box1_, nullptr);
   ASSERT_NE(Record(box1_), nullptr);
   EXPECT_EQ(StackText(box1_), c.stack);
-  // A reference that is not persisted keeps only the user's entries; the
-  // file's come back empty and are bound again by the next reload.
-  EXPECT_EQ(EntryText(Record(box1_)), Unpersisted(c.entries));
+  // A reference that is not persisted saves only the user's entries in
+  // full; a file entry comes back from the modifier its slot still names.
+  EXPECT_EQ(EntryText(Record(box1_)), c.entries);
   EXPECT_EQ(EditText(Record(box1_)), c.edits);
   Reload();
   EXPECT_EQ(StackText(box1_), c.stack);
