@@ -13,6 +13,7 @@
 
 #include "ChunkIO.h"
 #include "DependentIterator.h"
+#include "DescriptionListValue.h"
 #include "FunctionRestore.h"
 #include "INode.h"
 #include "PluginLoader.h"
@@ -240,16 +241,16 @@ bool ParamBlockDesc2::ReadParam(int id, va_list* ap) {
             target.def_i = va_arg(*ap, int);
             break;
           case Kind::kPoint2:
-            target.def_p2 = va_arg(*ap, Point2);
+            target.def_p2 = host::NextListValue<Point2>(ap);
             break;
           case Kind::kPoint3:
-            target.def_p = va_arg(*ap, Point3);
+            target.def_p = host::NextListValue<Point3>(ap);
             break;
           case Kind::kPoint4:
-            target.def_p4 = va_arg(*ap, Point4);
+            target.def_p4 = host::NextListValue<Point4>(ap);
             break;
           case Kind::kMatrix3:
-            target.def_m = va_arg(*ap, Matrix3);
+            target.def_m = host::NextListValue<Matrix3>(ap);
             break;
           case Kind::kString: {
             const MCHAR* s = va_arg(*ap, const MCHAR*);
@@ -313,7 +314,7 @@ bool ParamBlockDesc2::ReadParam(int id, va_list* ap) {
         def.accessor = va_arg(*ap, PBAccessor*);
         break;
       case p_classID:
-        def.class_ID = va_arg(*ap, Class_ID);
+        def.class_ID = host::NextListValue<Class_ID>(ap);
         break;
       case p_sclassID:
         def.sclass_ID = static_cast<SClass_ID>(va_arg(*ap, int));
