@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -31,12 +32,18 @@ namespace {
 // ends in the interrupt error instead of a timeout.
 constexpr unsigned long long kScriptStepLimit = 200000;
 
+// A folder in memory for the scratch files, unless TMPDIR names another.
+const char* const kMemoryFolder = "/dev/shm";
+
 }  // namespace
 
 void Start() {
   static bool started = false;
   if (started) return;
   started = true;
+  // The host syncs every file it writes; in memory that costs nothing, on
+  // a disk it would be most of a run's time.
+  if (std::filesystem::is_directory(kMemoryFolder)) setenv("TMPDIR", kMemoryFolder, 0);
   host::ResetHostForTest();  // the INI file and scratch files in a temporary folder
   PluginExports exports;
   exports.DllMain = DllMain;

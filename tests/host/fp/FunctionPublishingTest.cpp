@@ -461,6 +461,7 @@ TEST_F(FunctionPublishing, ObjectsAnswerTheirMixinFunctionsInScripts) {
 // once it is deleted every use is the deleted object error (never a call
 // into freed memory), and an undo that brings it back makes them work again.
 TEST_F(FunctionPublishing, InterfaceValuesFollowTheLifeOfTheirObject) {
+  PingInterface{}.GetDesc();  // the class and its interface exist
   auto* obj = new TestObject;
   host::SetScriptGlobal(L"vtObj", host::ScriptValue::HostObject(obj));
   ASSERT_TRUE(Exec(L"global vtPingIface = vtObj.VtPing").ok);
