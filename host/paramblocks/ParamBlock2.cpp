@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "ChunkIO.h"
+#include "ClassDescLife.h"
 #include "DependentIterator.h"
 #include "DescriptionListValue.h"
 #include "FunctionRestore.h"
@@ -180,7 +181,9 @@ ParamBlockDesc2::ParamBlockDesc2(BlockID id, const MCHAR* name, StringResID loca
 }
 
 ParamBlockDesc2::~ParamBlockDesc2() {
-  if (cd) cd->RemoveParamBlockDesc(this);
+  if (!cd) return;
+  if (host::IsClassDescDestroyed(cd)) host::DescriptionOutlivedItsClass(int_name.data());
+  cd->RemoveParamBlockDesc(this);
 }
 
 void ParamBlockDesc2::ReadHeader(va_list* ap) {
@@ -397,6 +400,7 @@ ParamBlockDesc2* ClassDesc2::GetParamBlockDescByID(short id) {
 }
 
 void ClassDesc2::AddParamBlockDesc(ParamBlockDesc2* pbd) {
+  host::NoteClassDescInUse(this);
   auto& list = DescTable()[this];
   if (pbd && std::find(list.begin(), list.end(), pbd) == list.end()) list.push_back(pbd);
 }
