@@ -239,7 +239,11 @@ bool SetINISetting(const WStr& file, const WStr& section, const WStr& key, const
     if (static_cast<size_t>(f.lastLine + 2) == t.raw.size()) t.finalNewline = true;
   } else {
     if (!t.lines.empty() && !Trim(Content(t.lines.back())).empty()) t.raw.push_back(eol);
-    t.raw.push_back("[" + ToUTF8(section.str()) + "]" + eol);
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict on a
+    // chain of std::string operator+ starting from a literal.
+    std::string header = "[";
+    header.append(ToUTF8(section.str())).append("]").append(eol);
+    t.raw.push_back(header);
     t.raw.push_back(keyBytes + "=" + valueBytes + eol);
     t.finalNewline = true;
   }
