@@ -46,8 +46,11 @@ class HostExecutableTest : public HostFixture {
   // Runs the executable with an INI file of the test's own.
   RunResult Run(const std::vector<std::string>& args) {
     std::string cmd = Quote(VT_HOST_EXE) + " --ini " + Quote((dir / "host.ini").string());
-    for (const std::string& a : args) cmd += " " + Quote(a);
-    cmd += " >" + Quote((dir / "out").string()) + " 2>" + Quote((dir / "err").string()) + " </dev/null";
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict on a
+    // chain of std::string operator+ starting from a literal.
+    for (const std::string& a : args) cmd.append(" ").append(Quote(a));
+    cmd.append(" >").append(Quote((dir / "out").string())).append(" 2>").append(Quote((dir / "err").string()));
+    cmd.append(" </dev/null");
     RunResult r;
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

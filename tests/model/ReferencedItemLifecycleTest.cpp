@@ -121,7 +121,7 @@ class ReferencedItemLifecycleTest : public modeltest::SceneFixture {
       for (RefAnim* record : base->GetRefAnims()) {
         if (!record) continue;
         std::string key = owner + ":";
-        for (int i = 0; i < record->GetPathSize(); ++i) key += (i ? "/" : "") + record->GetPathItem(i).ToUTF8();
+        for (int i = 0; i < record->GetPathSize(); ++i) key.append(i ? "/" : "").append(record->GetPathItem(i).ToUTF8());
         std::string unique = key;
         for (int n = 2; flags.count(unique); ++n) unique = key + "#" + std::to_string(n);
         flags[unique] = record->GetFlags();
