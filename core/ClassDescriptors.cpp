@@ -6,7 +6,6 @@
 
 namespace {
 
-VantorelHelperClassDesc theVantorelHelperDesc;
 RefBaseClassDesc theRefBaseDesc;
 RefNodeClassDesc theRefNodeDesc;
 RefMaterialClassDesc theRefMaterialDesc;
@@ -62,7 +61,14 @@ RefAnimLinkTMClassDesc theRefAnimLinkTMDesc;
 
 }  // namespace
 
-ClassDesc2* GetVantorelHelperDesc() { return &theVantorelHelperDesc; }
+// Function-local: the helper's parameter-block description (another file)
+// registers with this descriptor, so the descriptor must be built before it
+// and destroyed after it whatever the link order; a function-local static
+// built by that description's first use guarantees both.
+ClassDesc2* GetVantorelHelperDesc() {
+  static VantorelHelperClassDesc desc;
+  return &desc;
+}
 ClassDesc2* GetRefBaseDesc() { return &theRefBaseDesc; }
 ClassDesc2* GetRefNodeDesc() { return &theRefNodeDesc; }
 ClassDesc2* GetRefMaterialDesc() { return &theRefMaterialDesc; }

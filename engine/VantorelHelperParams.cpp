@@ -1,7 +1,11 @@
 // The description of the helper's parameter block "VantorelHelper_Parameters":
 // block id 0, made automatically into the helper's reference 0, shown in
-// rollout 101. It is a namespace-scope object so that the helper's class
+// rollout 101. It is built when the module loads, so that the helper's class
 // descriptor knows it before the host reads any scene that holds a helper.
+// Both are function-local statics and the description asks for the
+// descriptor while it is being built: the descriptor is complete first and
+// is destroyed last, in any link order (the description unregisters from it
+// when destroyed).
 #include "core/ClassDescriptors.h"
 #include "engine/VantorelHelper.h"
 
@@ -12,7 +16,10 @@ constexpr int kRolloutTitle = 4;        // "Parameters"
 constexpr int kMaxFileTypes = 8;        // "3ds Max (*.max)|*.max|"
 constexpr int kFileAssetType = 7;
 
-ParamBlockDesc2 theVantorelHelperParams(
+}  // namespace
+
+ParamBlockDesc2* GetVantorelHelperParamBlockDesc() {
+  static ParamBlockDesc2 desc(
     0, L"VantorelHelper_Parameters", 0, GetVantorelHelperDesc(), P_AUTO_CONSTRUCT | P_AUTO_UI,
     // automatic construction: the owner's slot
     0,
@@ -73,7 +80,9 @@ ParamBlockDesc2 theVantorelHelperParams(
       p_ui, TYPE_RADIO, 3, 1030, 1031, 1032,
       p_end,
     p_end);
+  return &desc;
+}
 
+namespace {
+[[maybe_unused]] ParamBlockDesc2* const builtAtLoad = GetVantorelHelperParamBlockDesc();
 }  // namespace
-
-ParamBlockDesc2* GetVantorelHelperParamBlockDesc() { return &theVantorelHelperParams; }

@@ -4,10 +4,35 @@
 #include "ClassDesc.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
 
+#include "ClassDescLife.h"
 #include "FunctionPublishing.h"
+#include "WStr.h"
 
-ClassDesc::~ClassDesc() = default;
+namespace {
+
+// Never destroyed: descriptors are destroyed at exit.
+std::unordered_set<const ClassDesc*>& DestroyedDescs() {
+  static auto* destroyed = new std::unordered_set<const ClassDesc*>();
+  return *destroyed;
+}
+
+}  // namespace
+
+ClassDesc::~ClassDesc() { DestroyedDescs().insert(this); }
+
+bool host::IsClassDescDestroyed(const ClassDesc* cd) { return DestroyedDescs().count(cd) != 0; }
+
+void host::NoteClassDescInUse(const ClassDesc* cd) { DestroyedDescs().erase(cd); }
+
+void host::DescriptionOutlivedItsClass(const MCHAR* description) {
+  std::fprintf(stderr, "host: the description \"%s\" was destroyed after the class descriptor it registered with\n",
+               WStr(description ? description : L"").ToUTF8().c_str());
+  std::abort();
+}
 
 FPInterface* ClassDesc::GetInterfaceAt(int i) const {
   if (i < 0 || i >= NumInterfaces()) return nullptr;

@@ -811,21 +811,25 @@ void Guarded(const MCHAR* verb, const WStr& path, Fn&& fn) {
 // ================================================================ install
 
 // A name no entry of names has: a trailing number is counted up, else
-// "001" is appended.
+// "001" is appended. The number is counted as text, so a run of digits of
+// any length keeps its width (or grows by one digit after all nines) and
+// every candidate is new: the search ends.
 template <class Taken>
 WStr UniqueName(const WStr& name, Taken&& taken) {
   if (!taken(name)) return name;
-  std::wstring base = name.str();
-  std::size_t digits = base.size();
-  while (digits > 0 && base[digits - 1] >= L'0' && base[digits - 1] <= L'9') --digits;
-  std::wstring stem = base.substr(0, digits);
-  int width = static_cast<int>(base.size() - digits);
-  long long number = width > 0 ? std::stoll(base.substr(digits).substr(0, 15)) : 0;
-  if (width == 0) width = 3;
-  for (long long k = number + 1;; ++k) {
-    wchar_t buf[32];
-    std::swprintf(buf, 32, L"%0*lld", width, k);
-    WStr candidate(stem + buf);
+  const std::wstring& base = name.str();
+  std::size_t stemLength = base.size();
+  while (stemLength > 0 && base[stemLength - 1] >= L'0' && base[stemLength - 1] <= L'9') --stemLength;
+  const std::wstring stem = base.substr(0, stemLength);
+  std::wstring number = stemLength < base.size() ? base.substr(stemLength) : std::wstring(L"000");
+  for (;;) {
+    std::size_t i = number.size();
+    while (i > 0 && number[i - 1] == L'9') number[--i] = L'0';
+    if (i == 0)
+      number.insert(number.begin(), L'1');
+    else
+      ++number[i - 1];
+    WStr candidate(stem + number);
     if (!taken(candidate)) return candidate;
   }
 }

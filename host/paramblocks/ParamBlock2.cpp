@@ -12,7 +12,9 @@
 #include <utility>
 
 #include "ChunkIO.h"
+#include "ClassDescLife.h"
 #include "DependentIterator.h"
+#include "DescriptionListValue.h"
 #include "FunctionRestore.h"
 #include "INode.h"
 #include "PluginLoader.h"
@@ -183,7 +185,9 @@ ParamBlockDesc2::ParamBlockDesc2(BlockID id, const MCHAR* name, StringResID loca
 }
 
 ParamBlockDesc2::~ParamBlockDesc2() {
-  if (cd) cd->RemoveParamBlockDesc(this);
+  if (!cd) return;
+  if (host::IsClassDescDestroyed(cd)) host::DescriptionOutlivedItsClass(int_name.data());
+  cd->RemoveParamBlockDesc(this);
 }
 
 void ParamBlockDesc2::ReadHeader(va_list* ap) {
@@ -244,16 +248,16 @@ bool ParamBlockDesc2::ReadParam(int id, va_list* ap) {
             target.def_i = va_arg(*ap, int);
             break;
           case Kind::kPoint2:
-            target.def_p2 = va_arg(*ap, Point2);
+            target.def_p2 = host::NextListValue<Point2>(ap);
             break;
           case Kind::kPoint3:
-            target.def_p = va_arg(*ap, Point3);
+            target.def_p = host::NextListValue<Point3>(ap);
             break;
           case Kind::kPoint4:
-            target.def_p4 = va_arg(*ap, Point4);
+            target.def_p4 = host::NextListValue<Point4>(ap);
             break;
           case Kind::kMatrix3:
-            target.def_m = va_arg(*ap, Matrix3);
+            target.def_m = host::NextListValue<Matrix3>(ap);
             break;
           case Kind::kString: {
             const MCHAR* s = va_arg(*ap, const MCHAR*);
@@ -318,7 +322,7 @@ bool ParamBlockDesc2::ReadParam(int id, va_list* ap) {
         def.accessor = va_arg(*ap, PBAccessor*);
         break;
       case p_classID:
-        def.class_ID = va_arg(*ap, Class_ID);
+        def.class_ID = host::NextListValue<Class_ID>(ap);
         break;
       case p_sclassID:
         def.sclass_ID = static_cast<SClass_ID>(va_arg(*ap, int));
@@ -401,6 +405,7 @@ ParamBlockDesc2* ClassDesc2::GetParamBlockDescByID(short id) {
 }
 
 void ClassDesc2::AddParamBlockDesc(ParamBlockDesc2* pbd) {
+  host::NoteClassDescInUse(this);
   auto& list = DescTable()[this];
   if (pbd && std::find(list.begin(), list.end(), pbd) == list.end()) list.push_back(pbd);
 }

@@ -82,7 +82,7 @@ enum ParamBlockTags : int {
   p_file_types,          // StringResID of a file dialog's filter list
   p_assetTypeID,         // int
   p_tooltip,             // StringResID
-  p_classID,             // Class_ID* a reference value must have
+  p_classID,             // Class_ID (by value) a reference value must have
   p_sclassID,            // SClass_ID a reference value must have
   p_enabled,             // BOOL
   p_tabSizeVariable,     // no argument: same as P_VARIABLE_SIZE

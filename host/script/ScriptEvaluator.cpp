@@ -9,6 +9,7 @@
 #include "FunctionPublishing.h"
 #include "Hold.h"
 #include "MAXException.h"
+#include "MaxScript.h"
 #include "ScriptBuiltins.h"
 #include "ScriptFP.h"
 #include "ScriptHostObjects.h"
@@ -23,12 +24,19 @@ using K = ScriptValue::Kind;
 // Process-wide: nested runs (a plug-in running a script from inside a
 // script) share the bound.
 int g_evalDepth = 0;
+// The interrupt: expressions evaluated in the current top-level run, and
+// the limit (0: none).
+unsigned long long g_steps = 0;
+unsigned long long g_stepLimit = 0;
 
 class DepthGuard {
  public:
   explicit DepthGuard(const Node& n) {
     if (g_evalDepth >= kMaxEvalDepth)
       throw ScriptError(L"Runtime error", L"Stack overflow: script nested too deeply", n.line, n.column);
+    if (g_evalDepth == 0) g_steps = 0;
+    if (g_stepLimit != 0 && ++g_steps > g_stepLimit)
+      throw ScriptError(L"Runtime error", L"Script interrupted", n.line, n.column);
     ++g_evalDepth;
   }
   ~DepthGuard() { --g_evalDepth; }
@@ -52,8 +60,6 @@ int WrapInt(long long v) { return static_cast<int>(static_cast<std::uint32_t>(v)
 [[noreturn]] void NoFunction(const wchar_t* op, const ScriptValue& v) {
   throw ScriptError(L"Runtime error", WStr(L"No \"") + op + L"\" function for " + v.ToPrintString());
 }
-
-[[noreturn]] void DeletedObject() { throw ScriptError(L"Runtime error", L"Attempt to access deleted scene object"); }
 
 // Points add and subtract, and scale by a number.
 bool PointArithmetic(const WStr& op, const ScriptValue& a, const ScriptValue& b, ScriptValue& out) {
@@ -365,24 +371,26 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
   ScriptValue out;
   switch (receiver.kind()) {
     case K::Interface:
-      if (GetPublishedMember(receiver.AsInterface(), name, out)) return out;
+      if (receiver.IsDeletedInterface()) ThrowDeletedObject();
+      if (GetPublishedMember(receiver, name, out)) return out;
       break;
     case K::Object:
       if (receiver.AsObject()->GetProperty(name, out)) return out;
       break;
     case K::HostObject: {
       Animatable* anim = receiver.AsHostObject();
-      if (!anim) DeletedObject();
+      if (!anim) ThrowDeletedObject();
       for (const auto& provider : HostObjectPropertyProviders())
         if (provider.first && provider.first(anim, name, out)) return out;
       bool found = false;
       ForEachObjectInterface(anim, [&](FPInterface* fpi) {
         FPInterfaceDesc* d = fpi->GetDesc();
+        ScriptValue iface = ScriptValue::Interface(fpi, anim);
         if (d && SameScriptName(d->internal_name, name)) {
-          out = ScriptValue::Interface(fpi);
+          out = iface;
           return found = true;
         }
-        return found = GetPublishedMember(fpi, name, out);
+        return found = GetPublishedMember(iface, name, out);
       });
       if (found) return out;
       break;
@@ -413,18 +421,21 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
 VT_NOINLINE void Evaluator::SetMember(const ScriptValue& receiver, const WStr& name, const ScriptValue& value) {
   switch (receiver.kind()) {
     case K::Interface:
-      if (SetPublishedProperty(receiver.AsInterface(), name, value)) return;
+      if (receiver.IsDeletedInterface()) ThrowDeletedObject();
+      if (SetPublishedProperty(receiver, name, value)) return;
       break;
     case K::Object:
       if (receiver.AsObject()->SetProperty(name, value)) return;
       break;
     case K::HostObject: {
       Animatable* anim = receiver.AsHostObject();
-      if (!anim) DeletedObject();
+      if (!anim) ThrowDeletedObject();
       for (const auto& provider : HostObjectPropertyProviders())
         if (provider.second && provider.second(anim, name, value)) return;
       bool done = false;
-      ForEachObjectInterface(anim, [&](FPInterface* fpi) { return done = SetPublishedProperty(fpi, name, value); });
+      ForEachObjectInterface(anim, [&](FPInterface* fpi) {
+        return done = SetPublishedProperty(ScriptValue::Interface(fpi, anim), name, value);
+      });
       if (done) return;
       break;
     }
@@ -718,3 +729,5 @@ VT_NOINLINE ScriptValue Evaluator::EvalDeclare(const Node& n) {
 }
 
 }  // namespace host::script
+
+void host::SetScriptStepLimit(unsigned long long steps) { host::script::g_stepLimit = steps; }

@@ -61,6 +61,13 @@ WStr TypeName(int type) {
   throw ScriptError(L"Unable to convert", msg);
 }
 
+// The interface in a value, or the deleted object error.
+FPInterface* LiveInterface(const ScriptValue& iface) {
+  FPInterface* fpi = iface.AsInterface();
+  if (!fpi && iface.kind() == ScriptValue::Kind::Interface) ThrowDeletedObject();
+  return fpi;
+}
+
 bool IsIntLike(int base) {
   return base == TYPE_INT || base == TYPE_ENUM || base == TYPE_TIMEVALUE || base == TYPE_RADIOBTN_INDEX ||
          base == TYPE_DWORD;
@@ -142,7 +149,7 @@ void ScalarToFP(const ScriptValue& v, int type, FPValue& out, const WStr& what) 
     if (v.IsUndefined())
       out.LoadInterface(nullptr);
     else if (v.kind() == K::Interface)
-      out.LoadInterface(v.AsInterface());
+      out.LoadInterface(LiveInterface(v));
     else
       CannotConvert(v, type, what);
     out.type = type;
@@ -210,15 +217,25 @@ void TabToFP(const ScriptValue& v, int type, FPValue& out, const WStr& what) {
   }
 }
 
+// The function is found again by id at each call: its definition belongs to
+// the interface's description, which need not outlive the interface.
 class PublishedFunction : public ScriptCallable {
  public:
-  PublishedFunction(FPInterface* fpi, FPFunctionDef* fd) : fpi_(fpi), fd_(fd) {}
-  ScriptValue Call(ScriptCall& call) override { return CallPublishedFunction(fpi_, fd_, call); }
-  WStr Describe() const override { return fd_->internal_name + L"()"; }
+  PublishedFunction(ScriptValue iface, FPFunctionDef* fd)
+      : iface_(std::move(iface)), id_(fd->ID), name_(fd->internal_name) {}
+  ScriptValue Call(ScriptCall& call) override {
+    FPInterface* fpi = LiveInterface(iface_);
+    FPInterfaceDesc* d = fpi ? fpi->GetDesc() : nullptr;
+    FPFunctionDef* fd = d ? d->GetFnDef(id_) : nullptr;
+    if (!fd) throw ScriptError(L"Runtime error", WStr(L"The interface no longer has the function ") + name_);
+    return CallPublishedFunction(fpi, fd, call);
+  }
+  WStr Describe() const override { return name_ + L"()"; }
 
  private:
-  FPInterface* fpi_;
-  FPFunctionDef* fd_;
+  ScriptValue iface_;
+  FunctionID id_;
+  WStr name_;
 };
 
 WStr InterfaceName(FPInterface* fpi) {
@@ -318,7 +335,10 @@ void ScriptResultToFPValue(const ScriptValue& v, FPValue& out) {
       out.Free();
       return;
     case K::Interface:
-      out.LoadInterface(v.AsInterface());
+      if (FPInterface* fpi = v.AsInterface())
+        out.LoadInterface(fpi);
+      else
+        out.LoadUndefined();
       return;
     case K::HostObject:
       if (INode* n = ToNode(v.AsHostObject())) {
@@ -335,8 +355,8 @@ void ScriptResultToFPValue(const ScriptValue& v, FPValue& out) {
   }
 }
 
-ScriptValue BindPublishedFunction(FPInterface* fpi, FPFunctionDef* fd) {
-  return ScriptValue::Function(std::make_shared<PublishedFunction>(fpi, fd));
+ScriptValue BindPublishedFunction(const ScriptValue& iface, FPFunctionDef* fd) {
+  return ScriptValue::Function(std::make_shared<PublishedFunction>(iface, fd));
 }
 
 ScriptValue CallPublishedFunction(FPInterface* fpi, FPFunctionDef* fd, ScriptCall& call) {
@@ -365,7 +385,8 @@ ScriptValue CallPublishedFunction(FPInterface* fpi, FPFunctionDef* fd, ScriptCal
   return Dispatch(fpi, fd->ID, fd->result_type, params, fd->internal_name);
 }
 
-bool GetPublishedMember(FPInterface* fpi, const WStr& name, ScriptValue& out) {
+bool GetPublishedMember(const ScriptValue& iface, const WStr& name, ScriptValue& out) {
+  FPInterface* fpi = LiveInterface(iface);
   FPInterfaceDesc* d = fpi ? fpi->GetDesc() : nullptr;
   if (!d) return false;
   if (FPPropDef* pd = d->GetPropDef(name.data())) {
@@ -374,13 +395,14 @@ bool GetPublishedMember(FPInterface* fpi, const WStr& name, ScriptValue& out) {
     return true;
   }
   if (FPFunctionDef* fd = d->GetFnDef(name.data())) {
-    out = BindPublishedFunction(fpi, fd);
+    out = BindPublishedFunction(iface, fd);
     return true;
   }
   return false;
 }
 
-bool SetPublishedProperty(FPInterface* fpi, const WStr& name, const ScriptValue& value) {
+bool SetPublishedProperty(const ScriptValue& iface, const WStr& name, const ScriptValue& value) {
+  FPInterface* fpi = LiveInterface(iface);
   FPInterfaceDesc* d = fpi ? fpi->GetDesc() : nullptr;
   FPPropDef* pd = d ? d->GetPropDef(name.data()) : nullptr;
   if (!pd) return false;

@@ -11,14 +11,18 @@
 
 namespace host::script {
 
-// A function value bound to one function of one interface.
-ScriptValue BindPublishedFunction(FPInterface* fpi, FPFunctionDef* fd);
+// The member functions take the interface as a script value (see
+// ScriptValue::Interface); one whose object is gone raises the deleted
+// object error.
+// A function value bound to one function of one interface: it keeps the
+// interface value, so a call after the object was deleted is refused.
+ScriptValue BindPublishedFunction(const ScriptValue& iface, FPFunctionDef* fd);
 ScriptValue CallPublishedFunction(FPInterface* fpi, FPFunctionDef* fd, ScriptCall& call);
 // A function (as a bound value) or a property's value; false when the
 // interface has neither of that name.
-bool GetPublishedMember(FPInterface* fpi, const WStr& name, ScriptValue& out);
+bool GetPublishedMember(const ScriptValue& iface, const WStr& name, ScriptValue& out);
 // False when the interface has no such property; throws for a read-only one.
-bool SetPublishedProperty(FPInterface* fpi, const WStr& name, const ScriptValue& value);
+bool SetPublishedProperty(const ScriptValue& iface, const WStr& name, const ScriptValue& value);
 
 // Converts v for an argument of type; throws a type error it cannot.
 void ToFPValue(const ScriptValue& v, int type, FPValue& out, const WStr& what);

@@ -53,6 +53,8 @@ Animatable* FromNode(INode* node) {
 #endif
 }
 
+void ThrowDeletedObject() { throw ScriptError(L"Runtime error", L"Attempt to access deleted scene object"); }
+
 void ForEachObjectInterface(Animatable* anim, const std::function<bool(FPInterface*)>& visit) {
   if (!anim) return;
   const ClassEntry* e = FindClass(anim->SuperClassID(), anim->ClassID());

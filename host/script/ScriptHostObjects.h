@@ -22,6 +22,8 @@ ReferenceTarget* ToReferenceTarget(Animatable* anim);
 INode* ToNode(Animatable* anim);
 Animatable* FromReferenceTarget(ReferenceTarget* target);
 Animatable* FromNode(INode* node);
+// The error of a script that uses a value whose object has been deleted.
+[[noreturn]] void ThrowDeletedObject();
 // Offers each published interface the object answers until visit answers true.
 void ForEachObjectInterface(Animatable* anim, const std::function<bool(FPInterface*)>& visit);
 

@@ -13,6 +13,15 @@ namespace {
 
 constexpr int kMaxArrayDepth = 64;
 
+// What an interface value holds: the interface and what keeps it alive.
+struct InterfaceBinding {
+  FPInterface* fpi = nullptr;
+  unsigned long long owner = 0;  // the handle of the object it belongs to
+  bool core = false;             // a core interface, valid while registered
+  Interface_ID coreId;
+  WStr name;  // its description's name, for printing once it is gone
+};
+
 const std::vector<ScriptValue>& EmptyItems() {
   static const std::vector<ScriptValue> empty;
   return empty;
@@ -158,12 +167,44 @@ Animatable* ScriptValue::AsHostObject() const {
   return Animatable::GetAnimByHandle(static_cast<AnimHandle>(handle_));
 }
 
-ScriptValue ScriptValue::Interface(FPInterface* fpi) {
+ScriptValue ScriptValue::Interface(FPInterface* fpi, Animatable* owner) {
   ScriptValue v;
-  if (!fpi) return v;
+  if (!fpi || !owner) return v;
+  auto binding = std::make_shared<InterfaceBinding>();
+  binding->fpi = fpi;
+  binding->owner = Animatable::GetHandleByAnim(owner);
+  FPInterfaceDesc* d = fpi->GetDesc();
+  binding->name = d ? d->internal_name : WStr(L"?");
   v.kind_ = Kind::Interface;
-  v.fpi_ = fpi;
+  v.ptr_ = std::move(binding);
   return v;
+}
+
+ScriptValue ScriptValue::Interface(FPInterface* fpi) {
+  if (!fpi) return ScriptValue();
+  Interface_ID id = fpi->GetID();
+  if (GetCOREInterface(id) == fpi) {
+    auto binding = std::make_shared<InterfaceBinding>();
+    binding->fpi = fpi;
+    binding->core = true;
+    binding->coreId = id;
+    FPInterfaceDesc* d = fpi->GetDesc();
+    binding->name = d ? d->internal_name : WStr(L"?");
+    ScriptValue v;
+    v.kind_ = Kind::Interface;
+    v.ptr_ = std::move(binding);
+    return v;
+  }
+  // A mixin is usually a base of the object it belongs to.
+  return Interface(fpi, dynamic_cast<Animatable*>(fpi));
+}
+
+FPInterface* ScriptValue::AsInterface() const {
+  if (kind_ != Kind::Interface) return nullptr;
+  const auto* b = static_cast<const InterfaceBinding*>(ptr_.get());
+  // Neither test touches the interface itself: it may be freed.
+  if (b->core) return GetCOREInterface(b->coreId) == b->fpi ? b->fpi : nullptr;
+  return Animatable::GetAnimByHandle(static_cast<AnimHandle>(b->owner)) ? b->fpi : nullptr;
 }
 
 ScriptValue ScriptValue::Function(std::shared_ptr<ScriptCallable> fn) {
@@ -249,8 +290,8 @@ WStr ScriptValue::ToDisplayString() const {
       return anim ? script::DescribeHostObject(anim) : WStr(L"<Deleted scene object>");
     }
     case Kind::Interface: {
-      FPInterfaceDesc* d = fpi_->GetDesc();
-      return WStr(L"<Interface:") + (d ? d->internal_name : WStr(L"?")) + L">";
+      const auto* b = static_cast<const InterfaceBinding*>(ptr_.get());
+      return AsInterface() ? WStr(L"<Interface:") + b->name + L">" : WStr(L"<Deleted interface:") + b->name + L">";
     }
     case Kind::Function:
       return AsFunction()->Describe();
@@ -285,8 +326,11 @@ bool ScriptValue::Equals(const ScriptValue& o) const {
       return AsPoint3() == o.AsPoint3();
     case Kind::HostObject:
       return handle_ == o.handle_;
-    case Kind::Interface:
-      return fpi_ == o.fpi_;
+    case Kind::Interface: {
+      const auto* a = static_cast<const InterfaceBinding*>(ptr_.get());
+      const auto* b = static_cast<const InterfaceBinding*>(o.ptr_.get());
+      return a->fpi == b->fpi && a->owner == b->owner && a->core == b->core;
+    }
     default:
       return false;
   }

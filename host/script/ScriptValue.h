@@ -2,8 +2,11 @@
 // boolean, an integer (32 bits, wrapping as the language's integers do), a
 // float, a string, a #name, an array, a host object, a published interface,
 // a function, or a host-defined script object (LayerManager, actionMan, a
-// dialog). Host objects and interfaces are plain pointers: the reference
-// system and the plug-in, not scripts, decide how long they live.
+// dialog). The reference system and the plug-in, not scripts, decide how
+// long host objects and interfaces live: a value holds a host object by its
+// handle, and an interface together with what keeps it alive (the object it
+// belongs to, by handle, or its core registration), so a value whose
+// object is gone answers null instead of a freed pointer.
 // Arrays are shared (two variables may name one array) and never change
 // after they are made, so they cannot hold themselves.
 #pragma once
@@ -56,7 +59,13 @@ class HOST_API ScriptValue {
   // Components 0..255 as scripts write them.
   static ScriptValue Color(float r, float g, float b);
   static ScriptValue HostObject(Animatable* anim);  // null gives undefined
-  static ScriptValue Interface(FPInterface* fpi);   // null gives undefined
+  // An interface of the object owner (a mixin): valid while owner lives.
+  static ScriptValue Interface(FPInterface* fpi, Animatable* owner);
+  // An interface found elsewhere (a core interface, a function's result):
+  // a registered core interface is valid while it stays registered; an
+  // interface that is itself an animatable, while that animatable lives.
+  // Null, or an interface of which neither can be known, gives undefined.
+  static ScriptValue Interface(FPInterface* fpi);
   static ScriptValue Function(std::shared_ptr<ScriptCallable> fn);
   static ScriptValue Object(std::shared_ptr<ScriptObject> obj);
 
@@ -78,7 +87,11 @@ class HOST_API ScriptValue {
   Animatable* AsHostObject() const;
   // A host object whose object has been deleted.
   bool IsDeletedHostObject() const { return kind_ == Kind::HostObject && !AsHostObject(); }
-  FPInterface* AsInterface() const { return kind_ == Kind::Interface ? fpi_ : nullptr; }
+  // The interface, or null when this is not one or what kept it alive (its
+  // object, its core registration) is gone.
+  FPInterface* AsInterface() const;
+  // An interface whose object has been deleted (or that was unregistered).
+  bool IsDeletedInterface() const { return kind_ == Kind::Interface && !AsInterface(); }
   std::shared_ptr<ScriptCallable> AsFunction() const;
   std::shared_ptr<ScriptObject> AsObject() const;
 
@@ -100,10 +113,10 @@ class HOST_API ScriptValue {
     bool b_;
     int i_;
     unsigned long long handle_;  // of a host object
-    FPInterface* fpi_;
   };
   WStr s_;
-  std::shared_ptr<const void> ptr_;  // the array, point, colour, function or object
+  // The array, point, colour, function, object or interface binding.
+  std::shared_ptr<const void> ptr_;
 };
 
 // A script error raised by a built-in: a category ("Runtime error", "Type

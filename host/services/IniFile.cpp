@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uintmax_t kMaxIniBytes = 16u << 20;
+const std::string kBom = "\xEF\xBB\xBF";
 
 std::string& ConfiguredPath() {
   static std::string path;
@@ -44,9 +45,15 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
   return true;
 }
 
+// A file as lines: the bytes of each line as they are in the file (a
+// rewrite puts back every line it does not change byte for byte, whatever
+// the bytes are), and their decoded text for matching.
 struct IniText {
-  std::vector<std::wstring> lines;  // without '\n'; a CRLF file keeps its '\r'
+  std::string bom;                   // a leading byte-order mark, kept
+  std::vector<std::string> raw;      // without '\n'; a CRLF file keeps its '\r'
+  std::vector<std::wstring> lines;   // raw decoded
   bool crlf = false;
+  bool finalNewline = true;  // the last line ends with '\n' (or there is none)
 };
 
 // Reads the file; nullopt when it exists but cannot be used (unreadable or
@@ -63,16 +70,20 @@ std::optional<IniText> Read(const std::string& path) {
   std::string bytes(static_cast<size_t>(size), '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<size_t>(in.gcount()));
-  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-  std::wstring text = FromUTF8(bytes);
+  if (bytes.compare(0, kBom.size(), kBom) == 0) {
+    t.bom = kBom;
+    bytes.erase(0, kBom.size());
+  }
   size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find(L'\n', start);
-    if (nl == std::wstring::npos) nl = text.size();
-    t.lines.push_back(text.substr(start, nl - start));
+  while (start < bytes.size()) {
+    size_t nl = bytes.find('\n', start);
+    if (nl == std::string::npos) nl = bytes.size();
+    t.raw.push_back(bytes.substr(start, nl - start));
+    t.lines.push_back(FromUTF8(t.raw.back()));
     start = nl + 1;
   }
-  t.crlf = !t.lines.empty() && !t.lines[0].empty() && t.lines[0].back() == L'\r';
+  t.finalNewline = bytes.empty() || bytes.back() == '\n';
+  t.crlf = !t.raw.empty() && !t.raw[0].empty() && t.raw[0].back() == '\r';
   return t;
 }
 
@@ -106,7 +117,6 @@ struct Found {
   long sectionLine = -1;  // index of the section's header line
   long keyLine = -1;      // index of the key's line
   long lastLine = -1;     // last non-blank line of the section
-  std::wstring keySpelling;
   std::wstring value;
 };
 
@@ -128,12 +138,15 @@ Found Find(const IniText& t, const std::wstring& section, const std::wstring& ke
     if (f.keyLine >= 0) continue;
     if (auto k = KeyOf(line); k && SameName(k->key, key)) {
       f.keyLine = static_cast<long>(i);
-      f.keySpelling = k->key;
       f.value = k->value;
     }
   }
   return f;
 }
+
+// A text survives the file when its UTF-8 form decodes back to it (no lone
+// surrogate halves or code points past Unicode's range).
+bool EncodesFaithfully(const std::wstring& s) { return FromUTF8(ToUTF8(s)) == s; }
 
 bool Storable(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
   auto hasBreak = [](const std::wstring& s) { return s.find_first_of(L"\r\n") != std::wstring::npos; };
@@ -141,7 +154,8 @@ bool Storable(const std::wstring& section, const std::wstring& key, const std::w
   if (Trim(section) != section) return false;
   if (key.empty() || hasBreak(key) || key.find(L'=') != std::wstring::npos || Trim(key) != key) return false;
   if (key[0] == L';' || key[0] == L'#' || key[0] == L'[') return false;
-  return !hasBreak(value);
+  if (hasBreak(value)) return false;
+  return EncodesFaithfully(section) && EncodesFaithfully(key) && EncodesFaithfully(value);
 }
 
 bool WriteAtomically(const std::string& path, const std::string& bytes) {
@@ -207,23 +221,38 @@ bool SetINISetting(const WStr& file, const WStr& section, const WStr& key, const
   auto read = Read(path);
   if (!read) return false;
   IniText& t = *read;
-  const std::wstring eol = t.crlf ? L"\r" : L"";
+  const std::string eol = t.crlf ? "\r" : "";
+  const std::string keyBytes = ToUTF8(key.str()), valueBytes = ToUTF8(value.str());
   Found f = Find(t, section.str(), key.str());
   if (f.keyLine >= 0) {
-    t.lines[static_cast<size_t>(f.keyLine)] = f.keySpelling + L"=" + value.str() + eol;
+    // The key keeps its bytes as spelled in the file (without the blanks
+    // around it); the value is replaced.
+    std::string& line = t.raw[static_cast<size_t>(f.keyLine)];
+    const bool cr = !line.empty() && line.back() == '\r';
+    std::string spelling = line.substr(0, line.find('='));
+    const size_t first = spelling.find_first_not_of(" \t");
+    spelling = first == std::string::npos ? std::string() : spelling.substr(first, spelling.find_last_not_of(" \t") + 1 - first);
+    line = spelling + "=" + valueBytes + (cr ? "\r" : "");
   } else if (f.sectionLine >= 0) {
-    t.lines.insert(t.lines.begin() + f.lastLine + 1, key.str() + L"=" + value.str() + eol);
+    t.raw.insert(t.raw.begin() + f.lastLine + 1, keyBytes + "=" + valueBytes + eol);
+    // A line added at the end of the file ends with its line break.
+    if (static_cast<size_t>(f.lastLine + 2) == t.raw.size()) t.finalNewline = true;
   } else {
-    if (!t.lines.empty() && !Trim(Content(t.lines.back())).empty()) t.lines.push_back(eol);
-    t.lines.push_back(L"[" + section.str() + L"]" + eol);
-    t.lines.push_back(key.str() + L"=" + value.str() + eol);
+    if (!t.lines.empty() && !Trim(Content(t.lines.back())).empty()) t.raw.push_back(eol);
+    // Built by appending: GCC 12 at -O3 reports a false -Wrestrict on a
+    // chain of std::string operator+ starting from a literal.
+    std::string header = "[";
+    header.append(ToUTF8(section.str())).append("]").append(eol);
+    t.raw.push_back(header);
+    t.raw.push_back(keyBytes + "=" + valueBytes + eol);
+    t.finalNewline = true;
   }
-  std::wstring text;
-  for (const std::wstring& line : t.lines) {
-    text += line;
-    text += L'\n';
+  std::string bytes = t.bom;
+  for (size_t i = 0; i < t.raw.size(); ++i) {
+    bytes += t.raw[i];
+    if (i + 1 < t.raw.size() || t.finalNewline) bytes += '\n';
   }
-  return WriteAtomically(path, ToUTF8(text));
+  return WriteAtomically(path, bytes);
 }
 
 }  // namespace host

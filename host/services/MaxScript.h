@@ -50,5 +50,10 @@ HOST_API bool RunScriptFile(const std::string& path, WStr& error);
 HOST_API bool RunScriptText(const WStr& text, WStr& error, const std::string& sourceName = "<text>");
 // Drops every global variable the scripts set.
 HOST_API void ResetScriptGlobals();
+// The user's interrupt, for programs that run scripts they did not write (a
+// fuzzer): a top-level run (with the runs nested in it) that evaluates more
+// than steps expressions ends with the script error "Script interrupted".
+// 0, the default, sets no limit.
+HOST_API void SetScriptStepLimit(unsigned long long steps);
 
 }  // namespace host

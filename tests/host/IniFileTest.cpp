@@ -139,7 +139,74 @@ TEST_F(IniFileTest, CrlfFileAndByteOrderMarkAreRead) {
   Write("\xEF\xBB\xBF[Vantorel]\r\nPrintTimes=1\r\n");
   EXPECT_EQ(host::GetINISetting(Ini(), L"Vantorel", L"PrintTimes"), L"1");
   ASSERT_TRUE(host::SetINISetting(Ini(), L"Vantorel", L"LastFileDir", L"/x"));
-  EXPECT_EQ(Bytes(), "[Vantorel]\r\nPrintTimes=1\r\nLastFileDir=/x\r\n");
+  EXPECT_EQ(Bytes(), "\xEF\xBB\xBF[Vantorel]\r\nPrintTimes=1\r\nLastFileDir=/x\r\n");
+}
+
+// Lines that are not valid UTF-8 (another program's Latin-1 path, a stray
+// byte, a surrogate half written as UTF-8) keep their bytes through every
+// kind of write, the key line's own key included; so does a last line
+// without a line break.
+TEST_F(IniFileTest, WritesKeepTheBytesOfEveryOtherLine) {
+  const std::string head =
+      "\xEF\xBB\xBF; caf\xE9\n"
+      "[Other]\n"
+      "Path=C:\\Sc\xE8nes\n"
+      "Half=\xED\xA0\x80\n"
+      "[Vantorel]\n"
+      "K\xFFy=old\n"
+      "Over\xC0\xAFlong=1\n";
+  struct Edit {
+    const MCHAR* section;
+    const MCHAR* key;
+    const MCHAR* value;
+    std::string expected;
+  };
+  const Edit edits[] = {
+      {L"Vantorel", L"K\xFFFDy", L"new", head.substr(0, head.find("old")) + "new\nOver\xC0\xAFlong=1\n"},
+      {L"Vantorel", L"Added", L"1", head + "Added=1\n"},
+      {L"Fresh", L"k", L"v", head + "\n[Fresh]\nk=v\n"},
+  };
+  for (const Edit& w : edits) {
+    Write(head);
+    ASSERT_TRUE(host::SetINISetting(Ini(), w.section, w.key, w.value)) << WStr(w.key).ToUTF8();
+    EXPECT_EQ(Bytes(), w.expected) << WStr(w.key).ToUTF8();
+    EXPECT_EQ(host::GetINISetting(Ini(), w.section, w.key), WStr(w.value));
+  }
+  const std::string unterminated = "[S]\na=1";
+  Write(unterminated);
+  ASSERT_TRUE(host::SetINISetting(Ini(), L"S", L"a", L"2"));
+  EXPECT_EQ(Bytes(), "[S]\na=2");
+  ASSERT_TRUE(host::SetINISetting(Ini(), L"S", L"b", L"3"));
+  EXPECT_EQ(Bytes(), "[S]\na=2\nb=3\n");
+}
+
+// A text UTF-8 cannot carry would be stored as something else: refused,
+// and the file is not touched.
+TEST_F(IniFileTest, TextsThatCannotBeStoredFaithfullyAreRefused) {
+  ASSERT_TRUE(host::SetINISetting(Ini(), L"Vantorel", L"Key", L"kept"));
+  const std::string before = Bytes();
+  const std::wstring loneHigh(1, static_cast<wchar_t>(0xD800));
+  const std::wstring loneLow(1, static_cast<wchar_t>(0xDFFF));
+  const std::wstring pastUnicode(1, static_cast<wchar_t>(0x110000));
+  struct Bad {
+    std::wstring section, key, value;
+  };
+  const Bad cases[] = {
+      {L"Vantorel", L"Key", L"a" + loneHigh},
+      {L"Vantorel", L"Key", loneLow},
+      {L"Vantorel", L"Key" + pastUnicode, L"v"},
+      {L"Van" + loneHigh, L"Key", L"v"},
+      {L"Vantorel", L"Key", L"x" + pastUnicode + L"y"},
+  };
+  for (const Bad& b : cases) {
+    EXPECT_FALSE(host::SetINISetting(Ini(), WStr(b.section), WStr(b.key), WStr(b.value)));
+    EXPECT_EQ(Bytes(), before);
+  }
+  // The edges of what UTF-8 carries are stored and read back.
+  const std::wstring edges = std::wstring(1, static_cast<wchar_t>(0xD7FF)) + static_cast<wchar_t>(0xE000) +
+                             static_cast<wchar_t>(0xFFFD) + static_cast<wchar_t>(0x10FFFF);
+  ASSERT_TRUE(host::SetINISetting(Ini(), L"Vantorel", L"Edges", WStr(edges)));
+  EXPECT_EQ(host::GetINISetting(Ini(), L"Vantorel", L"Edges").str(), edges);
 }
 
 // Sets or clears an environment variable for the length of a scope.

@@ -215,6 +215,45 @@ INSTANTIATE_TEST_SUITE_P(Actions, MergeMaterialNames,
                                            MtlCase{"AutoRename", MERGE_DUP_MTL_AUTO_RENAME, L"Red001"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The trailing number of a taken name is counted up however many digits it
+// has (leading zeros kept, one more digit when all are nines); a merge
+// after that takes the next free one.
+TEST_F(SceneFileTest, RenamedMaterialsCountUpTrailingNumbersOfAnyLength) {
+  const std::wstring zeros31(31, L'0');
+  const std::wstring nines40(40, L'9');
+  struct Case {
+    std::wstring name, first, second;
+  };
+  const Case cases[] = {
+      {L"Red", L"Red001", L"Red002"},
+      {L"Red7", L"Red8", L"Red9"},
+      {L"Red099", L"Red100", L"Red101"},
+      {L"Red99", L"Red100", L"Red101"},
+      {L"42", L"43", L"44"},
+      {L"Red" + zeros31 + L"9", L"Red" + std::wstring(30, L'0') + L"10", L"Red" + std::wstring(30, L'0') + L"11"},
+      {L"Red" + nines40, L"Red1" + std::wstring(40, L'0'), L"Red1" + std::wstring(39, L'0') + L"1"},
+  };
+  for (const Case& c : cases) {
+    host::ResetScene(false);
+    INode* a = Box(L"A");
+    StdMat* mtl = NewDefaultStdMat(WStr(c.name).data());
+    a->SetMtl(mtl);
+    ip->GetSceneMtls()->Add(mtl);
+    WStr path = PathOf("numbered.vtscene");
+    host::SaveScene(path);
+    host::MergeOptions options;
+    options.dupMtlAction = MERGE_DUP_MTL_AUTO_RENAME;
+    for (const std::wstring& expected : {c.first, c.second}) {
+      INodeTab merged;
+      host::MergeScene(path, options, &merged);
+      ASSERT_EQ(merged.Count(), 1);
+      ASSERT_NE(merged[0]->GetMtl(), nullptr);
+      EXPECT_EQ(merged[0]->GetMtl()->GetName().str(), expected) << WStr(c.name).ToUTF8();
+    }
+    EXPECT_EQ(mtl->GetName().str(), c.name);
+  }
+}
+
 TEST_F(SceneFileTest, MergedLayerWithAnotherParentIsKeptApartOnlyWhenTheOptionIsOn) {
   ILayerManager* lm = ip->GetLayerManager();
   ILayer* house = lm->CreateLayer(L"House");

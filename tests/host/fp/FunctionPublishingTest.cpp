@@ -3,11 +3,13 @@
 // (1-based indices, keyword defaults) and results.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ClassDesc.h"
 #include "FunctionPublishing.h"
+#include "Hold.h"
 #include "HostFixture.h"
 #include "INode.h"
 #include "Interface.h"
@@ -453,6 +455,64 @@ TEST_F(FunctionPublishing, ObjectsAnswerTheirMixinFunctionsInScripts) {
 
   host::ResetScriptGlobals();
   obj->DeleteThis();
+}
+
+// Interface values and the functions bound from them follow their object:
+// once it is deleted every use is the deleted object error (never a call
+// into freed memory), and an undo that brings it back makes them work again.
+TEST_F(FunctionPublishing, InterfaceValuesFollowTheLifeOfTheirObject) {
+  PingInterface{}.GetDesc();  // the class and its interface exist
+  auto* obj = new TestObject;
+  host::SetScriptGlobal(L"vtObj", host::ScriptValue::HostObject(obj));
+  ASSERT_TRUE(Exec(L"global vtPingIface = vtObj.VtPing").ok);
+  ASSERT_TRUE(Exec(L"global vtPingFn = vtObj.Ping").ok);
+  ASSERT_TRUE(Exec(L"global vtPingIfaceFn = vtPingIface.Ping").ok);
+  EXPECT_EQ(Exec(L"vtPingFn 1").result.i, 2);
+
+  const wchar_t* const uses[] = {
+      L"vtPingIface.Label = \"late\"", L"vtPingIface.Label", L"vtPingIface.Ping 1", L"vtPingFn 1",
+      L"vtPingIfaceFn 1",
+  };
+  theHold.Begin();
+  obj->DeleteMe();
+  theHold.Accept(L"Delete");
+  for (const wchar_t* use : uses) {
+    auto o = Exec(use);
+    EXPECT_FALSE(o.ok) << WStr(use).ToUTF8();
+    EXPECT_NE(o.error.str().find(L"-- Runtime error: Attempt to access deleted scene object"), std::wstring::npos)
+        << o.error.ToUTF8();
+  }
+  EXPECT_EQ(Exec(L"vtPingIface as string").result.GetText(), WStr(L"<Deleted interface:VtPing>"));
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Exec(L"vtPingFn 5").result.i, 6);
+  ASSERT_TRUE(Exec(L"vtPingIface.Label = \"back\"").ok);
+  EXPECT_EQ(obj->ping.label, WStr(L"back"));
+
+  // Freed for good: the values still answer the error.
+  host::SetScriptGlobal(L"vtObj", host::ScriptValue());
+  theHold.Begin();
+  obj->DeleteMe();
+  theHold.Accept(L"Delete");
+  theHold.Reset();
+  for (const wchar_t* use : uses) EXPECT_FALSE(Exec(use).ok) << WStr(use).ToUTF8();
+  host::ResetScriptGlobals();
+}
+
+// A core interface whose module took it away (its description destroyed)
+// is gone for the values that named it.
+TEST_F(FunctionPublishing, CoreInterfaceValuesEndWithTheirRegistration) {
+  auto appended = std::make_unique<AppendedCore>();
+  ASSERT_TRUE(Exec(L"global vtCore = VtAppended").ok);
+  ASSERT_TRUE(Exec(L"global vtTwice = VtAppended.Twice").ok);
+  EXPECT_EQ(Exec(L"vtTwice 4").result.i, 8);
+  appended.reset();
+  for (const wchar_t* use : {L"vtTwice 4", L"vtCore.Level = 2", L"vtCore.Level"}) {
+    auto o = Exec(use);
+    EXPECT_FALSE(o.ok) << WStr(use).ToUTF8();
+    EXPECT_NE(o.error.str().find(L"Attempt to access deleted scene object"), std::wstring::npos) << o.error.ToUTF8();
+  }
+  host::ResetScriptGlobals();
 }
 
 }  // namespace

@@ -407,3 +407,40 @@ TEST_F(ParamBlock2Test, SavedValuesComeBackExceptTransientOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values of class type pass through the description list by value, as
+// plug-ins write them; each is read whole and the list stays in step
+// after it (the entries that follow read their own values).
+TEST(ParamBlockDescList, ClassTypeValuesPassByValueAndKeepTheListInStep) {
+  Matrix3 tm;
+  tm.SetRow(0, Point3(1, 2, 3));
+  tm.SetRow(3, Point3(-4, 5.5f, 6));
+  const Class_ID wanted(0x12345678, 0x9abcdef0);
+  // clang-format off
+  ParamBlockDesc2 desc(11, L"ClassValues", 0, nullptr, 0,
+      1, L"uv", TYPE_POINT2, 0, 0, p_default, Point2(1.5f, -2), p_end,
+      2, L"offset", TYPE_POINT3, 0, 0, p_default, Point3(7, 8, 9), p_end,
+      3, L"tint", TYPE_FRGBA, 0, 0, p_default, Point4{0.25f, 0.5f, 0.75f, 1}, p_end,
+      4, L"frame", TYPE_MATRIX3, 0, 0, p_default, tm, p_end,
+      5, L"target", TYPE_REFTARG, 0, 0, p_classID, wanted, p_sclassID, 0x60, p_end,
+      6, L"after", TYPE_INT, 0, 0, p_default, 42, p_range, -3, 99, p_end,
+      p_end);
+  // clang-format on
+  ASSERT_TRUE(desc.loadError.isNull()) << desc.loadError.ToUTF8();
+  EXPECT_EQ(desc.GetParamDef(1).def_p2.x, 1.5f);
+  EXPECT_EQ(desc.GetParamDef(1).def_p2.y, -2.0f);
+  EXPECT_EQ(desc.GetParamDef(2).def_p, Point3(7, 8, 9));
+  const Point4 tint = desc.GetParamDef(3).def_p4;
+  EXPECT_TRUE(tint.x == 0.25f && tint.y == 0.5f && tint.z == 0.75f && tint.w == 1.0f);
+  for (int row = 0; row < 4; ++row) EXPECT_EQ(desc.GetParamDef(4).def_m.GetRow(row), tm.GetRow(row)) << row;
+  EXPECT_EQ(desc.GetParamDef(4).def_m.GetIdentFlags(), tm.GetIdentFlags());
+  EXPECT_EQ(desc.GetParamDef(5).class_ID, wanted);
+  EXPECT_EQ(desc.GetParamDef(5).sclass_ID, 0x60u);
+  EXPECT_EQ(desc.GetParamDef(6).def_i, 42);
+  EXPECT_EQ(desc.GetParamDef(6).range_low, -3.0f);
+  EXPECT_EQ(desc.GetParamDef(6).range_high, 99.0f);
+}
+
+}  // namespace

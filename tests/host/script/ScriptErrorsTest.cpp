@@ -103,6 +103,23 @@ TEST_F(ScriptErrors, DeepNestingAndHugeInputsEndInAnErrorNotACrash) {
   EXPECT_EQ(flat.result.i, 4999);
 }
 
+// The interrupt a program sets ends an endless script with an error; the
+// next run counts afresh.
+TEST_F(ScriptErrors, StepLimitInterruptsEndlessScripts) {
+  host::SetScriptStepLimit(10000);
+  for (const wchar_t* endless : {L"while true do ()", L"for i = 1 to 2000000000 do (x = i)",
+                                 L"fn vtSpin = (while true do ())\nvtSpin()"}) {
+    auto o = Exec(endless);
+    EXPECT_FALSE(o.ok) << WStr(endless).ToUTF8();
+    EXPECT_NE(o.error.str().find(L"-- Runtime error: Script interrupted"), std::wstring::npos) << o.error.ToUTF8();
+  }
+  auto bounded = Exec(L"n = 0\nfor i = 1 to 100 do n = n + i\nn");
+  ASSERT_TRUE(bounded.ok) << bounded.error.ToUTF8();
+  EXPECT_EQ(bounded.result.i, 5050);
+  host::SetScriptStepLimit(0);
+  EXPECT_TRUE(Exec(L"n = 0\nfor i = 1 to 20000 do n = n + 1\nn").ok);
+}
+
 TEST_F(ScriptErrors, HostExceptionsFromBuiltinsBecomeScriptErrors) {
   host::RegisterScriptFunction(L"vtThrows", [](host::ScriptCall&) -> host::ScriptValue {
     throw MAXException(L"Invalid index passed into a Max SDK Tab::operator[]", 0);
