@@ -2,7 +2,11 @@
 
 #include "NotifyCodes.h"
 #include "Tab.h"
+#include "core/OperationState.h"
 #include "engine/LoadingStack.h"
+#include "engine/MergeReferenceFile.h"
+#include "engine/OperationBracket.h"
+#include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
 
 namespace {
@@ -64,6 +68,9 @@ void UnregisterEngineNotifications() {
 void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* /*info*/) {
   UnregisterEngineNotifications();
   ClearLoadingStack();
+  // A bracket a failure left open ends with the scene.
+  SetInOperation(FALSE);
+  SetOperationPhase(VT_PHASE_NONE);
 }
 
 void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
@@ -75,7 +82,11 @@ void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
 }
 
 // Handlers whose engine parts are not built yet: registered, no effect.
-void PreSave(void*, NotifyInfo*) {}
+void PreSave(void*, NotifyInfo*) {
+  // Entries that lost their layer leave the tables before the host writes
+  // the helpers' layer slots, so the saved names stay in step with them.
+  PruneAllRefLayers();
+}
 void PostSave(void*, NotifyInfo*) {}
 void OnNodeLinked(void*, NotifyInfo*) {}
 void RelayNotify150ToTarget(void*, NotifyInfo*) {}
@@ -86,14 +97,9 @@ void RelayNotify130ToNodes(void*, NotifyInfo*) {}
 void OnNodeUnfreeze(void*, NotifyInfo*) {}
 void OnHelperNodePreDelete(void*, NotifyInfo*) {}
 void OnNodeNameSet(void*, NotifyInfo*) {}
-void EnterNestedMerge(void*, NotifyInfo*) {}
-void LeaveNestedMerge(void*, NotifyInfo*) {}
 void OnModifierChangeBegin(void*, NotifyInfo*) {}
 void OnModifierChangeEnd(void*, NotifyInfo*) {}
 void OnPreRender(void*, NotifyInfo*) {}
 void OnPostRender(void*, NotifyInfo*) {}
 void OnNotify267Refresh(void*, NotifyInfo*) {}
 void RelayNotify213ToTarget(void*, NotifyInfo*) {}
-void OnSelectionSetsChanged(void*, NotifyInfo*) {}
-void OnPostOpenSnapshotSelectionSets(void*, NotifyInfo*) {}
-void OnHelperLayerDeleted(void*, NotifyInfo*) {}

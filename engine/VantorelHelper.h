@@ -182,6 +182,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   RefMaterial* GetRefMaterial(int i);
   ReferenceTarget* GetRefNodeTarget(int i) override;
   ReferenceTarget* GetRefMaterialTarget(int i) override;
+  void ShowDupNames() override;
   Tab<RefNode*>& RefNodes() { return refNodes_; }
   Tab<RefMaterial*>& RefMaterials() { return refMaterials_; }
   Tab<RefLayer*>& RefLayers() { return refLayers_; }

@@ -20,6 +20,9 @@ FPStatus VantorelHelperInterface::_dispatch_fn(FunctionID fid, TimeValue t, FPVa
       if (!p) MaxSDK::ThrowArrayIndexError();
       result.LoadRefTarg(TYPE_REFTARG, GetRefMaterialTarget(p->params[0].i));
       return FPS_OK;
+    case VantorelHelperFn::ShowDupNames:
+      ShowDupNames();
+      return FPS_OK;
     default:
       return FPS_NO_SUCH_FUNCTION;
   }

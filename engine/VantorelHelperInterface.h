@@ -1,7 +1,7 @@
 // The function-published face of a reference helper ("VantorelHelper" in
-// scripts). The table accessors answer here; the reference operations
-// (Reload, Unload, Merge, Dismiss, Reset, Overwrite, SaveAs), PrintData,
-// Action, GetNodes and ShowDupNames answer FPS_NO_SUCH_FUNCTION until the
+// scripts). The table accessors and ShowDupNames answer here; the
+// reference operations (Reload, Unload, Merge, Dismiss, Reset, Overwrite,
+// SaveAs), PrintData, Action and GetNodes answer FPS_NO_SUCH_FUNCTION until the
 // engine provides them.
 #pragma once
 
@@ -17,4 +17,6 @@ class VantorelHelperInterface : public FPMixinInterface {
   virtual ReferenceTarget* GetRefNodeTarget(int i) = 0;
   virtual int NumRefMaterials() = 0;
   virtual ReferenceTarget* GetRefMaterialTarget(int i) = 0;
+  // Lists the reference's duplicated node names (dialog or message box).
+  virtual void ShowDupNames() = 0;
 };

@@ -8,6 +8,8 @@
 
 #include "FunctionPublishing.h"
 #include "Hold.h"
+#include "INode.h"
+#include "Object.h"
 #include "MAXException.h"
 #include "ScriptBuiltins.h"
 #include "ScriptFP.h"
@@ -376,15 +378,23 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
       for (const auto& provider : HostObjectPropertyProviders())
         if (provider.first && provider.first(anim, name, out)) return out;
       bool found = false;
-      ForEachObjectInterface(anim, [&](FPInterface* fpi) {
+      auto visit = [&](FPInterface* fpi) {
         FPInterfaceDesc* d = fpi->GetDesc();
         if (d && SameScriptName(d->internal_name, name)) {
           out = ScriptValue::Interface(fpi);
           return found = true;
         }
         return found = GetPublishedMember(fpi, name, out);
-      });
+      };
+      ForEachObjectInterface(anim, visit);
       if (found) return out;
+      // A node answers for its base object's interfaces too ($node.Iface).
+      if (auto* node = dynamic_cast<INode*>(anim)) {
+        Object* object = node->GetObjectRef();
+        Object* base = object ? object->FindBaseObject() : nullptr;
+        if (base) ForEachObjectInterface(base, visit);
+        if (found) return out;
+      }
       break;
     }
     case K::Array:

@@ -76,6 +76,11 @@ HOST_API int RecordDialog(int dialogId, HWND owner, const WStr& title, const WSt
 
 // Answers for the next dialogs and message boxes, in order (beeps take none).
 HOST_API void QueueUIAnswer(int answer);
+// The user clicks check box controlId of the next dialog that shows one
+// (visible) before answering it; queued clicks are taken by the next
+// dialog, whether they apply to it or not.
+HOST_API void QueueDialogCheck(int controlId);
+HOST_API std::vector<int> TakeQueuedDialogChecks();
 HOST_API int NumQueuedUIAnswers();
 
 HOST_API const std::vector<UIEvent>& RecordedUIEvents();
