@@ -69,7 +69,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* /*info*/) {
   UnregisterEngineNotifications();
   ClearLoadingStack();
   // A bracket a failure left open ends with the scene.
-  SetInOperation(FALSE);
+  AbandonOperation();
   SetOperationPhase(VT_PHASE_NONE);
 }
 

@@ -51,6 +51,11 @@ void ReportFailure(const MCHAR* text, const MAXException* exception) { ShowError
 
 BOOL IsInOperation() { return B().inOperation ? TRUE : FALSE; }
 void SetInOperation(BOOL on) { B().inOperation = on ? 1 : 0; }
+
+void AbandonOperation() {
+  B().inOperation = 0;
+  B().holderNode = nullptr;
+}
 INode* GetParkedMaterialHolderNode() { return B().holderNode; }
 
 // ------------------------------------------------------------ bracket

@@ -18,9 +18,11 @@
 #include "engine/SelectionSetStore.h"
 
 BOOL IsInOperation();
-// Cleared by scene pre-open, reset and new, which end a bracket a failure
-// left open.
 void SetInOperation(BOOL on);
+// Scene pre-open, reset and new end a bracket a failure left open: the flag
+// is cleared and the parked-material holder node (which goes with the
+// scene) is forgotten.
+void AbandonOperation();
 
 // A failure shows "Error In PreProcess" / "Error In PostProcess" and
 // returns normally. A failed PreProcess gives the caller its phase back

@@ -12,6 +12,7 @@
 #include "NotifyCodes.h"
 #include "SceneFile.h"
 #include "UIRecorder.h"
+#include "core/EmptyController.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "engine/LoadReference.h"
@@ -267,7 +268,11 @@ TEST_F(LoadReferenceTest, FailureAfterTheMergeDeletesWhatCameInAndReportsTheStep
   broadcasts.clear();
   RegisterNotification(&NoteBroadcast, nullptr, NOTIFY_VT_LOAD_END);
   host::ClearUIRecorder();
+  // The caller had the undo system suspended; so it is after the failure.
+  theHold.Suspend();
   EXPECT_EQ(LoadReference(helper), 0);
+  EXPECT_TRUE(theHold.IsSuspended());
+  theHold.Resume();
   EXPECT_FALSE(helper->IsLoaded());
   EXPECT_FALSE(IsInOperation());
   std::vector<WStr> names = SceneNames();
@@ -281,6 +286,44 @@ TEST_F(LoadReferenceTest, FailureAfterTheMergeDeletesWhatCameInAndReportsTheStep
             std::wstring::npos)
       << report->text.ToUTF8();
   EXPECT_EQ(broadcasts, (std::vector<int>{NOTIFY_VT_LOAD_END}));
+}
+
+// A referenced node something outside the reference depends on stays as
+// a shell through a failed load: the report's unload makes it a shell
+// again, and the clean-up leaves it.
+TEST_F(LoadReferenceTest, SharedNodeStaysAsAShellThroughAFailedLoad) {
+  WStr path = SaveMaster();
+  VantorelHelper* helper = AddReference(path);
+  ASSERT_NE(helper, nullptr);
+  Run(L"delete $Lamp");
+  for (RefNode* record : helper->RefNodes())
+    if (record && record->GetName() == WStr(L"Box02")) record->SetOverridden(REFNODE_OBJ_SHARED, TRUE, FALSE);
+  UnloadReference(helper);
+  INode* shell = GetCOREInterface()->GetINodeByName(L"Box02");
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->GetTMController()->ClassID(), EMPTY_CONTROLLER_CLASS_ID);
+
+  static int throws = 0;
+  throws = 1;
+  RegisterNotification(
+      [](void*, NotifyInfo* info) {
+        auto* node = static_cast<INode*>(info->callParam);
+        if (throws > 0 && node && WStr(node->GetName()) == WStr(L"Lamp")) {
+          --throws;
+          throw MAXException(L"cannot delete Lamp", 0);
+        }
+      },
+      nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  EXPECT_EQ(LoadReference(helper), 0);
+  RefNode* kept = nullptr;
+  for (RefNode* record : helper->RefNodes())
+    if (record && record->GetName() == WStr(L"Box02")) kept = record;
+  ASSERT_NE(kept, nullptr);
+  INode* node = kept->GetNode();
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(CollectDescendantNodes(GetCOREInterface()->GetRootNode()).Contains(node));
+  EXPECT_EQ(node->GetTMController()->ClassID(), EMPTY_CONTROLLER_CLASS_ID);
+  EXPECT_EQ(Count(SceneNames(), L"Box01"), 0);
 }
 
 TEST_F(LoadReferenceTest, ReferencedNodeTheUserLinkedAChildToLetsTheChildStay) {

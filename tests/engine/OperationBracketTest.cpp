@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr int kPlainRecordKind = 0x10001;
+
 class OperationBracketTest : public modeltest::SceneFixture {
  protected:
   void SetUp() override {
@@ -90,9 +92,18 @@ TEST_F(OperationBracketTest, ReferencedEditorMaterialsAreParkedAndComeBack) {
     helper->CreateRefMaterial(mtl);
     referenced.push_back(mtl);
   }
+  // Each material gets a record of its own in its RefMaterial.
+  for (int k = 0; k < helper->NumRefMaterials(); ++k) {
+    RefMaterial* owner = helper->GetRefMaterial(k);
+    RefPathNames names;
+    RefPathNumbers numbers;
+    RefAnim* record = owner->CreateRefAnim(kPlainRecordKind, owner->GetMaterial(), names, numbers, 0);
+    ASSERT_NE(record, nullptr);
+    owner->AppendRefAnim(record);
+  }
   Tab<RefAnim*> records;
   GetRefAnimsOfAnim(referenced[0], records);
-  if (records.Count() == 0) GTEST_SKIP() << "material records do not record the material itself";
+  ASSERT_GT(records.Count(), 0);
   auto* plain = static_cast<Mtl*>(CreateInstance(MATERIAL_CLASS_ID, STDMAT_CLASS_ID));
   ip->PutMtlToMtlEditor(referenced[0], 0);
   ip->PutMtlToMtlEditor(plain, 1);
@@ -217,8 +228,7 @@ TEST_P(SelectionSetDeletionTest, DeletedSetIsFoundAgainstTheSnapshotWhichEveryCh
   ASSERT_TRUE(Sets()->RemoveNamedSelSet(GetParam().deleted));
   EXPECT_EQ(FindDeletedSelectionSet(), GetParam().deleted);
 
-  // With the engine's handlers every change renews the snapshot; the
-  // bracket's own rewrite of the sets is not taken for a change.
+  // With the engine's handlers every change renews the snapshot.
   SnapshotSelectionSetNames();
   RegisterEngineNotifications();
   ASSERT_TRUE(Sets()->RemoveNamedSelSet(0));
