@@ -29,6 +29,8 @@ struct BracketState {
   INode* holderNode = nullptr;
   int selectionSetsRestored = 1;
   StringTab setNameSnapshot;
+
+  ~BracketState() { ClearStringTab(setNameSnapshot); }
 };
 
 BracketState& B() {
