@@ -39,9 +39,7 @@ constexpr int kMaxUniqueNameTries = 100000;
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A node list the load keeps while host notifications add and delete
 // nodes: membership is hashed so that the many deletions of a reload cost
@@ -348,8 +346,8 @@ void ClearUnkeptRefMaterials(VantorelHelper* helper) {
   records.SetCount(kept);
 }
 
-void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, BOOL unload, BOOL closeBracket,
-               int step, const MAXException* exception) {
+void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, BOOL unload, BOOL closeBracket, int step,
+               const MAXException* exception) {
   WStr count;
   count.printf(L"\nMerged Nodes: %d", mergedNodes.Count());
   text += count;

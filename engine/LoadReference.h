@@ -39,5 +39,5 @@ void ClearUnkeptRefMaterials(VantorelHelper* helper);
 // The error path of a load: reports (unloading and closing the bracket as
 // asked) and deletes the merged nodes still in the scene that no record of
 // the helper holds.
-void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, BOOL unload, BOOL closeBracket,
-               int step, const MAXException* exception);
+void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, BOOL unload, BOOL closeBracket, int step,
+               const MAXException* exception);

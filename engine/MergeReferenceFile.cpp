@@ -208,8 +208,8 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     state.marked = true;
     // The host answers FALSE (and keeps its text) for a file it cannot
     // read: that is a failed merge, not an empty one.
-    if (!ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME,
-                           0, FALSE, nullptr, 0))
+    if (!ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME, 0,
+                           FALSE, nullptr, 0))
       throw MAXException(host::LastSceneFileError(), 0);
     step = VT_STEP_MERGE_MERGED;
 

@@ -344,7 +344,8 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
 
     for (MergedLayer* record : mergedLayers) {
       if (!record || !record->layer || !record->parent || !record->parent->layer) continue;
-      if (record->layer->GetParentLayer() != record->parent->layer) record->layer->SetParentLayer(record->parent->layer);
+      if (record->layer->GetParentLayer() != record->parent->layer)
+        record->layer->SetParentLayer(record->parent->layer);
     }
     PruneRefLayers(helper);
 

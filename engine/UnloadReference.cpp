@@ -231,13 +231,15 @@ int UnloadReference(VantorelHelper* helper) {
     timer = Clock::now();
     RegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = true;
-    if (toDelete.Count() > 0) deleted = static_cast<int>(GetCOREInterface()->DeleteNodes(toDelete, false, false, false));
+    if (toDelete.Count() > 0)
+      deleted = static_cast<int>(GetCOREInterface()->DeleteNodes(toDelete, false, false, false));
     UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = false;
     step = VT_STEP_UNLOAD_NODES_DELETED;
     if (timing) deleteTime = SecondsSince(timer);
 
-    for (int i = 0; i < shells.nodes.Count(); ++i) LightenNode(shells.nodes[i], shells.transforms[static_cast<size_t>(i)]);
+    for (int i = 0; i < shells.nodes.Count(); ++i)
+      LightenNode(shells.nodes[i], shells.transforms[static_cast<size_t>(i)]);
     step = VT_STEP_UNLOAD_LIGHTING_NORMAL;
 
     hold.Accept();

@@ -48,6 +48,7 @@ WStr SettingKey(int id) {
 
 VantorelInterface* GetVantorelInterface() { return &theVantorelInterface; }
 
+// clang-format off
 VantorelInterface::VantorelInterface() {
   LoadDescriptor(VANTOREL_INTERFACE_ID, L"Vantorel", 0, nullptr, FP_CORE | FP_STATIC_METHODS, p_end);
   AppendProperty(VantorelFn::GetShowDuplicatedNamesWarning, VantorelFn::SetShowDuplicatedNamesWarning,
@@ -101,6 +102,7 @@ VantorelInterface::VantorelInterface() {
                  L"references", 0, TYPE_INDEX_TAB, f_keyArgDefault, static_cast<Tab<int>*>(nullptr),
                  L"nodes", 0, TYPE_INODE_TAB, f_keyArgDefault, static_cast<INodeTab*>(nullptr), p_end);
 }
+// clang-format on
 
 FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValue& result, FPParams* p) {
   FPParams none;

@@ -47,8 +47,9 @@ TEST_F(ErrorReportsTest, ReportShowsMessageSummaryStepAndException) {
   EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
   const host::UIEvent* dialog = LastDialog(132);
   ASSERT_NE(dialog, nullptr);
-  EXPECT_EQ(dialog->text, WStr(L"Error Loading Reference\r\nName: Ref01\r\nRefNodes: 2, RefMaterials: 0, RefLayers: 1\r\n"
-                               L"NodesToDelete: 0, RenamedLayers: 1\r\nLastOperation: Merged\r\n\r\nThe file is damaged."));
+  EXPECT_EQ(dialog->text,
+            WStr(L"Error Loading Reference\r\nName: Ref01\r\nRefNodes: 2, RefMaterials: 0, RefLayers: 1\r\n"
+                 L"NodesToDelete: 0, RenamedLayers: 1\r\nLastOperation: Merged\r\n\r\nThe file is damaged."));
 }
 
 TEST_F(ErrorReportsTest, QuietReportShowsNothingButStillUnloadsAndClosesTheBracket) {

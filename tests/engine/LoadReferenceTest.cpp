@@ -51,7 +51,8 @@ class LoadReferenceTest : public modeltest::SceneFixture {
   static FPValue Run(const WStr& script) {
     FPValue result;
     EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n" << host::ListenerText().ToUTF8();
+        << script.ToUTF8() << "\n"
+        << host::ListenerText().ToUTF8();
     return result;
   }
   static WStr Quoted(const WStr& path) { return WStr(L"\"") + path + L"\""; }
@@ -230,8 +231,11 @@ TEST_P(LoadBadFileTest, FileThatCannotBeMergedIsReportedAndTheSceneStaysAsItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoadBadFileTest,
-                         ::testing::Values(BadFileCase{"missing", nullptr}, BadFileCase{"corrupt", "VTRSCENE\x01garbage"}),
-                         [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.what); });
+                         ::testing::Values(BadFileCase{"missing", nullptr},
+                                           BadFileCase{"corrupt", "VTRSCENE\x01garbage"}),
+                         [](const ::testing::TestParamInfo<BadFileCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST_F(LoadReferenceTest, ReferenceToTheOpenSceneIsCircularAndMergesNothing) {
   WStr path = SaveMaster();

@@ -49,7 +49,9 @@ class MergeReferenceFileTest : public modeltest::SceneFixture {
     }
     return n;
   }
-  static bool LayerOptionOn() { return GetCOREInterface()->GetLayerManager()->GetDuplicateLayerWithoutSameHierarchyOnMerge(); }
+  static bool LayerOptionOn() {
+    return GetCOREInterface()->GetLayerManager()->GetDuplicateLayerWithoutSameHierarchyOnMerge();
+  }
 };
 
 TEST_F(MergeReferenceFileTest, MergedNodesComeInPreOrderBesideSameNamedSceneNodes) {
@@ -77,7 +79,8 @@ TEST_F(MergeReferenceFileTest, LayerOptionIsOffWhileTheHostMerges) {
   bool seenOn = true;
   RegisterNotification(
       [](void* param, NotifyInfo*) {
-        *static_cast<bool*>(param) = GetCOREInterface()->GetLayerManager()->GetDuplicateLayerWithoutSameHierarchyOnMerge();
+        *static_cast<bool*>(param) =
+            GetCOREInterface()->GetLayerManager()->GetDuplicateLayerWithoutSameHierarchyOnMerge();
       },
       &seenOn, NOTIFY_FILE_POST_MERGE);
   INodeTab merged;
@@ -152,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeCircularTest,
                          ::testing::Values(CircularCase{"open_scene", false, false},
                                            CircularCase{"open_scene_quiet", true, false},
                                            CircularCase{"loading_stack", false, true}),
-                         [](const ::testing::TestParamInfo<CircularCase>& info) { return std::string(info.param.what); });
+                         [](const ::testing::TestParamInfo<CircularCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST_F(MergeReferenceFileTest, EmptyPathMergesNothingSilently) {
   host::ClearUIRecorder();

@@ -71,8 +71,8 @@ TEST_F(OperationBracketTest, CommandPanelGoesToCreateUnlessAReferenceHelperIsEdi
     BaseObject* edited;
     int during;
   };
-  for (const Case& c : {Case{helper, TASK_MODE_MODIFY}, Case{box->GetObjectRef(), TASK_MODE_CREATE},
-                        Case{nullptr, TASK_MODE_CREATE}}) {
+  for (const Case& c :
+       {Case{helper, TASK_MODE_MODIFY}, Case{box->GetObjectRef(), TASK_MODE_CREATE}, Case{nullptr, TASK_MODE_CREATE}}) {
     ip->SetCommandPanelTaskMode(TASK_MODE_MODIFY);
     ip->SetCurEditObject(c.edited);
     PreProcess();

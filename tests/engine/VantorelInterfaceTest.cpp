@@ -4,11 +4,11 @@
 
 #include "FunctionPublishing.h"
 #include "MaxScript.h"
-#include "script/ScriptBuiltins.h"
 #include "core/OperationState.h"
 #include "core/Settings.h"
 #include "engine/OperationBracket.h"
 #include "engine/VantorelInterface.h"
+#include "script/ScriptBuiltins.h"
 #include "tests/model/ModelTestScene.h"
 
 namespace {
@@ -23,7 +23,8 @@ class VantorelInterfaceTest : public modeltest::SceneFixture {
   static FPValue Run(const MCHAR* script) {
     FPValue result;
     EXPECT_TRUE(ExecuteMAXScriptScript(script, MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << WStr(script).ToUTF8() << "\n" << host::ListenerText().ToUTF8();
+        << WStr(script).ToUTF8() << "\n"
+        << host::ListenerText().ToUTF8();
     return result;
   }
   static std::vector<WStr> HelperNames() {
@@ -46,13 +47,27 @@ TEST_F(VantorelInterfaceTest, IsPublishedWithItsIdsNamesAndProperties) {
     FunctionID id;
     const MCHAR* name;
   };
-  const Fn fns[] = {{0, L"AddVantorel"},       {1, L"AddVantorelDialog"}, {2, L"NumVantorel"},
-                    {3, L"GetVantorel"},       {4, L"GetAllVantorel"},    {5, L"RemoveAllVantorel"},
-                    {6, L"ReloadVantorel"},    {7, L"RemoveVantorel"},    {8, L"ResetVantorel"},
-                    {9, L"DuplicateVantorel"}, {10, L"MergeVantorel"},    {11, L"OpenManager"},
-                    {12, L"CloseManager"},     {13, L"IsManagerOpen"},    {14, L"About"},
-                    {17, L"PrintTimes"},       {18, L"Action"},           {19, L"MergeForNetworkRender"},
-                    {20, L"SetMergeForNetworkRender"}, {21, L"SaveRefsAsMerged"}, {22, L"SetSaveRefsAsMerged"},
+  const Fn fns[] = {{0, L"AddVantorel"},
+                    {1, L"AddVantorelDialog"},
+                    {2, L"NumVantorel"},
+                    {3, L"GetVantorel"},
+                    {4, L"GetAllVantorel"},
+                    {5, L"RemoveAllVantorel"},
+                    {6, L"ReloadVantorel"},
+                    {7, L"RemoveVantorel"},
+                    {8, L"ResetVantorel"},
+                    {9, L"DuplicateVantorel"},
+                    {10, L"MergeVantorel"},
+                    {11, L"OpenManager"},
+                    {12, L"CloseManager"},
+                    {13, L"IsManagerOpen"},
+                    {14, L"About"},
+                    {17, L"PrintTimes"},
+                    {18, L"Action"},
+                    {19, L"MergeForNetworkRender"},
+                    {20, L"SetMergeForNetworkRender"},
+                    {21, L"SaveRefsAsMerged"},
+                    {22, L"SetSaveRefsAsMerged"},
                     {27, L"AdvancedReset"}};
   ASSERT_EQ(desc->functions.Count(), static_cast<int>(std::size(fns)));
   for (size_t i = 0; i < std::size(fns); ++i) {
