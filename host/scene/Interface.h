@@ -124,6 +124,13 @@ class HOST_API Interface {
   void ReplacePrompt(const MCHAR* text) { prompt_ = text ? text : L""; }
   void PushPrompt(const MCHAR* text) { ReplacePrompt(text); }
   const MSTR& GetPromptText() const { return prompt_; }
+  // A prompt shown for msec milliseconds (its duration is kept; nothing
+  // ever expires, since nothing is displayed).
+  void DisplayTempPrompt(const MCHAR* text, int msec = 1000) {
+    ReplacePrompt(text);
+    tempPromptMilliseconds_ = msec;
+  }
+  int GetTempPromptMilliseconds() const { return tempPromptMilliseconds_; }
 
   // Materials.
   MtlBaseLib* GetSceneMtls();
@@ -196,6 +203,7 @@ class HOST_API Interface {
   int taskMode_ = TASK_MODE_CREATE;
   BaseObject* curEditObject_ = nullptr;
   MSTR prompt_;
+  int tempPromptMilliseconds_ = 0;
 };
 
 using Interface7 = Interface;
