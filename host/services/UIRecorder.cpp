@@ -14,6 +14,7 @@ struct Recorder {
   std::vector<UIEvent> events;
   std::deque<int> answers;
   std::vector<int> checks;
+  std::deque<std::vector<WStr>> fileChoices;
   std::function<void(const UIEvent&)> echo;
 };
 
@@ -90,6 +91,15 @@ void ClearUIRecorder() {
   R().events.clear();
   R().answers.clear();
   R().checks.clear();
+  R().fileChoices.clear();
+}
+
+void QueueFileChoice(const std::vector<WStr>& paths) { R().fileChoices.push_back(paths); }
+bool TakeQueuedFileChoice(std::vector<WStr>& paths) {
+  if (R().fileChoices.empty()) return false;
+  paths = R().fileChoices.front();
+  R().fileChoices.pop_front();
+  return true;
 }
 
 void SetUIEcho(std::function<void(const UIEvent&)> echo) { R().echo = std::move(echo); }

@@ -82,6 +82,10 @@ HOST_API void QueueUIAnswer(int answer);
 HOST_API void QueueDialogCheck(int controlId);
 HOST_API std::vector<int> TakeQueuedDialogChecks();
 HOST_API int NumQueuedUIAnswers();
+// The files the user picks in the next open-file dialog (full paths), in
+// order; dialogs with no queued pick are cancelled.
+HOST_API void QueueFileChoice(const std::vector<WStr>& paths);
+HOST_API bool TakeQueuedFileChoice(std::vector<WStr>& paths);
 
 HOST_API const std::vector<UIEvent>& RecordedUIEvents();
 // Drops the recorded events and the queued answers.
