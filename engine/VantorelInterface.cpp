@@ -10,6 +10,7 @@
 #include "core/ScriptRunner.h"
 #include "core/Settings.h"
 #include "core/StringLoader.h"
+#include "engine/AboutDialog.h"
 #include "engine/HelperOperations.h"
 #include "engine/LoadReference.h"
 #include "engine/ManagerRefresh.h"
@@ -156,7 +157,7 @@ FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValu
       result.LoadInt(TYPE_BOOL, IsManagerOpen());
       return FPS_OK;
     case VantorelFn::About:
-      // The About box is not offered yet.
+      ShowAboutDialog();
       return FPS_OK;
     case VantorelFn::PrintTimes:
       SetPrintTimes(p->params[0].i ? 1 : 0);

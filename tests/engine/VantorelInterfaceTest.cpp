@@ -4,6 +4,7 @@
 
 #include "FunctionPublishing.h"
 #include "MaxScript.h"
+#include "UIRecorder.h"
 #include "core/OperationState.h"
 #include "core/Settings.h"
 #include "engine/OperationBracket.h"
@@ -178,6 +179,19 @@ TEST_F(VantorelInterfaceTest, ManagerCountsAsOpenOnlyWhenItsScriptSaysSo) {
   open = ScriptValue::Bool(true);
   EXPECT_EQ(Run(L"Vantorel.IsManagerOpen()").i, TRUE);
   host::SetScriptGlobal(L"Vantorel_Manager", ScriptValue::Undefined());
+}
+
+TEST_F(VantorelInterfaceTest, AboutShowsTheVersionOverTheMainWindow) {
+  host::ClearUIRecorder();
+  Run(L"Vantorel.About()");
+  const auto& events = host::RecordedUIEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].id, 122);
+  EXPECT_EQ(events[0].title, WStr(L"About"));
+  EXPECT_EQ(events[0].owner, GetCOREInterface()->GetMAXHWnd());
+  const std::string text = events[0].text.ToUTF8();
+  EXPECT_NE(text.find("\n1.11.03\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n2026"), std::string::npos) << text;
 }
 
 TEST_F(VantorelInterfaceTest, TooFewArgumentsRaiseTheArrayError) {
