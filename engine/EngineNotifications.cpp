@@ -8,6 +8,7 @@
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
 
 namespace {
 
@@ -96,10 +97,26 @@ void RelayNotify132ToNodes(void*, NotifyInfo*) {}
 void RelayNotify130ToNodes(void*, NotifyInfo*) {}
 void OnNodeUnfreeze(void*, NotifyInfo*) {}
 void OnHelperNodePreDelete(void*, NotifyInfo*) {}
-void OnNodeNameSet(void*, NotifyInfo*) {}
 void OnModifierChangeBegin(void*, NotifyInfo*) {}
 void OnModifierChangeEnd(void*, NotifyInfo*) {}
 void OnPreRender(void*, NotifyInfo*) {}
 void OnPostRender(void*, NotifyInfo*) {}
 void OnNotify267Refresh(void*, NotifyInfo*) {}
 void RelayNotify213ToTarget(void*, NotifyInfo*) {}
+
+// The user renamed a node: a referenced node keeps the name as its
+// override; a reference helper renames its layers. The plug-in's own
+// renames (an operation code is set) count as neither.
+void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
+  if (GetOperationPhase() != VT_PHASE_NONE || !info) return;
+  const auto* change = static_cast<const NodeNameChange*>(info->callParam);
+  if (!change || !change->node) return;
+  const WStr newName(change->newName ? change->newName : L"");
+  if (RefNode* record = GetRefNodeFromAnim(change->node)) {
+    record->RecordRename(newName);
+    return;
+  }
+  Object* object = change->node->GetObjectRef();
+  if (auto* helper = dynamic_cast<VantorelHelper*>(object))
+    ApplyHelperRename(helper, newName, WStr(change->oldName ? change->oldName : L""));
+}

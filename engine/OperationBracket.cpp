@@ -42,10 +42,10 @@ INamedSelectionSetManager* SelectionSets() {
   return static_cast<INamedSelectionSetManager*>(GetCOREInterface(NAMEDSELSETMANAGER_INTERFACE));
 }
 
-// The node record keeps no selection-set memberships in this build; the
-// bracket's store is filled by whoever re-creates nodes.
-void NoteSetMembership(RefNode* /*record*/, int /*setIndex*/) {}
-void ReportSetDeleted(RefNode* /*record*/, int /*setIndex*/) {}
+// The node record notes the sets its node belongs to, so that its
+// re-created node joins them again when the operation ends.
+void NoteSetMembership(RefNode* record, int setIndex) { record->AddSelectionSet(setIndex); }
+void ReportSetDeleted(RefNode* record, int setIndex) { record->OnSelectionSetDeleted(setIndex); }
 
 void ReportFailure(const MCHAR* text, const MAXException* exception) { ShowErrorReport(WStr(text), -1, exception); }
 

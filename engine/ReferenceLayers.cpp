@@ -51,8 +51,7 @@ bool AnswersLayerProperties(ILayer* layer) {
 }
 
 // The node record takes its node's current layer as its layer override.
-// The node record does not keep a layer override in this build.
-void NoteLayerOverride(RefNode* /*record*/) {}
+void NoteLayerOverride(RefNode* record) { record->CollectLayer(); }
 
 void MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to) {
   for (INode* node : nodes) {

@@ -28,19 +28,43 @@ class RefMaterial : public RefBase {
   int NumSubs() override { return 1; }
   Animatable* SubAnim(int i) override { return Target; }
   WStr SubAnimName(int i, bool localized = true) override { return WStr(L"Material"); }
+  int SubNumToRefNum(int subNum) override { return 0; }
+  // Only the material may move to another holder.
+  BOOL CanTransferReference(int i) override { return i == 0 ? TRUE : FALSE; }
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
   RefTargetHandle Clone(RemapDir& remap) override;
+  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
+                             BOOL propagate) override;
 
   Animatable* GetSubAnimRoot() override { return this; }
   BOOL HasOverrides() override;
   WStr GetTypeName() override;
+  WStr GetDescription() override;
+  void PrintData(int mode) override;
+  void Collect() override;
+  // Moves the record to a freshly merged material: the scene material
+  // library entries holding the old material get the new one (through the
+  // library's references), then the user's name is put back.
+  void Update(ReferenceTarget* newTarget) override;
+  // Renames the material to prefix + "_" + its name (the user's name when
+  // it has one); nothing without a material or for an unprefixed name.
+  void ApplyNamePrefix(WStr prefix) override;
+  void ApplyOverrideName();
+  WStr GetOverrideName() const { return OverrideName; }
 
   Mtl* GetMaterial() { return dynamic_cast<Mtl*>(Target); }
   WStr GetName() const { return Name; }
   std::uint16_t GetFlags() const { return Flags; }
 
  protected:
+  // Lets go of the material and raises message with the record's
+  // description (or the material's name) and the exception's text.
+  // The user renamed the material.
+  void RecordRename();
+  [[noreturn]] void ThrowError(Mtl* material, const WStr& message, const MAXException* exception);
+
   WStr Name;
   std::uint16_t Flags = 0;
   WStr OverrideName;

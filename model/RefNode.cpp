@@ -1,49 +1,100 @@
+// The node record itself: construction and destruction, its reference
+// table, cloning, lookups, node kind, the scan entry points and the
+// diagnostic texts. Chunks, capture, re-application, messages and update
+// are in the RefNode*.cpp files beside this one.
 #include "model/RefNode.h"
 
+#include "Control.h"
+#include "CreateInstance.h"
+#include "DerivedObject.h"
+#include "Interface.h"
+#include "LightObject.h"
+#include "MaxScript.h"
+#include "NotifyCodes.h"
+#include "SuperClassIds.h"
+#include "core/ClassDescriptors.h"
+#include "core/DependencySearch.h"
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyController.h"
 #include "core/ErrorReport.h"
 #include "core/FlagRestore.h"
+#include "core/InterfaceDescriptors.h"
+#include "core/NodePipeline.h"
 #include "core/OperationState.h"
+#include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
 #include "engine/VantorelHelper.h"
+#include "model/RefModifier.h"
+#include "refanim/RefAnim.h"
 
 namespace {
 
 constexpr int kTypeNameString = 15;
+// The host notification sent when a node reference is to be dropped.
+constexpr int kNotifyDropNodeRef = 0x49;
+const int kSceneEventCodes[] = {NOTIFY_FILE_PRE_OPEN, NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW,
+                                kNotifyDropNodeRef};
+// Base objects that answer this old-style interface make the node kind
+// REFNODE_KIND_INTERFACE.
+constexpr ULONG kKindInterfaceId = 0x10D0;
+constexpr Class_ID kLookAtTargetClassId(0x1020, 0);
 
-// The node record's own chunks, between the stamp and the entry count.
-constexpr USHORT kLoadedChunk = 0x0007;
-constexpr USHORT kNameChunk = 0x0008;
-constexpr USHORT kFlagsChunk = 0x000A;
-constexpr USHORT kOverrideNameChunk = 0x000B;
+WStr Number(long long value) {
+  WStr text;
+  text.printf(L"%lld", value);
+  return text;
+}
+long long Address(const void* p) { return static_cast<long long>(reinterpret_cast<std::intptr_t>(p)); }
 
 }  // namespace
 
-RefNode::RefNode(BOOL loading) : RefBase(loading) {}
+// ------------------------------------------------------------ construction
 
-RefNode::RefNode(INode* node, VantorelHelper* owner) : RefBase(FALSE) {
+RefNode::RefNode(BOOL loading) : RefBase(loading) {
+  for (int code : kSceneEventCodes) RegisterNotification(&RefNode::OnSceneEvent, this, code);
+}
+
+RefNode::RefNode(INode* node, VantorelHelper* owner) : RefNode(FALSE) {
   Loaded = 1;
   Owner = owner;
-  const MCHAR* failure = nullptr;
-  WStr text;
   try {
     ReplaceReference(0, node);
     if (Target) {
       Name = WStr(node->GetName());
+      MonitorModifiersAtCreation();
       CreateRefAnims();
     } else {
       Loaded = 0;
     }
   } catch (const MAXException& e) {
-    failure = L"Error Creating RefNode";
-    text = e.GetMessage();
+    ReportError(node, WStr(L"Error Creating RefNode"), -1, &e);
   } catch (...) {
-    failure = L"Unknown Error Creating RefNode";
+    ReportError(node, WStr(L"Unknown Error Creating RefNode"), -1, nullptr);
   }
-  if (failure) {
-    WStr message = WStr(failure) + L"\n" + DescribeTarget(node);
-    if (!text.isNull()) message += WStr(L"\n\n") + text;
-    throw MAXException(message, 0);
+}
+
+RefNode::~RefNode() {
+  for (int code : kSceneEventCodes) UnRegisterNotification(&RefNode::OnSceneEvent, this, code);
+  DeleteAllRefsFromMe();
+  FreeModifierRecords();
+}
+
+void RefNode::OnSceneEvent(void* param, NotifyInfo* info) {
+  auto* record = static_cast<RefNode*>(param);
+  if (!record || !info) return;
+  if (info->intcode == NOTIFY_FILE_PRE_OPEN) {
+    // Only a scene file replaces the scene; a material library leaves it.
+    const int* fileType = static_cast<const int*>(info->callParam);
+    if (fileType && *fileType != 0) return;
   }
+  if (record->Target) record->DeleteReference(0);
+}
+
+// ------------------------------------------------------------ host interface
+
+FPInterface* RefNode::GetInterface(Interface_ID id) {
+  if (id == REFNODE_INTERFACE_ID) return static_cast<RefNodeInterface*>(this);
+  return RefBase::GetInterface(id);
 }
 
 void RefNode::GetClassName(WStr& s, bool localized) const {
@@ -51,22 +102,153 @@ void RefNode::GetClassName(WStr& s, bool localized) const {
   s = name ? WStr(name) : WStr(L"RefNode");
 }
 
+BOOL RefNode::CanTransferReference(int i) {
+  return i >= RefBase::NumRefs() && GetOperationPhase() == VT_PHASE_LOAD ? TRUE : FALSE;
+}
+
+int RefNode::NumRefs() {
+  return RefBase::NumRefs() + 4 + Children.Count() + WSRefMods.Count() + OSRefMods.Count() + ExclLights.Count() +
+         ExclListMiscObjects.Count();
+}
+
+RefTargetHandle RefNode::GetReference(int i) {
+  const int b = RefBase::NumRefs();
+  if (i < b) return RefBase::GetReference(i);
+  if (i == MaterialRefIndex()) return IsOverridden(REFNODE_OVR_MATERIAL) ? Material : nullptr;
+  if (i == ParentRefIndex()) return Parent;
+  if (i < LayerRefIndex()) return Children[i - ChildRefIndex(0)];
+  if (i == LayerRefIndex()) return Layer;
+  if (i < OSModRefIndex(0)) {
+    RefModifier* entry = WSRefMods[i - WSModRefIndex(0)];
+    return entry ? entry->Modifier : nullptr;
+  }
+  if (i < ExclLightRefIndex(0)) {
+    RefModifier* entry = OSRefMods[i - OSModRefIndex(0)];
+    return entry ? entry->Modifier : nullptr;
+  }
+  if (i < ObjLocDepRefIndex()) return ExclLights[i - ExclLightRefIndex(0)];
+  if (i == ObjLocDepRefIndex()) return ObjLocDepObject;
+  if (i < NumRefs()) return ExclListMiscObjects[i - ExclListMiscRefIndex(0)];
+  return nullptr;
+}
+
+void RefNode::SetReference(int i, RefTargetHandle rtarg) {
+  const int b = RefBase::NumRefs();
+  if (i < b) {
+    RefBase::SetReference(i, rtarg);
+    // Every time the record gets a node, the properties the user has not
+    // changed are taken from it.
+    if (i == 0 && Target) StoreProperties();
+    return;
+  }
+  if (i == MaterialRefIndex()) {
+    if (IsOverridden(REFNODE_OVR_MATERIAL)) Material = dynamic_cast<Mtl*>(rtarg);
+  } else if (i == ParentRefIndex()) {
+    Parent = rtarg;
+  } else if (i < LayerRefIndex()) {
+    Children[i - ChildRefIndex(0)] = dynamic_cast<INode*>(rtarg);
+  } else if (i == LayerRefIndex()) {
+    Layer = dynamic_cast<ILayer*>(rtarg);
+  } else if (i < OSModRefIndex(0)) {
+    if (RefModifier* entry = WSRefMods[i - WSModRefIndex(0)]) entry->Modifier = rtarg;
+  } else if (i < ExclLightRefIndex(0)) {
+    if (RefModifier* entry = OSRefMods[i - OSModRefIndex(0)]) entry->Modifier = rtarg;
+  } else if (i < ObjLocDepRefIndex()) {
+    ExclLights[i - ExclLightRefIndex(0)] = dynamic_cast<LightObject*>(rtarg);
+  } else if (i == ObjLocDepRefIndex()) {
+    ObjLocDepObject = rtarg;
+  } else if (i < NumRefs()) {
+    ExclListMiscObjects[i - ExclListMiscRefIndex(0)] = rtarg;
+  }
+}
+
+// ------------------------------------------------------------ cloning
+
+// Points a clone's parent at the copy of the source parent record once the
+// whole clone is done, or at the source parent when it was not cloned.
+class PostPatchParent : public PostPatchProc {
+ public:
+  PostPatchParent(RefNode* clone, ReferenceTarget* sourceParent) : clone_(clone), sourceParent_(sourceParent) {}
+  int Proc(RemapDir& remap) override {
+    ReferenceTarget* copy = remap.FindMapping(sourceParent_);
+    clone_->ReplaceReference(clone_->ParentRefIndex(), copy ? copy : sourceParent_);
+    return TRUE;
+  }
+
+ private:
+  RefNode* clone_;
+  ReferenceTarget* sourceParent_;
+};
+
+RefTargetHandle RefNode::Clone(RemapDir& remap) {
+  auto* clone = new RefNode(FALSE);
+  BaseClone(this, clone, remap);
+  clone->Loaded = Loaded;
+  clone->Name = Name;
+  clone->OverriddenFlags = OverriddenFlags;
+  clone->OverrideNodeName = OverrideNodeName;
+  clone->GroupFlags = GroupFlags;
+  clone->WireColor = WireColor;
+  if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM)) {
+    clone->ObjOffsetPos = ObjOffsetPos;
+    clone->ObjOffsetRot = ObjOffsetRot;
+    clone->ObjOffsetScale = ObjOffsetScale;
+  }
+  if (IsOverridden(REFNODE_OVR_SKIN_POSE)) {
+    clone->SkinPosePos = SkinPosePos;
+    clone->SkinPoseRot = SkinPoseRot;
+    clone->SkinPoseScale = SkinPoseScale;
+  }
+  if (IsOverridden(REFNODE_OVR_PROPS_DISPLAY)) {
+    clone->DisplayFlags = DisplayFlags;
+    clone->DisplayValue1 = DisplayValue1;
+    clone->DisplayValue2 = DisplayValue2;
+  }
+  if (IsOverridden(REFNODE_OVR_PROPS_RENDER)) {
+    clone->RenderFlags = RenderFlags;
+    for (int k = 0; k < 5; ++k) clone->RenderInts[k] = RenderInts[k];
+    for (int k = 0; k < 9; ++k) clone->RenderFloats[k] = RenderFloats[k];
+  }
+  if (IsOverridden(REFNODE_OVR_PROPS_USER)) clone->UserPropBuffer = UserPropBuffer;
+  if (IsOverridden(REFNODE_OVR_PROPS_BONE)) {
+    clone->BoneFlags = BoneFlags;
+    clone->BoneScaleType = BoneScaleType;
+    clone->BoneAxis = BoneAxis;
+  }
+  if (Layer) clone->ReplaceReference(clone->LayerRefIndex(), Layer);
+  if (IsOverridden(REFNODE_OVR_MATERIAL))
+    clone->ReplaceReference(clone->MaterialRefIndex(), Material);
+  else
+    clone->Material = Material;
+  if (Parent) {
+    if (Parent->SuperClassID() == BASENODE_CLASS_ID) {
+      clone->ReplaceReference(clone->ParentRefIndex(), Parent);
+    } else if (ReferenceTarget* copy = remap.FindMapping(Parent)) {
+      clone->ReplaceReference(clone->ParentRefIndex(), copy);
+    } else {
+      remap.AddPostPatchProc(new PostPatchParent(clone, Parent), true);
+    }
+  }
+  CloneModifierRecords(clone, remap);
+  if (IsOverridden(REFNODE_OBJ_SHARED) && Target) clone->ReplaceReference(0, Target);
+  return clone;
+}
+
+// ------------------------------------------------------------ name and flags
+
 WStr RefNode::GetTypeName() {
   const MCHAR* name = GetString(kTypeNameString);
   return name ? WStr(name) : WStr(L"RefNode");
-}
-
-WStr RefNode::GetDescription() {
-  WStr text = WStr(L"Node Name: ") + Name;
-  WStr flags;
-  flags.printf(L"\nOverriddenFlags: 0x%x\n", OverriddenFlags);
-  return text + flags + RefBase::GetDescription();
 }
 
 BOOL RefNode::HasOverrides() { return RefBase::HasOverrides() || OverriddenFlags != 0 ? TRUE : FALSE; }
 
 void RefNode::SetOverridden(std::uint32_t mask, BOOL on, BOOL undoable) {
   SetLongFlag(&OverriddenFlags, mask, on, undoable);
+}
+
+void RefNode::SetWhenClear(std::uint32_t mask, BOOL undoable) {
+  if (!IsOverridden(mask)) SetOverridden(mask, TRUE, undoable);
 }
 
 void RefNode::SetName(const WStr& name) {
@@ -80,68 +262,202 @@ void RefNode::SetName(const WStr& name) {
   node->SetName(shown);
 }
 
-RefResult RefNode::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
-                                    RefMessage message, BOOL propagate) {
-  if (!Loaded) return REF_STOP;
-  const int phase = GetOperationPhase();
-  const bool fromNode = hTarget && hTarget == Target;
-  if (phase != VT_PHASE_NONE) {
-    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromNode)
-      RefBase::NotifyRefChanged(changeInt, hTarget, partID, message, propagate);
-    return REF_STOP;
-  }
-  if (IsUndoOrRedoing()) {
-    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && fromNode) RebuildSubAnimTree();
-    return REF_STOP;
-  }
-  if (message == REFMSG_NODE_PRE_DELETE && fromNode) {
-    // The helper may drop its last reference to this record: nothing may
-    // touch the record after this call.
-    if (Owner) Owner->RememberDeletedNode(this);
-    return REF_STOP;
-  }
-  return RefBase::NotifyRefChanged(changeInt, hTarget, partID, message, propagate);
+// ------------------------------------------------------------ scans
+
+void RefNode::AddExclListLight(LightObject* light) {
+  if (light) PendingExclLights.Append(light);
 }
 
-RefTargetHandle RefNode::Clone(RemapDir& remap) {
-  auto* clone = new RefNode(FALSE);
-  BaseClone(this, clone, remap);
-  clone->Loaded = Loaded;
-  clone->Name = Name;
-  clone->OverriddenFlags = OverriddenFlags;
-  clone->OverrideNodeName = OverrideNodeName;
-  if (IsOverridden(REFNODE_OBJ_SHARED) && Target) clone->ReplaceReference(0, Target);
-  return clone;
+void RefNode::AddExclListMiscLight(ReferenceTarget* object, int list) {
+  if (!object) return;
+  PendingExclListMiscObjects.Append(object);
+  PendingExclListMiscLists.Append(list);
 }
 
-IOResult RefNode::Save(ISave* isave) {
-  FirstIOError err;
-  SaveStampChunk(isave, err);
-  WriteValueChunk(isave, kLoadedChunk, Loaded, err);
-  WriteStringChunk(isave, kNameChunk, Name, err);
-  WriteValueChunk(isave, kFlagsChunk, OverriddenFlags, err);
-  if (IsOverridden(REFNODE_OVR_NAME)) WriteStringChunk(isave, kOverrideNameChunk, OverrideNodeName, err);
-  SaveRefAnimCountChunk(isave, err);
-  return err.Result();
+void RefNode::AddSelectionSet(int index) {
+  SetWhenClear(REFNODE_OVR_SELECTION_SETS, TRUE);
+  SelectionSets.Append(index);
 }
 
-IOResult RefNode::Load(ILoad* iload) {
-  return LoadRecordChunks(iload, [&](USHORT id) -> IOResult {
-    ULONG read = 0;
-    switch (id) {
-      case kLoadedChunk:
-        return iload->Read(&Loaded, sizeof Loaded, &read);
-      case kNameChunk:
-        return iload->ReadWStringChunk(Name);
-      case kFlagsChunk:
-        return iload->Read(&OverriddenFlags, sizeof OverriddenFlags, &read);
-      case kOverrideNameChunk:
-        return iload->ReadWStringChunk(OverrideNodeName);
-      default:
-        return IO_OK;
+void RefNode::OnSelectionSetDeleted(int index) {
+  if (Loaded) return;
+  for (int k = SelectionSets.Count() - 1; k >= 0; --k) {
+    if (SelectionSets[k] == index)
+      SelectionSets.Delete(k, 1);
+    else if (SelectionSets[k] > index)
+      SelectionSets[k] = SelectionSets[k] - 1;
+  }
+}
+
+// ------------------------------------------------------------ node kind
+
+int RefNode::ComputeNodeKind() {
+  INode* node = GetNode();
+  Object* base = node ? GetNodeBaseObject(node) : nullptr;
+  if (!base) return NodeKind;
+  NodeKind = static_cast<int>(base->SuperClassID());
+  if (node->GetBoneNodeOnOff()) NodeKind = REFNODE_KIND_BONE;
+  if (base->ClassID() == kLookAtTargetClassId) {
+    if (INode* source = FindLookAtNode(node)) {
+      Object* sourceBase = GetNodeBaseObject(source);
+      SClass_ID sc = sourceBase ? sourceBase->SuperClassID() : 0;
+      if (sc == LIGHT_CLASS_ID || sc == CAMERA_CLASS_ID) NodeKind = static_cast<int>(sc);
     }
-  });
+  }
+  if (base->GetInterface(kKindInterfaceId)) NodeKind = REFNODE_KIND_INTERFACE;
+  return NodeKind;
 }
+
+int RefNode::GetNodeKindCategory() const {
+  switch (NodeKind) {
+    case static_cast<int>(GEOMOBJECT_CLASS_ID):
+      return 0x8;
+    case static_cast<int>(SHAPE_CLASS_ID):
+      return 0x10;
+    case static_cast<int>(LIGHT_CLASS_ID):
+      return 0x20;
+    case static_cast<int>(CAMERA_CLASS_ID):
+      return 0x40;
+    case static_cast<int>(HELPER_CLASS_ID):
+      return 0x80;
+    case static_cast<int>(WSM_OBJECT_CLASS_ID):
+      return 0x100;
+    case REFNODE_KIND_INTERFACE:
+      return 0x200;
+    case REFNODE_KIND_BONE:
+      return 0x400;
+    default:
+      return 0;
+  }
+}
+
+BOOL RefNode::IsRefAnimInScope(RefAnim* record, int resetFlags) {
+  if (!record) return FALSE;
+  Tab<int> path = record->GetPathByNumber();
+  if (path.Count() == 0) return FALSE;
+  switch (path[0]) {
+    case 0:
+    case 4:
+      return (resetFlags & REFNODE_RESET_OBJECT) ? TRUE : FALSE;
+    case 2:
+      return (resetFlags & REFNODE_RESET_MODIFIERS) ? TRUE : FALSE;
+    case 3:
+      return (resetFlags & REFNODE_RESET_TRANSFORM) ? TRUE : FALSE;
+    case 1:
+    case 6:
+    case 7:
+      return (resetFlags & REFNODE_RESET_PROPERTIES) ? TRUE : FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// ------------------------------------------------------------ shared pipelines
+
+void RefNode::CollectRefNodesOfObject(ReferenceTarget* object, ReferenceMaker* skip, Tab<RefNode*>& list) {
+  if (!object) return;
+  DependentIterator it(object);
+  for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next()) {
+    if (dep == skip) continue;
+    SClass_ID sc = dep->SuperClassID();
+    if (sc == BASENODE_CLASS_ID) {
+      if (dep == Target) continue;
+      if (RefNode* other = GetRefNodeFromAnim(dep)) list.Append(other);
+    } else if (sc == GEN_DERIVOB_CLASS_ID || sc == 12 || sc == 13) {
+      CollectRefNodesOfObject(static_cast<ReferenceTarget*>(dep), nullptr, list);
+    }
+  }
+}
+
+// ------------------------------------------------------------ gathering
+
+void RefNode::GatherNodes(INodeTab& nodes) {
+  INode* node = GetNode();
+  if (IsOverridden(REFNODE_OBJ_SHARED) && node) {
+    INode* gathered = node;
+    Control* tm = node->GetTMController();
+    if (GetOperationPhase() == VT_PHASE_DUPLICATE && tm && !tm->IsReplaceable()) {
+      auto* stand = new EmptyBaseObject();
+      INode* placeholder = GetCOREInterface()->CreateObjectNode(stand, node->GetName());
+      auto* ctrl = new EmptyController(node->GetNodeTM(0));
+      placeholder->SetTMController(ctrl);
+      ReplacedNode = node;
+      TransferDependentRefs(node, placeholder, FALSE);
+      gathered = placeholder;
+    }
+    bool present = false;
+    for (INode* n : nodes) present = present || n == gathered;
+    if (!present) nodes.Append(gathered);
+  }
+  GatherRefAnimNodes(nodes);
+}
+
+// ------------------------------------------------------------ texts
+
+WStr RefNode::GetDescription() {
+  WStr text = WStr(L"Node: ") + Name + L" - " + Number(Address(Target));
+  if (INode* node = GetNode()) {
+    try {
+      text += WStr(L"\nBase Object: ") + DescribeTarget(GetNodeBaseObject(node)) + L"\nController: " +
+              DescribeTarget(node->GetTMController());
+    } catch (...) {
+      text += L"\nFailed to retrieve Node Info";
+    }
+  }
+  text += Loaded ? L"\nNode Loaded: TRUE" : L"\nNode Loaded: FALSE";
+  text += WStr(L"\nOverridden Flags: ") + Number(OverriddenFlags);
+  if (IsOverridden(REFNODE_OVR_MATERIAL) && Material)
+    text += WStr(L"\nOverridden Material: ") + Number(Address(Material));
+  else
+    text += L"\nOverridden Material: None";
+  text += DescribeModifierLists();
+  return text + L"\n" + RefBase::GetDescription();
+}
+
+void RefNode::PrintData(int mode) {
+  // Names are data: they are put into the text, never used as a format.
+  if (mode == 1) {
+    WStr text = WStr(L"\n\n***************************\nRefNode: ") + Name + L" - " + Number(Address(Target)) + L"\n\n";
+    text += Loaded ? L"\nNode Loaded: TRUE" : L"\nNode Loaded: FALSE";
+    text += WStr(L"\nOverridden Flags: ") + Number(OverriddenFlags);
+    if (IsOverridden(REFNODE_OVR_MATERIAL) && Material)
+      text += WStr(L"\nOverridden Material: ") + Number(Address(Material));
+    else
+      text += L"\nOverridden Material: None";
+    text += DescribeModifierLists();
+    ListenerPrint(text + L"\n");
+  } else {
+    ListenerPrint(WStr(L"\nRefNode: ") + Name + L" - " + Number(Address(Target)) + L"\n");
+  }
+  RefBase::PrintData(mode);
+}
+
+// ------------------------------------------------------------ published interface
+
+FPInterfaceDesc* RefNodeInterface::GetDesc() { return GetRefNodeInterfaceDesc(); }
+
+FPStatus RefNodeInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValue& result, FPParams* p) {
+  switch (fid) {
+    case RefNodeFn::NumRefAnims:
+      result.LoadInt(TYPE_INT, FpNumRefAnims());
+      return FPS_OK;
+    case RefNodeFn::GetRefAnim:
+      if (!p || p->Count() < 1) throw MAXException(L"Invalid index passed into a Max SDK Tab::operator[]", 0);
+      result.LoadRefTarg(TYPE_REFTARG, FpGetRefAnim(p->params[0].i));
+      return FPS_OK;
+    case RefNodeFn::GetName:
+      result.LoadString(TYPE_STRING, FpGetName());
+      return FPS_OK;
+    case RefNodeFn::SetName:
+      if (!p || p->Count() < 1) throw MAXException(L"Invalid index passed into a Max SDK Tab::operator[]", 0);
+      FpSetName(WStr(p->params[0].s ? p->params[0].s : L""));
+      return FPS_OK;
+    default:
+      return FPS_NO_SUCH_FUNCTION;
+  }
+}
+
+// ------------------------------------------------------------ lookups
 
 RefNode* GetRefNodeFromAnim(Animatable* anim) {
   RefBase* record = GetRefBaseFromAnim(anim);

@@ -1,14 +1,33 @@
-// The record of a referenced scene node. This is the node record's core:
-// its stored name, loaded flag and overridden-flag word, the rename rule
-// with the reference's name prefix, the reaction to the node's deletion and
-// the record lookup. Its property capture, modifier tracking and the
-// remaining node overrides build on this class.
+// The record of a referenced scene node. It keeps the node's name as
+// merged, the node's properties as last seen, one overridden bit per kind
+// of local change the user made, the objects those changes point at
+// (material, parent, children, layer, lights, location-dependent object,
+// special light objects) and the tracking of the node's modifier stack.
+// It re-applies the user's changes to a freshly merged copy of the node.
+//
+// Reference layout, after the RefBase slots (b = RefBase::NumRefs()):
+//   b material (only while REFNODE_OVR_MATERIAL is set), b+1 parent,
+//   b+2 .. b+1+C children, b+2+C layer, then the world-space and
+//   object-space modifier entries, the exclusion-list lights, the
+//   location-dependent object and the special light objects.
 #pragma once
 
 #include <cstdint>
 
+#include "Geometry.h"
 #include "INode.h"
+#include "Layer.h"
+#include "Mtl.h"
+#include "RotationValue.h"
 #include "model/RefBase.h"
+
+class Modifier;
+class Modifier;
+class RefModifier;
+class ModDeleted;
+class ModChangedName;
+class ModChangedToggles;
+class LightObject;
 
 constexpr Class_ID REFNODE_CLASS_ID(0x8663dfa6, 0x3f273884);
 
@@ -39,28 +58,100 @@ constexpr std::uint32_t REFNODE_OVR_OBJ_LOC_DEP = 0x400000;
 constexpr std::uint32_t REFNODE_OVR_SELECTION_SETS = 0x800000;
 constexpr std::uint32_t REFNODE_OVR_EXCL_LIST_MISC = 0x1000000;
 
-class RefNode : public RefBase {
+// DisplayFlags bits.
+constexpr std::uint16_t REFNODE_DISP_HIDDEN = 0x1;
+constexpr std::uint16_t REFNODE_DISP_FROZEN = 0x2;
+constexpr std::uint16_t REFNODE_DISP_SHOW_LINKS = 0x400;
+constexpr std::uint16_t REFNODE_DISP_BY_LAYER = 0x2000;
+// RenderFlags bits of the three by-layer render switches.
+constexpr std::uint32_t REFNODE_RENDER_BY_LAYER_BITS = 0xE0000000u;
+
+// GroupFlags bits.
+constexpr std::uint8_t REFNODE_GROUP_MEMBER = 0x1;
+constexpr std::uint8_t REFNODE_GROUP_HEAD = 0x2;
+constexpr std::uint8_t REFNODE_GROUP_OPEN_MEMBER = 0x4;
+constexpr std::uint8_t REFNODE_GROUP_OPEN_HEAD = 0x8;
+
+// Reset flags of ResetOverrides.
+constexpr int REFNODE_RESET_SKIP_KIND = 0x2;
+constexpr int REFNODE_RESET_OBJECT = 0x800;
+constexpr int REFNODE_RESET_MODIFIERS = 0x1000;
+constexpr int REFNODE_RESET_TRANSFORM = 0x2000;
+constexpr int REFNODE_RESET_MATERIAL = 0x4000;
+constexpr int REFNODE_RESET_PROPERTIES = 0x8000;
+constexpr int REFNODE_RESET_HIERARCHY = 0x10000;
+constexpr int REFNODE_RESET_NAME = 0x20000;
+constexpr int REFNODE_RESET_LAYER = 0x40000;
+
+// Node kinds besides superclass ids.
+constexpr int REFNODE_KIND_BONE = 0x28BF6E8D;
+constexpr int REFNODE_KIND_INTERFACE = -253;
+
+// A skin-pose rotation as read from the node: four numbers and how to
+// read them (RotationValue's order code).
+struct RefNodeRotation {
+  float v[4] = {0, 0, 0, 1};
+  short code = 0;
+};
+
+// The function-published face of a RefNode ("RefNode" in scripts).
+class RefNodeInterface : public FPMixinInterface {
+ public:
+  FPInterfaceDesc* GetDesc() override;
+  FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
+  virtual int FpNumRefAnims() = 0;
+  virtual ReferenceTarget* FpGetRefAnim(int index) = 0;
+  virtual WStr FpGetName() = 0;
+  virtual void FpSetName(const WStr& name) = 0;
+};
+
+class RefNode : public RefBase, public RefNodeInterface {
  public:
   explicit RefNode(BOOL loading = FALSE);
-  // A record of node owned by owner: references the node, stores its name
-  // and records the RefAnim tree. A failure is raised as "Error Creating
-  // RefNode" with the node's description.
+  // A record of node owned by owner. A failure is raised as "Error
+  // Creating RefNode" with the record's description.
   RefNode(INode* node, VantorelHelper* owner);
+  ~RefNode() override;
 
+  // --- Host interface ---
+  FPInterface* GetInterface(Interface_ID id) override;
+  using RefBase::GetInterface;
   Class_ID ClassID() override { return REFNODE_CLASS_ID; }
   void GetClassName(WStr& s, bool localized = true) const override;
+  BOOL CanTransferReference(int i) override;
+  int NumRefs() override;
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
+  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
 
+  // --- RefBase operations ---
+  BOOL IsRefAnimInScope(RefAnim* record, int resetFlags) override;
+  void Collect() override;
+  void StoreProperties() override;
+  void ApplyOverrides() override;
+  void Update(ReferenceTarget* newTarget) override;
   // A node record always collects, whether its node is there or not.
   void RememberOverrides() override { Collect(); }
+  void RestoreAfterSave() override;
+  void ResetOverrides(int resetFlags) override;
+  void ApplyNamePrefix(WStr prefix) override;
   BOOL HasOverrides() override;
-  WStr GetTypeName() override;
+  void PrintData(int mode) override;
   WStr GetDescription() override;
+  WStr GetTypeName() override;
 
+  // --- Published interface ---
+  int FpNumRefAnims() override { return NumRefAnims(); }
+  ReferenceTarget* FpGetRefAnim(int index) override { return GetRefAnim(index); }
+  WStr FpGetName() override { return GetName(); }
+  void FpSetName(const WStr& name) override { SetName(name); }
+
+  // --- Name ---
   INode* GetNode() { return dynamic_cast<INode*>(Target); }
   // The name of the node in the referenced file, without name prefix.
   WStr GetName() const { return Name; }
@@ -68,7 +159,10 @@ class RefNode : public RefBase {
   // the user has not renamed it.
   void SetName(const WStr& name);
   WStr GetOverrideNodeName() const { return OverrideNodeName; }
+  // The user renamed the node (called by the engine's rename handler).
+  void RecordRename(const WStr& newName);
 
+  // --- Flags ---
   BOOL IsOverridden(std::uint32_t mask) const { return (OverriddenFlags & mask) ? TRUE : FALSE; }
   void SetOverridden(std::uint32_t mask, BOOL on, BOOL undoable);
   std::uint32_t GetOverriddenFlags() const { return OverriddenFlags; }
@@ -78,11 +172,290 @@ class RefNode : public RefBase {
   BOOL IsLoaded() const { return Loaded != 0; }
   void SetLoaded(BOOL on) { Loaded = on ? 1 : 0; }
 
+  // --- Scans and bookkeeping ---
+  void AddExclListLight(LightObject* light);
+  void AddExclListMiscLight(ReferenceTarget* object, int list);
+  void AddSelectionSet(int index);
+  void OnSelectionSetDeleted(int index);
+  // Gathers the node (or a placeholder for it during a duplicate) and the
+  // nodes the records own.
+  void GatherNodes(INodeTab& nodes);
+
+  // --- Capture and comparison ---
+  void CheckObjectShared();
+  BOOL IsObjectUsedElsewhere(ReferenceTarget* target);
+  void CollectObjLocDep();
+  void CollectLayer();
+  void CollectWireColor();
+  int ComputeNodeKind();
+  // The reset category bit of the node kind, or 0.
+  int GetNodeKindCategory() const;
+
+  // --- Searches over shared pipelines ---
+  void CollectRefNodesOfObject(ReferenceTarget* object, ReferenceMaker* skip, Tab<RefNode*>& list);
+
+  // Raises the error text of a failed operation: message, the record's
+  // description and the step reached (step < 0: none). The record lets go
+  // of its node first.
+  [[noreturn]] void ReportError(INode* item, const WStr& message, int step, const MAXException* exception);
+
+  // --- Reference index functions ---
+  int MaterialRefIndex() { return RefBase::NumRefs(); }
+  int ParentRefIndex() { return RefBase::NumRefs() + 1; }
+  int ChildRefIndex(int i) { return RefBase::NumRefs() + 2 + i; }
+  int LayerRefIndex() { return RefBase::NumRefs() + 2 + Children.Count(); }
+  int WSModRefIndex(int i) { return LayerRefIndex() + 1 + i; }
+  int OSModRefIndex(int j) { return WSModRefIndex(WSRefMods.Count()) + j; }
+  int ExclLightRefIndex(int i) { return OSModRefIndex(OSRefMods.Count()) + i; }
+  int ObjLocDepRefIndex() { return ExclLightRefIndex(ExclLights.Count()); }
+  int ExclListMiscRefIndex(int i) { return ObjLocDepRefIndex() + 1 + i; }
+
+  // --- State readers (tests, the engine) ---
+  Mtl* GetRecordedMaterial() const { return Material; }
+  ReferenceTarget* GetParent() const { return Parent; }
+  const INodeTab& GetChildren() const { return Children; }
+  ILayer* GetRecordedLayer() const { return Layer; }
+  std::uint8_t GetGroupFlags() const { return GroupFlags; }
+  DWORD GetRecordedWireColor() const { return WireColor; }
+  std::uint16_t GetDisplayFlags() const { return DisplayFlags; }
+  std::uint32_t GetRenderFlags() const { return RenderFlags; }
+  const int* GetRenderInts() const { return RenderInts; }
+  const float* GetRenderFloats() const { return RenderFloats; }
+  WStr GetUserPropBuffer() const { return UserPropBuffer; }
+  std::uint8_t GetBoneFlags() const { return BoneFlags; }
+  std::uint16_t GetTMLocks() const { return TMLocks; }
+  Point3 GetObjOffsetPos() const { return ObjOffsetPos; }
+  Quat GetObjOffsetRot() const { return ObjOffsetRot; }
+  ScaleValue GetObjOffsetScale() const { return ObjOffsetScale; }
+  Point3 GetSkinPosePos() const { return SkinPosePos; }
+  RefNodeRotation GetSkinPoseRot() const { return SkinPoseRot; }
+  ScaleValue GetSkinPoseScale() const { return SkinPoseScale; }
+  std::uint8_t GetDisplayValue1() const { return DisplayValue1; }
+  std::uint8_t GetDisplayValue2() const { return DisplayValue2; }
+  std::uint8_t GetBoneScaleType() const { return BoneScaleType; }
+  std::uint8_t GetBoneAxis() const { return BoneAxis; }
+  BOOL GetLoadedCopy() const { return LoadedCopy != 0; }
+  const Tab<LightObject*>& GetExclLights() const { return ExclLights; }
+  const Tab<ReferenceTarget*>& GetExclListMiscObjects() const { return ExclListMiscObjects; }
+  const Tab<int>& GetExclListMiscLists() const { return ExclListMiscLists; }
+  ReferenceTarget* GetObjLocDepObject() const { return ObjLocDepObject; }
+  const Tab<int>& GetSelectionSets() const { return SelectionSets; }
+  int GetNodeKind() const { return NodeKind; }
+  INode* GetReplacedNode() const { return ReplacedNode; }
+
+  // Drops the node at reset, new scene, 0x49 and before a scene file opens.
+  static void OnSceneEvent(void* param, NotifyInfo* info);
+
+  // ---- Modifier stack (owned by the modifier-stack work) ----
+ public:
+  // Recording the stack (at creation, and when the node reports changes).
+  void MonitorModifiersAtCreation();
+  void MonitorModifiers();
+  void MonitorWSModifiers();
+  void MonitorOSModifiers();
+  void CheckOSStructure();
+  void RecordModifierToggles(BOOL ws, int index);
+  void RecordModifierRename(BOOL ws, int index);
+  void RecordBaseObject();
+  // Full-pipeline mode: the whole object-space pipeline held as one entry.
+  void TrackFullObject();
+  void MakeFullOSEntry();
+  void RecollectFullOSRefAnims();
+  void MonitorFullObject();
+  // Another record sharing lower levels of this pipeline: -1, or the
+  // number of this node's own object-space levels above the shared one.
+  int AdoptSharedModifierEdits();
+  // The record of another scene node that uses obj (through derived
+  // objects and modifier applications) and has modifier edits; depth
+  // counts the object-space derived objects met on the way up.
+  RefNode* FindSharingRefNode(ReferenceTarget* obj, ReferenceTarget* skip, int& depth);
+  // Puts the user's modifier edits back on a reloaded node.
+  void OverrideModifiers();
+  // Wraps user-added modifiers that carry local data (Collect).
+  void CollectModifiers();
+  void ReReferenceModifiers();
+  void LockModifiers();
+  void ClearFullOSEntry();
+  void ResetModifierRecords();
+  // Frees every record of the five lists (no reference calls).
+  void FreeModifierRecords();
+  void CloneModifierRecords(RefNode* clone, RemapDir& remap);
+  WStr DescribeModifierLists();
+  int GetRefModState(Modifier* mod);
+  static int CountStackModifiers(Object* obj);
+  static IDerivedObject* CreateEmptyDerivedObject();
+  static IDerivedObject* CreateEmptyWSDerivedObject();
+
+  // The lists: one record per tracked world-space / object-space modifier
+  // (top first) and the edits of file modifiers.
+  const Tab<RefModifier*>& GetWSRefMods() const { return WSRefMods; }
+  const Tab<RefModifier*>& GetOSRefMods() const { return OSRefMods; }
+  const Tab<ModDeleted*>& GetDeletedMods() const { return DeletedMods; }
+  const Tab<ModChangedName*>& GetRenamedMods() const { return RenamedMods; }
+  const Tab<ModChangedToggles*>& GetToggledMods() const { return ToggledMods; }
+  int GetWSModCount() const { return WSModCount; }
+  int GetOSModCount() const { return OSModCount; }
+  BOOL IsModMonitoringEnabled() const { return ModMonitoringEnabled != 0 ? TRUE : FALSE; }
+  // Messages from the node (249) and from tracked modifiers (80, 247,
+  // 645): TRUE when taken.
+  BOOL HandleModifierMessage(RefTargetHandle hTarget, PartID partID, RefMessage message);
+  BOOL IsBaseObjectPending() const { return BaseObjectPending != 0 ? TRUE : FALSE; }
+  void SetBaseObjectPending(BOOL on) { BaseObjectPending = on ? 1 : 0; }
+
+  // List editing (each sets the references of the slots it fills).
+  void AppendWSRefMod(ReferenceTarget* target, int index, std::uint8_t state, const WStr* name);
+  void AppendOSRefMod(ReferenceTarget* target, int index, std::uint8_t state, const WStr* name);
+  void InsertWSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name);
+  void InsertOSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name);
+  void ReplaceWSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name);
+  void ReplaceOSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name);
+  void SetWSModReference(int position, ReferenceTarget* target);
+  void SetOSModReference(int position, ReferenceTarget* target);
+  void DeleteOSModReference(int position);
+  // The entry releases its reference and leaves the list.
+  void RemoveWSRefMod(int position);
+  void RemoveOSRefMod(int position);
+  // Points a slot of the lists at target (no undo record of its own) and
+  // deletes the old target when nothing else holds it.
+  void SetModifierSlot(int slot, ReferenceTarget* target);
+  // Undo of the lists: every slot lets go of its target / every entry's
+  // target is referenced again, after the lists were replaced.
+  void UnlinkModifierSlots();
+  void LinkModifierSlots();
+  RefAnim* CreateModifierRefAnims(Modifier* mod, int pathNumber);
+  bool ShiftModifierRefAnims(RefModifier* entry, int pathNumber, int delta);
+  void NotifyModStackChanged(const Tab<RefAnim*>& records);
+
+  // Undo of the lists: one RefModsRestore per hold.
+  void HoldMods();
+  void CopyWSRefModsTo(Tab<RefModifier*>& table);
+  void CopyOSRefModsTo(Tab<RefModifier*>& table);
+  void CopyDeletedModsTo(Tab<ModDeleted*>& table);
+  void CopyRenamedModsTo(Tab<ModChangedName*>& table);
+  void CopyToggledModsTo(Tab<ModChangedToggles*>& table);
+  void SetWSRefModsFrom(const Tab<RefModifier*>& table);
+  void SetOSRefModsFrom(const Tab<RefModifier*>& table);
+  void SetDeletedModsFrom(const Tab<ModDeleted*>& table);
+  void SetRenamedModsFrom(const Tab<ModChangedName*>& table);
+  void SetToggledModsFrom(const Tab<ModChangedToggles*>& table);
+  void SetModCounts(int ws, int os);
+
+  Tab<RefModifier*> WSRefMods;
+  Tab<RefModifier*> OSRefMods;
+  Tab<ModDeleted*> DeletedMods;
+  Tab<ModChangedName*> RenamedMods;
+  Tab<ModChangedToggles*> ToggledMods;
+  int WSModCount = 0;
+  int OSModCount = 0;
+  int BaseObjectPending = 0;
+  int ModMonitoringEnabled = 1;
+
  protected:
-  int Loaded = 0;
+  void AppendDeletedMod(const WStr& name, int index);
+  // Steps of OverrideModifiers: the world-space and object-space lists
+  // bound again to the live stack (names and positions by stack position).
+  void RebuildWSEntries(int osCount, const Tab<WStr>& names, const Tab<int>& positions);
+  void RebuildOSEntries(int ownLevels, int floor, const Tab<WStr>& names, const Tab<int>& positions);
+  // A new derived object between the node and its base object.
+  IDerivedObject* PutDerivedObjectOnBase();
+  // CollectModifiers over one list and its stack.
+  void WrapLocalData(Tab<RefModifier*>& list, IDerivedObject* d, bool ws);
+
+ public:
+  // ---- end Modifier stack ----
+
+ protected:
+  // Captures of one property group each.
+  void CaptureMaterial();
+  void CaptureObjectOffset();
+  void CaptureSkinPose();
+  void CaptureHidden();
+  void CaptureFrozen();
+  void CaptureDisplay();
+  void CaptureRender();
+  void CaptureUserProps();
+  void CaptureBone();
+  void CaptureGroupFlags();
+  void CaptureTMLocks();
+  // Comparisons: capture, and set the group's bit when the value changed.
+  void CompareObjectOffset();
+  void CompareSkinPose();
+  void CompareUserProps();
+  void CompareTMLocks();
+  void CommitLightScan();
+  void CommitMiscLightScan();
+  BOOL IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker* dependent, int depth);
+
+  // Appliers, in the order ApplyOverrides runs them.
+  void OverrideName();
+  void OverrideMaterial();
+  void OverrideParent();
+  void OverrideGrouping();
+  void OverrideLayer();
+  void OverrideObjectOffsetTM();
+  void OverrideSkinPose();
+  void OverrideWireColor();
+  void OverrideHidden();
+  void OverrideFrozen();
+  void OverridePropsDisplay();
+  void OverridePropsRender();
+  void OverridePropsUser();
+  void OverridePropsBone();
+  void OverrideTMLocks();
+  void OverrideExclList();
+  void OverrideExclListMisc();
+  void OverrideSelectionSets();
+  void OverrideObjLocDep();
+  void OverrideChildren();
+
+  // The main handling of a message from the node / from another sender.
+  void HandleNodeMessage(PartID& partID, RefMessage message);
+  void HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message);
+  // Sets the bit undoably when it is clear.
+  void SetWhenClear(std::uint32_t mask, BOOL undoable);
+  // Drops every entry of a reference table from the end.
+  void DropTableRefs(int (RefNode::*index)(int), int count);
+
+  friend class PostPatchParent;
+
   WStr Name;
+  int Loaded = 0;
+  int LoadedCopy = 0;
   std::uint32_t OverriddenFlags = 0;
   WStr OverrideNodeName;
+  Mtl* Material = nullptr;
+  ReferenceTarget* Parent = nullptr;
+  INodeTab Children;
+  std::uint8_t GroupFlags = 0;
+  ILayer* Layer = nullptr;
+  Point3 ObjOffsetPos;
+  Quat ObjOffsetRot;
+  ScaleValue ObjOffsetScale{Point3(0, 0, 0), Quat()};
+  Point3 SkinPosePos;
+  RefNodeRotation SkinPoseRot;
+  ScaleValue SkinPoseScale{Point3(0, 0, 0), Quat()};
+  DWORD WireColor = 0;
+  std::uint16_t DisplayFlags = 0;
+  std::uint8_t DisplayValue1 = 0;
+  std::uint8_t DisplayValue2 = 0;
+  std::uint32_t RenderFlags = 0;
+  int RenderInts[5] = {};
+  float RenderFloats[9] = {};
+  WStr UserPropBuffer;
+  std::uint8_t BoneFlags = 0;
+  std::uint8_t BoneScaleType = 0;
+  std::uint8_t BoneAxis = 0;
+  std::uint16_t TMLocks = 0;
+  Tab<LightObject*> ExclLights;
+  Tab<LightObject*> PendingExclLights;
+  ReferenceTarget* ObjLocDepObject = nullptr;
+  int NodeKind = 0;
+  Tab<int> SelectionSets;
+  Tab<ReferenceTarget*> ExclListMiscObjects;
+  Tab<ReferenceTarget*> PendingExclListMiscObjects;
+  Tab<int> ExclListMiscLists;
+  Tab<int> PendingExclListMiscLists;
+  INode* ReplacedNode = nullptr;
 };
 
 // The node record attached to anim, or null.

@@ -170,7 +170,8 @@ BOOL RefAnim::IsLocationDependent(Animatable* anim) {
       } else if (sc == REFANIM_SUPERCLASS_ID) {
         decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
       } else if (sc == REFBASE_SUPER_CLASS_ID) {
-        decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
+        // A node or material record, not a RefAnim: its own weak-link rule.
+        decides = dep->IsRealDependency(target) != FALSE;
       } else if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
         Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
         decides = owner && owner->IsRefMaker() && IsLocationDependent(owner);

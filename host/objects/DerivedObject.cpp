@@ -17,6 +17,9 @@
 
 namespace {
 
+int g_stackEditDepth = 0;
+std::vector<AnimHandle> g_keptNotices;
+
 constexpr USHORT kAppTmChunk = 0x0010;
 constexpr USHORT kAppBoxChunk = 0x0011;
 constexpr USHORT kCountChunk = 0x0010;
@@ -284,7 +287,14 @@ class DerivedObj : public IDerivedObject {
       host::PutRestore(this, none, notify);
     }
   }
-  void StructureChanged() { NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED); }
+  void StructureChanged() {
+    if (g_stackEditDepth > 0) {
+      if (std::find(g_keptNotices.begin(), g_keptNotices.end(), GetHandle()) == g_keptNotices.end())
+        g_keptNotices.push_back(GetHandle());
+      return;
+    }
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+  }
 
   bool ws_;
   ReferenceTarget* obj_ = nullptr;
@@ -304,6 +314,27 @@ IDerivedObject* CreateDerivedObject(Object* pob) { return MakeDerived(false, pob
 IDerivedObject* CreateWSDerivedObject(Object* pob) { return MakeDerived(true, pob); }
 
 namespace host {
+
+StackEditScope::StackEditScope() { ++g_stackEditDepth; }
+
+StackEditScope::~StackEditScope() {
+  if (g_stackEditDepth == 1) Flush();
+  --g_stackEditDepth;
+}
+
+void StackEditScope::Flush() {
+  std::vector<AnimHandle> kept;
+  kept.swap(g_keptNotices);
+  // The notices go out as from outside any scope, whatever a receiver does.
+  struct Outside {
+    int depth = g_stackEditDepth;
+    Outside() { g_stackEditDepth = 0; }
+    ~Outside() { g_stackEditDepth = depth; }
+  } outside;
+  for (AnimHandle h : kept)
+    if (auto* d = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(h)))
+      d->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
 
 void RegisterDerivedObjectClasses() {
   static StdClassDesc derived(

@@ -63,6 +63,25 @@ class HOST_API IDerivedObject : public Object {
   ObjectState Eval(TimeValue t) override { return Eval(t, 0); }
 };
 
+namespace host {
+
+// A user's edit of a node's stack, as the modify panel makes it: the stack
+// changes, the node announces its new pipeline, and only then do the
+// changed derived objects tell their dependents of the structure change.
+// While a scope lives, derived objects keep their structure notices; the
+// outermost scope's end sends each once, in the order they came.
+class HOST_API StackEditScope {
+ public:
+  StackEditScope();
+  ~StackEditScope();
+  StackEditScope(const StackEditScope&) = delete;
+  StackEditScope& operator=(const StackEditScope&) = delete;
+  // Sends the kept notices now (the scope stays open).
+  static void Flush();
+};
+
+}  // namespace host
+
 // A new object-space derived object on pob (which may be null).
 HOST_API IDerivedObject* CreateDerivedObject(Object* pob = nullptr);
 // A new world-space derived object on pob (which may be null).

@@ -306,7 +306,11 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
       ReferenceTarget* t = src->GetReference(i);
       if (!t) continue;
       bool share = i == NODE_REF_LAYER || i == NODE_REF_MATERIAL || (i == NODE_REF_OBJECT && cloneType != NODE_COPY);
-      if (share)
+      if (i == NODE_REF_OBJECT && cloneType == NODE_REFERENCE)
+        // A reference shares the pipeline below a stack of its own, which
+        // starts empty.
+        copy->ReplaceReference(i, CreateDerivedObject(src->GetObjectRef()));
+      else if (share)
         copy->ReplaceReference(i, t);
       else if (src->IsRealDependency(t))
         copy->ReplaceReference(i, remap.CloneRef(t));
@@ -346,6 +350,8 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
 }
 
 void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
+  // The structure notices follow the node's announcement.
+  host::StackEditScope stackEdit;
   NotifyModifierEdit edit{&node, &mod, nullptr};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
   IDerivedObject* d = nullptr;
@@ -368,6 +374,7 @@ void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
 }
 
 BOOL Interface::DeleteModifier(INode& node, int modIndex) {
+  host::StackEditScope stackEdit;
   Object* obj = node.GetObjectRef();
   IDerivedObject* d = obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(obj) : nullptr;
   if (!d || modIndex < 0 || modIndex >= d->NumModifiers()) return FALSE;

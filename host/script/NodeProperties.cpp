@@ -8,6 +8,7 @@
 #include "Modifier.h"
 #include "Mtl.h"
 #include "Object.h"
+#include "NodeSwitchProperties.h"
 #include "ParamBlockScript.h"
 #include "ScriptBuiltins.h"
 
@@ -202,7 +203,7 @@ bool CheckNodeProperty(const WStr& name, const ScriptValue& value) {
   } else if (Is(name, L"wirecolor")) {
     ToWireColor(value);
   } else {
-    return false;
+    return CheckNodeSwitchProperty(name, value);
   }
   return true;
 }
@@ -240,6 +241,8 @@ bool GetNodeProperty(INode* node, const WStr& name, ScriptValue& out) {
     if (IDerivedObject* d = NodeDerivedObject(node))
       for (int i = 0; i < d->NumModifiers(); ++i) mods.push_back(ScriptValue::HostObject(d->GetModifier(i)));
     out = ScriptValue::Array(std::move(mods));
+  } else if (GetNodeSwitchProperty(node, name, out)) {
+    return true;
   } else {
     return GetParamProperty(BaseObjectOf(node), name, out);
   }
@@ -279,6 +282,8 @@ bool SetNodeProperty(INode* node, const WStr& name, const ScriptValue& value) {
     node->Freeze(ToBool(value) ? TRUE : FALSE);
   } else if (Is(name, L"wirecolor")) {
     node->SetWireColor(ToWireColor(value));
+  } else {
+    SetNodeSwitchProperty(node, name, value);
   }
   return true;
 }

@@ -300,8 +300,13 @@ TEST_F(LoadReferenceTest, SharedNodeStaysAsAShellThroughAFailedLoad) {
   VantorelHelper* helper = AddReference(path);
   ASSERT_NE(helper, nullptr);
   Run(L"delete $Lamp");
-  for (RefNode* record : helper->RefNodes())
-    if (record && record->GetName() == WStr(L"Box02")) record->SetOverridden(REFNODE_OBJ_SHARED, TRUE, FALSE);
+  // An attribute on the transform controller of a node of the user's
+  // refers to Box02: the node is used outside the reference.
+  INode* user = MakeBoxNode(L"UserBox");
+  CustAttrib* link = MakeAttribute();
+  link->ReplaceReference(0, GetCOREInterface()->GetINodeByName(L"Box02"));
+  user->GetTMController()->AllocCustAttribContainer();
+  user->GetTMController()->GetCustAttribContainer()->AppendCustAttrib(link);
   UnloadReference(helper);
   INode* shell = GetCOREInterface()->GetINodeByName(L"Box02");
   ASSERT_NE(shell, nullptr);

@@ -46,7 +46,8 @@ TEST_F(RefBaseTest, NodeRecordKeepsOneRecordPerTransformControllerAtItsPath) {
   EXPECT_EQ(record->GetName(), WStr(L"Box01"));
   ASSERT_NE(record->GetRecordedTree(), nullptr);
   EXPECT_EQ(record->GetRecordedTree()->Anim, node);
-  EXPECT_EQ(record->NumRefs(), 1 + record->NumRefAnims());
+  // The record's own slots follow the RefBase slots.
+  EXPECT_EQ(record->RefBase::NumRefs(), 1 + record->NumRefAnims());
 
   Control* prs = node->GetTMController();
   struct Expected {
@@ -344,7 +345,7 @@ TEST_F(RefBaseTest, UnusedRecordsGoAndPathRemovalLeavesEmptyEntries) {
   record->RemoveUnusedRefAnims();
   ASSERT_EQ(record->NumRefAnims(), 1);
   EXPECT_EQ(static_cast<RefAnim*>(record->GetRefAnim(0))->GetFlags(), REFANIM_MODIFIED);
-  EXPECT_EQ(record->NumRefs(), 2);
+  EXPECT_EQ(record->RefBase::NumRefs(), 2);
 }
 
 TEST_F(RefBaseTest, CloneCarriesOnlyRecordsWithOverrides) {

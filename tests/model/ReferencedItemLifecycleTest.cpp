@@ -102,13 +102,12 @@ class ReferencedItemLifecycleTest : public modeltest::SceneFixture {
   // node goes.
   void Reload() {
     RefNode* record = helper_->GetRefNode(0);
-    INode* old = node_;
     INode* fresh = MergeSource();
     ASSERT_NE(fresh, nullptr);
     {
       OperationPhaseScope load(VT_PHASE_LOAD);
+      // The record deletes the old node once it stands on the fresh one.
       record->Update(fresh);
-      GetCOREInterface()->DeleteNode(old);
     }
     BroadcastNotification(NOTIFY_VT_OPERATION_END);
     node_ = fresh;
@@ -285,7 +284,10 @@ TEST_P(LifecycleUndoTest, UndoAndRedoOnTheOpenedSceneRestoreTheMarks) {
   EXPECT_EQ(RecordAt({3, 3})->GetAnim(), ScaleOf(node_));
 
   // A collect, as before the next save, changes nothing more.
-  helper_->GetRefNode(0)->Collect();
+  {
+    OperationPhaseScope presave(VT_PHASE_PRESAVE);
+    helper_->GetRefNode(0)->Collect();
+  }
   EXPECT_EQ(Flags(helper_), after);
 }
 
@@ -314,7 +316,11 @@ TEST_P(LifecyclePhaseTest, ChangesDuringAnOperationAreNeverTakenForTheUsers) {
   // operation left it: only the user's own controller is Replaced.
   UserReplaceScale(node_);
   EXPECT_EQ(Flags(helper_), BaselineWith({{kScale, REFANIM_REPLACED}}));
-  helper_->GetRefNode(0)->Collect();
+  {
+    // As the engine collects: before a save.
+    OperationPhaseScope presave(VT_PHASE_PRESAVE);
+    helper_->GetRefNode(0)->Collect();
+  }
   EXPECT_EQ(Flags(helper_), BaselineWith({{kScale, REFANIM_REPLACED}}));
 }
 

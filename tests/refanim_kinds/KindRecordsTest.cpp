@@ -111,15 +111,20 @@ TEST_F(KindRecordFileTest, AddedAndRemovedAttributesSurviveSaveAndOpenAndComeBac
   ASSERT_NE(openedMine, nullptr);
   EXPECT_EQ(added->GetAnim(), openedMine);
 
+  // The reload deletes the opened node: what the test compares with is
+  // taken first.
+  NamedCustAttrib* openedA = Attribute(openedNode, L"A");
+  NamedCustAttrib* openedC = Attribute(openedNode, L"C");
   INode* fresh = Reload(opened, source);
   ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(GetCOREInterface()->GetINodeByName(L"Box01"), fresh);
 
   EXPECT_EQ(NamesOf(fresh), (std::vector<WStr>{L"A", L"C", L"Mine"}));
   EXPECT_EQ(Attribute(fresh, L"Mine"), openedMine);
   EXPECT_FLOAT_EQ(openedMine->AmountValue(), 9.0f);
   // The untouched ones are the file's.
-  EXPECT_NE(Attribute(fresh, L"A"), Attribute(openedNode, L"A"));
-  EXPECT_NE(Attribute(fresh, L"C"), Attribute(openedNode, L"C"));
+  EXPECT_NE(Attribute(fresh, L"A"), openedA);
+  EXPECT_NE(Attribute(fresh, L"C"), openedC);
   EXPECT_FLOAT_EQ(Attribute(fresh, L"C")->AmountValue(), 3.0f);
   EXPECT_NE(RecordOf(opened, Attribute(fresh, L"A")), nullptr);
   EXPECT_EQ(fresh->GetMtl()->GetName(), WStr(L"Wood"));

@@ -202,12 +202,14 @@ TEST_F(RefAnimCATest, AttributeChangedAsAWholeReplacesTheMergedOne) {
   userA->NotifyCustAttribChanged();
   EXPECT_EQ(record->GetFlags(), REFANIM_MODIFIED);
 
+  // The reload deletes the old node.
+  NamedCustAttrib* oldB = Attribute(node, L"B");
   INode* fresh = Reload(owner, path);
   ASSERT_NE(fresh, nullptr);
 
   EXPECT_EQ(NamesOf(fresh), (std::vector<WStr>{L"A", L"B"}));
   EXPECT_EQ(Attributes(fresh)->GetCustAttrib(0), userA);
-  EXPECT_NE(Attributes(fresh)->GetCustAttrib(1), Attribute(node, L"B"));
+  EXPECT_NE(Attributes(fresh)->GetCustAttrib(1), oldB);
   EXPECT_EQ(record->GetAnim(), userA);
   EXPECT_EQ(Numbers(record), (std::vector<int>{4, 0, 1}));
 }

@@ -74,12 +74,14 @@ TEST_F(RefAnimContainerTest, UnloadAndReloadLeaveTheMergedContainerLoadedAndReco
     owner_->Collect();
   }
   ASSERT_TRUE(ContainerOf(node->GetObjectRef())->IsUnloaded());
+  // The reload deletes the old node.
+  Object* oldContainer = node->GetObjectRef();
 
   INode* fresh = Reload(owner_, path);
   ASSERT_NE(fresh, nullptr);
 
   Object* fileContainer = fresh->GetObjectRef();
-  EXPECT_NE(fileContainer, node->GetObjectRef());
+  EXPECT_NE(fileContainer, oldContainer);
   EXPECT_FALSE(ContainerOf(fileContainer)->IsUnloaded());
   RefAnim* now = RecordOf(owner_, fileContainer);
   ASSERT_NE(now, nullptr);

@@ -1,0 +1,15 @@
+// The scans that tell node records which lights' exclusion lists and which
+// render elements' node lists hold their nodes, run before an unload and a
+// save so the records can put their nodes back into the lists after a
+// reload.
+#pragma once
+
+class VantorelHelper;
+
+// Each node of a light's exclusion list that has a node record of owner
+// (of any helper when owner is null) gets the light recorded in it; empty
+// entries leave the lists.
+void CollectLightExclusionRefs(VantorelHelper* owner);
+// Each node of a render element's node list that has a node record of
+// owner (any when null) gets the element and the list number recorded.
+void CollectObjectNodeListRefs(VantorelHelper* owner);

@@ -1,0 +1,49 @@
+// The undo record of a node record's modifier lists: the lists as they were
+// before the first change within a hold, and as they were before the last
+// undo, so that undo and redo bring back the records together with the
+// user's stack edit they describe. The renamed and toggled lists are kept
+// too, so an undone rename or toggle is not re-applied at the next reload.
+#pragma once
+
+#include "Hold.h"
+#include "model/RefModifier.h"
+
+class RefNode;
+
+// Set on a RefNode's animatable flags while a RefModsRestore of it is on
+// the current hold.
+constexpr DWORD MODS_HELD = 0x1000;
+
+class RefModsRestore : public RestoreObj {
+ public:
+  // Copies the node's lists and counts as the undo state.
+  explicit RefModsRestore(RefNode* node);
+  ~RefModsRestore() override;
+  RefModsRestore(const RefModsRestore&) = delete;
+  RefModsRestore& operator=(const RefModsRestore&) = delete;
+
+  void Restore(int isUndo) override;
+  void Redo() override;
+  int Size() override { return kRecordSize; }
+  void EndHold() override;
+
+ private:
+  static constexpr int kRecordSize = 120;
+
+  struct State {
+    Tab<RefModifier*> ws;
+    Tab<RefModifier*> os;
+    Tab<ModDeleted*> deleted;
+    Tab<ModChangedName*> renamed;
+    Tab<ModChangedToggles*> toggled;
+    int wsCount = 0;
+    int osCount = 0;
+    void Free();
+  };
+  void Take(State& into);
+  void Put(const State& from);
+
+  RefNode* Node;
+  State Undo;
+  State RedoState;
+};

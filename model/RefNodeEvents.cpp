@@ -1,0 +1,254 @@
+// The node record's live view of the user's edits: the reference messages
+// that reach it from its node, from tracked modifiers and children, and
+// the plug-in's own messages the engine sends for changes the host reports
+// only as notifications. Each sets an overridden bit and captures the new
+// value, or changes the record's references.
+#include "Hold.h"
+#include "SuperClassIds.h"
+#include "core/FlagRestore.h"
+#include "core/OperationState.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefModifier.h"
+#include "model/RefNode.h"
+#include "model/RefNodeSwitches.h"
+#include "model/VantorelRefMessages.h"
+
+namespace {
+
+// Part id bits of REFMSG_NODE_DISPLAY_PROP_CHANGED.
+constexpr PartID kPartHiddenBit = 0x1;
+constexpr PartID kPartFrozenBit = 0x2;
+constexpr const MCHAR* kLayerOverrideUndoName = L"Layer Override";
+
+bool IsStructureMessage(RefMessage m) {
+  return m == REFMSG_CONTROLREF_CHANGE || m == REFMSG_SUBANIM_STRUCTURE_CHANGED ||
+         m == REFMSG_VT_SUBANIM_STRUCTURE_CHANGED;
+}
+bool IsModifierMessage(RefMessage m) {
+  return m == REFMSG_CHANGE || m == REFMSG_OBREF_CHANGE || m == REFMSG_NODE_NAMECHANGE ||
+         m == REFMSG_MODIFIER_NAME_CHANGED;
+}
+
+}  // namespace
+
+RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget, PartID& partID,
+                                    RefMessage message, BOOL /*propagate*/) {
+  if (!Loaded) return REF_STOP;
+  const bool fromNode = hTarget && hTarget == Target;
+  const int phase = GetOperationPhase();
+  if (phase == VT_PHASE_LOAD) {
+    if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
+    if (hTarget && hTarget == Parent && message == REFMSG_VT_CHILDREN_ATTACHED && IsOverridden(REFNODE_OVR_PARENT))
+      OverrideParent();
+    if (fromNode && message == REFMSG_NODE_PRE_DELETE) NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_DELETED_ON_LOAD);
+    if (!(ModifierOverrideRunning && ModMonitoringEnabled)) return REF_STOP;
+  } else if (phase != VT_PHASE_NONE) {
+    // The operation's own structure changes are not the user's: the tree
+    // is recorded again once the operation has ended, as during a load.
+    if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
+    return REF_STOP;
+  } else if (IsUndoOrRedoing()) {
+    // Only the recorded tree follows the node.
+    if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED)
+      RefBase::NotifyRefChanged(FOREVER, hTarget, partID, message, FALSE);
+    return REF_STOP;
+  }
+  if (fromNode)
+    HandleNodeMessage(partID, message);
+  else if (hTarget && hTarget != Parent)
+    HandleOtherMessage(hTarget, partID, message);
+  return REF_STOP;
+}
+
+void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
+  INode* node = GetNode();
+  if (!node) return;
+  if (IsModifierMessage(message)) {
+    HandleModifierMessage(Target, partID, message);
+    return;
+  }
+  if (IsStructureMessage(message)) {
+    if (partID == VT_PART_IGNORE_STRUCTURE) return;
+    if (partID == VT_PART_STRUCTURE_CHANGING) {
+      RecollectPending = 1;
+      return;
+    }
+    CheckOSStructure();
+    Recollect();
+    // The by-layer switches change with a structure message of their own.
+    std::uint32_t flags = 0;
+    int ints[5];
+    float floats[9];
+    RefNodeSwitches::ReadRender(node, flags, ints, floats);
+    if (!IsOverridden(REFNODE_OVR_PROPS_RENDER) &&
+        (flags & REFNODE_RENDER_BY_LAYER_BITS) != (RenderFlags & REFNODE_RENDER_BY_LAYER_BITS)) {
+      RenderFlags = (RenderFlags & ~REFNODE_RENDER_BY_LAYER_BITS) | (flags & REFNODE_RENDER_BY_LAYER_BITS);
+      SetOverridden(REFNODE_OVR_PROPS_RENDER, TRUE, TRUE);
+    }
+    const std::uint16_t byLayer = RefNodeSwitches::ReadDisplayFlags(node) & REFNODE_DISP_BY_LAYER;
+    if (!IsOverridden(REFNODE_OVR_PROPS_DISPLAY) && byLayer != (DisplayFlags & REFNODE_DISP_BY_LAYER)) {
+      DisplayFlags = static_cast<std::uint16_t>((DisplayFlags & ~REFNODE_DISP_BY_LAYER) | byLayer);
+      SetOverridden(REFNODE_OVR_PROPS_DISPLAY, TRUE, TRUE);
+    }
+    return;
+  }
+  switch (message) {
+    case REFMSG_NODE_WIRECOLOR_CHANGED: {
+      DWORD before = WireColor;
+      CollectWireColor();
+      // Kept set after an undo: the colour the record holds is the user's.
+      if (before != WireColor) SetOverridden(REFNODE_OVR_WIRE_COLOR, TRUE, FALSE);
+      return;
+    }
+    case REFMSG_NODE_MATERIAL_CHANGED: {
+      Mtl* current = node->GetMtl();
+      if (current == Material) return;
+      if (IsOverridden(REFNODE_OVR_MATERIAL)) {
+        ReplaceReference(MaterialRefIndex(), current);
+      } else {
+        Material = nullptr;
+        SetOverridden(REFNODE_OVR_MATERIAL, TRUE, TRUE);
+        ReplaceReference(MaterialRefIndex(), current);
+      }
+      return;
+    }
+    case REFMSG_NODE_RENDERING_PROP_CHANGED:
+    case REFMSG_NODE_GI_PROP_CHANGED:
+    case REFMSG_VT_RENDER_PROPS_CHANGED: {
+      if (IsOverridden(REFNODE_OVR_PROPS_RENDER)) {
+        CaptureRender();
+        return;
+      }
+      std::uint32_t flags = RenderFlags;
+      int ints[5];
+      float floats[9];
+      for (int k = 0; k < 5; ++k) ints[k] = RenderInts[k];
+      for (int k = 0; k < 9; ++k) floats[k] = RenderFloats[k];
+      CaptureRender();
+      bool changed = flags != RenderFlags;
+      for (int k = 0; k < 5; ++k) changed = changed || ints[k] != RenderInts[k];
+      // Exact comparison; an unordered pair (NaN) counts as a change.
+      for (int k = 0; k < 9; ++k) changed = changed || !(floats[k] == RenderFloats[k]);
+      if (changed) SetOverridden(REFNODE_OVR_PROPS_RENDER, TRUE, TRUE);
+      return;
+    }
+    case REFMSG_NODE_DISPLAY_PROP_CHANGED: {
+      if (partID & kPartHiddenBit) {
+        std::uint16_t before = DisplayFlags & REFNODE_DISP_HIDDEN;
+        CaptureHidden();
+        if (!IsOverridden(REFNODE_OVR_HIDDEN) && before != (DisplayFlags & REFNODE_DISP_HIDDEN))
+          SetOverridden(REFNODE_OVR_HIDDEN, TRUE, TRUE);
+      }
+      if (partID & kPartFrozenBit) {
+        std::uint16_t before = DisplayFlags & REFNODE_DISP_FROZEN;
+        CaptureFrozen();
+        if (!IsOverridden(REFNODE_OVR_FROZEN) && before != (DisplayFlags & REFNODE_DISP_FROZEN))
+          SetOverridden(REFNODE_OVR_FROZEN, TRUE, TRUE);
+      }
+      if (!(partID & (kPartHiddenBit | kPartFrozenBit))) {
+        std::uint16_t flags = DisplayFlags;
+        std::uint8_t v1 = DisplayValue1, v2 = DisplayValue2;
+        CaptureDisplay();
+        if (!IsOverridden(REFNODE_OVR_PROPS_DISPLAY) &&
+            (flags != DisplayFlags || v1 != DisplayValue1 || v2 != DisplayValue2))
+          SetOverridden(REFNODE_OVR_PROPS_DISPLAY, TRUE, TRUE);
+      }
+      return;
+    }
+    case REFMSG_NODE_PRE_DELETE:
+      // The helper may drop its last reference to this record here: this
+      // is the last thing the record does with the message.
+      if (Owner) Owner->RememberDeletedNode(this);
+      return;
+    case REFMSG_VT_NODE_LINKED: {
+      SetWhenClear(REFNODE_OVR_PARENT, TRUE);
+      INode* parent = node->GetParentNode();
+      ReferenceTarget* recorded = nullptr;
+      if (parent && !parent->IsRootNode()) {
+        RefNode* parentRecord = GetRefNodeFromAnim(parent);
+        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
+      }
+      if (recorded != Parent) ReplaceReference(ParentRefIndex(), recorded);
+      Matrix3 tm = node->GetNodeTM(0);
+      node->SetNodeTM(0, tm);
+      return;
+    }
+    case REFMSG_VT_CHILD_LINKED: {
+      SetWhenClear(REFNODE_OVR_CHILDREN, TRUE);
+      auto* child = reinterpret_cast<INode*>(partID);
+      if (child && !GetRefNodeFromAnim(child)) {
+        INode* none = nullptr;
+        Children.Append(none);
+        ReplaceReference(ChildRefIndex(Children.Count() - 1), child);
+      }
+      return;
+    }
+    case REFMSG_VT_GROUP_CHANGED:
+      SetWhenClear(REFNODE_OVR_GROUPING, TRUE);
+      CaptureGroupFlags();
+      return;
+    case REFMSG_VT_LAYER_CHANGED: {
+      const bool begun = !theHold.Holding();
+      if (begun) theHold.Begin();
+      SetWhenClear(REFNODE_OVR_LAYER, TRUE);
+      CollectLayer();
+      if (begun) theHold.Accept(kLayerOverrideUndoName);
+      return;
+    }
+    case REFMSG_VT_DISPLAY_PROPS_CHANGED:
+      SetWhenClear(REFNODE_OVR_PROPS_DISPLAY, FALSE);
+      CaptureDisplay();
+      return;
+    case REFMSG_VT_USER_PROPS_CHANGED:
+      SetWhenClear(REFNODE_OVR_PROPS_USER, TRUE);
+      CaptureUserProps();
+      return;
+    case REFMSG_VT_BONE_PROPS_CHANGED:
+      SetWhenClear(REFNODE_OVR_PROPS_BONE, TRUE);
+      CaptureBone();
+      return;
+    default:
+      return;
+  }
+}
+
+void RefNode::HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message) {
+  if (IsModifierMessage(message)) {
+    HandleModifierMessage(hTarget, partID, message);
+    return;
+  }
+  switch (message) {
+    case REFMSG_VT_NODE_LINKED:
+    case REFMSG_VT_NODE_ADOPTED: {
+      for (int k = 0; k < Children.Count(); ++k) {
+        if (Children[k] != hTarget) continue;
+        INode* child = Children[k];
+        bool drop =
+            message == REFMSG_VT_NODE_LINKED ? child->GetParentNode() != Target : GetRefNodeFromAnim(child) != nullptr;
+        // The entry stays, empty, so later slots keep their numbers.
+        if (drop) DeleteReference(ChildRefIndex(k));
+      }
+      return;
+    }
+    case REFMSG_VT_GET_TARGET:
+      if (partID) *reinterpret_cast<ReferenceTarget**>(partID) = Target;
+      return;
+    default:
+      return;
+  }
+}
+
+void RefNode::RecordRename(const WStr& newName) {
+  SetWhenClear(REFNODE_OVR_NAME, TRUE);
+  OverrideNodeName = newName;
+  if (IsOverridden(REFNODE_NAME_UNPREFIXED)) return;
+  WStr prefix = GetNamePrefix();
+  if (prefix.isNull()) return;
+  WStr lead = prefix + L"_";
+  const std::wstring name(OverrideNodeName.data());
+  const std::wstring head(lead.data());
+  if (name.compare(0, head.size(), head) == 0)
+    OverrideNodeName = WStr(name.substr(head.size()).c_str());
+  else
+    SetOverridden(REFNODE_NAME_UNPREFIXED, TRUE, TRUE);
+}

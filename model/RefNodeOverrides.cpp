@@ -1,0 +1,304 @@
+// Re-application after a reload: every change the user had made to the old
+// node, as the overridden bits and the captured fields record it, is put
+// onto the freshly merged node in a fixed order; then the modifier edits
+// and the RefAnim records follow, and last the children.
+#include <memory>
+
+#include "DependentIterator.h"
+#include "DerivedObject.h"
+#include "Interface.h"
+#include "LightObject.h"
+#include "SuperClassIds.h"
+#include "core/DependencySearch.h"
+#include "core/FlagRestore.h"
+#include "core/NodeListScans.h"
+#include "engine/SelectionSetStore.h"
+#include "model/RefNode.h"
+#include "model/RefNodeSwitches.h"
+#include "model/VantorelRefMessages.h"
+
+namespace {
+
+// Step ids: the string-table text of each is what an error report shows.
+constexpr int kStepName = 140;
+constexpr int kStepMaterial = 141;
+constexpr int kStepParent = 142;
+constexpr int kStepGrouping = 143;
+constexpr int kStepLayer = 144;
+constexpr int kStepObjectOffset = 145;
+constexpr int kStepSkinPose = 146;
+constexpr int kStepWireColor = 147;
+constexpr int kStepHidden = 148;
+constexpr int kStepFrozen = 149;
+constexpr int kStepDisplay = 150;
+constexpr int kStepRender = 151;
+constexpr int kStepUser = 152;
+constexpr int kStepBone = 153;
+constexpr int kStepTMLocks = 154;
+constexpr int kStepExclList = 155;
+constexpr int kStepObjLocDep = 156;
+constexpr int kStepChildren = 157;
+constexpr int kStepSelectionSets = 161;
+constexpr int kStepExclListMisc = 165;
+
+struct ListFunction {
+  Class_ID classID;
+  Interface_ID interfaceID;
+};
+const ListFunction kNodeListSetters[] = {
+    {Class_ID(0x963a9436, 0x30d57a4a), Interface_ID(0x21482d22, 0x2f863572)},
+    {Class_ID(0x6d5c764b, 0x084f18fd), Interface_ID(0x540f10a8, 0x30521421)},
+    {Class_ID(0x7e99293c, 0x0a9013c7), Interface_ID(0x3e9f3354, 0x13dc2f00)},
+};
+
+}  // namespace
+
+// Appends node to node list `list` of a render element and sets the list
+// back; 1 when done, 0 for an object without such a list.
+int AddNodeToObjectNodeList(ReferenceTarget* object, int list, INode* node) {
+  if (!object) return 0;
+  for (const ListFunction& f : kNodeListSetters) {
+    if (object->ClassID() != f.classID) continue;
+    std::unique_ptr<INodeTab> nodes(GetObjectNodeList(object, list));
+    if (!nodes) return 0;
+    FPInterface* fpi = object->GetInterface(f.interfaceID);
+    if (!fpi) return 0;
+    nodes->Append(node);
+    FunctionID setter = 1;
+    if (&f == &kNodeListSetters[0]) setter = list == 1 ? 5 : (list == 2 ? 9 : 1);
+    FPParams params(1, TYPE_INODE_TAB, nodes.get());
+    fpi->Invoke(setter, &params);
+    return 1;
+  }
+  return 0;
+}
+
+void RefNode::ApplyOverrides() {
+  BusyScope busy(this);
+  int step = -1;
+  struct Applier {
+    std::uint32_t bit;
+    int step;
+    void (RefNode::*apply)();
+  };
+  static const Applier kAppliers[] = {
+      {REFNODE_OVR_NAME, kStepName, &RefNode::OverrideName},
+      {REFNODE_OVR_MATERIAL, kStepMaterial, &RefNode::OverrideMaterial},
+      {REFNODE_OVR_PARENT, kStepParent, &RefNode::OverrideParent},
+      {REFNODE_OVR_GROUPING, kStepGrouping, &RefNode::OverrideGrouping},
+      {REFNODE_OVR_LAYER, kStepLayer, &RefNode::OverrideLayer},
+      {REFNODE_OVR_OBJECT_OFFSET_TM, kStepObjectOffset, &RefNode::OverrideObjectOffsetTM},
+      {REFNODE_OVR_SKIN_POSE, kStepSkinPose, &RefNode::OverrideSkinPose},
+      {REFNODE_OVR_WIRE_COLOR, kStepWireColor, &RefNode::OverrideWireColor},
+      {REFNODE_OVR_HIDDEN, kStepHidden, &RefNode::OverrideHidden},
+      {REFNODE_OVR_FROZEN, kStepFrozen, &RefNode::OverrideFrozen},
+      {REFNODE_OVR_PROPS_DISPLAY, kStepDisplay, &RefNode::OverridePropsDisplay},
+      {REFNODE_OVR_PROPS_RENDER, kStepRender, &RefNode::OverridePropsRender},
+      {REFNODE_OVR_PROPS_USER, kStepUser, &RefNode::OverridePropsUser},
+      {REFNODE_OVR_PROPS_BONE, kStepBone, &RefNode::OverridePropsBone},
+      {REFNODE_OVR_TM_LOCKS, kStepTMLocks, &RefNode::OverrideTMLocks},
+      {REFNODE_OVR_EXCL_LIST, kStepExclList, &RefNode::OverrideExclList},
+      {REFNODE_OVR_EXCL_LIST_MISC, kStepExclListMisc, &RefNode::OverrideExclListMisc},
+      {REFNODE_OVR_SELECTION_SETS, kStepSelectionSets, &RefNode::OverrideSelectionSets},
+      {REFNODE_OVR_OBJ_LOC_DEP, kStepObjLocDep, &RefNode::OverrideObjLocDep},
+  };
+  try {
+    for (const Applier& a : kAppliers) {
+      step = a.step;
+      if (IsOverridden(a.bit)) (this->*a.apply)();
+    }
+    OverrideModifiers();
+    RefBase::ApplyOverrides();
+    Busy = 1;
+    step = kStepChildren;
+    if (IsOverridden(REFNODE_OVR_CHILDREN)) OverrideChildren();
+  } catch (const MAXException& e) {
+    ReportError(nullptr, WStr(L"Error Overriding RefNode"), step, &e);
+  } catch (...) {
+    ReportError(nullptr, WStr(L"Unknown Error Overriding RefNode"), step, nullptr);
+  }
+}
+
+void RefNode::OverrideName() {
+  if (INode* node = GetNode()) node->SetName(OverrideNodeName);
+}
+
+void RefNode::OverrideMaterial() {
+  INode* node = GetNode();
+  if (!node) return;
+  node->SetMtl(Material);
+  if (Material) Material->Validity(GetCOREInterface()->GetTime());
+}
+
+void RefNode::OverrideParent() {
+  INode* node = GetNode();
+  if (!node) return;
+  if (!Parent) {
+    node->Detach(0, FALSE);
+  } else if (Parent->SuperClassID() == BASENODE_CLASS_ID) {
+    static_cast<INode*>(Parent)->AttachChild(node, FALSE);
+  } else if (RefNode* parentRecord = dynamic_cast<RefNode*>(Parent)) {
+    if (INode* parentNode = parentRecord->GetNode()) parentNode->AttachChild(node, FALSE);
+  }
+}
+
+void RefNode::OverrideGrouping() {
+  INode* node = GetNode();
+  if (!node) return;
+  node->SetGroupMember((GroupFlags & REFNODE_GROUP_MEMBER) ? TRUE : FALSE);
+  node->SetGroupHead((GroupFlags & REFNODE_GROUP_HEAD) ? TRUE : FALSE);
+  node->SetGroupMemberOpen((GroupFlags & REFNODE_GROUP_OPEN_MEMBER) ? TRUE : FALSE);
+  node->SetGroupHeadOpen((GroupFlags & REFNODE_GROUP_OPEN_HEAD) ? TRUE : FALSE);
+}
+
+void RefNode::OverrideLayer() {
+  INode* node = GetNode();
+  if (!node || !Layer) return;
+  if (IsLayerInScene(Layer)) {
+    Layer->AddToLayer(node);
+    return;
+  }
+  ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
+  if (!manager) return;
+  // A layer of the same name took the place of the recorded one.
+  for (int k = 0; k < manager->GetLayerCount(); ++k) {
+    ILayer* layer = manager->GetLayer(k);
+    if (layer && layer->GetName() == Layer->GetName()) {
+      layer->AddToLayer(node);
+      CollectLayer();
+      return;
+    }
+  }
+  manager->AddLayer(Layer);
+  Layer->AddToLayer(node);
+}
+
+void RefNode::OverrideObjectOffsetTM() {
+  INode* node = GetNode();
+  if (!node) return;
+  node->SetObjOffsetPos(ObjOffsetPos);
+  node->SetObjOffsetRot(ObjOffsetRot);
+  node->SetObjOffsetScale(ObjOffsetScale);
+}
+
+void RefNode::OverrideSkinPose() {
+  INode* node = GetNode();
+  auto* pose = node ? dynamic_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
+  if (!pose) return;
+  pose->SetSkinPos(SkinPosePos);
+  pose->SetSkinRotValue(RefNodeSwitches::ToRotationValue(SkinPoseRot));
+  pose->SetSkinScaleValue(SkinPoseScale);
+}
+
+void RefNode::OverrideWireColor() {
+  if (INode* node = GetNode()) node->SetWireColor(WireColor);
+}
+
+void RefNode::OverrideHidden() {
+  if (INode* node = GetNode()) node->Hide((DisplayFlags & REFNODE_DISP_HIDDEN) ? TRUE : FALSE);
+}
+
+void RefNode::OverrideFrozen() {
+  if (INode* node = GetNode()) node->Freeze((DisplayFlags & REFNODE_DISP_FROZEN) ? TRUE : FALSE);
+}
+
+void RefNode::OverridePropsDisplay() {
+  INode* node = GetNode();
+  if (!node) return;
+  auto* byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+  // While the node displays by layer its own switches cannot be written.
+  const BOOL wasOn = byLayer ? byLayer->GetDisplayByLayer() : FALSE;
+  if (wasOn) byLayer->SetDisplayByLayer(FALSE);
+  RefNodeSwitches::WriteDisplaySwitches(node, DisplayFlags);
+  if (byLayer) {
+    if (wasOn) byLayer->SetDisplayByLayer(TRUE);
+    byLayer->SetDisplayByLayer((DisplayFlags & REFNODE_DISP_BY_LAYER) ? TRUE : FALSE);
+  }
+  node->SetDisplayValue(NODE_DISP_VERTEX_COLOR_TYPE, DisplayValue1);
+  node->SetDisplayValue(NODE_DISP_VERTEX_COLOR_CHANNEL, DisplayValue2);
+}
+
+void RefNode::OverridePropsRender() {
+  // A node without the global-illumination interface keeps the switches it
+  // has; the interface's values are skipped.
+  if (INode* node = GetNode()) RefNodeSwitches::WriteRender(node, RenderFlags, RenderInts, RenderFloats);
+}
+
+void RefNode::OverridePropsUser() {
+  if (INode* node = GetNode()) node->SetUserPropBuffer(UserPropBuffer);
+}
+
+void RefNode::OverridePropsBone() {
+  INode* node = GetNode();
+  if (!node) return;
+  RefNodeSwitches::WriteBoneFlags(node, BoneFlags);
+  node->SetBoneScaleType(BoneScaleType);
+  node->SetBoneAxis(BoneAxis);
+}
+
+void RefNode::OverrideTMLocks() {
+  INode* node = GetNode();
+  if (!node) return;
+  for (int type = 0; type < 3; ++type)
+    for (int axis = 0; axis < 3; ++axis)
+      node->SetTransformLock(type, axis, (TMLocks & (1u << (3 * type + axis))) ? TRUE : FALSE);
+}
+
+void RefNode::OverrideExclList() {
+  INode* node = GetNode();
+  if (!node) return;
+  for (LightObject* light : ExclLights)
+    if (light)
+      if (ExclList* list = light->GetExclList()) list->AddNode(node);
+}
+
+void RefNode::OverrideExclListMisc() {
+  INode* node = GetNode();
+  if (!node) return;
+  while (ExclListMiscLists.Count() < ExclListMiscObjects.Count()) ExclListMiscLists.Append(0);
+  for (int k = 0; k < ExclListMiscObjects.Count(); ++k)
+    if (ExclListMiscObjects[k]) AddNodeToObjectNodeList(ExclListMiscObjects[k], ExclListMiscLists[k], node);
+}
+
+void RefNode::OverrideSelectionSets() {
+  INode* node = GetNode();
+  if (!node || IsOwnerNested()) return;
+  for (int index : SelectionSets) AddNodeToSelectionSetStore(node, index);
+  SelectionSets.ZeroCount();
+  SetOverridden(REFNODE_OVR_SELECTION_SETS, FALSE, TRUE);
+}
+
+void RefNode::OverrideObjLocDep() {
+  INode* node = GetNode();
+  if (!node || !ObjLocDepObject || IsOverridden(REFNODE_FULL_OS)) return;
+  ReferenceTarget* fresh = node->GetObjectRef();
+  ReferenceTarget* recorded = ObjLocDepObject;
+  ReferenceMaker* previous = this;
+  while (fresh && recorded && fresh != recorded) {
+    Tab<ReferenceMaker*> dependents;
+    DependentIterator it(recorded);
+    for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next()) dependents.Append(dep);
+    for (ReferenceMaker* dep : dependents) {
+      if (dep == previous || dep->SuperClassID() == REFANIM_SUPERCLASS_ID) continue;
+      for (int i = 0; i < dep->NumRefs(); ++i)
+        if (dep->GetReference(i) == recorded && dep->CanTransferReference(i)) dep->ReplaceReference(i, fresh);
+    }
+    fresh->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    fresh->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    previous = recorded;
+    auto* freshDerived = fresh->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(fresh) : nullptr;
+    auto* recordedDerived =
+        recorded->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(recorded) : nullptr;
+    fresh = freshDerived ? freshDerived->GetObjRef() : nullptr;
+    recorded = recordedDerived ? recordedDerived->GetObjRef() : nullptr;
+  }
+  DeleteReference(ObjLocDepRefIndex());
+}
+
+void RefNode::OverrideChildren() {
+  INode* node = GetNode();
+  if (!node) return;
+  for (INode* child : Children)
+    if (child) node->AttachChild(child, FALSE);
+  NotifyDependents(FOREVER, 0, REFMSG_VT_CHILDREN_ATTACHED, NOTIFY_ALL, FALSE);
+}

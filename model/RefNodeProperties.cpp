@@ -1,0 +1,411 @@
+// What the node record learns by looking at its node: the capture of every
+// property group the user has not changed (each time the record gets a
+// node), the comparisons run before an unload or a save, the commit of the
+// light and special-light scans, and the tests whether the node's objects
+// are used outside the reference.
+//
+// Fixed assignment of the node's unnamed switches to the record's words,
+// shared by capture, comparison, chunks and re-application:
+// - DisplayFlags: bits 0x4 .. 0x200 the display switches box mode .. frozen
+//   in gray (NodeDisplaySwitch 0..7), 0x800 vertex colours, 0x1000 shaded
+//   vertex colours; DisplayValue1/2 the vertex colour type and channel.
+// - RenderFlags: bits 0x1 .. 0x100 the render switches (NodeRenderSwitch
+//   0..8, motion blur at time 0), 0x200 .. 0x40000 the global-illumination
+//   switches (NodeGISwitch 0..9), bits 29..31 render, motion and GI by layer.
+// - RenderInts: motion blur type, G-buffer id, GI mesh subdivisions.
+// - RenderFloats: visibility and image blur multiplier at time 0, the five
+//   GI floats.
+// - BoneFlags: 0x1 bone on, 0x2 auto align, 0x4 freeze length, 0x10 axis flip.
+#include <cstring>
+
+#include "CustAttrib.h"
+#include "DependentIterator.h"
+#include "DerivedObject.h"
+#include "LightObject.h"
+#include "SuperClassIds.h"
+#include "core/FlagRestore.h"
+#include "core/OperationState.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
+#include "model/RefNodeSwitches.h"
+#include "refanim/RefAnim.h"
+
+namespace {
+
+// Marks lights while the light commit sorts the two sets.
+constexpr DWORD kLightMarkFlag = 0x400000;
+constexpr float kRotationEpsilon = 1e-6f;
+// Walks through dependents stop here: nothing real is nested deeper.
+constexpr int kMaxWalkDepth = 99;
+
+constexpr Class_ID kCustAttribContainerClassId(0x5ddb3626, 0x23b708db);
+constexpr Class_ID kSceneMaterialsHolderClassId(0x2222, 0);
+constexpr Class_ID kSkippedHolderClassId(0x55293bb4, 0x4ad13dad);
+constexpr Class_ID kNodeHolderClassId(0x402c7c2d, 0x0f9c3c6d);
+const Class_ID kHolderTargetClassIds[] = {Class_ID(0xC80, 0), Class_ID(0xee448b23, 0), Class_ID(0x8d73b8aa, 0x90f2ee71),
+                                          Class_ID(0x17356912, 0)};
+
+bool QuatNear(const Quat& a, const Quat& b) {
+  return std::fabs(a.x - b.x) <= kRotationEpsilon && std::fabs(a.y - b.y) <= kRotationEpsilon &&
+         std::fabs(a.z - b.z) <= kRotationEpsilon && std::fabs(a.w - b.w) <= kRotationEpsilon;
+}
+// A record's answer as if its location-dependence mark were clear: the mark
+// is the result of an earlier walk, never a reason for the next one.
+BOOL HoldsBeyondLocDep(RefAnim* record, ReferenceTarget* target) {
+  const int saved = record->GetFlags();
+  if (!(saved & REFANIM_LOCDEP)) return record->IsRealDependency(target);
+  record->SetFlags(saved & ~REFANIM_LOCDEP);
+  BOOL holds = FALSE;
+  try {
+    holds = record->IsRealDependency(target);
+  } catch (...) {
+    record->SetFlags(saved);
+    throw;
+  }
+  record->SetFlags(saved);
+  return holds;
+}
+
+bool PointSame(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+}  // namespace
+
+// ------------------------------------------------------------ captures
+
+void RefNode::CaptureMaterial() {
+  if (INode* node = GetNode()) Material = node->GetMtl();
+}
+
+void RefNode::CaptureObjectOffset() {
+  INode* node = GetNode();
+  if (!node) return;
+  ObjOffsetPos = node->GetObjOffsetPos();
+  ObjOffsetRot = node->GetObjOffsetRot();
+  ObjOffsetScale = node->GetObjOffsetScale();
+}
+
+void RefNode::CaptureSkinPose() {
+  INode* node = GetNode();
+  auto* pose = node ? dynamic_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
+  if (!pose) return;
+  SkinPosePos = pose->SkinPos();
+  SkinPoseRot = RefNodeSwitches::FromRotationValue(pose->SkinRotValue());
+  SkinPoseScale = pose->SkinScaleValue();
+}
+
+void RefNode::CaptureHidden() {
+  if (INode* node = GetNode())
+    DisplayFlags = static_cast<std::uint16_t>(node->IsHidden() ? DisplayFlags | REFNODE_DISP_HIDDEN
+                                                               : DisplayFlags & ~REFNODE_DISP_HIDDEN);
+}
+
+void RefNode::CaptureFrozen() {
+  if (INode* node = GetNode())
+    DisplayFlags = static_cast<std::uint16_t>(node->IsFrozen() ? DisplayFlags | REFNODE_DISP_FROZEN
+                                                               : DisplayFlags & ~REFNODE_DISP_FROZEN);
+}
+
+void RefNode::CaptureDisplay() {
+  INode* node = GetNode();
+  if (!node) return;
+  std::uint16_t keep = DisplayFlags & (REFNODE_DISP_HIDDEN | REFNODE_DISP_FROZEN);
+  DisplayFlags = static_cast<std::uint16_t>(keep | RefNodeSwitches::ReadDisplayFlags(node));
+  DisplayValue1 = static_cast<std::uint8_t>(node->GetDisplayValue(NODE_DISP_VERTEX_COLOR_TYPE));
+  DisplayValue2 = static_cast<std::uint8_t>(node->GetDisplayValue(NODE_DISP_VERTEX_COLOR_CHANNEL));
+}
+
+void RefNode::CaptureRender() {
+  if (INode* node = GetNode()) RefNodeSwitches::ReadRender(node, RenderFlags, RenderInts, RenderFloats);
+}
+
+void RefNode::CaptureUserProps() {
+  INode* node = GetNode();
+  if (!node) return;
+  MSTR buffer;
+  node->GetUserPropBuffer(buffer);
+  UserPropBuffer = buffer;
+}
+
+void RefNode::CaptureBone() {
+  INode* node = GetNode();
+  if (!node) return;
+  BoneFlags = RefNodeSwitches::ReadBoneFlags(node);
+  BoneScaleType = static_cast<std::uint8_t>(node->GetBoneScaleType());
+  BoneAxis = static_cast<std::uint8_t>(node->GetBoneAxis());
+}
+
+void RefNode::CaptureGroupFlags() {
+  INode* node = GetNode();
+  if (!node) return;
+  GroupFlags = static_cast<std::uint8_t>((node->IsGroupMember() ? REFNODE_GROUP_MEMBER : 0) |
+                                         (node->IsGroupHead() ? REFNODE_GROUP_HEAD : 0) |
+                                         (node->IsOpenGroupMember() ? REFNODE_GROUP_OPEN_MEMBER : 0) |
+                                         (node->IsOpenGroupHead() ? REFNODE_GROUP_OPEN_HEAD : 0));
+}
+
+void RefNode::CaptureTMLocks() {
+  INode* node = GetNode();
+  if (!node) return;
+  std::uint16_t locks = 0;
+  for (int type = 0; type < 3; ++type)
+    for (int axis = 0; axis < 3; ++axis)
+      if (node->GetTransformLock(type, axis)) locks = static_cast<std::uint16_t>(locks | (1u << (3 * type + axis)));
+  TMLocks = locks;
+}
+
+void RefNode::CollectWireColor() {
+  if (INode* node = GetNode()) WireColor = node->GetWireColor();
+}
+
+void RefNode::CollectLayer() {
+  INode* node = GetNode();
+  if (!node) return;
+  ILayer* layer = node->GetLayer();
+  if (layer != Layer) ReplaceReference(LayerRefIndex(), layer);
+}
+
+void RefNode::StoreProperties() {
+  if (!GetNode()) return;
+  if (!IsOverridden(REFNODE_OVR_MATERIAL)) CaptureMaterial();
+  if (!IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM)) CaptureObjectOffset();
+  if (!IsOverridden(REFNODE_OVR_WIRE_COLOR)) CollectWireColor();
+  if (!IsOverridden(REFNODE_OVR_HIDDEN)) CaptureHidden();
+  if (!IsOverridden(REFNODE_OVR_FROZEN)) CaptureFrozen();
+  if (!IsOverridden(REFNODE_OVR_PROPS_DISPLAY)) CaptureDisplay();
+  if (!IsOverridden(REFNODE_OVR_PROPS_RENDER)) CaptureRender();
+  if (!IsOverridden(REFNODE_OVR_SKIN_POSE)) CaptureSkinPose();
+  if (!IsOverridden(REFNODE_OVR_PROPS_USER)) CaptureUserProps();
+  if (!IsOverridden(REFNODE_OVR_TM_LOCKS)) CaptureTMLocks();
+}
+
+// ------------------------------------------------------------ comparisons
+
+void RefNode::CompareObjectOffset() {
+  Point3 pos = ObjOffsetPos;
+  Quat rot = ObjOffsetRot;
+  ScaleValue scale = ObjOffsetScale;
+  CaptureObjectOffset();
+  bool same = PointSame(pos, ObjOffsetPos) && QuatNear(rot, ObjOffsetRot) && PointSame(scale.s, ObjOffsetScale.s) &&
+              QuatNear(scale.q, ObjOffsetScale.q);
+  if (!same) SetOverridden(REFNODE_OVR_OBJECT_OFFSET_TM, TRUE, TRUE);
+}
+
+void RefNode::CompareSkinPose() {
+  INode* node = GetNode();
+  if (!node || !node->GetInterface(SKINPOSE_INTERFACE)) return;
+  Point3 pos = SkinPosePos;
+  Point3 euler = RefNodeSwitches::ToXYZEuler(SkinPoseRot);
+  Point3 factors = SkinPoseScale.s;
+  CaptureSkinPose();
+  bool same = PointSame(pos, SkinPosePos) && PointSame(euler, RefNodeSwitches::ToXYZEuler(SkinPoseRot)) &&
+              PointSame(factors, SkinPoseScale.s);
+  if (!same) SetOverridden(REFNODE_OVR_SKIN_POSE, TRUE, TRUE);
+}
+
+void RefNode::CompareUserProps() {
+  WStr before = UserPropBuffer;
+  CaptureUserProps();
+  if (!(before == UserPropBuffer)) SetOverridden(REFNODE_OVR_PROPS_USER, TRUE, TRUE);
+}
+
+void RefNode::CompareTMLocks() {
+  std::uint16_t before = TMLocks;
+  CaptureTMLocks();
+  if (before != TMLocks) SetOverridden(REFNODE_OVR_TM_LOCKS, TRUE, TRUE);
+}
+
+// ------------------------------------------------------------ scan commits
+
+void RefNode::CommitLightScan() {
+  for (int k = ExclLights.Count() - 1; k >= 0; --k) {
+    if (ExclLights[k]) continue;
+    // An empty entry holds no reference: only the table shrinks.
+    ExclLights.Delete(k, 1);
+  }
+  for (LightObject* light : PendingExclLights) light->SetAFlag(kLightMarkFlag);
+  for (int k = ExclLights.Count() - 1; k >= 0; --k) {
+    if (ExclLights[k]->TestAFlag(kLightMarkFlag)) continue;
+    DeleteReference(ExclLightRefIndex(k));
+    ExclLights.Delete(k, 1);
+  }
+  for (LightObject* light : PendingExclLights) light->ClearAFlag(kLightMarkFlag);
+  for (LightObject* light : ExclLights) light->SetAFlag(kLightMarkFlag);
+  Tab<LightObject*> pending = PendingExclLights;
+  PendingExclLights.ZeroCount();
+  for (LightObject* light : pending) {
+    if (light->TestAFlag(kLightMarkFlag)) continue;
+    light->SetAFlag(kLightMarkFlag);
+    LightObject* none = nullptr;
+    ExclLights.Append(none);
+    ReplaceReference(ExclLightRefIndex(ExclLights.Count() - 1), light);
+  }
+  for (LightObject* light : pending) light->ClearAFlag(kLightMarkFlag);
+  for (LightObject* light : ExclLights)
+    if (light) light->ClearAFlag(kLightMarkFlag);
+  SetOverridden(REFNODE_OVR_EXCL_LIST, ExclLights.Count() > 0 ? TRUE : FALSE, FALSE);
+}
+
+void RefNode::CommitMiscLightScan() {
+  while (ExclListMiscLists.Count() < ExclListMiscObjects.Count()) ExclListMiscLists.Append(0);
+  while (PendingExclListMiscLists.Count() < PendingExclListMiscObjects.Count()) PendingExclListMiscLists.Append(0);
+  for (int k = ExclListMiscObjects.Count() - 1; k >= 0; --k) {
+    if (ExclListMiscObjects[k]) DeleteReference(ExclListMiscRefIndex(k));
+    ExclListMiscObjects.Delete(k, 1);
+    ExclListMiscLists.Delete(k, 1);
+  }
+  Tab<ReferenceTarget*> objects = PendingExclListMiscObjects;
+  Tab<int> lists = PendingExclListMiscLists;
+  PendingExclListMiscObjects.ZeroCount();
+  PendingExclListMiscLists.ZeroCount();
+  for (int k = 0; k < objects.Count(); ++k) {
+    ReferenceTarget* none = nullptr;
+    ExclListMiscObjects.Append(none);
+    ExclListMiscLists.Append(lists[k]);
+    ReplaceReference(ExclListMiscRefIndex(ExclListMiscObjects.Count() - 1), objects[k]);
+  }
+  SetOverridden(REFNODE_OVR_EXCL_LIST_MISC, ExclListMiscObjects.Count() > 0 ? TRUE : FALSE, FALSE);
+}
+
+// ------------------------------------------------------------ Collect
+
+void RefNode::Collect() {
+  LoadedCopy = Loaded;
+  if (!Loaded) return;
+  if (!(IsPersistRef() && GetOperationPhase() == VT_PHASE_PRESAVE)) Loaded = 0;
+  if (!GetNode()) return;
+  try {
+    if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM))
+      CaptureObjectOffset();
+    else
+      CompareObjectOffset();
+    if (IsOverridden(REFNODE_OVR_SKIN_POSE))
+      CaptureSkinPose();
+    else
+      CompareSkinPose();
+    if (IsOverridden(REFNODE_OVR_PROPS_USER))
+      CaptureUserProps();
+    else
+      CompareUserProps();
+    if (IsOverridden(REFNODE_OVR_TM_LOCKS))
+      CaptureTMLocks();
+    else
+      CompareTMLocks();
+    CommitLightScan();
+    CommitMiscLightScan();
+    if (IsOverridden(REFNODE_OVR_MODIFIERS)) CollectModifiers();
+    CollectObjLocDep();
+    ComputeNodeKind();
+    RefBase::Collect();
+    CheckObjectShared();
+  } catch (const MAXException& e) {
+    ReportError(nullptr, WStr(L"Error Collecting RefNode"), -1, &e);
+  } catch (...) {
+    ReportError(nullptr, WStr(L"Unknown Error Collecting RefNode"), -1, nullptr);
+  }
+}
+
+void RefNode::CheckObjectShared() {
+  if (IsOverridden(REFNODE_MODS_LOCKED)) {
+    SetWhenClear(REFNODE_OBJ_SHARED, FALSE);
+    return;
+  }
+  BOOL shared = FALSE;
+  if (IsOverridden(REFNODE_OVR_PARENT) && Parent && Parent->SuperClassID() == BASENODE_CLASS_ID &&
+      static_cast<INode*>(Parent)->IsGroupHead())
+    shared = TRUE;
+  else if (Target)
+    shared = IsObjectUsedElsewhere(Target);
+  SetOverridden(REFNODE_OBJ_SHARED, shared, FALSE);
+}
+
+void RefNode::CollectObjLocDep() {
+  INode* node = GetNode();
+  if (IsOverridden(REFNODE_FULL_OS) || !node) return;
+  Object* top = node->GetObjectRef();
+  bool found = false;
+  for (Object* obj = top; obj;) {
+    if (IsObjectUsedElsewhere(obj)) {
+      found = true;
+      break;
+    }
+    if (obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) break;
+    auto* derived = dynamic_cast<IDerivedObject*>(obj);
+    obj = derived ? derived->GetObjRef() : nullptr;
+  }
+  if (found) {
+    SetOverridden(REFNODE_OVR_OBJ_LOC_DEP, TRUE, FALSE);
+    if (ObjLocDepObject != top) ReplaceReference(ObjLocDepRefIndex(), top);
+  } else {
+    SetOverridden(REFNODE_OVR_OBJ_LOC_DEP, FALSE, FALSE);
+    if (ObjLocDepObject) DeleteReference(ObjLocDepRefIndex());
+  }
+}
+
+// ------------------------------------------------------------ dependency walk
+
+BOOL RefNode::IsObjectUsedElsewhere(ReferenceTarget* target) { return IsObjectUsedElsewhereWalk(target, nullptr, 0); }
+
+BOOL RefNode::IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker* start, int depth) {
+  // start: the maker whose dependents are walked (the target itself first).
+  ReferenceTarget* walked = start ? dynamic_cast<ReferenceTarget*>(start) : target;
+  if (!walked || depth > kMaxWalkDepth) return FALSE;
+  const bool targetIsNode = target && target->SuperClassID() == BASENODE_CLASS_ID;
+  auto walkInto = [&](ReferenceMaker* maker) -> BOOL {
+    if (!maker || !maker->IsRefMaker()) return FALSE;
+    return IsObjectUsedElsewhereWalk(target, maker, depth + 1);
+  };
+  DependentIterator it(walked);
+  for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next()) {
+    SClass_ID sc = dep->SuperClassID();
+    Class_ID cid = dep->ClassID();
+    if (sc == BASENODE_CLASS_ID) {
+      if (GetRefNodeFromAnim(dep)) continue;
+      return TRUE;
+    }
+    bool generic = false;
+    if (sc == REF_MAKER_CLASS_ID) {
+      if (cid == kCustAttribContainerClassId) {
+        auto* container = dynamic_cast<ICustAttribContainer*>(dep);
+        auto* owner = container ? dynamic_cast<ReferenceMaker*>(container->GetOwner()) : nullptr;
+        if (walkInto(owner)) return TRUE;
+        continue;
+      }
+      if (cid == kSceneMaterialsHolderClassId) {
+        Class_ID tid = target->ClassID();
+        for (const Class_ID& c : kHolderTargetClassIds)
+          if (tid == c) return TRUE;
+        generic = true;
+      } else if (cid == kSkippedHolderClassId) {
+        continue;
+      } else {
+        generic = true;
+      }
+    } else if (sc == REFBASE_SUPER_CLASS_ID) {
+      if (dep == this) continue;
+      if (dep->IsRealDependency(target)) return TRUE;
+      continue;
+    } else if (sc == 0x8663dfa7) {
+      continue;
+    } else if (sc == REFANIM_SUPERCLASS_ID) {
+      if (HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target)) return TRUE;
+      continue;
+    } else {
+      generic = true;
+    }
+    if (!generic) continue;
+    if (dep->IsRefMaker()) {
+      if (walkInto(dep)) return TRUE;
+      continue;
+    }
+    if (cid == kNodeHolderClassId && targetIsNode) {
+      auto* holder = dynamic_cast<ReferenceTarget*>(dep);
+      if (!holder) continue;
+      ReferenceMaker* last = nullptr;
+      DependentIterator inner(holder);
+      for (ReferenceMaker* d = inner.Next(); d; d = inner.Next())
+        if (d != holder) last = d;
+      if (walkInto(last)) return TRUE;
+    }
+  }
+  return FALSE;
+}

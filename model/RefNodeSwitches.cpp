@@ -1,0 +1,126 @@
+#include "model/RefNodeSwitches.h"
+
+namespace RefNodeSwitches {
+
+namespace {
+
+// DisplayFlags bit of each NodeDisplaySwitch.
+constexpr std::uint16_t kDisplayBits[NODE_NUM_DISP_SWITCHES] = {0x4,  0x8,   0x10,  0x20,  0x40,
+                                                                0x80, 0x100, 0x200, 0x800, 0x1000};
+constexpr std::uint32_t kFirstGIBit = 0x200;
+constexpr std::uint32_t kRenderByLayerBit = 1u << 29;
+constexpr std::uint32_t kMotionByLayerBit = 1u << 30;
+constexpr std::uint32_t kGIByLayerBit = 1u << 31;
+// BoneFlags bit of each NodeBoneSwitch; bone on/off is bit 0x1.
+constexpr std::uint8_t kBoneOnBit = 0x1;
+constexpr std::uint8_t kBoneBits[NODE_NUM_BONE_SWITCHES] = {0x2, 0x4, 0x10};
+
+INodeGIProperties* GIOf(INode* node) {
+  return dynamic_cast<INodeGIProperties*>(node->GetInterface(NODEGIPROPERTIES_INTERFACE));
+}
+INodeLayerProperties* LayerPropsOf(INode* node) {
+  return dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+}
+
+}  // namespace
+
+std::uint16_t ReadDisplayFlags(INode* node) {
+  std::uint16_t flags = 0;
+  for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k)
+    if (node->GetDisplaySwitch(static_cast<NodeDisplaySwitch>(k)))
+      flags = static_cast<std::uint16_t>(flags | kDisplayBits[k]);
+  if (auto* disp = dynamic_cast<INodeDisplayProperties*>(node->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE)))
+    if (disp->GetShowLinks()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_SHOW_LINKS);
+  if (INodeLayerProperties* layer = LayerPropsOf(node))
+    if (layer->GetDisplayByLayer()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_BY_LAYER);
+  return flags;
+}
+
+void WriteDisplaySwitches(INode* node, std::uint16_t flags) {
+  // Written in bit order, the display interface's switch between 0x200 and 0x800.
+  for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k) {
+    if (kDisplayBits[k] == 0x800)
+      if (auto* disp = dynamic_cast<INodeDisplayProperties*>(node->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE)))
+        disp->SetShowLinks((flags & REFNODE_DISP_SHOW_LINKS) ? TRUE : FALSE);
+    node->SetDisplaySwitch(static_cast<NodeDisplaySwitch>(k), (flags & kDisplayBits[k]) ? TRUE : FALSE);
+  }
+}
+
+void ReadRender(INode* node, std::uint32_t& flags, int ints[5], float floats[9]) {
+  flags = 0;
+  for (int k = 0; k < 5; ++k) ints[k] = 0;
+  for (int k = 0; k < 9; ++k) floats[k] = 0.0f;
+  for (int k = 0; k < NODE_NUM_RENDER_SWITCHES; ++k)
+    if (node->GetRenderSwitch(static_cast<NodeRenderSwitch>(k), 0)) flags |= 1u << k;
+  ints[0] = node->GetRenderInt(NODE_RND_MOTION_BLUR_TYPE);
+  ints[1] = node->GetRenderInt(NODE_RND_GBUFFER_ID);
+  floats[0] = node->GetVisibility(0);
+  floats[1] = node->GetImageBlurMultiplier(0);
+  if (INodeGIProperties* gi = GIOf(node)) {
+    for (int k = 0; k < NODE_NUM_GI_SWITCHES; ++k)
+      if (gi->GetGISwitch(static_cast<NodeGISwitch>(k))) flags |= kFirstGIBit << k;
+    ints[2] = gi->GetGIMeshSubdivisions();
+    for (int k = 0; k < 5; ++k) floats[2 + k] = gi->GetGIFloat(k);
+  }
+  if (INodeLayerProperties* layer = LayerPropsOf(node)) {
+    if (layer->GetRenderByLayer()) flags |= kRenderByLayerBit;
+    if (layer->GetMotionByLayer()) flags |= kMotionByLayerBit;
+    if (layer->GetGIByLayer()) flags |= kGIByLayerBit;
+  }
+}
+
+void WriteRender(INode* node, std::uint32_t flags, const int ints[5], const float floats[9]) {
+  for (int k = 0; k < NODE_NUM_RENDER_SWITCHES; ++k)
+    node->SetRenderSwitch(static_cast<NodeRenderSwitch>(k), (flags & (1u << k)) ? TRUE : FALSE, 0);
+  INodeGIProperties* gi = GIOf(node);
+  if (gi)
+    for (int k = 0; k < NODE_NUM_GI_SWITCHES; ++k)
+      gi->SetGISwitch(static_cast<NodeGISwitch>(k), (flags & (kFirstGIBit << k)) ? TRUE : FALSE);
+  node->SetRenderInt(NODE_RND_MOTION_BLUR_TYPE, ints[0]);
+  node->SetRenderInt(NODE_RND_GBUFFER_ID, ints[1]);
+  if (gi) gi->SetGIMeshSubdivisions(static_cast<short>(ints[2]));
+  node->SetVisibility(0, floats[0]);
+  node->SetImageBlurMultiplier(0, floats[1]);
+  if (gi)
+    for (int k = 0; k < 5; ++k) gi->SetGIFloat(k, floats[2 + k]);
+  if (INodeLayerProperties* layer = LayerPropsOf(node)) {
+    layer->SetRenderByLayer((flags & kRenderByLayerBit) ? TRUE : FALSE);
+    layer->SetMotionByLayer((flags & kMotionByLayerBit) ? TRUE : FALSE);
+    layer->SetGIByLayer((flags & kGIByLayerBit) ? TRUE : FALSE);
+  }
+}
+
+std::uint8_t ReadBoneFlags(INode* node) {
+  std::uint8_t flags = node->GetBoneNodeOnOff() ? kBoneOnBit : 0;
+  for (int k = 0; k < NODE_NUM_BONE_SWITCHES; ++k)
+    if (node->GetBoneSwitch(static_cast<NodeBoneSwitch>(k))) flags = static_cast<std::uint8_t>(flags | kBoneBits[k]);
+  return flags;
+}
+
+void WriteBoneFlags(INode* node, std::uint8_t flags) {
+  node->SetBoneNodeOnOff((flags & kBoneOnBit) ? TRUE : FALSE, 0);
+  for (int k = 0; k < NODE_NUM_BONE_SWITCHES; ++k)
+    node->SetBoneSwitch(static_cast<NodeBoneSwitch>(k), (flags & kBoneBits[k]) ? TRUE : FALSE);
+}
+
+RefNodeRotation FromRotationValue(const RotationValue& r) {
+  RefNodeRotation out;
+  for (int k = 0; k < 4; ++k) out.v[k] = r.Values()[k];
+  out.code = r.NativeType();
+  return out;
+}
+
+RotationValue ToRotationValue(const RefNodeRotation& r) {
+  if (r.code == RotationValue::kQuat) return RotationValue(Quat{r.v[0], r.v[1], r.v[2], r.v[3]});
+  short order = (r.code >= RotationValue::kXYZ && r.code <= RotationValue::kZYX)
+                    ? r.code
+                    : static_cast<short>(RotationValue::kXYZ);
+  return RotationValue(Point3(r.v[0], r.v[1], r.v[2]), order);
+}
+
+Point3 ToXYZEuler(const RefNodeRotation& r) {
+  if (r.code == RotationValue::kXYZ) return Point3(r.v[0], r.v[1], r.v[2]);
+  return ToRotationValue(r).ToXYZEuler();
+}
+
+}  // namespace RefNodeSwitches

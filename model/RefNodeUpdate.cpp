@@ -1,0 +1,207 @@
+// The node record around the engine's big steps: moving onto the node a
+// reload merged and re-applying the user's changes, undoing what a save or
+// duplicate changed, the advanced reset of chosen kinds of changes, the
+// name prefix, the weak-link rule and the error report.
+#include "DerivedObject.h"
+#include "Interface.h"
+#include "SuperClassIds.h"
+#include "core/AnimPropertyUtils.h"
+#include "core/ErrorReport.h"
+#include "core/FlagRestore.h"
+#include "core/OperationState.h"
+#include "core/ReferenceTransfer.h"
+#include "core/StringLoader.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefModifier.h"
+#include "model/RefNode.h"
+#include "model/VantorelRefMessages.h"
+#include "refanim/RefAnim.h"
+
+namespace {
+
+constexpr int kStepPreTransfer = 125;
+constexpr int kStepPostTransfer = 126;
+constexpr int kStepTransfer = 127;
+constexpr int kStepCleaned = 128;
+constexpr int kStepOverrideRef = 129;
+
+IDerivedObject* DerivedOf(Object* obj) {
+  return obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(obj) : nullptr;
+}
+
+}  // namespace
+
+void RefNode::Update(ReferenceTarget* newTarget) {
+  auto* fresh = dynamic_cast<INode*>(newTarget);
+  if (!fresh) return;
+  BusyScope busy(this);
+  int step = -1;
+  try {
+    Loaded = 1;
+    INode* old = GetNode();
+    if (old) {
+      if (IsOverridden(REFNODE_MODS_LOCKED)) {
+        if (IDerivedObject* top = DerivedOf(old->GetObjectRef())) {
+          // The old pipeline goes onto the new node's base object.
+          Object* base = fresh->GetObjectRef();
+          while (IDerivedObject* d = DerivedOf(base)) base = d->GetObjRef();
+          IDerivedObject* lowest = top;
+          while (IDerivedObject* below = DerivedOf(lowest->GetObjRef())) lowest = below;
+          lowest->ReferenceObject(base);
+          fresh->SetObjectRef(top);
+        }
+      }
+      step = kStepPreTransfer;
+      TransferDependentRefs(old, fresh, TRUE);
+      step = kStepPostTransfer;
+      fresh->NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_TRANSFERRED);
+      step = kStepTransfer;
+    } else {
+      ReplaceReference(0, fresh);
+    }
+    for (int k = Children.Count() - 1; k >= 0; --k)
+      if (!Children[k]) Children.Delete(k, 1);
+    RemoveUnusedRefAnims();
+    step = kStepCleaned;
+    ApplyOverrides();
+    Busy = 1;
+    step = kStepOverrideRef;
+    CreateRefAnims();
+    if (old) GetCOREInterface()->DeleteNode(old);
+  } catch (const MAXException& e) {
+    ReportError(fresh, WStr(L"Error Updating RefNode"), step, &e);
+  } catch (...) {
+    ReportError(fresh, WStr(L"Unknown Error Updating RefNode"), step, nullptr);
+  }
+}
+
+void RefNode::RestoreAfterSave() {
+  Loaded = LoadedCopy;
+  INode* node = GetNode();
+  if (!node) return;
+  if (ReplacedNode) {
+    INode* placeholder = node;
+    TransferDependentRefs(placeholder, ReplacedNode, FALSE);
+    ReplacedNode = nullptr;
+    GetCOREInterface()->DeleteNode(placeholder);
+  }
+  if (Loaded) {
+    ReReferenceModifiers();
+    if (IsOverridden(REFNODE_OVR_SELECTION_SETS)) {
+      SelectionSets.ZeroCount();
+      SetOverridden(REFNODE_OVR_SELECTION_SETS, FALSE, TRUE);
+    }
+  }
+}
+
+void RefNode::ResetOverrides(int resetFlags) {
+  if (!(resetFlags & REFNODE_RESET_SKIP_KIND)) {
+    if (Loaded) ComputeNodeKind();
+    if (!(GetNodeKindCategory() & resetFlags)) return;
+  }
+  const BOOL fullOS = IsOverridden(REFNODE_FULL_OS);
+  if ((resetFlags & REFNODE_RESET_OBJECT) && fullOS) ClearFullOSEntry();
+  if (resetFlags & REFNODE_RESET_MODIFIERS) {
+    ResetModifierRecords();
+    INode* node = GetNode();
+    if (!fullOS && node) {
+      ReferenceMaker* previous = node;
+      for (Object* obj = node->GetObjectRef(); obj;) {
+        // An object shared by several records is reset once per operation.
+        if (!VisitModsResetFlag(obj)) break;
+        Tab<RefNode*> sharing;
+        CollectRefNodesOfObject(obj, previous, sharing);
+        for (RefNode* other : sharing)
+          if (other != this && other->IsOverridden(REFNODE_OVR_MODIFIERS) && other->GetOwner() == Owner)
+            other->ResetModifierRecords();
+        previous = obj;
+        IDerivedObject* derived = DerivedOf(obj);
+        obj = derived ? derived->GetObjRef() : nullptr;
+      }
+    }
+  }
+  if (resetFlags & REFNODE_RESET_TRANSFORM) {
+    SetOverridden(REFNODE_OVR_OBJECT_OFFSET_TM, FALSE, TRUE);
+    SetOverridden(REFNODE_OVR_SKIN_POSE, FALSE, TRUE);
+  }
+  if (resetFlags & REFNODE_RESET_MATERIAL) {
+    if (IsOverridden(REFNODE_OVR_MATERIAL) && Material) DeleteReference(MaterialRefIndex());
+    SetOverridden(REFNODE_OVR_MATERIAL, FALSE, TRUE);
+    INode* node = GetNode();
+    Material = node ? node->GetMtl() : nullptr;
+  }
+  if (resetFlags & REFNODE_RESET_PROPERTIES) {
+    for (std::uint32_t bit : {REFNODE_OVR_PROPS_DISPLAY, REFNODE_OVR_PROPS_RENDER, REFNODE_OVR_PROPS_USER,
+                              REFNODE_OVR_PROPS_BONE, REFNODE_OVR_WIRE_COLOR, REFNODE_OVR_FROZEN, REFNODE_OVR_HIDDEN})
+      SetOverridden(bit, FALSE, TRUE);
+  }
+  if (resetFlags & REFNODE_RESET_HIERARCHY) {
+    SetOverridden(REFNODE_OVR_PARENT, FALSE, TRUE);
+    if (Parent) DeleteReference(ParentRefIndex());
+    SetOverridden(REFNODE_OVR_CHILDREN, FALSE, TRUE);
+    for (int k = Children.Count() - 1; k >= 0; --k) {
+      if (Children[k]) DeleteReference(ChildRefIndex(k));
+      Children.Delete(k, 1);
+    }
+    SetOverridden(REFNODE_OVR_GROUPING, FALSE, TRUE);
+  }
+  if (resetFlags & REFNODE_RESET_NAME) SetOverridden(REFNODE_OVR_NAME, FALSE, TRUE);
+  if (resetFlags & REFNODE_RESET_LAYER) {
+    SetOverridden(REFNODE_OVR_LAYER, FALSE, TRUE);
+    if (Layer) DeleteReference(LayerRefIndex());
+  }
+  RefBase::ResetOverrides(resetFlags);
+}
+
+void RefNode::ApplyNamePrefix(WStr prefix) {
+  INode* node = GetNode();
+  if (!node || IsOverridden(REFNODE_NAME_UNPREFIXED)) return;
+  WStr name = IsOverridden(REFNODE_OVR_NAME) ? OverrideNodeName : Name;
+  node->SetName(prefix.isNull() ? name : prefix + L"_" + name);
+}
+
+BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
+  if (IsPersistRef()) return TRUE;
+  const int phase = GetOperationPhase();
+  if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING && phase != VT_PHASE_DUPLICATE)
+    return TRUE;
+  if (!rtarg) return TRUE;
+  if (rtarg == Target) return FALSE;
+  if ((rtarg == Material && IsOverridden(REFNODE_OVR_MATERIAL)) || rtarg == Parent || rtarg == Layer) return TRUE;
+  const SClass_ID sc = rtarg->SuperClassID();
+  if (sc == BASENODE_CLASS_ID) return TRUE;
+  if (sc == REFANIM_SUPERCLASS_ID) {
+    auto* record = dynamic_cast<RefAnim*>(rtarg);
+    return record && (record->GetFlags() & 0xFF) != 0 ? TRUE : FALSE;
+  }
+  if (sc == WSM_CLASS_ID)
+    for (RefModifier* entry : WSRefMods)
+      if (entry && entry->Modifier == rtarg) return entry->State == REFMOD_STATE_USER ? TRUE : FALSE;
+  if (sc == OSM_CLASS_ID)
+    for (RefModifier* entry : OSRefMods)
+      if (entry && entry->Modifier == rtarg)
+        return entry->State == REFMOD_STATE_USER || entry->State == REFMOD_STATE_FULL_OS ? TRUE : FALSE;
+  if (sc == LIGHT_CLASS_ID) return FALSE;
+  if (rtarg == ObjLocDepObject) return TRUE;
+  for (ReferenceTarget* object : ExclListMiscObjects)
+    if (object == rtarg) return FALSE;
+  return TRUE;
+}
+
+void RefNode::ReportError(INode* item, const WStr& message, int step, const MAXException* exception) {
+  WStr text = message + L"\n";
+  try {
+    text += GetDescription();
+  } catch (...) {
+    text += item ? WStr(item->GetName()) : WStr(L"Unknown Name");
+  }
+  if (step >= 0) {
+    const MCHAR* stepText = GetString(step);
+    text += WStr(L"\nLastOperation: ") + (stepText ? WStr(stepText) : WStr());
+  }
+  Busy = 0;
+  Loaded = 0;
+  LoadedCopy = 0;
+  if (Target) DeleteReference(0);
+  ThrowErrorText(text, exception);
+}

@@ -1,0 +1,102 @@
+// Modifier stacks from scripts: adding and deleting modifiers, their names
+// and on/off states, and copies of a node that share its pipeline.
+#include <gtest/gtest.h>
+
+#include "DerivedObject.h"
+#include "Interface.h"
+#include "ModifierStack.h"
+#include "ScriptTestSupport.h"
+
+namespace {
+
+using scripttest::Exec;
+
+class ModifierScript : public HostFixture {
+ protected:
+  static void Run(const WStr& text) {
+    auto o = Exec(text);
+    ASSERT_TRUE(o.ok) << text.ToUTF8() << "\n" << o.error.ToUTF8();
+  }
+  static WStr Show(const WStr& expr) {
+    auto o = Exec(WStr(L"(") + expr + L") as string");
+    EXPECT_TRUE(o.ok) << expr.ToUTF8() << "\n" << o.error.ToUTF8();
+    return o.ok ? o.result.GetText() : WStr(L"<error>");
+  }
+};
+
+TEST_F(ModifierScript, NamesAndStatesOfModifiers) {
+  Run(L"b = box name:\"Box01\"\naddModifier b (bend name:\"Low\")\naddModifier b (bend name:\"Top\")\n");
+  EXPECT_EQ(Show(L"b.modifiers[1].name"), WStr(L"Top"));
+  Run(L"b.modifiers[1].name = \"Renamed\"\nb.modifiers[2].enabled = false\nb.modifiers[2].enabledInViews = false");
+  EXPECT_EQ(Show(L"b.modifiers[1].name"), WStr(L"Renamed"));
+  EXPECT_EQ(Show(L"b.modifiers[2].enabled"), WStr(L"false"));
+  EXPECT_EQ(Show(L"b.modifiers[2].enabledInViews"), WStr(L"false"));
+  EXPECT_EQ(Show(L"b.modifiers[2].enabledInRender"), WStr(L"true"));
+  EXPECT_FALSE(Exec(L"b.modifiers[2].enabled = 3").ok);
+}
+
+TEST_F(ModifierScript, DeleteModifierByValueOrIndex) {
+  Run(L"b = box name:\"Box01\"\naddModifier b (bend name:\"Low\")\naddModifier b (bend name:\"Top\")\n"
+      L"addModifier b (bendWSM name:\"W\")");
+  EXPECT_EQ(Show(L"deleteModifier b b.modifiers[1]"), WStr(L"true"));
+  EXPECT_EQ(Show(L"b.modifiers.count"), WStr(L"1"));
+  EXPECT_EQ(Show(L"deleteModifier b 1"), WStr(L"true"));
+  EXPECT_EQ(Show(L"deleteModifier b 1"), WStr(L"false"));
+  INode* node = GetCOREInterface()->GetINodeByName(L"Box01");
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->GetWSMDerivedObject(), nullptr);
+  EXPECT_EQ(node->GetWSMDerivedObject()->NumModifiers(), 0);
+  EXPECT_FALSE(Exec(L"deleteModifier b \"Top\"").ok);
+}
+
+TEST_F(ModifierScript, InstanceSharesTheStackAndReferenceAddsItsOwn) {
+  Run(L"b = box name:\"Box01\"\naddModifier b (bend name:\"Low\")\n"
+      L"i = instance b\nr = reference b\naddModifier r (bend name:\"Own\")");
+  INode* box = GetCOREInterface()->GetINodeByName(L"Box01");
+  auto* i = dynamic_cast<INode*>(Exec(L"i").result.r);
+  auto* r = dynamic_cast<INode*>(Exec(L"r").result.r);
+  ASSERT_NE(i, nullptr);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(i->GetObjectRef(), box->GetObjectRef());
+  std::vector<IDerivedObject*> levels = host::NodeStackLevels(*r);
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[1], box->GetObjectRef());
+  EXPECT_EQ(levels[0]->GetModifier(0)->GetName(false), WStr(L"Own"));
+  EXPECT_EQ(host::NodeStackLevels(*box).size(), 1u);
+}
+
+// A user's stack edit reaches the node's dependents as the pipeline change
+// first and the derived object's structure notice after it.
+class Listener : public ReferenceMaker {
+ public:
+  explicit Listener(INode* node) { ReplaceReference(0, node); }
+  ~Listener() override { DeleteAllRefsFromMe(); }
+  int NumRefs() override { return 1; }
+  RefTargetHandle GetReference(int) override { return node_; }
+  void SetReference(int, RefTargetHandle t) override { node_ = t; }
+  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, BOOL) override {
+    if (message == REFMSG_OBREF_CHANGE || message == REFMSG_SUBANIM_STRUCTURE_CHANGED) heard.push_back(message);
+    return REF_SUCCEED;
+  }
+  std::vector<RefMessage> heard;
+
+ private:
+  RefTargetHandle node_ = nullptr;
+};
+
+TEST_F(ModifierScript, StackEditsAnnounceThePipelineBeforeTheStructure) {
+  Run(L"b = box name:\"Box01\"\naddModifier b (bend name:\"Low\")");
+  INode* box = GetCOREInterface()->GetINodeByName(L"Box01");
+  Listener listener(box);
+  Run(L"addModifier b (bend name:\"Top\")");
+  ASSERT_GE(listener.heard.size(), 2u);
+  EXPECT_EQ(listener.heard.front(), REFMSG_OBREF_CHANGE);
+  EXPECT_EQ(listener.heard.back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
+  listener.heard.clear();
+  Run(L"deleteModifier b 1");
+  ASSERT_GE(listener.heard.size(), 2u);
+  EXPECT_EQ(listener.heard.front(), REFMSG_OBREF_CHANGE);
+  EXPECT_EQ(listener.heard.back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
+
+}  // namespace

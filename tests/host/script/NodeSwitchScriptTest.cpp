@@ -1,0 +1,78 @@
+// Node display, render and bone properties from scripts: each reads the
+// node's own value and writes it through the node, with the node's message.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "Interface.h"
+#include "ScriptTestSupport.h"
+
+namespace {
+
+using scripttest::Exec;
+
+class NodeSwitchScript : public HostFixture {
+ protected:
+  static void Run(const WStr& text) {
+    auto o = Exec(text);
+    ASSERT_TRUE(o.ok) << text.ToUTF8() << "\n" << o.error.ToUTF8();
+  }
+  static WStr Show(const WStr& expr) {
+    auto o = Exec(WStr(L"(") + expr + L") as string");
+    EXPECT_TRUE(o.ok) << expr.ToUTF8() << "\n" << o.error.ToUTF8();
+    return o.ok ? o.result.GetText() : WStr(L"<error>");
+  }
+};
+
+struct SwitchCase {
+  const wchar_t* property;
+  const wchar_t* value;
+  std::function<bool(INode*)> check;
+};
+
+class NodeSwitchScriptCase : public NodeSwitchScript, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(NodeSwitchScriptCase, PropertyWritesTheNodeAndReadsBack) {
+  Run(L"box name:\"Box01\"");
+  INode* box = GetCOREInterface()->GetINodeByName(L"Box01");
+  ASSERT_NE(box, nullptr);
+  Run(WStr(L"$Box01.") + GetParam().property + L" = " + GetParam().value);
+  EXPECT_TRUE(GetParam().check(box)) << WStr(GetParam().property).ToUTF8();
+  EXPECT_EQ(Show(WStr(L"$Box01.") + GetParam().property), WStr(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Properties, NodeSwitchScriptCase,
+    ::testing::Values(
+        SwitchCase{L"renderable", L"false", [](INode* n) { return !n->Renderable(); }},
+        SwitchCase{L"castShadows", L"false", [](INode* n) { return !n->GetRenderSwitch(NODE_RND_CAST_SHADOWS); }},
+        SwitchCase{L"receiveShadows", L"false", [](INode* n) { return !n->GetRenderSwitch(NODE_RND_RECEIVE_SHADOWS); }},
+        SwitchCase{L"primaryVisibility", L"false",
+                   [](INode* n) { return !n->GetRenderSwitch(NODE_RND_PRIMARY_VISIBILITY); }},
+        SwitchCase{L"motionBlurOn", L"false", [](INode* n) { return !n->GetMotBlurOnOff(0); }},
+        SwitchCase{L"boxMode", L"true", [](INode* n) { return n->GetDisplaySwitch(NODE_DISP_BOX_MODE) != FALSE; }},
+        SwitchCase{L"xray", L"true", [](INode* n) { return n->GetDisplaySwitch(NODE_DISP_SEE_THROUGH) != FALSE; }},
+        SwitchCase{L"showLinks", L"true",
+                   [](INode* n) {
+                     return dynamic_cast<INodeDisplayProperties*>(n->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE))
+                                ->GetShowLinks() != FALSE;
+                   }},
+        SwitchCase{L"displayByLayer", L"true",
+                   [](INode* n) {
+                     return dynamic_cast<INodeLayerProperties*>(n->GetInterface(NODELAYERPROPERTIES_INTERFACE))
+                                ->GetDisplayByLayer() != FALSE;
+                   }},
+        SwitchCase{L"boneEnable", L"true", [](INode* n) { return n->GetBoneNodeOnOff() != FALSE; }},
+        SwitchCase{L"gbufferChannel", L"7", [](INode* n) { return n->GetRenderInt(NODE_RND_GBUFFER_ID) == 7; }},
+        SwitchCase{L"visibility", L"0.5", [](INode* n) { return n->GetVisibility(0) == 0.5f; }}));
+
+TEST_F(NodeSwitchScript, WrongKindOfValueIsAScriptError) {
+  Run(L"box name:\"Box01\"");
+  EXPECT_FALSE(Exec(L"$Box01.castShadows = 3").ok);
+  EXPECT_FALSE(Exec(L"$Box01.gbufferChannel = true").ok);
+  EXPECT_FALSE(Exec(L"$Box01.visibility = \"x\"").ok);
+  EXPECT_EQ(Show(L"$Box01.castShadows"), WStr(L"true"));
+}
+
+}  // namespace
