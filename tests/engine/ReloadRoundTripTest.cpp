@@ -72,4 +72,42 @@ TEST_F(ReloadRoundTripTest, UsersEditsComeBackWithTheMastersChanges) {
   EXPECT_FALSE(IsInOperation());
 }
 
+TEST_F(ReloadRoundTripTest, NamePrefixShowsOnReferencedNamesAndTheUsersRenames) {
+  const WStr master = FilePath("master.max");
+  Run(WStr(L"a = box name:\"Crate\"\nb = box name:\"Shelf\"\nsaveMaxFile \"") + master +
+      L"\"\nresetMaxFile #noPrompt\n");
+  Run(WStr(L"ref = Vantorel.AddVantorel \"") + master + L"\"\n");
+  ASSERT_EQ(Count(L"Crate"), 1);
+  Run(L"$Shelf.name = \"MyShelf\"");
+  Run(L"ref.UseNamePrefix = true");
+  // Referenced names carry the helper's name, the user's rename too; a
+  // reload keeps both.
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(Count(L"master_Crate"), 1) << pass;
+    EXPECT_EQ(Count(L"master_MyShelf"), 1) << pass;
+    EXPECT_EQ(Count(L"Crate") + Count(L"MyShelf"), 0) << pass;
+    if (pass == 0) {
+      EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+    }
+  }
+  Run(L"ref.UseNamePrefix = false");
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Count(L"MyShelf"), 1);
+}
+
+// Inside an operation a rename is the plug-in's own: the record keeps no
+// override, and a reload brings the file's name.
+TEST_F(ReloadRoundTripTest, RenameDuringAnOperationIsNotTheUsers) {
+  const WStr master = FilePath("master.max");
+  Run(WStr(L"a = box name:\"Crate\"\nsaveMaxFile \"") + master + L"\"\nresetMaxFile #noPrompt\n");
+  Run(WStr(L"ref = Vantorel.AddVantorel \"") + master + L"\"\n");
+  {
+    OperationPhaseScope phase(VT_PHASE_LOAD);
+    Run(L"$Crate.name = \"Other\"");
+  }
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Count(L"Other"), 0);
+}
+
 }  // namespace
