@@ -85,9 +85,9 @@ TEST_F(SampleScriptTest, SceneSampleBuildsSavesOpensAndMerges) {
 
 namespace {
 
-// The reference sample: a master referenced, a node deleted by the user,
-// a new master saved, a reload.
-TEST_F(SampleScriptTest, ReferenceSampleReloadsTheNewMasterAndKeepsTheUsersDeletion) {
+// The reference sample: a master referenced, a node deleted, renamed and
+// given another material by the user, a new master saved, a reload.
+TEST_F(SampleScriptTest, ReferenceSampleReloadsTheNewMasterAndKeepsTheUsersEdits) {
   std::string cache = host::TestTempFolder() + "/cache";
   RunResult run = RunHost("--quiet --ini \"" + host::TestTempFolder() + "/reference.ini\" \"" + VT_EXAMPLES_DIR +
                               "/reference.ms\"",
@@ -98,8 +98,8 @@ TEST_F(SampleScriptTest, ReferenceSampleReloadsTheNewMasterAndKeepsTheUsersDelet
                            "Scene nodes: #(\"vantorel-reference-master\", \"Crate\", \"Lid\", \"Lamp\")",
                            "After the user deleted the lamp: #(\"vantorel-reference-master\", \"Crate\", \"Lid\")",
                            "New master saved: true",
-                           "After the reload: #(\"vantorel-reference-master\", \"Crate\", \"Shelf\")",
-                           "Crate height now: 30.0"})
+                           "After the reload: #(\"vantorel-reference-master\", \"MyCrate\", \"Shelf\")",
+                           "Crate height now: 30.0 (material Blue)"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
