@@ -34,6 +34,8 @@ void RelayNotify132ToNodes(void* param, NotifyInfo* info);
 void RelayNotify130ToNodes(void* param, NotifyInfo* info);
 void OnNodeUnfreeze(void* param, NotifyInfo* info);
 void OnHelperNodePreDelete(void* param, NotifyInfo* info);
+// A user's rename: a referenced node's record keeps it as the node's name;
+// a helper's rename renames its layers. Nothing while an operation runs.
 void OnNodeNameSet(void* param, NotifyInfo* info);
 void OnModifierChangeBegin(void* param, NotifyInfo* info);
 void OnModifierChangeEnd(void* param, NotifyInfo* info);
