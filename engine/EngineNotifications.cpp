@@ -2,8 +2,13 @@
 
 #include "NotifyCodes.h"
 #include "Tab.h"
+#include "core/OperationState.h"
 #include "engine/LoadingStack.h"
+#include "engine/MergeReferenceFile.h"
+#include "engine/OperationBracket.h"
+#include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
 
 namespace {
 
@@ -64,6 +69,9 @@ void UnregisterEngineNotifications() {
 void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* /*info*/) {
   UnregisterEngineNotifications();
   ClearLoadingStack();
+  // A bracket a failure left open ends with the scene.
+  AbandonOperation();
+  SetOperationPhase(VT_PHASE_NONE);
 }
 
 void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
@@ -75,7 +83,11 @@ void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
 }
 
 // Handlers whose engine parts are not built yet: registered, no effect.
-void PreSave(void*, NotifyInfo*) {}
+void PreSave(void*, NotifyInfo*) {
+  // Entries that lost their layer leave the tables before the host writes
+  // the helpers' layer slots, so the saved names stay in step with them.
+  PruneAllRefLayers();
+}
 void PostSave(void*, NotifyInfo*) {}
 void OnNodeLinked(void*, NotifyInfo*) {}
 void RelayNotify150ToTarget(void*, NotifyInfo*) {}
@@ -85,15 +97,26 @@ void RelayNotify132ToNodes(void*, NotifyInfo*) {}
 void RelayNotify130ToNodes(void*, NotifyInfo*) {}
 void OnNodeUnfreeze(void*, NotifyInfo*) {}
 void OnHelperNodePreDelete(void*, NotifyInfo*) {}
-void OnNodeNameSet(void*, NotifyInfo*) {}
-void EnterNestedMerge(void*, NotifyInfo*) {}
-void LeaveNestedMerge(void*, NotifyInfo*) {}
 void OnModifierChangeBegin(void*, NotifyInfo*) {}
 void OnModifierChangeEnd(void*, NotifyInfo*) {}
 void OnPreRender(void*, NotifyInfo*) {}
 void OnPostRender(void*, NotifyInfo*) {}
 void OnNotify267Refresh(void*, NotifyInfo*) {}
 void RelayNotify213ToTarget(void*, NotifyInfo*) {}
-void OnSelectionSetsChanged(void*, NotifyInfo*) {}
-void OnPostOpenSnapshotSelectionSets(void*, NotifyInfo*) {}
-void OnHelperLayerDeleted(void*, NotifyInfo*) {}
+
+// The user renamed a node: a referenced node keeps the name as its
+// override; a reference helper renames its layers. The plug-in's own
+// renames (an operation code is set) count as neither.
+void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
+  if (GetOperationPhase() != VT_PHASE_NONE || !info) return;
+  const auto* change = static_cast<const NodeNameChange*>(info->callParam);
+  if (!change || !change->node) return;
+  const WStr newName(change->newName ? change->newName : L"");
+  if (RefNode* record = GetRefNodeFromAnim(change->node)) {
+    record->RecordRename(newName);
+    return;
+  }
+  Object* object = change->node->GetObjectRef();
+  if (auto* helper = dynamic_cast<VantorelHelper*>(object))
+    ApplyHelperRename(helper, newName, WStr(change->oldName ? change->oldName : L""));
+}

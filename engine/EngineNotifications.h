@@ -8,6 +8,9 @@
 #pragma once
 
 #include "Notify.h"
+#include "engine/MergeReferenceFile.h"
+#include "engine/OperationBracket.h"
+#include "engine/ReferenceLayers.h"
 
 // Host notification codes around merges that the engine registers for.
 constexpr int VT_HOST_NOTIFY_NESTED_MERGE_BEGIN = 103;
@@ -31,20 +34,16 @@ void RelayNotify132ToNodes(void* param, NotifyInfo* info);
 void RelayNotify130ToNodes(void* param, NotifyInfo* info);
 void OnNodeUnfreeze(void* param, NotifyInfo* info);
 void OnHelperNodePreDelete(void* param, NotifyInfo* info);
+// A user's rename: a referenced node's record keeps it as the node's name;
+// a helper's rename renames its layers. Nothing while an operation runs.
 void OnNodeNameSet(void* param, NotifyInfo* info);
-void EnterNestedMerge(void* param, NotifyInfo* info);
-void LeaveNestedMerge(void* param, NotifyInfo* info);
 void OnModifierChangeBegin(void* param, NotifyInfo* info);
 void OnModifierChangeEnd(void* param, NotifyInfo* info);
 void OnPreRender(void* param, NotifyInfo* info);
 void OnPostRender(void* param, NotifyInfo* info);
 void OnNotify267Refresh(void* param, NotifyInfo* info);
 void RelayNotify213ToTarget(void* param, NotifyInfo* info);
-void OnSelectionSetsChanged(void* param, NotifyInfo* info);
-void OnPostOpenSnapshotSelectionSets(void* param, NotifyInfo* info);
 
 // One-shot after a scene file is open: takes the helpers the loader built
 // out of the pending list (and unregisters itself).
 void OnPostOpenReload(void* param, NotifyInfo* info);
-// Per helper (param): a layer is about to be deleted.
-void OnHelperLayerDeleted(void* param, NotifyInfo* info);

@@ -1,6 +1,8 @@
 #include "engine/SelectionSetStore.h"
 
+#include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "NamedSelSets.h"
@@ -12,11 +14,15 @@ std::vector<std::unique_ptr<INodeTab>>& Store() {
   return store;
 }
 
+INamedSelectionSetManager* SelectionSets() {
+  return static_cast<INamedSelectionSetManager*>(GetCOREInterface(NAMEDSELSETMANAGER_INTERFACE));
+}
+
 }  // namespace
 
 void ResetSelectionSetStore() {
   Store().clear();
-  INamedSelectionSetManager* sets = INamedSelectionSetManager::GetInstance();
+  INamedSelectionSetManager* sets = SelectionSets();
   Store().resize(sets ? static_cast<size_t>(sets->GetNumNamedSelSets()) : 0);
 }
 
@@ -28,17 +34,24 @@ BOOL AddNodeToSelectionSetStore(INode* node, int index) {
   return TRUE;
 }
 
-void RestoreSelectionSetMembers() {
-  INamedSelectionSetManager* sets = INamedSelectionSetManager::GetInstance();
-  for (size_t k = 0; sets && k < Store().size(); ++k) {
-    if (!Store()[k] || static_cast<int>(k) >= sets->GetNumNamedSelSets()) continue;
-    INodeTab members;
-    sets->GetNamedSelSetList(members, static_cast<int>(k));
-    for (INode* node : *Store()[k]) members.Append(node);
-    // The set leaves out repeats and null entries itself.
-    sets->ReplaceNamedSelSet(members, static_cast<int>(k));
-  }
-  Store().clear();
-}
-
 int GetSelectionSetStoreSize() { return static_cast<int>(Store().size()); }
+
+void RestoreSelectionSetMembers() {
+  INamedSelectionSetManager* sets = SelectionSets();
+  if (!sets) return;
+  const int n = std::min(sets->GetNumNamedSelSets(), static_cast<int>(Store().size()));
+  for (int i = 0; i < n; ++i) {
+    const INodeTab* stored = Store()[static_cast<size_t>(i)].get();
+    if (!stored) continue;
+    INodeTab members;
+    std::unordered_set<INode*> listed;
+    const int count = sets->GetNamedSelSetItemCount(i);
+    for (int j = 0; j < count; ++j) {
+      INode* node = sets->GetNamedSelSetItem(i, j);
+      if (node && listed.insert(node).second) members.Append(node);
+    }
+    for (INode* node : *stored)
+      if (node && listed.insert(node).second) members.Append(node);
+    sets->ReplaceNamedSelSet(members, i);
+  }
+}

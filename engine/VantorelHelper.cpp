@@ -15,6 +15,7 @@
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
+#include "engine/DuplicatedNames.h"
 #include "engine/EngineNotifications.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
@@ -315,6 +316,8 @@ RefMaterial* VantorelHelper::GetRefMaterial(int i) {
 
 ReferenceTarget* VantorelHelper::GetRefNodeTarget(int i) { return GetRefNode(i); }
 ReferenceTarget* VantorelHelper::GetRefMaterialTarget(int i) { return GetRefMaterial(i); }
+
+void VantorelHelper::ShowDupNames() { ShowDuplicatedNamesOf(this); }
 
 // ------------------------------------------------------------ bookkeeping
 

@@ -182,6 +182,19 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   RefMaterial* GetRefMaterial(int i);
   ReferenceTarget* GetRefNodeTarget(int i) override;
   ReferenceTarget* GetRefMaterialTarget(int i) override;
+  void ShowDupNames() override;
+  INodeTab* GetNodes() override;
+  void PrintData(int mode) override;
+
+  // --- Reference operations (script interface, rollout buttons) ---
+  int Reload() override;
+  int Unload() override;
+  int Merge() override;
+  int Dismiss() override;
+  int Reset() override;
+  int Overwrite() override;
+  int SaveAs(const MCHAR* fileName) override;
+  int Action(int index, ReferenceTarget* target) override;
   Tab<RefNode*>& RefNodes() { return refNodes_; }
   Tab<RefMaterial*>& RefMaterials() { return refMaterials_; }
   Tab<RefLayer*>& RefLayers() { return refLayers_; }

@@ -4,21 +4,68 @@
 
 FPInterfaceDesc* VantorelHelperInterface::GetDesc() { return GetVantorelHelperInterfaceDesc(); }
 
-FPStatus VantorelHelperInterface::_dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) {
+namespace {
+
+// The argument at i; a call with fewer arguments than declared throws the
+// host's array error, as the published description promises.
+const FPValue& Arg(FPParams* p, int i) {
+  if (!p) MaxSDK::ThrowArrayIndexError();
+  return p->params[i];
+}
+
+}  // namespace
+
+FPStatus VantorelHelperInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValue& result, FPParams* p) {
   switch (fid) {
+    case VantorelHelperFn::Reload:
+      result.LoadInt(TYPE_INT, Reload());
+      return FPS_OK;
+    case VantorelHelperFn::Unload:
+      result.LoadInt(TYPE_INT, Unload());
+      return FPS_OK;
+    case VantorelHelperFn::Merge:
+      result.LoadInt(TYPE_INT, Merge());
+      return FPS_OK;
+    case VantorelHelperFn::Dismiss:
+      result.LoadInt(TYPE_INT, Dismiss());
+      return FPS_OK;
+    case VantorelHelperFn::Reset:
+      result.LoadInt(TYPE_INT, Reset());
+      return FPS_OK;
+    case VantorelHelperFn::Overwrite:
+      result.LoadInt(TYPE_INT, Overwrite());
+      return FPS_OK;
+    case VantorelHelperFn::SaveAs: {
+      const WStr fileName = Arg(p, 0).GetText();
+      result.LoadInt(TYPE_INT, SaveAs(fileName.data()));
+      return FPS_OK;
+    }
+    case VantorelHelperFn::PrintData:
+      PrintData(Arg(p, 0).i);
+      return FPS_OK;
+    case VantorelHelperFn::Action: {
+      const int index = Arg(p, 0).i;
+      ReferenceTarget* target = Arg(p, 1).r;
+      result.LoadInt(TYPE_INT, Action(index, target));
+      return FPS_OK;
+    }
     case VantorelHelperFn::NumRefNodes:
       result.LoadInt(TYPE_INT, NumRefNodes());
       return FPS_OK;
     case VantorelHelperFn::GetRefNode:
-      if (!p) MaxSDK::ThrowArrayIndexError();
-      result.LoadRefTarg(TYPE_REFTARG, GetRefNodeTarget(p->params[0].i));
+      result.LoadRefTarg(TYPE_REFTARG, GetRefNodeTarget(Arg(p, 0).i));
       return FPS_OK;
     case VantorelHelperFn::NumRefMaterials:
       result.LoadInt(TYPE_INT, NumRefMaterials());
       return FPS_OK;
     case VantorelHelperFn::GetRefMaterial:
-      if (!p) MaxSDK::ThrowArrayIndexError();
-      result.LoadRefTarg(TYPE_REFTARG, GetRefMaterialTarget(p->params[0].i));
+      result.LoadRefTarg(TYPE_REFTARG, GetRefMaterialTarget(Arg(p, 0).i));
+      return FPS_OK;
+    case VantorelHelperFn::GetNodes:
+      result.LoadNodeTab(TYPE_INODE_TAB, GetNodes());
+      return FPS_OK;
+    case VantorelHelperFn::ShowDupNames:
+      ShowDupNames();
       return FPS_OK;
     default:
       return FPS_NO_SUCH_FUNCTION;

@@ -8,6 +8,7 @@
 // when destroyed).
 #include "core/ClassDescriptors.h"
 #include "engine/VantorelHelper.h"
+#include "engine/VantorelPBAccessor.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ ParamBlockDesc2* GetVantorelHelperParamBlockDesc() {
     VH_ACTIVE, L"Active", TYPE_BOOL, P_RESET_DEFAULT | P_TRANSIENT, 47,
       p_default, TRUE,
       p_ui, TYPE_SINGLECHECKBOX, 1007,
+      p_accessor, GetVantorelPBAccessor(),
       p_end,
     VH_FILE_NAME, L"FileName", TYPE_FILENAME, P_RESET_DEFAULT, 5,
       p_default, L"",
@@ -35,6 +37,7 @@ ParamBlockDesc2* GetVantorelHelperParamBlockDesc() {
       p_caption, 5,
       p_file_types, kMaxFileTypes,
       p_assetTypeID, kFileAssetType,
+      p_accessor, GetVantorelPBAccessor(),
       p_end,
     VH_PROXY_FILE_NAME, L"ProxyFileName", TYPE_FILENAME, P_RESET_DEFAULT, 208,
       p_default, L"",
@@ -42,10 +45,12 @@ ParamBlockDesc2* GetVantorelHelperParamBlockDesc() {
       p_caption, 208,
       p_file_types, kMaxFileTypes,
       p_assetTypeID, kFileAssetType,
+      p_accessor, GetVantorelPBAccessor(),
       p_end,
     VH_USE_PROXY_IN_VIEWPORT, L"UseProxyInViewport", TYPE_BOOL, P_RESET_DEFAULT, 16,
       p_default, FALSE,
       p_ui, TYPE_SINGLECHECKBOX, 1005,
+      p_accessor, GetVantorelPBAccessor(),
       p_end,
     VH_USE_PROXY_IN_RENDER, L"UseProxyInRender", TYPE_BOOL, P_RESET_DEFAULT, 17,
       p_default, FALSE,
@@ -54,6 +59,7 @@ ParamBlockDesc2* GetVantorelHelperParamBlockDesc() {
     VH_USE_NAME_PREFIX, L"UseNamePrefix", TYPE_BOOL, P_RESET_DEFAULT, 54,
       p_default, FALSE,
       p_ui, TYPE_SINGLECHECKBOX, 1210,
+      p_accessor, GetVantorelPBAccessor(),
       p_end,
     VH_PERSIST_REF, L"PersistRef", TYPE_BOOL, P_RESET_DEFAULT, 51,
       p_default, FALSE,
@@ -61,6 +67,7 @@ ParamBlockDesc2* GetVantorelHelperParamBlockDesc() {
       p_end,
     VH_RELOAD_IF_CHANGED, L"ReloadIfChanged", TYPE_BOOL, P_RESET_DEFAULT, 52,
       p_default, FALSE,
+      p_accessor, GetVantorelPBAccessor(),
       p_end,
     VH_SELECTED_IN_MANAGER, L"SelectedInManager", TYPE_BOOL, P_RESET_DEFAULT, 67,
       p_default, TRUE,
@@ -78,6 +85,7 @@ ParamBlockDesc2* GetVantorelHelperParamBlockDesc() {
       p_default, VH_RELOAD_TYPE_IF_CHANGED,
       p_range, 0, 2,
       p_ui, TYPE_RADIO, 3, 1030, 1031, 1032,
+      p_accessor, GetVantorelPBAccessor(),
       p_end,
     p_end);
   return &desc;

@@ -20,6 +20,7 @@ constexpr SClass_ID NOTIFY_ALL = 0xfffffff0;
 
 // Part ids of change messages.
 constexpr PartID PART_ALL = 0x800037FF;
+constexpr PartID PART_TM = 0x1000;
 
 // The host's message codes.
 // The target is being deleted; the dependent's slot holding it is cleared

@@ -482,6 +482,11 @@ const bool kSceneRegistered = [] {
   host::AddResetHook([] {
     host::ClearScene();
     host::ResetSceneEventManager();
+    // The panels and editors as they are after start-up.
+    Interface* ip = GetCOREInterface();
+    ip->SetCommandPanelTaskMode(TASK_MODE_CREATE);
+    ip->CloseMtlDlg();
+    ip->GetMacroRecorder()->Enable();
   });
   return true;
 }();
@@ -531,6 +536,8 @@ void ClearScene() {
   Interface* ip = GetCOREInterface();
   Interface::State& s = ip->GetState();
   theHold.Suspend();
+  // The objects whose parameters the panel shows go with the scene.
+  ip->SetCurEditObject(nullptr);
   s.selection.clear();
   INamedSelectionSetManager::GetInstance()->ClearAll();
   DeleteTreeQuietly(s.root);

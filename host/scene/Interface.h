@@ -120,6 +120,17 @@ class HOST_API Interface {
   void RedrawViews(TimeValue t, DWORD vpFlags = 0, ReferenceTarget* change = nullptr) { ++redraws_; }
   void ForceCompleteRedraw(BOOL doDisabled = TRUE) { ++redraws_; }
   int NumRedraws() const { return redraws_; }
+  // The prompt line: the text shown last (nothing is displayed).
+  void ReplacePrompt(const MCHAR* text) { prompt_ = text ? text : L""; }
+  void PushPrompt(const MCHAR* text) { ReplacePrompt(text); }
+  const MSTR& GetPromptText() const { return prompt_; }
+  // A prompt shown for msec milliseconds (its duration is kept; nothing
+  // ever expires, since nothing is displayed).
+  void DisplayTempPrompt(const MCHAR* text, int msec = 1000) {
+    ReplacePrompt(text);
+    tempPromptMilliseconds_ = msec;
+  }
+  int GetTempPromptMilliseconds() const { return tempPromptMilliseconds_; }
 
   // Materials.
   MtlBaseLib* GetSceneMtls();
@@ -161,8 +172,11 @@ class HOST_API Interface {
   MacroRecorder* GetMacroRecorder() { return &macroRecorder_; }
   int GetCommandPanelTaskMode() const { return taskMode_; }
   void SetCommandPanelTaskMode(int mode) { taskMode_ = mode; }
-  // The object being edited in the command panel (none in this host).
-  BaseObject* GetCurEditObject() { return nullptr; }
+  // The object whose parameters the command panel shows (modify panel),
+  // or null. Set by the panel when an object's parameters open and
+  // cleared when they close; the panel never owns it.
+  BaseObject* GetCurEditObject() { return curEditObject_; }
+  void SetCurEditObject(BaseObject* obj) { curEditObject_ = obj; }
 
   // The host's main window (owner of dialogs and message boxes),
   // defined with the window registry (WindowRegistry.cpp).
@@ -187,6 +201,9 @@ class HOST_API Interface {
   MSTR curFilePath_;
   MacroRecorder macroRecorder_;
   int taskMode_ = TASK_MODE_CREATE;
+  BaseObject* curEditObject_ = nullptr;
+  MSTR prompt_;
+  int tempPromptMilliseconds_ = 0;
 };
 
 using Interface7 = Interface;

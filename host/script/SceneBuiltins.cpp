@@ -259,6 +259,20 @@ ScriptValue SaveMaxFileFn(ScriptCall& call) {
   return FileOutcome(call, GetCOREInterface()->SaveToFile(call.StringArg(0).data()));
 }
 
+// saveNodes <node or array of nodes> <file>: writes just those nodes.
+ScriptValue SaveNodesFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  const ScriptValue& v = call.args[0];
+  INodeTab nodes;
+  if (v.kind() == K::Array) {
+    for (const ScriptValue& e : v.Items()) nodes.Append(NodeArg(e));
+  } else {
+    nodes.Append(NodeArg(v));
+  }
+  CheckQuiet(call);
+  return FileOutcome(call, GetCOREInterface()->SaveNodes(&nodes, call.StringArg(1).data()));
+}
+
 ScriptValue LoadMaxFileFn(ScriptCall& call) {
   call.RequireArgs(1);
   CheckQuiet(call);
@@ -332,6 +346,7 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"point3", Point3Fn);
   RegisterScriptFunction(L"getDir", GetDirFn);
   RegisterScriptFunction(L"saveMaxFile", SaveMaxFileFn);
+  RegisterScriptFunction(L"saveNodes", SaveNodesFn);
   RegisterScriptFunction(L"loadMaxFile", LoadMaxFileFn);
   RegisterScriptFunction(L"mergeMaxFile", MergeMaxFileFn);
   RegisterScriptFunction(L"resetMaxFile", ResetMaxFileFn);

@@ -8,6 +8,8 @@
 
 #include "FunctionPublishing.h"
 #include "Hold.h"
+#include "INode.h"
+#include "Object.h"
 #include "MAXException.h"
 #include "MaxScript.h"
 #include "ScriptBuiltins.h"
@@ -383,16 +385,27 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
       for (const auto& provider : HostObjectPropertyProviders())
         if (provider.first && provider.first(anim, name, out)) return out;
       bool found = false;
-      ForEachObjectInterface(anim, [&](FPInterface* fpi) {
-        FPInterfaceDesc* d = fpi->GetDesc();
-        ScriptValue iface = ScriptValue::Interface(fpi, anim);
-        if (d && SameScriptName(d->internal_name, name)) {
-          out = iface;
-          return found = true;
-        }
-        return found = GetPublishedMember(iface, name, out);
-      });
+      // An interface value keeps the object that publishes it.
+      auto visitOf = [&](Animatable* owner) {
+        return [&, owner](FPInterface* fpi) {
+          FPInterfaceDesc* d = fpi->GetDesc();
+          ScriptValue iface = ScriptValue::Interface(fpi, owner);
+          if (d && SameScriptName(d->internal_name, name)) {
+            out = iface;
+            return found = true;
+          }
+          return found = GetPublishedMember(iface, name, out);
+        };
+      };
+      ForEachObjectInterface(anim, visitOf(anim));
       if (found) return out;
+      // A node answers for its base object's interfaces too ($node.Iface).
+      if (auto* node = dynamic_cast<INode*>(anim)) {
+        Object* object = node->GetObjectRef();
+        Object* base = object ? object->FindBaseObject() : nullptr;
+        if (base) ForEachObjectInterface(base, visitOf(base));
+        if (found) return out;
+      }
       break;
     }
     case K::Array:

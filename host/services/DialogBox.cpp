@@ -12,6 +12,8 @@ namespace {
 struct RunningDialog {
   const DialogTemplate* dialogTemplate = nullptr;
   std::vector<WStr> texts;  // one per control of the template
+  std::vector<bool> checked;
+  std::vector<bool> visible;
   bool ended = false;
   INT_PTR result = 0;
 };
@@ -38,8 +40,10 @@ WStr ShownText(const RunningDialog& d) {
   bool first = true;
   const auto& controls = d.dialogTemplate->controls;
   for (size_t i = 0; i < controls.size(); ++i) {
-    if (controls[i].kind == DialogControlKind::Button) continue;
+    DialogControlKind kind = controls[i].kind;
+    if (kind == DialogControlKind::Button || kind == DialogControlKind::GroupBox || !d.visible[i]) continue;
     if (!first) text += L"\n";
+    if (kind == DialogControlKind::CheckBox) text += d.checked[i] ? L"[x] " : L"[ ] ";
     text += d.texts[i];
     first = false;
   }
@@ -54,7 +58,11 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialogTe
   HWND hDlg = host::OpenWindow(dialogTemplate->caption, L"#32770", owner);
   RunningDialog& d = Running()[hDlg];
   d.dialogTemplate = dialogTemplate;
-  for (const DialogControlTemplate& c : dialogTemplate->controls) d.texts.push_back(c.text);
+  for (const DialogControlTemplate& c : dialogTemplate->controls) {
+    d.texts.push_back(c.text);
+    d.checked.push_back(false);
+    d.visible.push_back(true);
+  }
 
   proc(hDlg, WM_INITDIALOG, 0, initParam);
   WStr caption;
@@ -62,6 +70,16 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialogTe
     MCHAR buf[1024];
     int n = GetWindowTextW(hDlg, buf, 1024);
     caption = WStr(std::wstring(buf, static_cast<size_t>(n)));
+  }
+  // The user's clicks on check boxes, queued by a test; a hidden box
+  // cannot be clicked.
+  for (int id : host::TakeQueuedDialogChecks()) {
+    RunningDialog* running = FindDialog(hDlg);
+    int at = ControlIndex(*running, id);
+    if (at < 0 || dialogTemplate->controls[static_cast<size_t>(at)].kind != DialogControlKind::CheckBox ||
+        !running->visible[static_cast<size_t>(at)])
+      continue;
+    running->checked[static_cast<size_t>(at)] = !running->checked[static_cast<size_t>(at)];
   }
   int answer = host::RecordDialog(dialogTemplate->id, owner, caption, ShownText(*FindDialog(hDlg)));
   if (!FindDialog(hDlg)->ended) proc(hDlg, WM_COMMAND, static_cast<WPARAM>(answer), 0);
@@ -103,6 +121,41 @@ UINT GetDlgItemTextW(HWND hDlg, int id, MCHAR* buf, int maxCount) {
   std::wmemcpy(buf, text.c_str(), n);
   buf[n] = L'\0';
   return static_cast<UINT>(n);
+}
+
+namespace {
+
+int CheckBoxIndex(HWND hDlg, int id, RunningDialog*& d) {
+  d = FindDialog(hDlg);
+  if (!d) return -1;
+  int at = ControlIndex(*d, id);
+  if (at < 0 || d->dialogTemplate->controls[static_cast<size_t>(at)].kind != DialogControlKind::CheckBox) return -1;
+  return at;
+}
+
+}  // namespace
+
+BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
+  RunningDialog* d = nullptr;
+  int at = CheckBoxIndex(hDlg, id, d);
+  if (at < 0) return FALSE;
+  d->checked[static_cast<size_t>(at)] = check == BST_CHECKED;
+  return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND hDlg, int id) {
+  RunningDialog* d = nullptr;
+  int at = CheckBoxIndex(hDlg, id, d);
+  return at >= 0 && d->checked[static_cast<size_t>(at)] ? BST_CHECKED : BST_UNCHECKED;
+}
+
+BOOL ShowDlgItem(HWND hDlg, int id, BOOL show) {
+  RunningDialog* d = FindDialog(hDlg);
+  if (!d) return FALSE;
+  int at = ControlIndex(*d, id);
+  if (at < 0) return FALSE;
+  d->visible[static_cast<size_t>(at)] = show != FALSE;
+  return TRUE;
 }
 
 HWND GetParent(HWND hwnd) { return host::WindowOwner(hwnd); }

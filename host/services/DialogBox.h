@@ -43,8 +43,15 @@ constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_AUTOVSCROLL = 0x0040;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
+constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
+constexpr DWORD BS_GROUPBOX = 0x0007;
+constexpr DWORD SS_CENTER = 0x0001;
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
 
-enum class DialogControlKind { Button, Edit, Static };
+// A check box is shown in the recorded text as "[ ] label" or "[x] label"
+// while it is visible; a group box shows nothing.
+enum class DialogControlKind { Button, Edit, Static, CheckBox, GroupBox };
 
 struct DialogControlTemplate {
   int id = 0;
@@ -81,6 +88,14 @@ inline BOOL SetDlgItemText(HWND hDlg, int id, const MCHAR* text) { return SetDlg
 // Copies the control's text into buf (cut to maxCount - 1 characters);
 // answers the characters copied.
 HOST_API UINT GetDlgItemTextW(HWND hDlg, int id, MCHAR* buf, int maxCount);
+// The check state of a check box of a running dialog; FALSE (BST_UNCHECKED)
+// for anything else.
+HOST_API BOOL CheckDlgButton(HWND hDlg, int id, UINT check);
+HOST_API UINT IsDlgButtonChecked(HWND hDlg, int id);
+// Shows or hides a control of a running dialog (the Win32 pair
+// GetDlgItem/ShowWindow in one call); FALSE when there is no such control.
+HOST_API BOOL ShowDlgItem(HWND hDlg, int id, BOOL show);
+
 // The owner of a window (a dialog's owner); null for a window without one.
 HOST_API HWND GetParent(HWND hwnd);
 // The host's helper that centres a window over another; FALSE when either

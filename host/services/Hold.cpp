@@ -239,3 +239,9 @@ void Hold::Reset() {
   ClearBuffer();
   d.maxEntries = kDefaultMaxEntries;
 }
+
+int GetSystemSetting(int id) {
+  if (id != SYSSET_CLEAR_UNDO) return 0;
+  theHold.ClearBuffer();
+  return TRUE;
+}

@@ -86,3 +86,8 @@ class HoldSuspendScope {
 };
 
 }  // namespace host
+
+// The host's system settings query. SYSSET_CLEAR_UNDO clears the undo
+// buffer (theHold.ClearBuffer) and answers TRUE; an unknown id answers 0.
+constexpr int SYSSET_CLEAR_UNDO = 2;
+HOST_API int GetSystemSetting(int id);

@@ -13,6 +13,8 @@ struct Recorder {
   bool quiet = false;
   std::vector<UIEvent> events;
   std::deque<int> answers;
+  std::vector<int> checks;
+  std::deque<std::vector<WStr>> fileChoices;
   std::function<void(const UIEvent&)> echo;
 };
 
@@ -76,12 +78,28 @@ int RecordDialog(int dialogId, HWND owner, const WStr& title, const WStr& text) 
 
 void QueueUIAnswer(int answer) { R().answers.push_back(answer); }
 int NumQueuedUIAnswers() { return static_cast<int>(R().answers.size()); }
+void QueueDialogCheck(int controlId) { R().checks.push_back(controlId); }
+std::vector<int> TakeQueuedDialogChecks() {
+  std::vector<int> taken;
+  taken.swap(R().checks);
+  return taken;
+}
 
 const std::vector<UIEvent>& RecordedUIEvents() { return R().events; }
 
 void ClearUIRecorder() {
   R().events.clear();
   R().answers.clear();
+  R().checks.clear();
+  R().fileChoices.clear();
+}
+
+void QueueFileChoice(const std::vector<WStr>& paths) { R().fileChoices.push_back(paths); }
+bool TakeQueuedFileChoice(std::vector<WStr>& paths) {
+  if (R().fileChoices.empty()) return false;
+  paths = R().fileChoices.front();
+  R().fileChoices.pop_front();
+  return true;
 }
 
 void SetUIEcho(std::function<void(const UIEvent&)> echo) { R().echo = std::move(echo); }

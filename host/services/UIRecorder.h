@@ -76,7 +76,16 @@ HOST_API int RecordDialog(int dialogId, HWND owner, const WStr& title, const WSt
 
 // Answers for the next dialogs and message boxes, in order (beeps take none).
 HOST_API void QueueUIAnswer(int answer);
+// The user clicks check box controlId of the next dialog that shows one
+// (visible) before answering it; queued clicks are taken by the next
+// dialog, whether they apply to it or not.
+HOST_API void QueueDialogCheck(int controlId);
+HOST_API std::vector<int> TakeQueuedDialogChecks();
 HOST_API int NumQueuedUIAnswers();
+// The files the user picks in the next open-file dialog (full paths), in
+// order; dialogs with no queued pick are cancelled.
+HOST_API void QueueFileChoice(const std::vector<WStr>& paths);
+HOST_API bool TakeQueuedFileChoice(std::vector<WStr>& paths);
 
 HOST_API const std::vector<UIEvent>& RecordedUIEvents();
 // Drops the recorded events and the queued answers.

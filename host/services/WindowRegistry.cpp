@@ -124,4 +124,6 @@ int GetWindowTextW(HWND hwnd, MCHAR* buf, int maxCount) {
   return static_cast<int>(n);
 }
 
+BOOL SetWindowTextW(HWND hwnd, const MCHAR* text) { return host::SetWindowTitle(hwnd, WStr(text ? text : L"")); }
+
 HWND Interface::GetMAXHWnd() { return host::MainWindow(); }

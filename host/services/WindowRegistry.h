@@ -26,6 +26,8 @@ HOST_API HWND GetActiveWindow();
 // the terminator, cut when longer); answers the number of characters
 // copied, 0 for an invalid handle or no room.
 HOST_API int GetWindowTextW(HWND hwnd, MCHAR* buf, int maxCount);
+// Sets a window's title (a dialog's caption); FALSE for a stale handle.
+HOST_API BOOL SetWindowTextW(HWND hwnd, const MCHAR* text);
 inline int GetWindowText(HWND hwnd, MCHAR* buf, int maxCount) { return GetWindowTextW(hwnd, buf, maxCount); }
 
 namespace host {

@@ -82,3 +82,25 @@ TEST_F(SampleScriptTest, SceneSampleBuildsSavesOpensAndMerges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference sample: a master referenced, a node deleted, renamed and
+// given another material by the user, a new master saved, a reload.
+TEST_F(SampleScriptTest, ReferenceSampleReloadsTheNewMasterAndKeepsTheUsersEdits) {
+  std::string cache = host::TestTempFolder() + "/cache";
+  RunResult run = RunHost("--quiet --ini \"" + host::TestTempFolder() + "/reference.ini\" \"" + VT_EXAMPLES_DIR +
+                              "/reference.ms\"",
+                          "XDG_CACHE_HOME=\"" + cache + "\" ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string& out = run.output;
+  for (const char* line : {"Master saved: true", "References: 1 (helper node vantorel-reference-master)",
+                           "Scene nodes: #(\"vantorel-reference-master\", \"Crate\", \"Lid\", \"Lamp\")",
+                           "After the user deleted the lamp: #(\"vantorel-reference-master\", \"Crate\", \"Lid\")",
+                           "New master saved: true",
+                           "After the reload: #(\"vantorel-reference-master\", \"MyCrate\", \"Shelf\")",
+                           "Crate height now: 30.0 (material Blue)"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+}  // namespace

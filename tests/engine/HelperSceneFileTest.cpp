@@ -371,3 +371,35 @@ TEST_F(HelperSceneFileTest, RecordSlotsNamingTheWrongObjectsRefuseTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A layer the user deleted leaves its entry without a layer; an entry after
+// it must still find its own layer when the scene is opened again.
+TEST_F(HelperSceneFileTest, LayerOfALaterEntrySurvivesSaveAndOpenAfterADeletedOne) {
+  VantorelHelper* helper = MakeHelper(L"House");
+  helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, TRUE);
+  ILayerManager* manager = GetCOREInterface()->GetLayerManager();
+  for (const MCHAR* name : {L"Walls", L"Roof"}) {
+    ILayer* layer = manager->CreateLayer(WStr(name));
+    auto* entry = new RefLayer;
+    entry->name = name;
+    helper->RefLayers().Append(entry);
+    helper->ReplaceReference(helper->NumRefs() - 1, layer);
+  }
+  ASSERT_TRUE(manager->DeleteLayer(WStr(L"Walls")));
+  ASSERT_EQ(helper->RefLayers().Count(), 2);
+  EXPECT_EQ(helper->RefLayers()[0]->layer, nullptr);
+
+  WStr path = FilePath("layers.max");
+  ASSERT_TRUE(GetCOREInterface()->SaveToFile(path.data()));
+  ASSERT_TRUE(GetCOREInterface()->LoadFromFile(path.data()));
+  VantorelHelper* loaded = FindHelper(L"House");
+  ASSERT_NE(loaded, nullptr);
+  ASSERT_EQ(loaded->RefLayers().Count(), 1);
+  EXPECT_EQ(loaded->RefLayers()[0]->name, WStr(L"Roof"));
+  ASSERT_NE(loaded->RefLayers()[0]->layer, nullptr);
+  EXPECT_EQ(loaded->RefLayers()[0]->layer->GetName(), WStr(L"Roof"));
+}
+
+}  // namespace

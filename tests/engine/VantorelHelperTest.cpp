@@ -132,8 +132,12 @@ class ReloadTypeAlignmentTest : public VantorelHelperTest, public ::testing::Wit
 TEST_P(ReloadTypeAlignmentTest, AttachedBlockFollowsReloadIfChanged) {
   VantorelHelper* helper = MakeHelper();
   IParamBlock2* block = helper->GetPBlock();
+  // The values as a scene file may hold them, set without the accessor
+  // that keeps them in step.
+  helper->SetAccessorEnabled(FALSE);
   block->SetValue(VH_RELOAD_IF_CHANGED, 0, GetParam().reloadIfChanged);
   block->SetValue(VH_PERSIST_RELOAD_TYPE, 0, GetParam().reloadType);
+  helper->SetAccessorEnabled(TRUE);
   helper->SetReference(0, block);
   EXPECT_EQ(block->GetInt(VH_PERSIST_RELOAD_TYPE, 0), GetParam().expected);
   EXPECT_TRUE(helper->IsAccessorEnabled());

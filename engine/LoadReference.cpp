@@ -1,0 +1,530 @@
+#include "engine/LoadReference.h"
+
+#include <chrono>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "DependentIterator.h"
+#include "FileTimes.h"
+#include "Hold.h"
+#include "Interface.h"
+#include "MaxScript.h"
+#include "MtlLib.h"
+#include "NotifyCodes.h"
+#include "core/ErrorReport.h"
+#include "core/NameUtils.h"
+#include "core/NodeCollections.h"
+#include "core/OperationState.h"
+#include "core/Settings.h"
+#include "engine/DuplicatedNames.h"
+#include "engine/ErrorReports.h"
+#include "engine/HelperOperations.h"
+#include "engine/MergeReferenceFile.h"
+#include "engine/MergedLayer.h"
+#include "engine/OperationBracket.h"
+#include "engine/ReferenceLayers.h"
+#include "engine/VantorelHelper.h"
+#include "engine/VantorelNotifyCodes.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
+#include "model/VantorelRefMessages.h"
+#include "refanim/RefAnim.h"
+
+namespace {
+
+// Most renames a merged material's name may take to become unique.
+constexpr int kMaxUniqueNameTries = 100000;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A node list the load keeps while host notifications add and delete
+// nodes: membership is hashed so that the many deletions of a reload cost
+// nothing for nodes that are not listed.
+struct TrackedNodes {
+  INodeTab nodes;
+  std::unordered_set<INode*> members;
+
+  void Add(INode* node) {
+    if (node && members.insert(node).second) nodes.Append(node);
+  }
+  void Remove(INode* node) {
+    if (!members.erase(node)) return;
+    for (int i = nodes.Count() - 1; i >= 0; --i)
+      if (nodes[i] == node) nodes.Delete(i, 1);
+  }
+  void Rebuild(const INodeTab& from) {
+    nodes.ZeroCount();
+    members.clear();
+    for (INode* node : from) Add(node);
+  }
+};
+
+// The load's layer records with a lookup by layer and by node.
+struct MergedLayers {
+  MergedLayerTab records;
+  std::unordered_map<ILayer*, MergedLayer*> byLayer;
+  std::unordered_map<INode*, MergedLayer*> byNode;
+
+  ~MergedLayers() { Clear(); }
+  void Clear() {
+    for (MergedLayer* record : records) delete record;
+    records.ZeroCount();
+    byLayer.clear();
+    byNode.clear();
+  }
+  MergedLayer* Find(ILayer* layer) {
+    auto it = byLayer.find(layer);
+    return it == byLayer.end() ? nullptr : it->second;
+  }
+  MergedLayer* Add(ILayer* layer, const std::unordered_set<ILayer*>& layersBefore) {
+    auto* record = new MergedLayer;
+    record->layer = layer;
+    record->name = layer->GetName();
+    record->existedBefore = layersBefore.count(layer) ? 1 : 0;
+    records.Append(record);
+    byLayer.emplace(layer, record);
+    return record;
+  }
+};
+
+// Handlers that exist only while a load runs; the registrations end with
+// the load on every path.
+void OnLoadNodeAdded(void* param, NotifyInfo* info) {
+  if (GetNestedMergeDepth() != 0 || !info) return;
+  static_cast<TrackedNodes*>(param)->Add(static_cast<INode*>(info->callParam));
+}
+
+void OnLoadNodeDeleted(void* param, NotifyInfo* info) {
+  if (info) static_cast<TrackedNodes*>(param)->Remove(static_cast<INode*>(info->callParam));
+}
+
+void OnLoadMergedNodeDeleted(void* param, NotifyInfo* info) {
+  auto* layers = static_cast<MergedLayers*>(param);
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  auto it = layers->byNode.find(node);
+  if (it == layers->byNode.end()) return;
+  INodeTab& nodes = it->second->nodes;
+  for (int i = nodes.Count() - 1; i >= 0; --i) {
+    if (nodes[i] == node) {
+      nodes.Delete(i, 1);
+      break;
+    }
+  }
+  layers->byNode.erase(it);
+}
+
+void OnMergedLayerDeleted(void* param, NotifyInfo* info) {
+  auto* layers = static_cast<MergedLayers*>(param);
+  auto* layer = info ? static_cast<ILayer*>(info->callParam) : nullptr;
+  if (!layer || !layers->Find(layer)) return;
+  for (int i = layers->records.Count() - 1; i >= 0; --i) {
+    MergedLayer* record = layers->records[i];
+    if (record->layer != layer) continue;
+    for (INode* node : record->nodes) layers->byNode.erase(node);
+    for (MergedLayer* other : layers->records)
+      if (other->parent == record) other->parent = nullptr;
+    delete record;
+    layers->records.Delete(i, 1);
+  }
+  layers->byLayer.erase(layer);
+}
+
+// The registrations of one load; whatever is still registered goes when
+// the load ends, however it ends.
+class LoadRegistrations {
+ public:
+  LoadRegistrations(TrackedNodes& merged, TrackedNodes& toDelete, MergedLayers& layers)
+      : merged_(&merged), toDelete_(&toDelete), layers_(&layers) {}
+  ~LoadRegistrations() {
+    EndNodeHandlers();
+    EndLayerHandlers();
+  }
+  LoadRegistrations(const LoadRegistrations&) = delete;
+  LoadRegistrations& operator=(const LoadRegistrations&) = delete;
+
+  void BeginLayerHandlers() {
+    RegisterNotification(&OnMergedLayerDeleted, layers_, NOTIFY_LAYER_PRE_DELETE);
+    RegisterNotification(&OnLoadMergedNodeDeleted, layers_, NOTIFY_SCENE_PRE_DELETED_NODE);
+    layerHandlers_ = true;
+  }
+  void EndLayerHandlers() {
+    if (!layerHandlers_) return;
+    UnRegisterNotification(&OnMergedLayerDeleted, layers_, NOTIFY_LAYER_PRE_DELETE);
+    UnRegisterNotification(&OnLoadMergedNodeDeleted, layers_, NOTIFY_SCENE_PRE_DELETED_NODE);
+    layerHandlers_ = false;
+  }
+  void BeginNodeHandlers() {
+    RegisterNotification(&OnLoadNodeDeleted, toDelete_, NOTIFY_SCENE_PRE_DELETED_NODE);
+    RegisterNotification(&OnLoadNodeDeleted, merged_, NOTIFY_SCENE_PRE_DELETED_NODE);
+    RegisterNotification(&OnLoadNodeAdded, merged_, NOTIFY_SCENE_ADDED_NODE);
+    nodeHandlers_ = true;
+  }
+  void EndNodeHandlers() {
+    if (!nodeHandlers_) return;
+    UnRegisterNotification(&OnLoadNodeDeleted, toDelete_, NOTIFY_SCENE_PRE_DELETED_NODE);
+    UnRegisterNotification(&OnLoadNodeDeleted, merged_, NOTIFY_SCENE_PRE_DELETED_NODE);
+    UnRegisterNotification(&OnLoadNodeAdded, merged_, NOTIFY_SCENE_ADDED_NODE);
+    nodeHandlers_ = false;
+  }
+
+ private:
+  TrackedNodes* merged_;
+  TrackedNodes* toDelete_;
+  MergedLayers* layers_;
+  bool layerHandlers_ = false;
+  bool nodeHandlers_ = false;
+};
+
+// The undo system resumed for the load's work and suspended again
+// afterwards, on every path.
+class HoldResume {
+ public:
+  HoldResume() = default;
+  ~HoldResume() { Restore(); }
+  HoldResume(const HoldResume&) = delete;
+  HoldResume& operator=(const HoldResume&) = delete;
+  void Resume() {
+    if (!theHold.IsSuspended()) return;
+    theHold.Resume();
+    resumed_ = true;
+  }
+  void Restore() {
+    if (!resumed_) return;
+    theHold.Suspend();
+    resumed_ = false;
+  }
+
+ private:
+  bool resumed_ = false;
+};
+
+// Deletes the nodes still in the scene that no record of the helper holds;
+// quiet on failure (the load's failure is being reported already).
+void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
+  try {
+    // One walk of the scene tells which listed nodes are still in it.
+    INodeTab scene = CollectDescendantNodes(GetCOREInterface()->GetRootNode());
+    std::unordered_set<INode*> inScene(scene.begin(), scene.end());
+    INodeTab doomed;
+    for (INode* node : nodes) {
+      if (!inScene.count(node)) continue;
+      RefNode* record = GetRefNodeFromAnim(node);
+      if (!record || record->GetOwner() != helper) doomed.Append(node);
+    }
+    if (doomed.Count() > 0) GetCOREInterface()->DeleteNodes(doomed, false, true);
+  } catch (...) {
+  }
+}
+
+bool IsHelperDependentOf(VantorelHelper* helper, ReferenceTarget* target) {
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next())
+    if (maker == helper) return true;
+  return false;
+}
+
+VantorelHelper* NestedHelperOf(INode* node) {
+  Object* object = node ? node->GetObjectRef() : nullptr;
+  if (!object || object->ClassID() != VANTORELHELPER_CLASS_ID) return nullptr;
+  return dynamic_cast<VantorelHelper*>(object);
+}
+
+void PrintLoadTimes(double mergeTime, double initTime) {
+  WStr text;
+  text.printf(L"\nVT Merge Time: %f\nVT Initialization Time: %f\n", mergeTime, initTime);
+  ListenerPrint(text);
+}
+
+// Pairs each merged material with the first record of its name that has
+// not taken a material in this load, else gives it a new record.
+void MonitorMaterials(VantorelHelper* helper, const INodeTab& merged, Tab<Mtl*>& mergedMaterials) {
+  std::unordered_map<std::wstring, std::vector<RefMaterial*>> byName;
+  for (RefMaterial* record : helper->RefMaterials())
+    if (record) byName[record->GetName().str()].push_back(record);
+  std::unordered_set<RefMaterial*> taken;
+  for (INode* node : merged) {
+    Mtl* material = node->GetMtl();
+    if (!material || GetRefMaterialFromMtl(material)) continue;
+    mergedMaterials.Append(material);
+    RefMaterial* match = nullptr;
+    auto it = byName.find(material->GetName().str());
+    if (it != byName.end()) {
+      for (RefMaterial* record : it->second) {
+        if (taken.insert(record).second) {
+          match = record;
+          break;
+        }
+      }
+    }
+    if (match)
+      match->Update(material);
+    else
+      helper->CreateRefMaterial(material);
+  }
+}
+
+void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, bool& duplicate) {
+  std::unordered_map<std::wstring, std::vector<RefNode*>> byName;
+  for (RefNode* record : helper->RefNodes())
+    if (record) byName[record->GetName().str()].push_back(record);
+  std::unordered_map<std::wstring, std::vector<RefNode*>> added;
+  for (int i = 0; i < merged.nodes.Count(); ++i) {
+    INode* node = merged.nodes[i];
+    if (!node || GetRefBaseFromAnim(node)) continue;
+    const std::wstring name(node->GetName());
+    RefNode* match = nullptr;
+    auto it = byName.find(name);
+    if (it != byName.end()) {
+      for (RefNode* record : it->second) {
+        if (record->IsLoaded()) {
+          duplicate = true;
+          continue;
+        }
+        match = record;
+        break;
+      }
+    }
+    auto fresh = added.find(name);
+    if (fresh != added.end())
+      for (RefNode* record : fresh->second)
+        if (record->IsLoaded()) duplicate = true;
+    if (match) {
+      match->Update(node);
+    } else {
+      RefNode* record = helper->CreateRefNode(node);
+      added[name].push_back(record);
+    }
+  }
+}
+
+void AddMaterialsToScene(const Tab<Mtl*>& materials) {
+  MtlBaseLib* library = GetCOREInterface()->GetSceneMtls();
+  for (Mtl* material : materials) {
+    if (!material || library->FindMtl(material) >= 0) continue;
+    WStr name = material->GetName();
+    bool renamed = false;
+    for (int tries = 0; library->FindMtlByName(name) >= 0 && tries < kMaxUniqueNameTries; ++tries) {
+      IncrementNameNumber(name);
+      renamed = true;
+    }
+    if (renamed) {
+      material->SetName(name);
+      material->NotifyDependents(FOREVER, 0, REFMSG_VT_MTL_UNIQUE_NAME, REFBASE_SUPER_CLASS_ID, FALSE);
+    }
+    library->Add(material);
+  }
+}
+
+}  // namespace
+
+void ClearUnkeptRefNodes(VantorelHelper* helper) {
+  Tab<RefNode*>& records = helper->RefNodes();
+  for (int i = records.Count() - 1; i >= 0; --i) {
+    RefNode* record = records[i];
+    if (record && !record->HasOverrides()) helper->DeleteReference(2 + i);
+  }
+  int kept = 0;
+  for (int i = 0; i < records.Count(); ++i)
+    if (records[i]) records[kept++] = records[i];
+  records.SetCount(kept);
+}
+
+void ClearUnkeptRefMaterials(VantorelHelper* helper) {
+  Tab<RefMaterial*>& records = helper->RefMaterials();
+  const int base = 2 + helper->RefNodes().Count();
+  for (int i = records.Count() - 1; i >= 0; --i) {
+    RefMaterial* record = records[i];
+    if (record && !record->HasOverrides()) helper->DeleteReference(base + i);
+  }
+  int kept = 0;
+  for (int i = 0; i < records.Count(); ++i)
+    if (records[i]) records[kept++] = records[i];
+  records.SetCount(kept);
+}
+
+void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, BOOL unload, BOOL closeBracket, int step,
+               const MAXException* exception) {
+  WStr count;
+  count.printf(L"\nMerged Nodes: %d", mergedNodes.Count());
+  text += count;
+  ReportReferenceError(helper, text, unload, closeBracket, step, exception);
+  // The unload dealt with every node a record of the helper holds (shell
+  // nodes and locked nodes carry what outside the reference depends on);
+  // the rest of the merge goes.
+  DeleteLeftovers(helper, mergedNodes);
+}
+
+int LoadReference(VantorelHelper* helper) {
+  const BOOL wasInOperation = IsInOperation();
+  if (!helper || helper->IsLoaded() || !helper->GetPBlock()) return 0;
+  BroadcastNotification(NOTIFY_VT_LOAD_BEGIN, helper);
+  if (!helper->GetParamInt(VH_ACTIVE)) {
+    BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
+    return 0;
+  }
+  Interface* ip = GetCOREInterface();
+  const int savedPhase = GetOperationPhase();
+  SetOperationPhase(VT_PHASE_LOAD);
+  const bool openedBracket = !wasInOperation;
+  if (openedBracket) PreProcess();
+  helper->SetNestedSwap(FALSE);
+
+  TrackedNodes merged;
+  TrackedNodes toDelete;
+  MergedLayers layers;
+  Tab<Mtl*> mergedMaterials;
+  bool duplicate = false;
+  bool brought = false;
+  int step = -1;
+  double mergeTime = 0.0;
+  double initTime = 0.0;
+  LoadRegistrations registrations(merged, toDelete, layers);
+  HoldResume hold;
+  try {
+    ClearUnkeptRefNodes(helper);
+    ClearUnkeptRefMaterials(helper);
+    step = VT_STEP_LOAD_CLEANED;
+
+    const bool forRender = IsRenderMode() || ip->IsNetServer();
+    const bool useProxy = helper->GetParamInt(forRender ? VH_USE_PROXY_IN_RENDER : VH_USE_PROXY_IN_VIEWPORT) != 0;
+    const WStr path = helper->GetParamString(useProxy ? VH_PROXY_FILE_NAME : VH_FILE_NAME);
+
+    std::unordered_set<ILayer*> layersBefore;
+    if (ILayerManager* manager = ip->GetLayerManager()) {
+      const int count = manager->GetLayerCount();
+      for (int i = 1; i < count; ++i) layersBefore.insert(manager->GetLayer(i));
+    }
+
+    const bool timing = GetPrintTimes() != 0;
+    Clock::time_point timer = Clock::now();
+    INodeTab mergedNodes;
+    const int mergedFile = MergeReferenceFile(helper, path, mergedNodes);
+    merged.Rebuild(mergedNodes);
+    if (mergedFile == 0) {
+      helper->SetFileTime(0);
+    } else {
+      brought = true;
+      step = VT_STEP_LOAD_MERGED;
+      if (timing) {
+        mergeTime = SecondsSince(timer);
+        timer = Clock::now();
+      }
+      std::uint64_t fileTime = 0;
+      GetFileLastWriteTime(path.data(), fileTime);
+      helper->SetFileTime(fileTime);
+
+      // Helpers of references the file holds do not stay references: their
+      // content stays as plain content, their nodes go.
+      for (int i = mergedNodes.Count() - 1; i >= 0; --i) {
+        VantorelHelper* nested = NestedHelperOf(mergedNodes[i]);
+        if (!nested) continue;
+        merged.Remove(mergedNodes[i]);
+        MergeHelper(nested);
+      }
+      hold.Resume();
+
+      for (INode* node : merged.nodes) {
+        ILayer* layer = node->GetLayer();
+        if (!layer || layer->GetName() == WStr(L"0")) continue;
+        MergedLayer* record = layers.Find(layer);
+        if (!record) record = layers.Add(layer, layersBefore);
+        record->nodes.Append(node);
+        layers.byNode.emplace(node, record);
+      }
+      step = VT_STEP_LOAD_LAYERS_COLLECTED;
+      for (int i = 0; i < layers.records.Count(); ++i) {
+        MergedLayer* record = layers.records[i];
+        ILayer* parent = record->layer->GetParentLayer();
+        if (!parent) continue;
+        if (record->existedBefore && IsHelperDependentOf(helper, parent)) continue;
+        if (layers.Find(parent)) continue;
+        layers.Add(parent, layersBefore);
+      }
+      registrations.BeginLayerHandlers();
+      step = VT_STEP_LOAD_LAYER_PARENTS_COLLECTED;
+
+      helper->GetRefAnimQueue().ZeroCount();
+      MonitorMaterials(helper, merged.nodes, mergedMaterials);
+      step = VT_STEP_LOAD_MATERIALS_MONITORED;
+
+      std::unordered_set<std::wstring> deletedNames;
+      for (WStr* name : helper->NodesToDelete())
+        if (name) deletedNames.insert(name->str());
+      if (!deletedNames.empty()) {
+        INodeTab keep;
+        for (int i = merged.nodes.Count() - 1; i >= 0; --i) {
+          INode* node = merged.nodes[i];
+          if (!deletedNames.count(std::wstring(node->GetName()))) continue;
+          if (node->IsGroupHead()) node->SetGroupHead(FALSE);
+          toDelete.Add(node);
+        }
+        for (INode* node : merged.nodes)
+          if (!toDelete.members.count(node)) keep.Append(node);
+        merged.Rebuild(keep);
+      }
+      step = VT_STEP_LOAD_NODES_TO_DELETE_COLLECTED;
+
+      registrations.BeginNodeHandlers();
+      MonitorNodes(helper, merged, duplicate);
+      step = VT_STEP_LOAD_NODES_MONITORED;
+
+      if (helper->GetParamInt(VH_USE_NAME_PREFIX)) {
+        const WStr prefix = helper->GetHelperNodeName();
+        for (RefNode* record : helper->RefNodes())
+          if (record && record->GetTarget()) record->ApplyNamePrefix(prefix);
+        for (RefMaterial* record : helper->RefMaterials())
+          if (record && record->GetTarget()) record->ApplyNamePrefix(prefix);
+      }
+      AddMaterialsToScene(mergedMaterials);
+      step = VT_STEP_LOAD_MATERIALS_ADDED;
+
+      registrations.EndNodeHandlers();
+      if (toDelete.nodes.Count() > 0) {
+        INodeTab doomed = toDelete.nodes;
+        ip->DeleteNodes(doomed, true, true, false);
+      }
+      step = VT_STEP_LOAD_NODES_DELETED;
+
+      registrations.EndLayerHandlers();
+      MonitorLayers(helper, layers.records);
+      layers.Clear();
+
+      Tab<RefAnim*>& queue = helper->GetRefAnimQueue();
+      const int queued = queue.Count();
+      for (int i = 0; i < queued && i < queue.Count(); ++i)
+        if (queue[i]) queue[i]->PostOverride();
+      hold.Restore();
+      if (timing) initTime = SecondsSince(timer);
+      step = VT_STEP_LOAD_PRELOADED;
+    }
+    GetSystemSetting(SYSSET_CLEAR_UNDO);
+    step = VT_STEP_LOAD_UNDO_CLEARED;
+    if (openedBracket) PostProcess();
+    if (brought) {
+      helper->SetLoaded(TRUE);
+      if (timing) PrintLoadTimes(mergeTime, initTime);
+      ip->ReplacePrompt(L"Reference Loaded");
+    }
+    SetOperationPhase(savedPhase);
+    BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
+  } catch (const MAXException& e) {
+    hold.Restore();
+    AbortLoad(helper, L"Error Loading Reference", merged.nodes, TRUE, openedBracket && IsInOperation(), step, &e);
+    DeleteLeftovers(helper, toDelete.nodes);
+    // Listeners of the load broadcasts always see the pair.
+    BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
+    return 0;
+  } catch (...) {
+    hold.Restore();
+    AbortLoad(helper, L"Error Loading Reference", merged.nodes, TRUE, openedBracket && IsInOperation(), step, nullptr);
+    DeleteLeftovers(helper, toDelete.nodes);
+    BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
+    return 0;
+  }
+  if (duplicate && IsInteractive() && GetShowDuplicatedNamesWarning()) WarnDuplicatedNames(helper, merged.nodes);
+  return brought ? 1 : 0;
+}

@@ -1,0 +1,238 @@
+#include "engine/MergeReferenceFile.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include "Interface.h"
+#include "MtlLib.h"
+#include "SceneFile.h"
+#include "UIRecorder.h"
+#include "core/AnimPropertyUtils.h"
+#include "core/DependencySearch.h"
+#include "core/ErrorReport.h"
+#include "core/ScriptRunner.h"
+#include "core/StringLoader.h"
+#include "engine/LoadingStack.h"
+#include "engine/VantorelHelper.h"
+
+namespace {
+
+// The helper's reference slot that holds the scene material library while
+// a merge runs.
+constexpr int kMergeLibrarySlot = 1;
+
+constexpr const MCHAR* kSwitchLayerOptionOff =
+    L"VTLRD=LayerManager.GetDuplicateLayerWithoutSameHierarchyOnMerge();"
+    L"LayerManager.setDuplicateLayerWithoutSameHierarchyOnMerge false persist:false";
+constexpr const MCHAR* kRestoreLayerOption =
+    L"LayerManager.setDuplicateLayerWithoutSameHierarchyOnMerge VTLRD persist:false";
+
+int nestedMergeDepth = 0;
+
+void ShowCircularMessage(const WStr& path) {
+  if (!IsInteractive()) return;
+  WStr text(L"There is a circular scene dependency. The Vantorel file ");
+  text += path;
+  text += L" was not loaded.";
+  MessageBoxW(GetCOREInterface()->GetMAXHWnd(), text.data(), L"Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::filesystem::path CanonicalOf(const WStr& path) {
+  std::filesystem::path p(path.ToUTF8());
+  std::error_code ec;
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+  return ec ? p.lexically_normal() : canonical;
+}
+
+void CollectUnmarkedNodeTree(INode* node, INodeTab& mergedNodes, std::unordered_set<INode*>& listed,
+                             MergeProp* marker) {
+  for (int i = 0; i < node->NumberOfChildren(); ++i) {
+    INode* child = node->GetChildNode(i);
+    if (!child) continue;
+    // Removal answers whether this merge's marker was there; an outer
+    // merge's marker (same id) does not count.
+    const bool existedBefore = RemoveAnimProperty(child, marker) != FALSE;
+    if (!existedBefore && listed.insert(child).second) mergedNodes.Append(child);
+    CollectUnmarkedNodeTree(child, mergedNodes, listed, marker);
+  }
+}
+
+// Removes the marker from every node that still carries it (failure path:
+// no node may keep a marker that is about to cease to exist).
+void RemoveMarkerTree(INode* node, MergeProp* marker) {
+  for (int i = 0; i < node->NumberOfChildren(); ++i) {
+    INode* child = node->GetChildNode(i);
+    if (!child) continue;
+    RemoveAnimProperty(child, marker);
+    RemoveMarkerTree(child, marker);
+  }
+}
+
+// What a merge changed before the host merge and must put back on every
+// path, in the order the successful path puts it back.
+struct MergeState {
+  VantorelHelper* helper = nullptr;
+  bool pushed = false;
+  bool optionSwitched = false;
+  bool libraryHeld = false;
+  bool marked = false;
+  std::vector<MtlBase*> keptMaterials;
+  MergeProp marker;
+
+  void RemoveMarkers() {
+    if (!marked) return;
+    marked = false;
+    if (INode* root = GetCOREInterface()->GetRootNode()) RemoveMarkerTree(root, &marker);
+  }
+  void ReleaseLibrary() {
+    if (!libraryHeld) return;
+    libraryHeld = false;
+    helper->DeleteReference(kMergeLibrarySlot, FALSE);
+  }
+  void RefillLibrary() {
+    MtlBaseLib* library = GetCOREInterface()->GetSceneMtls();
+    library->Resize(library->Count() + static_cast<int>(keptMaterials.size()));
+    for (MtlBase* material : keptMaterials)
+      if (material) library->Add(material);
+    keptMaterials.clear();
+  }
+  void PopPath() {
+    if (!pushed) return;
+    pushed = false;
+    StringTab& stack = GetLoadingStack();
+    if (stack.Count() > 0) {
+      delete stack[stack.Count() - 1];
+      stack.Delete(stack.Count() - 1, 1);
+    }
+  }
+  void RestoreOption() {
+    if (!optionSwitched) return;
+    optionSwitched = false;
+    RunScript(kRestoreLayerOption, TRUE, nullptr, TRUE);
+  }
+  // Every exit path of a merge that got past the circular check.
+  void Finish() {
+    RemoveMarkers();
+    ReleaseLibrary();
+    RefillLibrary();
+    PopPath();
+    RestoreOption();
+  }
+};
+
+}  // namespace
+
+int GetNestedMergeDepth() { return nestedMergeDepth; }
+void SetNestedMergeDepth(int depth) { nestedMergeDepth = depth; }
+void EnterNestedMerge(void* /*param*/, NotifyInfo* /*info*/) { ++nestedMergeDepth; }
+void LeaveNestedMerge(void* /*param*/, NotifyInfo* /*info*/) { --nestedMergeDepth; }
+
+bool IsSameFilePath(const WStr& a, const WStr& b) {
+  if (a == b) return true;
+  if (a.Length() == 0 || b.Length() == 0) return false;
+  return CanonicalOf(a) == CanonicalOf(b);
+}
+
+void MarkNodeTree(INode* node, MergeProp* marker) {
+  for (int i = 0; i < node->NumberOfChildren(); ++i) {
+    INode* child = node->GetChildNode(i);
+    if (!child) continue;
+    AddAnimProperty(child, marker);
+    MarkNodeTree(child, marker);
+  }
+}
+
+void MarkSceneNodes(MergeProp* marker) {
+  if (INode* root = GetCOREInterface()->GetRootNode()) MarkNodeTree(root, marker);
+}
+
+void CollectUnmarkedNodes(INodeTab& mergedNodes, MergeProp* marker) {
+  INode* root = GetCOREInterface()->GetRootNode();
+  if (!root) return;
+  std::unordered_set<INode*> listed(mergedNodes.begin(), mergedNodes.end());
+  CollectUnmarkedNodeTree(root, mergedNodes, listed, marker);
+}
+
+void ThrowWithLastOperation(WStr text, int step, const MAXException* exception) {
+  if (step >= 0) {
+    text += L"\nLastOperation: ";
+    const MCHAR* stepText = GetString(step);
+    if (stepText) text += stepText;
+  }
+  ThrowErrorText(text, exception);
+}
+
+int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes) {
+  if (path.Length() == 0) return 0;
+  Interface* ip = GetCOREInterface();
+  if (IsSameFilePath(path, ip->GetCurFilePath())) {
+    ShowCircularMessage(path);
+    return 0;
+  }
+  StringTab& stack = GetLoadingStack();
+  if (stack.Count() == 0) nestedMergeDepth = 0;
+  for (WStr* entry : stack) {
+    if (entry && IsSameFilePath(path, *entry)) {
+      ShowCircularMessage(path);
+      return 0;
+    }
+  }
+
+  MergeState state;
+  state.helper = helper;
+  int step = -1;
+  try {
+    stack.Append(new WStr(path));
+    state.pushed = true;
+    RunScript(kSwitchLayerOptionOff, TRUE, nullptr, TRUE);
+    state.optionSwitched = true;
+    step = VT_STEP_MERGE_INITIALIZED;
+
+    // Only materials that scene nodes use come back after the merge; the
+    // library stays empty meanwhile, so no incoming material is renamed
+    // against the scene's.
+    MtlBaseLib* library = ip->GetSceneMtls();
+    state.keptMaterials.assign(static_cast<size_t>(library->Count()), nullptr);
+    for (int i = 0; i < library->Count(); ++i) {
+      MtlBase* material = library->Get(i);
+      if (material && HasNodeDependent(material)) state.keptMaterials[static_cast<size_t>(i)] = material;
+    }
+    library->SetCount(0);
+    helper->ReplaceReference(kMergeLibrarySlot, library, FALSE);
+    state.libraryHeld = true;
+    step = VT_STEP_MERGE_SCENE_MTLS;
+
+    MarkSceneNodes(&state.marker);
+    state.marked = true;
+    // The host answers FALSE (and keeps its text) for a file it cannot
+    // read: that is a failed merge, not an empty one.
+    if (!ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME, 0,
+                           FALSE, nullptr, 0))
+      throw MAXException(host::LastSceneFileError(), 0);
+    step = VT_STEP_MERGE_MERGED;
+
+    CollectUnmarkedNodes(mergedNodes, &state.marker);
+    state.marked = false;
+    state.ReleaseLibrary();
+
+    INode* helperRoot = helper->GetHelperSceneRoot();
+    if (helperRoot && helperRoot != ip->GetRootNode()) {
+      for (int i = 0; i < mergedNodes.Count(); ++i) {
+        INode* node = mergedNodes[i];
+        INode* parent = node ? node->GetParentNode() : nullptr;
+        if (parent && parent->IsRootNode()) helperRoot->AttachChild(node, FALSE);
+      }
+    }
+    step = VT_STEP_MERGE_XREF_CHECK;
+    state.Finish();
+    return 1;
+  } catch (const MAXException& e) {
+    state.Finish();
+    ThrowWithLastOperation(L"Error Merging File", step, &e);
+  } catch (...) {
+    state.Finish();
+    ThrowWithLastOperation(L"Unknown Error Merging File", step, nullptr);
+  }
+}

@@ -1,0 +1,378 @@
+#include "engine/ReferenceLayers.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "DependentIterator.h"
+#include "Hold.h"
+#include "Interface.h"
+#include "core/NameUtils.h"
+#include "core/OperationState.h"
+#include "engine/MergeReferenceFile.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
+
+namespace {
+
+ILayerManager* LayerManager() { return GetCOREInterface()->GetLayerManager(); }
+
+int LayerSlot(VantorelHelper* helper, int k) {
+  return 2 + helper->RefNodes().Count() + helper->RefMaterials().Count() + k;
+}
+
+// prefix + "_" + name, or the name alone without a prefix.
+WStr WantedName(const WStr& prefix, const WStr& name) {
+  if (prefix.Length() == 0) return name;
+  WStr wanted = prefix;
+  wanted += L"_";
+  wanted += name;
+  return wanted;
+}
+
+RenamedLayer* FindRenamedLayer(VantorelHelper* helper, const WStr& oldName) {
+  for (RenamedLayer* renamed : helper->RenamedLayers())
+    if (renamed && renamed->oldName == oldName) return renamed;
+  return nullptr;
+}
+
+// The layer's nodes through its layer-properties interface; none for a
+// layer that does not answer it.
+void LayerNodes(ILayer* layer, INodeTab& nodes) {
+  if (!layer) return;
+  auto* props = dynamic_cast<ILayerProperties*>(layer->GetInterface(LAYERPROPERTIES_INTERFACE));
+  if (props) props->Nodes(nodes);
+}
+
+bool AnswersLayerProperties(ILayer* layer) {
+  return layer && layer->GetInterface(LAYERPROPERTIES_INTERFACE) != nullptr;
+}
+
+// The node record takes its node's current layer as its layer override.
+void NoteLayerOverride(RefNode* record) { record->CollectLayer(); }
+
+void MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to) {
+  for (INode* node : nodes) {
+    RefNode* record = GetRefNodeFromAnim(node);
+    if (!record || record->GetOwner() != helper) continue;
+    to->AddToLayer(node);
+    if (record->IsLayerOverridden()) NoteLayerOverride(record);
+  }
+}
+
+bool IsSharedWithOtherHelper(VantorelHelper* helper, ILayer* layer) {
+  DependentIterator it(layer);
+  while (ReferenceMaker* maker = it.Next()) {
+    auto* other = dynamic_cast<VantorelHelper*>(maker);
+    if (other && other != helper) return true;
+  }
+  return false;
+}
+
+// The renaming pass shared by a helper rename and a prefix switch.
+void RenameHelperLayers(VantorelHelper* helper, const WStr& newPrefix, bool prefixSwitch) {
+  Tab<RefLayer*>& layers = helper->RefLayers();
+  const int count = layers.Count();
+  std::unordered_map<ILayer*, int> indexOf;
+  for (int k = 0; k < count; ++k)
+    if (layers[k] && layers[k]->layer) indexOf.emplace(layers[k]->layer, k);
+  std::vector<int> parentOf(static_cast<size_t>(count), -1);
+  for (int k = 0; k < count; ++k) {
+    ILayer* layer = layers[k] ? layers[k]->layer : nullptr;
+    ILayer* parent = layer ? layer->GetParentLayer() : nullptr;
+    auto it = parent ? indexOf.find(parent) : indexOf.end();
+    if (it != indexOf.end()) parentOf[static_cast<size_t>(k)] = it->second;
+  }
+
+  std::vector<ILayer*> replaced;
+  for (int k = 0; k < count; ++k) {
+    RefLayer* entry = layers[k];
+    if (!entry || !entry->layer) continue;
+    if (!prefixSwitch && !AnswersLayerProperties(entry->layer)) continue;
+    RenamedLayer* renamed = FindRenamedLayer(helper, entry->name);
+    WStr name;
+    if (renamed && renamed->full) {
+      if (!prefixSwitch) parentOf[static_cast<size_t>(k)] = -1;
+      continue;
+    }
+    name = WantedName(newPrefix, renamed ? renamed->newName : entry->name);
+    int isNew = 1;
+    ILayer* got = RenameRefLayer(helper, entry->layer, name, isNew);
+    if (got) {
+      replaced.push_back(entry->layer);
+      helper->ReplaceReference(LayerSlot(helper, k), got, FALSE);
+      if (!isNew) parentOf[static_cast<size_t>(k)] = -1;
+    }
+  }
+  for (int k = 0; k < count; ++k) {
+    int p = parentOf[static_cast<size_t>(k)];
+    RefLayer* entry = layers[k];
+    if (p < 0 || !entry || !entry->layer || !layers[p] || !layers[p]->layer) continue;
+    if (entry->layer->GetParentLayer() != layers[p]->layer) entry->layer->SetParentLayer(layers[p]->layer);
+  }
+  std::unordered_set<ILayer*> seen;
+  ILayerManager* manager = LayerManager();
+  for (ILayer* layer : replaced) {
+    if (!seen.insert(layer).second) continue;
+    if (!LayerHasNodes(layer)) manager->DeleteLayer(layer->GetName());
+  }
+}
+
+// Phase "rename" and the undo system suspended (when it was holding) for
+// the life of a rename pass.
+class RenameScope {
+ public:
+  RenameScope() : phase_(VT_PHASE_RENAME), suspended_(theHold.Holding() != 0) {
+    if (suspended_) theHold.Suspend();
+  }
+  ~RenameScope() {
+    if (suspended_) theHold.Resume();
+  }
+  RenameScope(const RenameScope&) = delete;
+  RenameScope& operator=(const RenameScope&) = delete;
+
+ private:
+  OperationPhaseScope phase_;
+  bool suspended_;
+};
+
+void ApplyPrefixToRecords(VantorelHelper* helper, const WStr& prefix) {
+  for (RefNode* record : helper->RefNodes())
+    if (record) record->ApplyNamePrefix(prefix);
+  for (RefMaterial* record : helper->RefMaterials())
+    if (record) record->ApplyNamePrefix(prefix);
+}
+
+}  // namespace
+
+BOOL LayerHasNodes(ILayer* layer) {
+  if (!layer) return FALSE;
+  INodeTab nodes;
+  LayerNodes(layer, nodes);
+  if (nodes.Count() > 0) return TRUE;
+  for (int i = 0; i < layer->GetNumOfChildLayers(); ++i)
+    if (LayerHasNodes(layer->GetChildLayer(i))) return TRUE;
+  return FALSE;
+}
+
+void PruneRefLayers(VantorelHelper* helper) {
+  Tab<RefLayer*>& layers = helper->RefLayers();
+  for (int k = layers.Count() - 1; k >= 0; --k) {
+    RefLayer* entry = layers[k];
+    if (entry && entry->layer && entry->name.Length() > 0) continue;
+    if (entry && entry->layer) helper->DeleteReference(LayerSlot(helper, k), FALSE);
+    delete entry;
+    layers.Delete(k, 1);
+  }
+}
+
+void PruneAllRefLayers() {
+  for (VantorelHelper* helper : GetAllHelpers()) PruneRefLayers(helper);
+}
+
+void ApplyLayerPrefix(VantorelHelper* helper, WStr prefix) {
+  for (RefLayer* entry : helper->RefLayers()) {
+    if (!entry || !entry->layer) continue;
+    WStr current = entry->layer->GetName();
+    if (current == WantedName(prefix, entry->name)) continue;
+    RenamedLayer* renamed = FindRenamedLayer(helper, entry->name);
+    if (renamed && renamed->full) {
+      renamed->newName = current;
+      continue;
+    }
+    if (!renamed) {
+      renamed = new RenamedLayer;
+      renamed->oldName = entry->name;
+      helper->RenamedLayers().Append(renamed);
+    }
+    WStr stripped = current;
+    renamed->full = StripNamePrefix(prefix, stripped);
+    renamed->newName = stripped;
+  }
+}
+
+ILayer* RenameRefLayer(VantorelHelper* helper, ILayer* layer, const WStr& newName, int& isNew) {
+  isNew = 1;
+  ILayerManager* manager = LayerManager();
+  ILayer* existing = manager->GetLayer(newName);
+  INodeTab nodes;
+  LayerNodes(layer, nodes);
+  if (existing) {
+    MoveOwnNodes(helper, nodes, existing);
+    isNew = 0;
+    return existing;
+  }
+  if (IsSharedWithOtherHelper(helper, layer)) {
+    ILayer* created = manager->CreateLayer(newName);
+    if (created && nodes.Count() > 0) MoveOwnNodes(helper, nodes, created);
+    return created;
+  }
+  bool allOwn = true;
+  for (INode* node : nodes) {
+    RefNode* record = GetRefNodeFromAnim(node);
+    if (!record || record->GetOwner() != helper) {
+      allOwn = false;
+      break;
+    }
+  }
+  if (allOwn) {
+    layer->SetName(newName);
+    return nullptr;
+  }
+  ILayer* created = manager->CreateLayer(newName);
+  if (created) MoveOwnNodes(helper, nodes, created);
+  return created;
+}
+
+void ApplyHelperRename(VantorelHelper* helper, const WStr& newPrefix, const WStr& oldPrefix) {
+  if (!helper->GetParamInt(VH_USE_NAME_PREFIX)) return;
+  RenameScope scope;
+  ApplyPrefixToRecords(helper, newPrefix);
+  ApplyLayerPrefix(helper, oldPrefix);
+  RenameHelperLayers(helper, newPrefix, false);
+}
+
+void ApplyNamePrefixChange(VantorelHelper* helper) {
+  RenameScope scope;
+  WStr nodeName = helper->GetHelperNodeName();
+  WStr oldPrefix = helper->GetCachedUseNamePrefix() ? nodeName : WStr();
+  const int now = helper->GetParamInt(VH_USE_NAME_PREFIX);
+  helper->SetCachedUseNamePrefix(now);
+  WStr newPrefix = now ? nodeName : WStr();
+  ApplyPrefixToRecords(helper, newPrefix);
+  ApplyLayerPrefix(helper, oldPrefix);
+  RenameHelperLayers(helper, newPrefix, true);
+}
+
+int DeleteLayerIfEmpty(ILayer* layer, ILayerManager* manager) {
+  if (!layer || !manager) return 0;
+  for (int i = layer->GetNumOfChildLayers() - 1; i >= 0; --i)
+    if (!DeleteLayerIfEmpty(layer->GetChildLayer(i), manager)) return 0;
+  if (manager->GetCurrentLayer() == layer) manager->SetCurrentLayer(WStr(L"0"));
+  return manager->DeleteLayer(layer->GetName()) ? 1 : 0;
+}
+
+void DeleteRefLayers(VantorelHelper* helper) {
+  ILayerManager* manager = LayerManager();
+  // A deletion takes the entry's layer away (notification 149), so the
+  // layers are gathered first.
+  std::vector<ILayer*> layers;
+  for (RefLayer* entry : helper->RefLayers())
+    if (entry && entry->layer) layers.push_back(entry->layer);
+  for (ILayer* layer : layers) DeleteLayerIfEmpty(layer, manager);
+}
+
+void ThrowLayerError(WStr text, MergedLayer* record, int step, const MAXException* exception) {
+  if (record) {
+    try {
+      WStr detail;
+      const auto address = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(record->layer) & 0xFFFFFFFFu);
+      detail.printf(L"\nLayer Crashed: %ls (%d), existed: %d, numNodes: %d", record->name.data(),
+                    static_cast<int>(address), record->existedBefore, record->nodes.Count());
+      text += detail;
+    } catch (...) {
+      text += L"Layer Data Corrupted";
+    }
+  }
+  ThrowWithLastOperation(text, step, exception);
+}
+
+void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
+  int step = VT_STEP_LAYERS_CLEANED;
+  MergedLayer* current = nullptr;
+  try {
+    ILayerManager* manager = LayerManager();
+    if (mergedLayers.Count() == 0 || !manager) return;
+    const WStr prefix = helper->GetNamePrefix();
+
+    std::unordered_map<ILayer*, MergedLayer*> recordOf;
+    for (MergedLayer* record : mergedLayers)
+      if (record && record->layer) recordOf.emplace(record->layer, record);
+    for (MergedLayer* record : mergedLayers) {
+      if (!record) continue;
+      record->parent = nullptr;
+      ILayer* parent = record->layer ? record->layer->GetParentLayer() : nullptr;
+      auto it = parent ? recordOf.find(parent) : recordOf.end();
+      if (it != recordOf.end()) record->parent = it->second;
+    }
+
+    const int count = mergedLayers.Count();
+    for (int i = 0; i < count; ++i) {
+      MergedLayer* record = mergedLayers[i];
+      current = record;
+      if (!record || !record->layer) continue;
+      if (!record->existedBefore && !LayerHasNodes(record->layer)) {
+        manager->DeleteLayer(record->layer->GetName());
+        record->layer = nullptr;
+        continue;
+      }
+      step = VT_STEP_LAYERS_EXISTED_CHECK;
+      RenamedLayer* renamed = FindRenamedLayer(helper, record->name);
+      WStr newName;
+      if (renamed) {
+        newName = renamed->full ? renamed->newName : WantedName(prefix, renamed->newName);
+      } else if (prefix.Length() > 0) {
+        newName = WantedName(prefix, record->name);
+      } else {
+        continue;
+      }
+      step = VT_STEP_LAYERS_NEW_NAME;
+      ILayer* named = manager->GetLayer(newName);
+      if (!record->existedBefore) {
+        if (!named) {
+          record->layer->SetName(newName);
+        } else if (named != record->layer) {
+          for (INode* node : record->nodes) named->AddToLayer(node);
+          // The layer the merge brought goes only when its nodes went to
+          // the layer of the wanted name; deleted by its own name, so no
+          // other layer can be hit.
+          manager->DeleteLayer(record->layer->GetName());
+          record->layer = named;
+        }
+      } else {
+        if (!named) named = manager->CreateLayer(newName);
+        for (INode* node : record->nodes) named->AddToLayer(node);
+        record->layer = named;
+      }
+      step = VT_STEP_LAYERS_RENAMING;
+    }
+    current = nullptr;
+    step = VT_STEP_LAYERS_MONITORED;
+
+    for (MergedLayer* record : mergedLayers) {
+      if (!record || !record->layer || !record->parent || !record->parent->layer) continue;
+      if (record->layer->GetParentLayer() != record->parent->layer)
+        record->layer->SetParentLayer(record->parent->layer);
+    }
+    PruneRefLayers(helper);
+
+    std::unordered_set<ILayer*> taken;
+    for (RefLayer* entry : helper->RefLayers())
+      if (entry && entry->layer) taken.insert(entry->layer);
+    for (MergedLayer* record : mergedLayers) {
+      current = record;
+      if (!record || !record->layer || !taken.insert(record->layer).second) continue;
+      auto* entry = new RefLayer;
+      entry->name = record->name;
+      helper->RefLayers().Append(entry);
+      helper->ReplaceReference(LayerSlot(helper, helper->RefLayers().Count() - 1), record->layer, FALSE);
+    }
+    current = nullptr;
+    step = VT_STEP_LAYERS_STORED;
+  } catch (const MAXException& e) {
+    ThrowLayerError(L"Error Monitoring Layers", current, step, &e);
+  } catch (...) {
+    ThrowLayerError(L"Unknown Error Monitoring Layers", current, step, nullptr);
+  }
+}
+
+void OnHelperLayerDeleted(void* param, NotifyInfo* info) {
+  auto* helper = static_cast<VantorelHelper*>(param);
+  auto* layer = info ? static_cast<ILayer*>(info->callParam) : nullptr;
+  if (!helper || !layer) return;
+  Tab<RefLayer*>& layers = helper->RefLayers();
+  for (int k = 0; k < layers.Count(); ++k)
+    if (layers[k] && layers[k]->layer == layer) helper->DeleteReference(LayerSlot(helper, k), FALSE);
+}

@@ -1,0 +1,269 @@
+#include "engine/UnloadReference.h"
+
+#include <chrono>
+#include <unordered_set>
+#include <vector>
+
+#include "Control.h"
+#include "Hold.h"
+#include "Interface.h"
+#include "MaxScript.h"
+#include "NotifyCodes.h"
+#include "RefMessages.h"
+#include "SuperClassIds.h"
+#include "core/EmptyController.h"
+#include "core/NodePipeline.h"
+#include "core/OperationState.h"
+#include "core/PlaceholderMakers.h"
+#include "core/ReferenceTransfer.h"
+#include "core/Settings.h"
+#include "engine/ErrorReports.h"
+#include "engine/OperationBracket.h"
+#include "engine/ReferenceLayers.h"
+#include "engine/VantorelHelper.h"
+#include "engine/VantorelNotifyCodes.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
+
+namespace {
+
+constexpr DWORD kParticleSourceClassA = 0x50320c9a;
+constexpr DWORD kParticleEventClassB = 0x1eb34300;
+constexpr int kObjectRef = 1;
+constexpr int kMaterialRef = 3;
+constexpr int kTransformRef = 0;
+constexpr const MCHAR* kUnloadUndoName = L"VTU";
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Nodes lightened in place, with the transform each had before anything
+// was deleted.
+struct ShellList {
+  INodeTab nodes;
+  std::vector<Matrix3> transforms;
+  std::unordered_set<INode*> members;
+
+  void Add(INode* node, const Matrix3& tm) {
+    nodes.Append(node);
+    transforms.push_back(tm);
+    members.insert(node);
+  }
+  void Remove(INode* node) {
+    if (!members.erase(node)) return;
+    for (int i = nodes.Count() - 1; i >= 0; --i) {
+      if (nodes[i] != node) continue;
+      nodes.Delete(i, 1);
+      transforms.erase(transforms.begin() + i);
+    }
+  }
+};
+
+// Reference messages stay off for the life of a scope, however it ends.
+class RefMsgsOff {
+ public:
+  RefMsgsOff() { DisableRefMsgs(); }
+  ~RefMsgsOff() { EnableRefMsgs(); }
+  RefMsgsOff(const RefMsgsOff&) = delete;
+  RefMsgsOff& operator=(const RefMsgsOff&) = delete;
+};
+
+// A new node of the old node's name whose placeholder object and
+// EmptyController stand for it; the old node's dependents move over.
+INode* MakeShellNode(INode* old, const Matrix3& tm) {
+  Interface* ip = GetCOREInterface();
+  WStr name(old->GetName());
+  INode* shell = ip->CreateObjectNode(CreateStandInObject(GetNodeBaseObject(old)), name.data());
+  auto* controller = new EmptyController(tm);
+  shell->SetTMController(controller);
+  controller->NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE, NOTIFY_ALL, TRUE);
+  TransferDependentRefs(old, shell, FALSE);
+  return shell;
+}
+
+// The undo state of an unload: resumed when it was suspended, a nested
+// hold when it was holding; put back on every path (a failure cancels
+// the nested hold).
+class UnloadHold {
+ public:
+  void Begin() {
+    if (theHold.IsSuspended()) {
+      theHold.Resume();
+      resumed_ = true;
+    }
+    if (theHold.Holding()) {
+      theHold.Begin();
+      nested_ = true;
+    }
+  }
+  void Accept() {
+    if (nested_) theHold.Accept(kUnloadUndoName);
+    nested_ = false;
+    Resuspend();
+  }
+  ~UnloadHold() {
+    if (nested_) theHold.Cancel();
+    Resuspend();
+  }
+
+ private:
+  void Resuspend() {
+    if (resumed_) theHold.Suspend();
+    resumed_ = false;
+  }
+  bool resumed_ = false;
+  bool nested_ = false;
+};
+
+void PrintUnloadTimes(double collect, double remove, double total) {
+  WStr text;
+  text.printf(L"\nVT Collect Time: %f\nVT Delete Time: %f\nVT Total Unloading Time: %f", collect, remove, total);
+  ListenerPrint(text);
+}
+
+}  // namespace
+
+void RememberOverrides(VantorelHelper* helper) {
+  for (RefMaterial* record : helper->RefMaterials())
+    if (record) record->RememberOverrides();
+  for (RefNode* record : helper->RefNodes())
+    if (record) record->RememberOverrides();
+  ApplyLayerPrefix(helper, helper->GetNamePrefix());
+  helper->AdvanceCollectGeneration();
+}
+
+BOOL CanLightenNode(INode* node) {
+  Object* object = node ? node->GetObjectRef() : nullptr;
+  if (!object) return FALSE;
+  Object* base = GetNodeBaseObject(node);
+  if (!base) base = object;
+  const SClass_ID sc = base->SuperClassID();
+  const Class_ID cid = base->ClassID();
+  if (sc == GEOMOBJECT_CLASS_ID && cid.PartA() == kParticleSourceClassA) return FALSE;
+  if (sc == HELPER_CLASS_ID && cid.PartB() == kParticleEventClassB) return FALSE;
+  return TRUE;
+}
+
+void LightenNode(INode* node, const Matrix3& transform) {
+  {
+    RefMsgsOff off;
+    if (CanLightenNode(node)) node->ReplaceReference(kObjectRef, CreateStandInObject(GetNodeBaseObject(node)));
+    node->ReplaceReference(kTransformRef, new EmptyController(transform));
+    node->ReplaceReference(kMaterialRef, nullptr);
+  }
+  if (GetOperationPhase() == VT_PHASE_UNLOAD && node->Selected()) GetCOREInterface()->DeSelectNode(node);
+}
+
+void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
+  auto* shells = static_cast<ShellList*>(param);
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  if (!node || !shells->members.count(node)) return;
+  shells->Remove(node);
+  MakeShellNode(node, node->GetNodeTM(0));
+}
+
+int UnloadReference(VantorelHelper* helper) {
+  if (!helper) return 0;
+  const BOOL wasInOperation = IsInOperation();
+  const bool openedBracket = !wasInOperation;
+  BroadcastNotification(NOTIFY_VT_UNLOAD_BEGIN, helper);
+  const bool timing = GetPrintTimes() != 0;
+  const Clock::time_point totalStart = Clock::now();
+  double collectTime = 0.0;
+  double deleteTime = 0.0;
+  int step = -1;
+  int deleted = 0;
+  const int savedPhase = GetOperationPhase();
+  ShellList shells;
+  bool handlerOn = false;
+  try {
+    UnloadHold hold;
+    if (openedBracket) PreProcess();
+    GetSystemSetting(SYSSET_CLEAR_UNDO);
+    step = VT_STEP_UNLOAD_UNDO_CLEARED;
+    SetOperationPhase(VT_PHASE_UNLOAD);
+    helper->SetNestedSwap(FALSE);
+    hold.Begin();
+    step = VT_STEP_UNLOAD_HOLD_CHECKED;
+
+    Clock::time_point timer = Clock::now();
+    RememberOverrides(helper);
+    step = VT_STEP_UNLOAD_REMEMBERED;
+    if (timing) collectTime = SecondsSince(timer);
+
+    INodeTab toDelete;
+    INodeTab replaced;
+    std::vector<Matrix3> replacedTransforms;
+    for (RefNode* record : helper->RefNodes()) {
+      INode* node = record ? record->GetNode() : nullptr;
+      if (!node) continue;
+      if (!record->IsObjectShared()) {
+        toDelete.Append(node);
+      } else if (!record->IsModifiersLocked()) {
+        record->SetLoaded(FALSE);
+        Matrix3 tm = node->GetNodeTM(0);
+        Control* controller = node->GetTMController();
+        if (!controller || controller->IsReplaceable()) {
+          shells.Add(node, tm);
+        } else {
+          replaced.Append(node);
+          replacedTransforms.push_back(tm);
+          toDelete.Append(node);
+        }
+      }
+    }
+    step = VT_STEP_UNLOAD_LIGHTENED;
+
+    // The user's own nodes linked under referenced nodes stay in the scene.
+    for (RefNode* record : helper->RefNodes()) {
+      INode* node = record ? record->GetNode() : nullptr;
+      if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
+      for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {
+        INode* child = node->GetChildNode(i);
+        RefNode* childRecord = GetRefNodeFromAnim(child);
+        if (child && (!childRecord || childRecord->GetOwner() != helper)) child->Detach(0, FALSE);
+      }
+    }
+    for (int i = 0; i < replaced.Count(); ++i) MakeShellNode(replaced[i], replacedTransforms[static_cast<size_t>(i)]);
+
+    step = VT_STEP_UNLOAD_LIGHTING;
+    timer = Clock::now();
+    RegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    handlerOn = true;
+    if (toDelete.Count() > 0)
+      deleted = static_cast<int>(GetCOREInterface()->DeleteNodes(toDelete, false, false, false));
+    UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    handlerOn = false;
+    step = VT_STEP_UNLOAD_NODES_DELETED;
+    if (timing) deleteTime = SecondsSince(timer);
+
+    for (int i = 0; i < shells.nodes.Count(); ++i)
+      LightenNode(shells.nodes[i], shells.transforms[static_cast<size_t>(i)]);
+    step = VT_STEP_UNLOAD_LIGHTING_NORMAL;
+
+    hold.Accept();
+    GetSystemSetting(SYSSET_CLEAR_UNDO);
+    step = VT_STEP_UNLOAD_UNDO_CLEARED;
+    if (openedBracket) PostProcess();
+    helper->SetLoaded(FALSE);
+    SetOperationPhase(savedPhase);
+  } catch (const MAXException& e) {
+    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    // A failed unload leaves the helper unloaded, so that a load can follow.
+    helper->SetLoaded(FALSE);
+    ReportReferenceError(helper, L"Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step, &e);
+    BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
+    return 0;
+  } catch (...) {
+    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    helper->SetLoaded(FALSE);
+    ReportReferenceError(helper, L"Unknown Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step,
+                         nullptr);
+    BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
+    return 0;
+  }
+  if (timing) PrintUnloadTimes(collectTime, deleteTime, SecondsSince(totalStart));
+  BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
+  return deleted;
+}
