@@ -74,13 +74,12 @@ class ParamBlockScene : public modeltest::SceneFixture {
   }
 
   void Reload() {
-    INode* old = node_;
     INode* fresh = MergeSource();
     ASSERT_NE(fresh, nullptr);
     {
+      // The update deletes the record's old node itself.
       OperationPhaseScope load(VT_PHASE_LOAD);
       record_->Update(fresh);
-      GetCOREInterface()->DeleteNode(old);
     }
     BroadcastNotification(NOTIFY_VT_OPERATION_END);
     node_ = fresh;
