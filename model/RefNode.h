@@ -316,6 +316,13 @@ class RefNode : public RefBase, public RefNodeInterface {
   // The entry releases its reference and leaves the list.
   void RemoveWSRefMod(int position);
   void RemoveOSRefMod(int position);
+  // The list editing above for either list; firstSlot is the reference
+  // slot of the list's first entry.
+  void InsertRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+                    std::uint8_t state, const WStr* name);
+  void ReplaceRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+                     std::uint8_t state, const WStr* name);
+  void RemoveRefMod(Tab<RefModifier*>& mods, int firstSlot, int position);
   // Points a slot of the lists at target (no undo record of its own) and
   // deletes the old target when nothing else holds it.
   void SetModifierSlot(int slot, ReferenceTarget* target);

@@ -174,51 +174,48 @@ void RefNode::LinkModifierSlots() {
 }
 
 void RefNode::AppendWSRefMod(ReferenceTarget* target, int index, std::uint8_t state, const WStr* name) {
-  RefModifier* record = RefModifier::Create(target, index, state, name);
-  WSRefMods.Append(record);
-  if (record) SetModifierSlot(WSModRefIndex(WSRefMods.Count() - 1), target);
+  InsertRefMod(WSRefMods, WSModRefIndex(0), WSRefMods.Count(), target, index, state, name);
 }
 
 void RefNode::AppendOSRefMod(ReferenceTarget* target, int index, std::uint8_t state, const WStr* name) {
-  RefModifier* record = RefModifier::Create(target, index, state, name);
-  OSRefMods.Append(record);
-  if (record) SetModifierSlot(OSModRefIndex(OSRefMods.Count() - 1), target);
+  InsertRefMod(OSRefMods, OSModRefIndex(0), OSRefMods.Count(), target, index, state, name);
 }
 
 void RefNode::InsertWSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name) {
-  position = std::min(position, WSRefMods.Count());
-  RefModifier* record = RefModifier::Create(target, index, state, name);
-  WSRefMods.Insert(position, 1, &record);
-  if (record) SetModifierSlot(WSModRefIndex(position), target);
+  InsertRefMod(WSRefMods, WSModRefIndex(0), position, target, index, state, name);
 }
 
 void RefNode::InsertOSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name) {
-  position = std::min(position, OSRefMods.Count());
-  RefModifier* record = RefModifier::Create(target, index, state, name);
-  OSRefMods.Insert(position, 1, &record);
-  if (record) SetModifierSlot(OSModRefIndex(position), target);
+  InsertRefMod(OSRefMods, OSModRefIndex(0), position, target, index, state, name);
 }
 
 void RefNode::ReplaceWSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name) {
-  RefModifier*& slot = WSRefMods[position];
-  RefModifier* record = RefModifier::Create(target, index, state, name);
-  // The new record takes over the old one's reference, so that setting the
-  // slot releases the old target through the reference system.
-  if (!record) SetModifierSlot(WSModRefIndex(position), nullptr);
-  if (record && slot) record->Modifier = slot->Modifier;
-  delete slot;
-  slot = record;
-  if (record) SetModifierSlot(WSModRefIndex(position), target);
+  ReplaceRefMod(WSRefMods, WSModRefIndex(0), position, target, index, state, name);
 }
 
 void RefNode::ReplaceOSRefMod(int position, ReferenceTarget* target, int index, std::uint8_t state, const WStr* name) {
-  RefModifier*& slot = OSRefMods[position];
+  ReplaceRefMod(OSRefMods, OSModRefIndex(0), position, target, index, state, name);
+}
+
+void RefNode::InsertRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+                           std::uint8_t state, const WStr* name) {
+  position = std::min(position, mods.Count());
   RefModifier* record = RefModifier::Create(target, index, state, name);
-  if (!record) SetModifierSlot(OSModRefIndex(position), nullptr);
+  mods.Insert(position, 1, &record);
+  if (record) SetModifierSlot(firstSlot + position, target);
+}
+
+void RefNode::ReplaceRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+                            std::uint8_t state, const WStr* name) {
+  RefModifier*& slot = mods[position];
+  RefModifier* record = RefModifier::Create(target, index, state, name);
+  // The new record takes over the old one's reference, so that setting the
+  // slot releases the old target through the reference system.
+  if (!record) SetModifierSlot(firstSlot + position, nullptr);
   if (record && slot) record->Modifier = slot->Modifier;
   delete slot;
   slot = record;
-  if (record) SetModifierSlot(OSModRefIndex(position), target);
+  if (record) SetModifierSlot(firstSlot + position, target);
 }
 
 void RefNode::SetWSModReference(int position, ReferenceTarget* target) {
@@ -236,17 +233,14 @@ void RefNode::DeleteOSModReference(int position) {
   SetModifierSlot(OSModRefIndex(position), nullptr);
 }
 
-void RefNode::RemoveWSRefMod(int position) {
-  RefModifier* e = WSRefMods[position];
-  if (e && e->Modifier) SetModifierSlot(WSModRefIndex(position), nullptr);
-  WSRefMods.Delete(position, 1);
-  delete e;
-}
+void RefNode::RemoveWSRefMod(int position) { RemoveRefMod(WSRefMods, WSModRefIndex(0), position); }
 
-void RefNode::RemoveOSRefMod(int position) {
-  RefModifier* e = OSRefMods[position];
-  if (e && e->Modifier) SetModifierSlot(OSModRefIndex(position), nullptr);
-  OSRefMods.Delete(position, 1);
+void RefNode::RemoveOSRefMod(int position) { RemoveRefMod(OSRefMods, OSModRefIndex(0), position); }
+
+void RefNode::RemoveRefMod(Tab<RefModifier*>& mods, int firstSlot, int position) {
+  RefModifier* e = mods[position];
+  if (e && e->Modifier) SetModifierSlot(firstSlot + position, nullptr);
+  mods.Delete(position, 1);
   delete e;
 }
 

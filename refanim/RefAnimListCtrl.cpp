@@ -70,6 +70,19 @@ IOResult ReadSubChunk(ILoad* iload, Fn read) {
   return res == IO_OK ? closed : res;
 }
 
+// The name and index sub-chunks that every kind of entry starts with.
+IOResult WriteNameAndIndex(ISave* isave, const WStr& name, int index) {
+  IOResult res = WriteText(isave, kNameSubChunk, name);
+  IOResult indexRes = WriteInt(isave, kIndexSubChunk, index);
+  return res != IO_OK ? res : indexRes;
+}
+
+IOResult ReadNameAndIndex(ILoad* iload, WStr& name, int& index) {
+  IOResult res = ReadSubChunk(iload, [&name](ILoad* l) { return l->ReadWStringChunk(name); });
+  if (res == IO_OK) res = ReadSubChunk(iload, [&index](ILoad* l) { return ReadInt(l, index); });
+  return res;
+}
+
 template <class T>
 void Reserve(std::vector<T>& table, int count) {
   table.clear();
@@ -225,23 +238,20 @@ IOResult RefAnimListCtrl::Save(ISave* isave) {
   keep(WriteInt(isave, kRenamedCountChunk, static_cast<int>(tables_.renamed.size())));
   for (const RenamedCtrl& e : tables_.renamed) {
     isave->BeginChunk(kRenamedChunk);
-    keep(WriteText(isave, kNameSubChunk, e.name));
-    keep(WriteInt(isave, kIndexSubChunk, e.index));
+    keep(WriteNameAndIndex(isave, e.name, e.index));
     keep(WriteText(isave, kNewNameSubChunk, e.newName));
     isave->EndChunk();
   }
   keep(WriteInt(isave, kDeletedCountChunk, static_cast<int>(tables_.deleted.size())));
   for (const DeletedCtrl& e : tables_.deleted) {
     isave->BeginChunk(kDeletedChunk);
-    keep(WriteText(isave, kNameSubChunk, e.name));
-    keep(WriteInt(isave, kIndexSubChunk, e.index));
+    keep(WriteNameAndIndex(isave, e.name, e.index));
     isave->EndChunk();
   }
   keep(WriteInt(isave, kAddedCountChunk, static_cast<int>(tables_.added.size())));
   for (const AddedCtrl& e : tables_.added) {
     isave->BeginChunk(kAddedChunk);
-    keep(WriteText(isave, kNameSubChunk, e.name));
-    keep(WriteInt(isave, kIndexSubChunk, e.index));
+    keep(WriteNameAndIndex(isave, e.name, e.index));
     isave->EndChunk();
   }
   if (GetPersistRef()) {
@@ -286,23 +296,20 @@ IOResult RefAnimListCtrl::Load(ILoad* iload) {
         break;
       case kRenamedChunk: {
         RenamedCtrl e;
-        res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.name); });
-        if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return ReadInt(l, e.index); });
+        res = ReadNameAndIndex(iload, e.name, e.index);
         if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.newName); });
         if (res == IO_OK) tables_.renamed.push_back(std::move(e));
         break;
       }
       case kDeletedChunk: {
         DeletedCtrl e;
-        res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.name); });
-        if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return ReadInt(l, e.index); });
+        res = ReadNameAndIndex(iload, e.name, e.index);
         if (res == IO_OK) tables_.deleted.push_back(std::move(e));
         break;
       }
       case kAddedChunk: {
         AddedCtrl e;
-        res = ReadSubChunk(iload, [&e](ILoad* l) { return l->ReadWStringChunk(e.name); });
-        if (res == IO_OK) res = ReadSubChunk(iload, [&e](ILoad* l) { return ReadInt(l, e.index); });
+        res = ReadNameAndIndex(iload, e.name, e.index);
         if (res == IO_OK) tables_.added.push_back(std::move(e));
         break;
       }

@@ -7,23 +7,10 @@
 #include <iostream>
 
 #include "HostReset.h"
+#include "LinkedInPlugin.h"
 #include "MAXException.h"
 #include "MaxScript.h"
-#include "PluginLoader.h"
 #include "UIRecorder.h"
-
-// The plug-in's exports, by their exported names.
-extern "C" {
-BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
-const MCHAR* LibDescription();
-int LibNumberClasses();
-ClassDesc* LibClassDesc(int i);
-ULONG LibVersion();
-int LibInitialize();
-int LibShutdown();
-int CanAutoDefer();
-const HostStringResource* HostModuleStringTable(int* count);
-}
 
 namespace fuzzhost {
 namespace {
@@ -45,18 +32,8 @@ void Start() {
   // a disk it would be most of a run's time.
   if (std::filesystem::is_directory(kMemoryFolder)) setenv("TMPDIR", kMemoryFolder, 0);
   host::ResetHostForTest();  // the INI file and scratch files in a temporary folder
-  PluginExports exports;
-  exports.DllMain = DllMain;
-  exports.LibDescription = LibDescription;
-  exports.LibNumberClasses = LibNumberClasses;
-  exports.LibClassDesc = LibClassDesc;
-  exports.LibVersion = LibVersion;
-  exports.LibInitialize = LibInitialize;
-  exports.LibShutdown = LibShutdown;
-  exports.CanAutoDefer = CanAutoDefer;
-  exports.StringTable = HostModuleStringTable;
   try {
-    host::LoadPluginInProcess("Vantorel (linked in)", exports);
+    testsupport::LoadLinkedInPlugin();
   } catch (const MAXException& e) {
     Fail("the plug-in was refused: " + e.message.ToUTF8());
   }

@@ -8,28 +8,11 @@
 // cleanly (the sanitizer build checks the exit).
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "CreateInstance.h"
-#include "HostReset.h"
-#include "MAXException.h"
 #include "ParamBlock2.h"
 #include "ReferenceTarget.h"
-#include "PluginLoader.h"
 #include "core/ClassDescriptors.h"
 #include "engine/VantorelHelper.h"
-
-extern "C" {
-BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
-const MCHAR* LibDescription();
-int LibNumberClasses();
-ClassDesc* LibClassDesc(int i);
-ULONG LibVersion();
-int LibInitialize();
-int LibShutdown();
-int CanAutoDefer();
-const HostStringResource* HostModuleStringTable(int* count);
-}
 
 namespace {
 
@@ -48,28 +31,3 @@ TEST(HelperParamsLinkOrder, DescriptorKnowsItsDescriptionWhicheverFileIsLinkedFi
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  host::ResetHostForTest();
-  PluginExports exports;
-  exports.DllMain = DllMain;
-  exports.LibDescription = LibDescription;
-  exports.LibNumberClasses = LibNumberClasses;
-  exports.LibClassDesc = LibClassDesc;
-  exports.LibVersion = LibVersion;
-  exports.LibInitialize = LibInitialize;
-  exports.LibShutdown = LibShutdown;
-  exports.CanAutoDefer = CanAutoDefer;
-  exports.StringTable = HostModuleStringTable;
-  try {
-    host::LoadPluginInProcess("Vantorel (linked in)", exports);
-  } catch (const MAXException& e) {
-    std::cerr << e.message.ToUTF8() << "\n";
-    return 1;
-  }
-  host::FinishStartup();
-  int status = RUN_ALL_TESTS();
-  host::ShutdownPlugins();
-  return status;
-}

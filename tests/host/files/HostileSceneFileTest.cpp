@@ -22,6 +22,7 @@
 #include "DerivedObject.h"
 #include "HostFixture.h"
 #include "Interface.h"
+#include "KeptScene.h"
 #include "LayerController.h"
 #include "MAXException.h"
 #include "SceneDump.h"
@@ -62,11 +63,7 @@ class HostileSceneFile : public HostFixture {
     objects = filetest::ObjectsOf(goodBytes);
 
     host::ResetScene(false);
-    INode* survivor = Box(L"Survivor");
-    ip->GetLayerManager()->CreateLayer(L"Kept")->AddToLayer(survivor);
-    survivor->SetMtl(NewDefaultStdMat(L"KeptMtl"));
-    sceneDump = host::DumpScene();
-    animsBefore = Animatable::NumAnimatables();
+    kept.Keep(Box(L"Survivor"));
   }
 
   WStr PathOf(const std::string& name) const { return WStr::FromUTF8(host::TestTempFolder() + "/" + name); }
@@ -90,30 +87,10 @@ class HostileSceneFile : public HostFixture {
     return -1;
   }
 
-  // Tries to open and to merge a path; both must be refused with a text
-  // holding the path and `error`, and leave the scene as it was.
-  void ExpectRefusedPath(const WStr& path, const std::string& error, const std::string& label) {
-    for (bool merge : {false, true}) {
-      try {
-        if (merge)
-          host::MergeScene(path);
-        else
-          host::OpenScene(path);
-        ADD_FAILURE() << label << ": accepted";
-      } catch (const MAXException& e) {
-        std::string text = e.GetMessage().ToUTF8();
-        EXPECT_NE(text.find(path.ToUTF8()), std::string::npos) << label << ": " << text;
-        EXPECT_NE(text.find(error), std::string::npos) << label << ": " << text;
-      }
-    }
-    EXPECT_EQ(host::DumpScene().ToUTF8(), sceneDump.ToUTF8()) << label;
-    EXPECT_EQ(Animatable::NumAnimatables(), animsBefore) << label << ": staged objects left behind";
-  }
-
   void ExpectRefused(const Bytes& bytes, const std::string& error, const std::string& label) {
     WStr bad = PathOf("bad.vtscene");
     filetest::WriteBytes(bad.ToUTF8(), bytes);
-    ExpectRefusedPath(bad, error, label);
+    kept.ExpectRefused(bad, error, label);
   }
 
   struct SlotCase {
@@ -139,8 +116,7 @@ class HostileSceneFile : public HostFixture {
   WStr good;
   Bytes goodBytes;
   std::vector<ObjectInFile> objects;
-  WStr sceneDump;
-  int animsBefore = 0;
+  filetest::KeptScene kept;
 };
 
 TEST_F(HostileSceneFile, TheUnpatchedFileOpensAndMerges) {
@@ -216,8 +192,8 @@ TEST_F(HostileSceneFile, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
   namespace fs = std::filesystem;
   const std::string folder = host::TestTempFolder() + "/a-folder.vtscene";
   fs::create_directories(folder);
-  ExpectRefusedPath(WStr::FromUTF8(folder), "not a regular file", "folder");
-  ExpectRefusedPath(L"/dev/null", "not a regular file", "device");
+  kept.ExpectRefused(WStr::FromUTF8(folder), "not a regular file", "folder");
+  kept.ExpectRefused(L"/dev/null", "not a regular file", "device");
 
   // A FIFO without a writer: reading it would wait for one. A guard
   // writer comes after a while, so a reader that waits ends anyway.
@@ -235,7 +211,7 @@ TEST_F(HostileSceneFile, PathsThatAreNotRegularFilesAreRefusedAtOnce) {
     }
   });
   const auto start = std::chrono::steady_clock::now();
-  ExpectRefusedPath(WStr::FromUTF8(fifo), "not a regular file", "FIFO");
+  kept.ExpectRefused(WStr::FromUTF8(fifo), "not a regular file", "FIFO");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "the reader waited for a writer";
   {
     std::lock_guard<std::mutex> lock(m);
@@ -257,7 +233,7 @@ TEST_F(HostileSceneFile, FileLargerThanTheFormatCanHoldIsRefusedUnread) {
     close(fd);
   }
   const auto start = std::chrono::steady_clock::now();
-  ExpectRefusedPath(WStr::FromUTF8(big), "too large", "huge");
+  kept.ExpectRefused(WStr::FromUTF8(big), "too large", "huge");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   std::filesystem::remove(big);
 }

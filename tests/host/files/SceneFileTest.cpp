@@ -13,6 +13,7 @@
 #include "FileTestObjects.h"
 #include "HostFixture.h"
 #include "Interface.h"
+#include "KeptScene.h"
 #include "MAXException.h"
 #include "MaxScript.h"
 #include "NamedSelSets.h"
@@ -483,37 +484,18 @@ class CorruptSceneFile : public SceneFileTest {
     host::SaveScene(good);
     goodBytes = ReadBytes(good.ToUTF8());
     host::ResetScene(false);
-    INode* survivor = Box(L"Survivor");
-    ip->GetLayerManager()->CreateLayer(L"Kept")->AddToLayer(survivor);
-    survivor->SetMtl(NewDefaultStdMat(L"KeptMtl"));
-    sceneDump = host::DumpScene();
-    animsBefore = Animatable::NumAnimatables();
+    kept.Keep(Box(L"Survivor"));
   }
 
   void ExpectRefused(const std::vector<std::uint8_t>& bytes, const std::string& error, const std::string& label) {
     WStr bad = PathOf("bad.vtscene");
     WriteBytes(bad.ToUTF8(), bytes);
-    for (bool merge : {false, true}) {
-      try {
-        if (merge)
-          host::MergeScene(bad);
-        else
-          host::OpenScene(bad);
-        ADD_FAILURE() << label << ": accepted";
-      } catch (const MAXException& e) {
-        std::string text = e.GetMessage().ToUTF8();
-        EXPECT_NE(text.find(bad.ToUTF8()), std::string::npos) << label << ": " << text;
-        EXPECT_NE(text.find(error), std::string::npos) << label << ": " << text;
-      }
-    }
-    EXPECT_EQ(host::DumpScene().ToUTF8(), sceneDump.ToUTF8()) << label;
-    EXPECT_EQ(Animatable::NumAnimatables(), animsBefore) << label << ": staged objects left behind";
+    kept.ExpectRefused(bad, error, label);
   }
 
   WStr good;
   std::vector<std::uint8_t> goodBytes;
-  WStr sceneDump;
-  int animsBefore = 0;
+  filetest::KeptScene kept;
 };
 
 TEST_F(CorruptSceneFile, TruncatedAtAnyChunkBoundaryIsRefusedAndTheSceneStays) {

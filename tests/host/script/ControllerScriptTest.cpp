@@ -5,27 +5,15 @@
 
 #include "ConstraintControl.h"
 #include "EulerXYZControl.h"
-#include "HostFixture.h"
 #include "Interface.h"
 #include "ListControl.h"
-#include "ScriptTestSupport.h"
+#include "ScriptFixture.h"
 
 namespace {
 
 using scripttest::Exec;
 
-class ControllerScript : public HostFixture {
- protected:
-  static void Run(const WStr& text) {
-    auto o = Exec(text);
-    ASSERT_TRUE(o.ok) << text.ToUTF8() << "\n" << o.error.ToUTF8();
-  }
-  static WStr Show(const WStr& expr) {
-    auto o = Exec(WStr(L"(") + expr + L") as string");
-    EXPECT_TRUE(o.ok) << expr.ToUTF8() << "\n" << o.error.ToUTF8();
-    return o.ok ? o.result.GetText() : WStr(L"<error>");
-  }
-};
+using ControllerScript = ScriptFixture;
 
 TEST_F(ControllerScript, TransformPartsAreReachedAndAssignedByName) {
   Run(L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()");

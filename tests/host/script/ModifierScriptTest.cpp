@@ -5,24 +5,13 @@
 #include "DerivedObject.h"
 #include "Interface.h"
 #include "ModifierStack.h"
-#include "ScriptTestSupport.h"
+#include "ScriptFixture.h"
 
 namespace {
 
 using scripttest::Exec;
 
-class ModifierScript : public HostFixture {
- protected:
-  static void Run(const WStr& text) {
-    auto o = Exec(text);
-    ASSERT_TRUE(o.ok) << text.ToUTF8() << "\n" << o.error.ToUTF8();
-  }
-  static WStr Show(const WStr& expr) {
-    auto o = Exec(WStr(L"(") + expr + L") as string");
-    EXPECT_TRUE(o.ok) << expr.ToUTF8() << "\n" << o.error.ToUTF8();
-    return o.ok ? o.result.GetText() : WStr(L"<error>");
-  }
-};
+using ModifierScript = ScriptFixture;
 
 TEST_F(ModifierScript, NamesAndStatesOfModifiers) {
   Run(L"b = box name:\"Box01\"\naddModifier b (bend name:\"Low\")\naddModifier b (bend name:\"Top\")\n");

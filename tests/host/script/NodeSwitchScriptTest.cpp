@@ -6,24 +6,13 @@
 #include <string>
 
 #include "Interface.h"
-#include "ScriptTestSupport.h"
+#include "ScriptFixture.h"
 
 namespace {
 
 using scripttest::Exec;
 
-class NodeSwitchScript : public HostFixture {
- protected:
-  static void Run(const WStr& text) {
-    auto o = Exec(text);
-    ASSERT_TRUE(o.ok) << text.ToUTF8() << "\n" << o.error.ToUTF8();
-  }
-  static WStr Show(const WStr& expr) {
-    auto o = Exec(WStr(L"(") + expr + L") as string");
-    EXPECT_TRUE(o.ok) << expr.ToUTF8() << "\n" << o.error.ToUTF8();
-    return o.ok ? o.result.GetText() : WStr(L"<error>");
-  }
-};
+using NodeSwitchScript = ScriptFixture;
 
 struct SwitchCase {
   const wchar_t* property;

@@ -16,7 +16,7 @@
 #include "SceneDump.h"
 #include "SceneEvents.h"
 #include "SceneFile.h"
-#include "ScriptTestSupport.h"
+#include "ScriptFixture.h"
 #include "StdObjects.h"
 #include "UIRecorder.h"
 
@@ -25,21 +25,10 @@ namespace {
 using scripttest::Exec;
 using scripttest::ListenerHas;
 
-class SceneScript : public HostFixture {
+class SceneScript : public ScriptFixture {
  protected:
   Interface* ip = GetCOREInterface();
 
-  // Runs text; a script error fails the test.
-  static void Run(const WStr& text) {
-    auto o = Exec(text);
-    ASSERT_TRUE(o.ok) << text.ToUTF8() << "\n" << o.error.ToUTF8();
-  }
-  // The value of an expression as "as string" gives it.
-  static WStr Show(const WStr& expr) {
-    auto o = Exec(WStr(L"(") + expr + L") as string");
-    EXPECT_TRUE(o.ok) << expr.ToUTF8() << "\n" << o.error.ToUTF8();
-    return o.ok ? o.result.GetText() : WStr(L"<error>");
-  }
   static int NodeCount() { return Exec(L"objects.count").result.i; }
   static WStr FilePath(const char* name) { return WStr::FromUTF8(host::TestTempFolder() + "/" + name); }
   // A path as a verbatim script string.
