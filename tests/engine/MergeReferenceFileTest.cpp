@@ -19,6 +19,13 @@ namespace {
 
 class MergeReferenceFileTest : public modeltest::SceneFixture {
  protected:
+  // The tests put outer files on the loading stack by hand; the scene reset
+  // of a test does not go through the engine's reset handler.
+  void TearDown() override {
+    ClearLoadingStack();
+    SceneFixture::TearDown();
+  }
+
   // A master scene: Box01 (material "Wood", layer Walls) with child Box02,
   // and Lamp on layer "0". Saved, then the scene is emptied again.
   WStr SaveMaster(const char* name = "master.max") {
