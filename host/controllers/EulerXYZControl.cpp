@@ -104,7 +104,11 @@ void EulerXYZControl::GetValue(TimeValue t, void* val, Interval& valid, GetSetMe
   *m = RotationMatrix(q) * *m;
 }
 
-void EulerXYZControl::SetValue(TimeValue t, void* val, int commit, GetSetMethod method) {
+// Not inlined: at -O3 GCC speculatively devirtualizes the tracks' float
+// SetValue calls below into this very function and then reports the Quat read
+// from a float's address on that path, which never runs (tracks are float
+// controllers).
+__attribute__((noinline)) void EulerXYZControl::SetValue(TimeValue t, void* val, int commit, GetSetMethod method) {
   Quat q = *static_cast<Quat*>(val);
   if (method == CTRL_RELATIVE) {
     Interval valid = FOREVER;
