@@ -955,32 +955,27 @@ void RefNode::OverrideModifiers() {
         }
         return best;
       };
-      matched.assign(static_cast<size_t>(b), 0);
-      for (ModChangedToggles* r : ToggledMods) {
-        if (!r || r->FromSharedNode) continue;
-        r->PreviousIndex = r->Index;
-        const int pos = match(r->Name, r->Index);
-        if (pos < 0) {
-          r->Index = ~r->Index;
-          continue;
+      // Places each edit record of one list on its modifier (an unmatched
+      // record keeps its index complemented) and applies it there.
+      auto placeEach = [&](auto& records, auto apply) {
+        matched.assign(static_cast<size_t>(b), 0);
+        for (auto* r : records) {
+          if (!r || r->FromSharedNode) continue;
+          r->PreviousIndex = r->Index;
+          const int pos = match(r->Name, r->Index);
+          if (pos < 0) {
+            r->Index = ~r->Index;
+            continue;
+          }
+          r->Index = pos;
+          apply(*r, live[static_cast<size_t>(pos)]);
+          matched[static_cast<size_t>(pos)] = 1;
         }
-        r->Index = pos;
-        SetModifierToggles(live[static_cast<size_t>(pos)], r->Toggles);
-        matched[static_cast<size_t>(pos)] = 1;
-      }
-      matched.assign(static_cast<size_t>(b), 0);
-      for (ModChangedName* r : RenamedMods) {
-        if (!r || r->FromSharedNode) continue;
-        r->PreviousIndex = r->Index;
-        const int pos = match(r->Name, r->Index);
-        if (pos < 0) {
-          r->Index = ~r->Index;
-          continue;
-        }
-        r->Index = pos;
-        if (Modifier* mod = live[static_cast<size_t>(pos)]) mod->SetName(r->NewName);
-        matched[static_cast<size_t>(pos)] = 1;
-      }
+      };
+      placeEach(ToggledMods, [&](ModChangedToggles& r, Modifier* mod) { SetModifierToggles(mod, r.Toggles); });
+      placeEach(RenamedMods, [&](ModChangedName& r, Modifier* mod) {
+        if (mod) mod->SetName(r.NewName);
+      });
       matched.assign(static_cast<size_t>(b), 0);
       std::vector<int> doomed;
       for (ModDeleted* r : DeletedMods) {
