@@ -1,0 +1,48 @@
+// An event of a particle system: a helper in a node of its own whose list
+// of actions the particles in it go through. Its references are the
+// action nodes, in list order. Inserting or removing an action tells the
+// dependents REFMSG_PF_ACTIONS_CHANGED, switching one REFMSG_PF_ACTION_ACTIVE.
+#pragma once
+
+#include "Object.h"
+#include "PFInterfaces.h"
+#include "PFNodeList.h"
+
+constexpr Class_ID PF_EVENT_CLASS_ID(0x74f93b03, 0x1eb34300);
+
+class HOST_API PFEventObject : public HelperObject, public IPFActionList {
+ public:
+  Class_ID ClassID() override { return PF_EVENT_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override { s = L"Event"; }
+  void InitNodeName(WStr& s) override { s = L"Event"; }
+  ObjectState Eval(TimeValue t) override { return ObjectState(this); }
+  BOOL CanCopyAnim() override { return FALSE; }
+  using HelperObject::GetInterface;
+  FPInterface* GetInterface(Interface_ID id) override;
+  int NumRefs() override { return actions_.Count(); }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override { actions_.Store(i, rtarg); }
+  RefTargetHandle Clone(RemapDir& remap) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+  // IPFActionList
+  FPInterfaceDesc* GetDesc() override { return IPFActionList::GetDesc(); }
+  int NumActions() override { return actions_.Count(); }
+  INode* GetAction(int index) override { return actions_.Node(index); }
+  bool AppendAction(INode* action) override { return InsertAction(action, actions_.Count()); }
+  bool InsertAction(INode* action, int index) override;
+  bool RemoveAction(int index) override;
+  int IsActionActive(int index) override { return actions_.Active(index); }
+  void ActivateAction(int index, int active) override;
+  bool IsCollapsed() override { return collapsed_; }
+  void Collapse() override { collapsed_ = true; ++redraws_; }
+  void Expand() override { collapsed_ = false; ++redraws_; }
+  // How often the list was drawn again in Particle View.
+  int RedrawCount() const { return redraws_; }
+
+ private:
+  PFNodeList actions_;
+  bool collapsed_ = false;
+  int redraws_ = 0;
+};

@@ -1,0 +1,41 @@
+// A test of a particle system: an action that sends the particles that
+// pass it to another event (its next action list). References: 0 the next
+// event's node (empty while unwired), 1 its link object. Wiring and
+// unwiring are undoable; the test node then tells its dependents
+// REFMSG_PF_TEST_WIRING.
+#pragma once
+
+#include "PFAction.h"
+#include "PFInterfaces.h"
+
+constexpr Class_ID PF_TEST_CLASS_ID(0x3c1e4b5b, 0x5a0f2c11);
+
+class HOST_API PFTestObject : public PFActionObject, public IPFTest {
+ public:
+  // The link object is made by the caller (PFMakeTestNode) when the test
+  // is created, and given by the loader when it comes from a file.
+  PFTestObject() = default;
+
+  Class_ID ClassID() override { return PF_TEST_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override { s = L"PF Test"; }
+  void InitNodeName(WStr& s) override { s = L"Test"; }
+  using PFActionObject::GetInterface;
+  FPInterface* GetInterface(Interface_ID id) override;
+  int NumRefs() override { return 2; }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  RefTargetHandle Clone(RemapDir& remap) override;
+
+  // IPFTest
+  FPInterfaceDesc* GetDesc() override { return IPFTest::GetDesc(); }
+  INode* GetNextActionList(INode* testNode) override { return next_; }
+  bool SetNextActionList(INode* event, INode* testNode) override;
+  bool ClearNextActionList(INode* testNode) override;
+  Object* GetLinkObject() override { return link_; }
+
+ private:
+  void Wire(INode* event, INode* testNode);
+
+  INode* next_ = nullptr;
+  Object* link_ = nullptr;
+};
