@@ -25,6 +25,8 @@
 #include "refanim_kinds/RefAnimLayerCtrl.h"
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
+#include "refanim_kinds/RefAnimPFSource.h"
+#include "refanim_kinds/RefAnimPFTest.h"
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
@@ -55,7 +57,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimPointMod", 46, REFANIM_SUPERCLASS_ID, Class_ID(0x00010012, 0), nullptr},  // 19
     {L"RefAnimMod", 48, REFANIM_SUPERCLASS_ID, Class_ID(0x00030014, 0), nullptr},  // 20
     {L"RefAnimWithRefsMod", 49, REFANIM_SUPERCLASS_ID, Class_ID(0x00030015, 0), nullptr},  // 21
-    {L"RefAnimPFSource", 253, REFANIM_SUPERCLASS_ID, Class_ID(0x00030016, 0), nullptr},  // 22
+    {L"RefAnimPFSource", 253, REFANIM_SUPERCLASS_ID, Class_ID(0x00030016, 0), &CreateRefAnimPFSourceObject},  // 22
     {L"RefAnimSkin", 55, REFANIM_SUPERCLASS_ID, Class_ID(0x00030018, 0), nullptr},  // 23
     {L"RefAnimMtl", 257, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001A, 0), nullptr},  // 24
     {L"RefAnimTexmap", 258, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001B, 0), nullptr},  // 25
@@ -80,7 +82,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimContainer", 74, REFANIM_SUPERCLASS_ID, Class_ID(0x00090032, 0), &CreateRefAnimContainerObject},  // 44
     {L"RefAnimCATCtrl", 76, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0033, 0), nullptr},  // 45
     {L"RefAnimDataChannel", 79, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0035, 0), nullptr},  // 46
-    {L"RefAnimPFTest", 132, REFANIM_SUPERCLASS_ID, Class_ID(0x00230037, 0), nullptr},  // 47
+    {L"RefAnimPFTest", 132, REFANIM_SUPERCLASS_ID, Class_ID(0x00230037, 0), &CreateRefAnimPFTestObject},  // 47
     {L"EmptyShape", 138, SHAPE_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273891), &CreateEmptyShape},  // 48
     {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), nullptr},  // 49
     {L"RefAnimBipCtrl", 159, REFANIM_SUPERCLASS_ID, Class_ID(0x00030039, 0), nullptr},  // 50

@@ -9,6 +9,7 @@
 #include "Interface.h"
 #include "MaxScript.h"
 #include "NotifyCodes.h"
+#include "PFInterfaces.h"
 #include "RefMessages.h"
 #include "SuperClassIds.h"
 #include "core/EmptyController.h"
@@ -141,7 +142,7 @@ BOOL CanLightenNode(INode* node) {
   const SClass_ID sc = base->SuperClassID();
   const Class_ID cid = base->ClassID();
   if (sc == GEOMOBJECT_CLASS_ID && cid.PartA() == kParticleSourceClassA) return FALSE;
-  if (sc == HELPER_CLASS_ID && cid.PartB() == kParticleEventClassB) return FALSE;
+  if (sc == HELPER_CLASS_ID && (IPFActionList::IsAction(node) || cid.PartB() == kParticleEventClassB)) return FALSE;
   return TRUE;
 }
 

@@ -20,6 +20,8 @@
 #include "refanim_kinds/RefAnimLayerCtrl.h"
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
+#include "refanim_kinds/RefAnimPFSource.h"
+#include "refanim_kinds/RefAnimPFTest.h"
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
@@ -105,6 +107,12 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_RECORD);
     case REFANIM_KIND_PBLOCK2_VARIANT2:
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
+    case REFANIM_KIND_PFSOURCE:
+      return new RefAnimPFSource(1);
+    case REFANIM_KIND_PFEVENT:
+      return new RefAnimPFSource(0);
+    case REFANIM_KIND_PFTEST:
+      return new RefAnimPFTest;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

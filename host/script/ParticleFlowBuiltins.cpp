@@ -13,9 +13,11 @@
 //   pfNumEvents source           pfGetEvent source i
 //   pfSetNextEvent test event    pfClearNextEvent test
 //   pfGetNextEvent test          the event node a test sends to, or undefined
+//   pfLinkNode test              the node of the test's link, or undefined
 //   openParticleView()           opens a Particle View window
 // A call that does not change anything (an index out of range, a node of
 // another kind) answers false.
+#include "DependentIterator.h"
 #include "INode.h"
 #include "Interface.h"
 #include "PFAction.h"
@@ -81,6 +83,13 @@ ScriptValue MakeTest(ScriptCall& call) {
   const ScriptValue* name = call.Keyword(L"name");
   if (name && name->kind() != K::String) CannotConvert(*name, L"String");
   return ScriptValue::HostObject(PFMakeTestNode(name ? name->Text().data() : nullptr));
+}
+
+std::vector<ReferenceMaker*> DependentsOf(ReferenceTarget* target) {
+  std::vector<ReferenceMaker*> out;
+  DependentIterator it(target);
+  while (ReferenceMaker* dep = it.Next()) out.push_back(dep);
+  return out;
 }
 
 ScriptValue OptionalNode(INode* node) { return node ? ScriptValue::HostObject(node) : ScriptValue::Undefined(); }
@@ -157,6 +166,15 @@ ScriptValue OptionalNode(INode* node) { return node ? ScriptValue::HostObject(no
   RegisterScriptFunction(L"pfGetNextEvent", [](ScriptCall& c) {
     c.RequireArgs(1);
     return OptionalNode(TestArg(c.args[0])->GetNextActionList(NodeArg(c.args[0])));
+  });
+  RegisterScriptFunction(L"pfLinkNode", [](ScriptCall& c) {
+    c.RequireArgs(1);
+    Object* link = TestArg(c.args[0])->GetLinkObject();
+    INode* node = nullptr;
+    if (link)
+      for (ReferenceMaker* dep : DependentsOf(link))
+        if ((node = dynamic_cast<INode*>(dep)) != nullptr) break;
+    return OptionalNode(node);
   });
   RegisterScriptFunction(L"openParticleView", [](ScriptCall& c) {
     c.RequireArgs(0);
