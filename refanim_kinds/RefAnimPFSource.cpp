@@ -208,7 +208,7 @@ void RefAnimPFSource::SetReference(int i, RefTargetHandle rtarg) {
   if (i - 2 < a) {
     AddedAction& entry = *tables_.added[static_cast<size_t>(i - 2)];
     entry.action = NodeOfTarget(rtarg);
-    entry.handle = entry.action ? entry.action->GetHandle() : 0;
+    entry.handle = entry.action ? Animatable::GetHandleByAnim(entry.action) : 0;
     return;
   }
   const int c = i - 2 - a;

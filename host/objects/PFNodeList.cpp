@@ -25,7 +25,7 @@ void PFNodeList::Store(int i, ReferenceTarget* target) {
   if (!In(i)) return;
   Entry& e = entries_[static_cast<size_t>(i)];
   e.node = dynamic_cast<INode*>(target);
-  e.handle = e.node ? e.node->GetHandle() : 0;
+  e.handle = e.node ? Animatable::GetHandleByAnim(e.node) : 0;
 }
 
 void PFNodeList::Apply(ReferenceMaker* owner, int first, const std::vector<Entry>& entries) {

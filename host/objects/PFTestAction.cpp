@@ -37,7 +37,7 @@ namespace {
 
 // A node kept by an undo record, answered only while it still lives.
 struct KeptNode {
-  explicit KeptNode(INode* n) : node(n), handle(n ? n->GetHandle() : 0) {}
+  explicit KeptNode(INode* n) : node(n), handle(n ? Animatable::GetHandleByAnim(n) : 0) {}
   INode* Get() const {
     return node && Animatable::GetAnimByHandle(handle) == static_cast<Animatable*>(node) ? node : nullptr;
   }

@@ -2,6 +2,8 @@
 // particle system, edit it in Particle View, let the master change, reload.
 #include <gtest/gtest.h>
 
+#include "Hold.h"
+
 #include "tests/refanim_kinds/ParticleFlowScene.h"
 
 namespace {
@@ -40,11 +42,114 @@ TEST_F(PFSourceRecordTest, UsersEditsComeBackAfterTheMasterChanged) {
   const WStr master = SaveMaster();
   ReferenceAndEdit(master);
   ChangeMaster(master, SpawnAdded(), L", spawn");
+  auto* event = RecordOf<RefAnimPFSource>(L"Event01");
+  ASSERT_NE(event, nullptr);
+  EXPECT_TRUE(event->TestFlag(REFANIM_MODIFIED));
+  EXPECT_EQ(event->GetKind(), 0x30017);
   EXPECT_EQ(Run(L"ref.Reload()").i, 1);
   ExpectEdits("after the reload");
   // A second reload applies the same edits once more, not twice.
   EXPECT_EQ(Run(L"ref.Reload()").i, 1);
   ExpectEdits("after a second reload");
+}
+
+TEST_F(PFSourceRecordTest, EditsSurviveSaveAndOpenWithAndWithoutPersistence) {
+  for (bool persist : {false, true}) {
+    SCOPED_TRACE(persist ? "persisted" : "not persisted");
+    const WStr master = SaveMaster();
+    ReferenceAndEdit(master);
+    if (persist) Run(L"ref.PersistRef = true");
+    ChangeMaster(master, SpawnAdded(), L", spawn");
+    const WStr scene = FilePath("scene.max");
+    Run(WStr(L"saveMaxFile ") + Quoted(scene));
+    // The save leaves the system whole in the scene.
+    EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"MyForce", L"Speed01", L"Shape01", L"AgeTest01"}));
+    EXPECT_EQ(Events(L"Source01"), (Names{L"Event01", L"MyEvent"}));
+    Run(L"resetMaxFile #noPrompt\n");
+    Run(WStr(L"loadMaxFile ") + Quoted(scene));
+    Run(L"ref = $master\n");
+    // The opened scene holds the system with the user's edits.
+    EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"MyForce", L"Speed01", L"Shape01", L"AgeTest01"}));
+    EXPECT_FALSE(Active(L"Event01", 3));
+    EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+    ExpectEdits("after a reload of the opened scene");
+    Run(L"resetMaxFile #noPrompt\n");
+  }
+}
+
+TEST_F(PFSourceRecordTest, ActionsOfTheFileRemovedByTheUserComeBackUnrecorded) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\npfRemoveAction $Event01 2\n");
+  EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"Shape01", L"AgeTest01"}));
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"Speed01", L"Shape01", L"AgeTest01"}));
+  EXPECT_TRUE(Active(L"Event01", 2));
+}
+
+TEST_F(PFSourceRecordTest, AnActionAddedAndRemovedAgainLeavesNothingToApply) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) +
+      L"\npfAppendAction $Event01 (pfOperator name:\"Mine\")\npfRemoveAction $Event01 5\n");
+  auto* event = RecordOf<RefAnimPFSource>(L"Event01");
+  ASSERT_NE(event, nullptr);
+  EXPECT_TRUE(event->Tables().added.empty());
+  EXPECT_EQ(event->NumRefs(), 2);
+  EXPECT_TRUE(event->TestFlag(REFANIM_MODIFIED));
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"Speed01", L"Shape01", L"AgeTest01"}));
+}
+
+// Undo of an action inserted in front of another added one: each added
+// entry keeps its own node through undo and redo.
+TEST_F(PFSourceRecordTest, UndoOfAMiddleAddedActionKeepsEveryNodeInItsSlot) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\n" +
+      L"undo on (pfInsertAction $Event01 (pfOperator name:\"Late\") 4)\n"
+      L"undo on (pfInsertAction $Event01 (pfOperator name:\"Early\") 2)\n");
+  auto* event = RecordOf<RefAnimPFSource>(L"Event01");
+  ASSERT_NE(event, nullptr);
+  auto addedNames = [event] {
+    Names names;
+    for (int i = 2; i < event->NumRefs(); ++i) {
+      auto* node = dynamic_cast<INode*>(event->GetReference(i));
+      names.push_back(node ? node->GetName() : L"-");
+    }
+    return names;
+  };
+  ASSERT_EQ(addedNames(), (Names{L"Early", L"Late"}));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"Speed01", L"Shape01", L"Late", L"AgeTest01"}));
+  EXPECT_EQ(addedNames(), (Names{L"Late"}));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(addedNames(), (Names{L"Early", L"Late"}));
+  ASSERT_TRUE(theHold.Undo());
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(addedNames(), Names{});
+  EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"Speed01", L"Shape01", L"AgeTest01"}));
+  // The graph agrees: the record no longer depends on the added nodes.
+  EXPECT_EQ(event->NumRefs(), 2);
+}
+
+TEST_F(PFSourceRecordTest, UndoOfAToggleAndOfAnUnwiringPutsTheRecordBack) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\n" +
+      L"undo on (pfSetActionActive $Event01 1 false)\n"
+      L"undo on (pfUnwireEvent $Source01 1)\n");
+  auto* event = RecordOf<RefAnimPFSource>(L"Event01");
+  auto* source = RecordOf<RefAnimPFSource>(L"Source01");
+  ASSERT_TRUE(event && source);
+  EXPECT_EQ(event->Tables().toggled.size(), 1u);
+  ASSERT_EQ(source->DeletedConns().size(), 1u);
+  EXPECT_EQ(source->DeletedConns()[0]->name, WStr(L"Event01"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_TRUE(source->DeletedConns().empty());
+  EXPECT_EQ(source->MonitoredConnections().size(), 2u);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_TRUE(event->Tables().toggled.empty());
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(event->Tables().toggled.size(), 1u);
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(source->DeletedConns().size(), 1u);
 }
 
 }  // namespace
