@@ -152,4 +152,30 @@ TEST_F(PFSourceRecordTest, UndoOfAToggleAndOfAnUnwiringPutsTheRecordBack) {
   EXPECT_EQ(source->DeletedConns().size(), 1u);
 }
 
+TEST_F(PFSourceRecordTest, EditsMadeAfterAPlainReloadAreRecordedToo) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  Run(L"pfSetActionActive $Event01 1 false\n");
+  auto* event = RecordOf<RefAnimPFSource>(L"Event01");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->GetAnim(), Node(L"Event01")->GetObjectRef());
+  EXPECT_TRUE(event->TestFlag(REFANIM_MODIFIED));
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_FALSE(Active(L"Event01", 1));
+}
+
+// An action of the file that the user also put into a list of their own
+// belongs there after the reload: the file's list lets it go.
+TEST_F(PFSourceRecordTest, AnActionTheUsersListAlsoHoldsLeavesTheReloadedList) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\n" +
+      L"pfSetActionActive $Event01 1 false\n"
+      L"mine = pfEvent name:\"MyEvent\"\npfAppendAction mine $Shape01\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Actions(L"MyEvent"), (Names{L"Shape01"}));
+  EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"Speed01", L"AgeTest01"}));
+  EXPECT_FALSE(Active(L"Event01", 1));
+}
+
 }  // namespace
