@@ -9,10 +9,17 @@
 #include "PFLink.h"
 #include "PFSource.h"
 #include "PFTestAction.h"
+#include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "StdClassDesc.h"
 
 namespace host {
+
+namespace {
+ClassDesc2* g_eventDesc = nullptr;
+}  // namespace
+
+ClassDesc2* PFEventClassDesc() { return g_eventDesc; }
 
 void RegisterParticleFlowClasses() {
   static bool done = false;
@@ -21,7 +28,13 @@ void RegisterParticleFlowClasses() {
   static StdClassDesc source(GEOMOBJECT_CLASS_ID, PF_SOURCE_CLASS_ID, L"PF Source", L"Particle Systems",
                              [](BOOL) -> void* { return new PFSourceObject; });
   static StdClassDesc event(HELPER_CLASS_ID, PF_EVENT_CLASS_ID, L"Event", L"Particle Flow",
-                            [](BOOL) -> void* { return new PFEventObject; }, false);
+                            [](BOOL loading) -> void* { return new PFEventObject(loading); }, false);
+  // clang-format off
+  static ParamBlockDesc2 eventParams(0, L"EventParameters", 0, &event, P_AUTO_CONSTRUCT, 0,
+      pf_event_display, L"displayType", TYPE_INT, P_RESET_DEFAULT, 0, p_default, 0, p_range, 0, 3, p_end,
+      p_end);
+  // clang-format on
+  g_eventDesc = &event;
   static StdClassDesc op(HELPER_CLASS_ID, PF_OPERATOR_CLASS_ID, L"PF Operator", L"Particle Flow",
                          [](BOOL) -> void* { return new PFActionObject; }, false);
   static StdClassDesc test(HELPER_CLASS_ID, PF_TEST_CLASS_ID, L"PF Test", L"Particle Flow",

@@ -2,6 +2,9 @@
 
 #include "ChunkIO.h"
 #include "INode.h"
+#include "PFClasses.h"
+#include "ParamBlock2.h"
+#include "RemapDir.h"
 
 namespace {
 
@@ -14,22 +17,43 @@ FPInterface* PFEventObject::GetInterface(Interface_ID id) {
   return HelperObject::GetInterface(id);
 }
 
-RefTargetHandle PFEventObject::GetReference(int i) { return actions_.Node(i); }
+constexpr int kFirstActionSlot = 1;
 
-bool PFEventObject::InsertAction(INode* action, int index) {
-  return actions_.Insert(this, 0, index, action, 1, REFMSG_PF_ACTIONS_CHANGED);
+PFEventObject::PFEventObject(BOOL loading) {
+  if (!loading)
+    if (ClassDesc2* desc = host::PFEventClassDesc()) desc->MakeAutoParamBlocks(this);
 }
 
-bool PFEventObject::RemoveAction(int index) { return actions_.Remove(this, 0, index, REFMSG_PF_ACTIONS_CHANGED); }
+RefTargetHandle PFEventObject::GetReference(int i) {
+  if (i == 0) return pblock_;
+  return actions_.Node(i - kFirstActionSlot);
+}
+
+void PFEventObject::SetReference(int i, RefTargetHandle rtarg) {
+  if (i == 0)
+    pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+  else
+    actions_.Store(i - kFirstActionSlot, rtarg);
+}
+
+Animatable* PFEventObject::SubAnim(int i) { return i == 0 ? pblock_ : nullptr; }
+
+bool PFEventObject::InsertAction(INode* action, int index) {
+  return actions_.Insert(this, kFirstActionSlot, index, action, 1, REFMSG_PF_ACTIONS_CHANGED);
+}
+
+bool PFEventObject::RemoveAction(int index) { return actions_.Remove(this, kFirstActionSlot, index, REFMSG_PF_ACTIONS_CHANGED); }
 
 void PFEventObject::ActivateAction(int index, int active) {
   actions_.SetActive(this, index, active, REFMSG_PF_ACTION_ACTIVE);
 }
 
 RefTargetHandle PFEventObject::Clone(RemapDir& remap) {
-  auto* copy = new PFEventObject;
+  auto* copy = new PFEventObject(TRUE);
+  remap.AddEntry(this, copy);
   copy->collapsed_ = collapsed_;
-  actions_.CloneInto(copy, copy->actions_, [] { return 0; }, remap);
+  if (pblock_) copy->ReplaceReference(0, remap.CloneRef(pblock_));
+  actions_.CloneInto(copy, copy->actions_, [] { return kFirstActionSlot; }, remap);
   BaseClone(this, copy, remap);
   return copy;
 }

@@ -86,6 +86,9 @@ class KindClassifierTest : public RefAnimFixture, public ::testing::WithParamInt
       case Parent::Node:
         return NewBoxNode(L"Parent");
       case Parent::Other:
+        // A class the host has of its own is made as the host makes it.
+        if (!host::FindConfigurableClass(c.parentSc, c.parentCid) && host::FindClass(c.parentSc, c.parentCid))
+          return Keep(static_cast<ReferenceTarget*>(static_cast<Animatable*>(CreateInstance(c.parentSc, c.parentCid))));
         return Keep(NewConfigurable(SpecOf(c.parentSc, c.parentCid, c.parentInterfaces)));
       case Parent::BlockOwnedBy: {
         host::ConfigurableClassSpec spec = SpecOf(c.parentSc, c.parentCid, {});
@@ -310,14 +313,11 @@ TEST_F(KindClassifierPlaceTest, HostObjectsRateByTheirPlace) {
 }
 
 TEST_F(KindClassifierPlaceTest, ParticleEventAndItsBlockRateDifferently) {
-  host::ConfigurableClassSpec event = SpecOf(HELPER_CLASS_ID, Class_ID(0x74F93B03, 0x1EB34300), {});
-  event.canCopyAnim = FALSE;
-  event.numRefs = 1;
-  event.paramBlockRefs = {0};
-  ReferenceTarget* owner = Keep(NewConfigurable(event));
-  static ParamBlockDesc2 desc(0, L"Event", 0, nullptr, 0, 1, L"v", TYPE_FLOAT, 0, 0, p_end, p_end);
-  IParamBlock2* pb = CreateParameterBlock2(&desc, owner);
-  owner->ReplaceReference(0, pb);
+  // The host's own Particle Flow event, with its parameter block.
+  auto* owner = Keep(static_cast<ReferenceTarget*>(
+      static_cast<Animatable*>(CreateInstance(HELPER_CLASS_ID, Class_ID(0x74F93B03, 0x1EB34300)))));
+  IParamBlock2* pb = owner->GetParamBlock(0);
+  ASSERT_NE(pb, nullptr);
   EXPECT_EQ(GetRefAnimKind(owner, nullptr), REFANIM_KIND_PFEVENT);
   EXPECT_EQ(GetRefAnimKind(pb, owner), REFANIM_KIND_PBLOCK2_VARIANT2);
 }
