@@ -48,9 +48,7 @@ struct PFActionTables {
   PFActionTables Copy() const;
   int PositionOf(const AddedAction* a) const;
   int PositionOf(const ToggledAction* t) const;
-  int Entries() const {
-    return static_cast<int>(toggled.size() + added.size() + 2 * monitored.size());
-  }
+  int Entries() const { return static_cast<int>(toggled.size() + added.size() + 2 * monitored.size()); }
 };
 
 using DeletedConnections = std::vector<std::unique_ptr<DeletedConnection>>;

@@ -24,6 +24,4 @@ void PFConnectionsRestore::Redo() {
   if (Alive()) record_->ApplyDeletedConnections(redo_);
 }
 
-int PFConnectionsRestore::Size() {
-  return kBaseSize + kEntrySize * static_cast<int>(undo_.size() + redo_.size());
-}
+int PFConnectionsRestore::Size() { return kBaseSize + kEntrySize * static_cast<int>(undo_.size() + redo_.size()); }

@@ -178,9 +178,7 @@ WStr RefAnimPFSource::GetTypeName() {
 
 // ---- references ----
 
-int RefAnimPFSource::NumRefs() {
-  return 2 + static_cast<int>(tables_.added.size() + addedConnections_.size());
-}
+int RefAnimPFSource::NumRefs() { return 2 + static_cast<int>(tables_.added.size() + addedConnections_.size()); }
 
 RefTargetHandle RefAnimPFSource::GetReference(int i) {
   if (i < 1) return RefAnim::GetReference(0);
@@ -504,8 +502,9 @@ void RefAnimPFSource::Collect(Animatable* root) {
       gate = refNode->IsObjectShared() != FALSE;
     }
   }
-  auto* node = root && root->SuperClassID() == BASENODE_CLASS_ID ? static_cast<INode*>(static_cast<ReferenceTarget*>(root))
-                                                                : nullptr;
+  auto* node = root && root->SuperClassID() == BASENODE_CLASS_ID
+                   ? static_cast<INode*>(static_cast<ReferenceTarget*>(root))
+                   : nullptr;
   if (gate && node) {
     INode* parent = node->GetParentNode();
     if (isSource_ && parent && !parent->IsRootNode() && ObjectOf(parent) &&
@@ -528,8 +527,7 @@ void RefAnimPFSource::Collect(Animatable* root) {
       GetPostDuplicateList().Append(this);
     }
   }
-  if (GetOperationPhase() == VT_PHASE_PRESAVE)
-    RegisterNotification(OnPostSaveRefresh, this, NOTIFY_FILE_POST_SAVE);
+  if (GetOperationPhase() == VT_PHASE_PRESAVE) RegisterNotification(OnPostSaveRefresh, this, NOTIFY_FILE_POST_SAVE);
 }
 
 void RefAnimPFSource::GiveActionObjectsBack(IPFActionList* list) {

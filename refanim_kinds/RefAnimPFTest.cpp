@@ -73,8 +73,7 @@ void RefAnimPFTest::SetAnim(ReferenceTarget* anim) {
   UpdateLinkName();
 }
 
-RefResult RefAnimPFTest::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
-                                          BOOL) {
+RefResult RefAnimPFTest::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message, BOOL) {
   if (message != REFMSG_PF_TEST_WIRING || !hTarget || hTarget != testNode_) return REF_STOP;
   if (!GetAnim() || GetOperationPhase() != VT_PHASE_NONE) return REF_STOP;
   if (IsUndoOrRedoing()) {

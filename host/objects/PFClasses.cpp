@@ -27,22 +27,26 @@ void RegisterParticleFlowClasses() {
   done = true;
   static StdClassDesc source(GEOMOBJECT_CLASS_ID, PF_SOURCE_CLASS_ID, L"PF Source", L"Particle Systems",
                              [](BOOL) -> void* { return new PFSourceObject; });
-  static StdClassDesc event(HELPER_CLASS_ID, PF_EVENT_CLASS_ID, L"Event", L"Particle Flow",
-                            [](BOOL loading) -> void* { return new PFEventObject(loading); }, false);
+  static StdClassDesc event(
+      HELPER_CLASS_ID, PF_EVENT_CLASS_ID, L"Event", L"Particle Flow",
+      [](BOOL loading) -> void* { return new PFEventObject(loading); }, false);
   // clang-format off
   static ParamBlockDesc2 eventParams(0, L"EventParameters", 0, &event, P_AUTO_CONSTRUCT, 0,
       pf_event_display, L"displayType", TYPE_INT, P_RESET_DEFAULT, 0, p_default, 0, p_range, 0, 3, p_end,
       p_end);
   // clang-format on
   g_eventDesc = &event;
-  static StdClassDesc op(HELPER_CLASS_ID, PF_OPERATOR_CLASS_ID, L"PF Operator", L"Particle Flow",
-                         [](BOOL) -> void* { return new PFActionObject; }, false);
-  static StdClassDesc test(HELPER_CLASS_ID, PF_TEST_CLASS_ID, L"PF Test", L"Particle Flow",
-                           [](BOOL) -> void* { return new PFTestObject; }, false);
-  static StdClassDesc link(HELPER_CLASS_ID, PF_LINK_CLASS_ID, L"PF Link", L"Particle Flow",
-                           [](BOOL) -> void* { return new PFLinkObject; }, false);
-  for (ClassDesc* d : {static_cast<ClassDesc*>(&source), static_cast<ClassDesc*>(&event),
-                       static_cast<ClassDesc*>(&op), static_cast<ClassDesc*>(&test), static_cast<ClassDesc*>(&link)})
+  static StdClassDesc op(
+      HELPER_CLASS_ID, PF_OPERATOR_CLASS_ID, L"PF Operator", L"Particle Flow",
+      [](BOOL) -> void* { return new PFActionObject; }, false);
+  static StdClassDesc test(
+      HELPER_CLASS_ID, PF_TEST_CLASS_ID, L"PF Test", L"Particle Flow", [](BOOL) -> void* { return new PFTestObject; },
+      false);
+  static StdClassDesc link(
+      HELPER_CLASS_ID, PF_LINK_CLASS_ID, L"PF Link", L"Particle Flow", [](BOOL) -> void* { return new PFLinkObject; },
+      false);
+  for (ClassDesc* d : {static_cast<ClassDesc*>(&source), static_cast<ClassDesc*>(&event), static_cast<ClassDesc*>(&op),
+                       static_cast<ClassDesc*>(&test), static_cast<ClassDesc*>(&link)})
     RegisterHostClass(d);
 }
 

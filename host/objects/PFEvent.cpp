@@ -42,7 +42,9 @@ bool PFEventObject::InsertAction(INode* action, int index) {
   return actions_.Insert(this, kFirstActionSlot, index, action, 1, REFMSG_PF_ACTIONS_CHANGED);
 }
 
-bool PFEventObject::RemoveAction(int index) { return actions_.Remove(this, kFirstActionSlot, index, REFMSG_PF_ACTIONS_CHANGED); }
+bool PFEventObject::RemoveAction(int index) {
+  return actions_.Remove(this, kFirstActionSlot, index, REFMSG_PF_ACTIONS_CHANGED);
+}
 
 void PFEventObject::ActivateAction(int index, int active) {
   actions_.SetActive(this, index, active, REFMSG_PF_ACTION_ACTIVE);
@@ -53,7 +55,8 @@ RefTargetHandle PFEventObject::Clone(RemapDir& remap) {
   remap.AddEntry(this, copy);
   copy->collapsed_ = collapsed_;
   if (pblock_) copy->ReplaceReference(0, remap.CloneRef(pblock_));
-  actions_.CloneInto(copy, copy->actions_, [] { return kFirstActionSlot; }, remap);
+  actions_.CloneInto(
+      copy, copy->actions_, [] { return kFirstActionSlot; }, remap);
   BaseClone(this, copy, remap);
   return copy;
 }

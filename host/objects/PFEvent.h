@@ -48,8 +48,14 @@ class HOST_API PFEventObject : public HelperObject, public IPFActionList {
   int IsActionActive(int index) override { return actions_.Active(index); }
   void ActivateAction(int index, int active) override;
   bool IsCollapsed() override { return collapsed_; }
-  void Collapse() override { collapsed_ = true; ++redraws_; }
-  void Expand() override { collapsed_ = false; ++redraws_; }
+  void Collapse() override {
+    collapsed_ = true;
+    ++redraws_;
+  }
+  void Expand() override {
+    collapsed_ = false;
+    ++redraws_;
+  }
   // How often the list was drawn again in Particle View.
   int RedrawCount() const { return redraws_; }
 

@@ -131,8 +131,7 @@ class PFListRemap : public PostPatchProc {
 
 }  // namespace
 
-void PFNodeList::CloneInto(ReferenceMaker* copy, PFNodeList& into, std::function<int()> first,
-                           RemapDir& remap) const {
+void PFNodeList::CloneInto(ReferenceMaker* copy, PFNodeList& into, std::function<int()> first, RemapDir& remap) const {
   into.entries_.assign(entries_.size(), Entry{});
   for (size_t i = 0; i < entries_.size(); ++i) {
     into.entries_[i].active = entries_[i].active;

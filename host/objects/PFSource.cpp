@@ -55,8 +55,10 @@ bool PFSourceObject::RemoveActionList(int index) {
 RefTargetHandle PFSourceObject::Clone(RemapDir& remap) {
   auto* copy = new PFSourceObject;
   copy->collapsed_ = collapsed_;
-  actions_.CloneInto(copy, copy->actions_, [] { return 0; }, remap);
-  events_.CloneInto(copy, copy->events_, [copy] { return copy->actions_.Count(); }, remap);
+  actions_.CloneInto(
+      copy, copy->actions_, [] { return 0; }, remap);
+  events_.CloneInto(
+      copy, copy->events_, [copy] { return copy->actions_.Count(); }, remap);
   BaseClone(this, copy, remap);
   return copy;
 }

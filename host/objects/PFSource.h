@@ -38,8 +38,14 @@ class HOST_API PFSourceObject : public GeomObject, public IPFActionList, public 
   int IsActionActive(int index) override { return actions_.Active(index); }
   void ActivateAction(int index, int active) override;
   bool IsCollapsed() override { return collapsed_; }
-  void Collapse() override { collapsed_ = true; ++redraws_; }
-  void Expand() override { collapsed_ = false; ++redraws_; }
+  void Collapse() override {
+    collapsed_ = true;
+    ++redraws_;
+  }
+  void Expand() override {
+    collapsed_ = false;
+    ++redraws_;
+  }
   int RedrawCount() const { return redraws_; }
 
   // IPFActionListSet

@@ -65,7 +65,8 @@ void PFTestObject::Wire(INode* event, INode* testNode) {
 }
 
 bool PFTestObject::SetNextActionList(INode* event, INode* testNode) {
-  if (!event || !dynamic_cast<PFEventObject*>(event->GetObjectRef() ? event->GetObjectRef()->FindBaseObject() : nullptr))
+  if (!event ||
+      !dynamic_cast<PFEventObject*>(event->GetObjectRef() ? event->GetObjectRef()->FindBaseObject() : nullptr))
     return false;
   Wire(event, testNode);
   return true;

@@ -95,12 +95,14 @@ std::vector<ReferenceMaker*> DependentsOf(ReferenceTarget* target) {
 ScriptValue OptionalNode(INode* node) { return node ? ScriptValue::HostObject(node) : ScriptValue::Undefined(); }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  RegisterScriptFunction(L"pfSource",
-                         [](ScriptCall& c) { return MakeNodeOf(c, [] { return static_cast<Object*>(new PFSourceObject); }); });
-  RegisterScriptFunction(L"pfEvent",
-                         [](ScriptCall& c) { return MakeNodeOf(c, [] { return static_cast<Object*>(new PFEventObject); }); });
-  RegisterScriptFunction(L"pfOperator",
-                         [](ScriptCall& c) { return MakeNodeOf(c, [] { return static_cast<Object*>(new PFActionObject); }); });
+  RegisterScriptFunction(L"pfSource", [](ScriptCall& c) {
+    return MakeNodeOf(c, [] { return static_cast<Object*>(new PFSourceObject); });
+  });
+  RegisterScriptFunction(
+      L"pfEvent", [](ScriptCall& c) { return MakeNodeOf(c, [] { return static_cast<Object*>(new PFEventObject); }); });
+  RegisterScriptFunction(L"pfOperator", [](ScriptCall& c) {
+    return MakeNodeOf(c, [] { return static_cast<Object*>(new PFActionObject); });
+  });
   RegisterScriptFunction(L"pfTest", MakeTest);
   RegisterScriptFunction(L"pfNumActions", [](ScriptCall& c) {
     c.RequireArgs(1);

@@ -38,8 +38,7 @@ class ParticleFlowScene : public modeltest::SceneFixture {
   WStr SaveMaster(const WStr& extra = WStr(), const WStr& more = WStr()) {
     const WStr master = FilePath("master.max");
     Run(WStr(L"resetMaxFile #noPrompt\n") + MasterScript() + extra + SystemArray(more) + L"saveNodes sys " +
-        Quoted(master) +
-        L"\nresetMaxFile #noPrompt\n");
+        Quoted(master) + L"\nresetMaxFile #noPrompt\n");
     return master;
   }
   // Builds the system; every node goes into the array sys.
@@ -89,7 +88,8 @@ class ParticleFlowScene : public modeltest::SceneFixture {
     for (int i = 1; i <= n; ++i) {
       WStr index;
       index.printf(L"%d", i);
-      FPValue v = Run(WStr(L"e = pfGetEvent $") + source + L" " + index + L"\nif e == undefined then \"-\" else e.name");
+      FPValue v =
+          Run(WStr(L"e = pfGetEvent $") + source + L" " + index + L"\nif e == undefined then \"-\" else e.name");
       names.push_back(v.GetText().data());
     }
     return names;

@@ -103,8 +103,8 @@ TEST_F(PFSourceLifecycleTest, AnEndedRecordHearsNoMoreNotifications) {
   Run(L"resetMaxFile #noPrompt\n");
   theHold.ClearBuffer();
   INode* other = GetCOREInterface()->CreateObjectNode(new PFEventObject, L"Other");
-  for (int code : {NOTIFY_SCENE_PRE_DELETED_NODE, kNotifyPostNodesCloned, NOTIFY_FILE_POST_SAVE,
-                   NOTIFY_FILE_POST_OPEN, NOTIFY_MERGE_DONE})
+  for (int code : {NOTIFY_SCENE_PRE_DELETED_NODE, kNotifyPostNodesCloned, NOTIFY_FILE_POST_SAVE, NOTIFY_FILE_POST_OPEN,
+                   NOTIFY_MERGE_DONE})
     BroadcastNotification(code, other);
   SUCCEED();
 }
@@ -115,7 +115,8 @@ TEST_F(PFSourceLifecycleTest, DescriptionNamesOnlyActionsStillInTheListAndPrints
   // Behind the record's back (messages off), the action at position 2 is
   // swapped for another and then deleted.
   DisableRefMsgs();
-  Run(L"gone = pfGetAction $Event01 3\npfRemoveAction $Event01 3\npfInsertAction $Event01 (pfOperator name:\"Swap\") 3\n");
+  Run(L"gone = pfGetAction $Event01 3\npfRemoveAction $Event01 3\npfInsertAction $Event01 (pfOperator name:\"Swap\") "
+      L"3\n");
   EnableRefMsgs();
   Run(L"delete gone\n");
   host::ClearListener();

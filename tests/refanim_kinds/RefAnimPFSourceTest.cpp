@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Hold.h"
-
 #include "tests/refanim_kinds/ParticleFlowScene.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "Hold.h"
+#include "HostReset.h"
 #include "INode.h"
 #include "Interface.h"
 #include "PFEvent.h"
 #include "PFSource.h"
 #include "ScriptFixture.h"
-#include "HostReset.h"
 
 namespace {
 
@@ -44,8 +44,7 @@ class ParticleFlowScript : public ScriptFixture {
                              L" 2).name, pfIsActionActive $Event01" + s + L" 2, (pfGetAction $Event01" + s +
                              L" 3).name, pfNumActions $Event01" + s + L", (pfGetAction $Source01" + s +
                              L" 1).name, (pfGetEvent $Source01" + s + L" 1).name, (pfGetEvent $Source01" + s +
-                             L" 2).name, (pfGetNextEvent $Age01" + s + L").name, (pfLinkNode $Age01" + s +
-                             L").name)")
+                             L" 2).name, (pfGetNextEvent $Age01" + s + L").name, (pfLinkNode $Age01" + s + L").name)")
                             .data());
   }
 };
@@ -70,8 +69,8 @@ TEST_F(ParticleFlowScript, ACopyOfTheWholeSystemHoldsItsOwnNodes) {
   BuildSystem();
   INodeTab nodes;
   Interface* ip = GetCOREInterface();
-  for (const MCHAR* name : {L"Source01", L"Render01", L"Event01", L"Birth01", L"Speed01", L"Event02", L"Age01",
-                            L"Age01_Link"})
+  for (const MCHAR* name :
+       {L"Source01", L"Render01", L"Event01", L"Birth01", L"Speed01", L"Event02", L"Age01", L"Age01_Link"})
     nodes.Append(ip->GetINodeByName(name));
   INodeTab copies;
   Point3 offset(0, 0, 0);
@@ -125,22 +124,21 @@ TEST_P(ParticleFlowScriptErrors, AreClearAndChangeNothing) {
   EXPECT_EQ(Describe(), built);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParticleFlowScriptErrors,
-    ::testing::Values(ErrorCase{L"pfNumActions $Age01", L"not a Particle Flow source or event"},
-                      ErrorCase{L"pfWireEvent $Event01 $Event02", L"not a Particle Flow source"},
-                      ErrorCase{L"pfSetNextEvent $Event01 $Event02", L"not a Particle Flow test"},
-                      ErrorCase{L"pfRemoveAction $Event01 \"1\"", L"to type: Integer"},
-                      ErrorCase{L"pfAppendAction $Event01 5", L"to type: node"},
-                      ErrorCase{L"pfGetAction $Event01", L"Argument count error"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParticleFlowScriptErrors,
+                         ::testing::Values(ErrorCase{L"pfNumActions $Age01", L"not a Particle Flow source or event"},
+                                           ErrorCase{L"pfWireEvent $Event01 $Event02", L"not a Particle Flow source"},
+                                           ErrorCase{L"pfSetNextEvent $Event01 $Event02", L"not a Particle Flow test"},
+                                           ErrorCase{L"pfRemoveAction $Event01 \"1\"", L"to type: Integer"},
+                                           ErrorCase{L"pfAppendAction $Event01 5", L"to type: node"},
+                                           ErrorCase{L"pfGetAction $Event01", L"Argument count error"}));
 
 TEST_F(ParticleFlowScript, OutOfRangeEditsAnswerFalse) {
   BuildSystem();
   const std::wstring built = Describe();
-  for (const wchar_t* script : {L"pfRemoveAction $Event01 0", L"pfRemoveAction $Event01 4",
-                                L"pfInsertAction $Event01 $Birth01 5", L"pfSetActionActive $Event01 9 false",
-                                L"pfUnwireEvent $Source01 3", L"pfWireEvent $Source01 $Birth01",
-                                L"pfSetNextEvent $Age01 $Birth01"})
+  for (const wchar_t* script :
+       {L"pfRemoveAction $Event01 0", L"pfRemoveAction $Event01 4", L"pfInsertAction $Event01 $Birth01 5",
+        L"pfSetActionActive $Event01 9 false", L"pfUnwireEvent $Source01 3", L"pfWireEvent $Source01 $Birth01",
+        L"pfSetNextEvent $Age01 $Birth01"})
     EXPECT_EQ(Show(script), WStr(L"false")) << WStr(script).ToUTF8();
   EXPECT_EQ(Describe(), built);
   EXPECT_EQ(Show(L"pfGetAction $Event01 7"), WStr(L"undefined"));
