@@ -26,6 +26,7 @@
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimRWMS.h"
+#include "refanim_kinds/RefAnimStdLight.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
 
@@ -51,7 +52,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), &CreateRefAnimLinkCtrlObject},  // 15
     {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), nullptr},  // 16
     {L"RefAnimPointObj", 44, REFANIM_SUPERCLASS_ID, Class_ID(0x00090010, 0), nullptr},  // 17
-    {L"RefAnimStdLight", 45, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0011, 0), nullptr},  // 18
+    {L"RefAnimStdLight", 45, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0011, 0), &CreateRefAnimStdLightObject},  // 18
     {L"RefAnimPointMod", 46, REFANIM_SUPERCLASS_ID, Class_ID(0x00010012, 0), nullptr},  // 19
     {L"RefAnimMod", 48, REFANIM_SUPERCLASS_ID, Class_ID(0x00030014, 0), nullptr},  // 20
     {L"RefAnimWithRefsMod", 49, REFANIM_SUPERCLASS_ID, Class_ID(0x00030015, 0), nullptr},  // 21

@@ -21,6 +21,7 @@
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimRWMS.h"
+#include "refanim_kinds/RefAnimStdLight.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
 
@@ -105,6 +106,8 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_RECORD);
     case REFANIM_KIND_PBLOCK2_VARIANT2:
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
+    case REFANIM_KIND_STDLIGHT:
+      return new RefAnimStdLight;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;
