@@ -233,7 +233,7 @@ class StdLight : public GenLight {
   RefTargetHandle GetReference(int i) override {
     if (i == kParamsRef) return pblock_;
     if (i == kProjMapRef) return projMapRef_;
-    return excl_.GetSlot(i);
+    return excl_.GetSlot(i - kFirstExclRef);
   }
   void SetReference(int i, RefTargetHandle rtarg) override {
     if (i == kParamsRef) {
@@ -243,7 +243,7 @@ class StdLight : public GenLight {
       projMapRef_ = rtarg && rtarg->SuperClassID() == TEXMAP_CLASS_ID ? rtarg : nullptr;
       projMap_ = static_cast<Texmap*>(projMapRef_);
     } else {
-      excl_.SetSlot(i, rtarg);
+      excl_.SetSlot(i - kFirstExclRef, rtarg);
     }
   }
   // What the exclusion list's nodes do (moving, renaming) does not change

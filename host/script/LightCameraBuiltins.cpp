@@ -255,11 +255,19 @@ void TakeTargetedType(Object* obj, bool targeted) {
   }
 }
 
+// The node the node aims at: its look-at controller's target, else the
+// node it is paired with.
+INode* TargetOf(INode* node) {
+  Control* tm = node->GetTMController();
+  INode* target = tm ? tm->GetTarget() : nullptr;
+  return target ? target : node->GetTarget();
+}
+
 void SetTarget(INode* node, Object* obj, const ScriptValue& value) {
   Interface* ip = GetCOREInterface();
   Matrix3 tm = node->GetNodeTM(0);
   if (value.kind() == K::Undefined) {
-    INode* old = node->GetTarget();
+    INode* old = TargetOf(node);
     if (!old) return;
     node->SetTargetRaw(nullptr);
     node->SetTMController(static_cast<Control*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID)));
@@ -284,7 +292,7 @@ bool GetProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
   auto* node = dynamic_cast<INode*>(anim);
   if (node && SameScriptName(name, L"target") &&
       (obj->SuperClassID() == LIGHT_CLASS_ID || obj->SuperClassID() == CAMERA_CLASS_ID)) {
-    out = ScriptValue::HostObject(node->GetTarget());
+    out = ScriptValue::HostObject(TargetOf(node));
     return true;
   }
   if (auto* light = dynamic_cast<LightObject*>(obj)) return GetLightProperty(light, name, out);

@@ -4,6 +4,7 @@
 #include "INode.h"
 #include "Interface.h"
 #include "StdObjects.h"
+#include "ViewExp.h"
 #include "refanim_kinds/RefAnimStdLight.h"
 #include "tests/refanim_kinds/ObjectKindsScripts.h"
 
@@ -89,5 +90,178 @@ const LightEdit kLightEdits[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, StdLightEditTest, ::testing::ValuesIn(kLightEdits));
+
+}  // namespace
+
+namespace {
+
+TEST_F(StdLightKindTest, ExcludedObjectsStayExcludedAfterAReload) {
+  MakeMaster();
+  Run(L"mine = box name:\"Mine\" pos:[0,0,-20]\nfloor = box name:\"Floor\"\n$Key.excludeList = #(mine, floor)");
+  ChangeMasterLight();
+  Reload();
+  EXPECT_EQ(Show(L"for n in $Key.excludeList collect n.name"), "#(\"Mine\", \"Floor\")");
+  EXPECT_EQ(Show(L"$Key.excludeList[1] == $Mine"), "true");
+  EXPECT_EQ(Show(L"$Key.multiplier"), "3.0");
+  auto* record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetOverrideBits(), STDLIGHT_EXCLUSION);
+  EXPECT_TRUE(record->TestFlag(REFANIM_MODIFIED));
+}
+
+TEST_F(StdLightKindTest, AnIncludeListKeepsItsMode) {
+  MakeMaster();
+  Run(L"mine = box name:\"Mine\"\n$Key.includeList = #(mine)");
+  ChangeMasterLight();
+  Reload();
+  EXPECT_EQ(Show(L"for n in $Key.includeList collect n.name"), "#(\"Mine\")");
+  EXPECT_EQ(Show(L"$Key.excludeList"), "undefined");
+}
+
+// An untouched list follows the file: the master's own exclusions, after
+// the reload, name the reloaded nodes, and the record marks nothing.
+TEST_F(StdLightKindTest, TheMastersExclusionListIsNotTakenForTheUsers) {
+  MakeMasterAndReference(
+      L"k = freeSpot name:\"Key\" pos:[0,0,100]\n"
+      L"a = box name:\"Crate\" pos:[10,0,0]\n"
+      L"k.excludeList = #(a)\n");
+  ChangeMaster(
+      L"k = freeSpot name:\"Key\" pos:[0,0,100]\n"
+      L"a = box name:\"Crate\" pos:[10,0,0]\n"
+      L"b = box name:\"Shelf\" pos:[-10,0,0]\n"
+      L"k.excludeList = #(b)\n",
+      L"k, a, b");
+  for (int pass = 0; pass < 2; ++pass) {
+    Reload();
+    EXPECT_EQ(Show(L"for n in $Key.excludeList collect n.name"), "#(\"Shelf\")") << pass;
+    auto* record = RecordOn<RefAnimStdLight>(L"Key");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetOverrideBits(), 0u) << pass;
+    EXPECT_FALSE(record->TestFlag(REFANIM_MODIFIED)) << pass;
+  }
+}
+
+// A record read from a scene file compares against the light it was given
+// back, not against an empty copy.
+TEST_F(StdLightKindTest, ALoadedRecordDoesNotTakeTheFilesExclusionListForTheUsers) {
+  MakeMasterAndReference(
+      L"k = freeSpot name:\"Key\" pos:[0,0,100]\n"
+      L"a = box name:\"Crate\" pos:[10,0,0]\n"
+      L"k.excludeList = #(a)\n");
+  SaveAndOpen(FilePath("scene.max"));
+  ChangeMaster(
+      L"k = freeSpot name:\"Key\" pos:[0,0,100]\n"
+      L"a = box name:\"Crate\" pos:[10,0,0]\n"
+      L"b = box name:\"Shelf\" pos:[-10,0,0]\n"
+      L"k.excludeList = #(b)\n",
+      L"k, a, b");
+  Reload();
+  EXPECT_EQ(Show(L"for n in $Key.excludeList collect n.name"), "#(\"Shelf\")");
+  auto* record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetOverrideBits(), 0u);
+  EXPECT_FALSE(record->TestFlag(REFANIM_MODIFIED));
+}
+
+TEST_F(StdLightKindTest, AViewportLookingThroughTheSpotLooksThroughTheReloadedOne) {
+  MakeMaster();
+  Run(L"viewport.activeViewport = 3\nviewport.setCamera $Key");
+  ChangeMasterLight();
+  Reload();
+  EXPECT_EQ(Show(L"viewport.getCamera() == $Key"), "true");
+  EXPECT_EQ(GetCOREInterface()->getViewExp(2).GetViewSpot(), GetCOREInterface()->GetINodeByName(L"Key"));
+  EXPECT_EQ(GetCOREInterface()->getViewExp(0).GetViewSpot(), nullptr);
+  auto* record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetViewportMask(), 1 << 2);
+}
+
+TEST_F(StdLightKindTest, ATargetTheUserAddsJoinsTheReferenceAndStays) {
+  MakeMaster();
+  Run(L"$Key.target = targetObject name:\"Key.Target\" pos:[5,5,0]");
+  EXPECT_EQ(Show(L"$Key.type"), "targetSpot");
+  EXPECT_EQ(Run(L"ref.NumRefNodes()").i, 4);
+  auto* record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->GetTargetName(), nullptr);
+  EXPECT_EQ(*record->GetTargetName(), WStr(L"Key.Target"));
+  ChangeMasterLight();
+  Reload();
+  EXPECT_EQ(Show(L"$Key.type"), "targetSpot");
+  EXPECT_EQ(Show(L"$Key.target.name"), "Key.Target");
+  EXPECT_EQ(Show(L"$Key.multiplier"), "3.0");
+  // Removing the target again forgets its name.
+  Run(L"$Key.target = undefined");
+  record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetTargetName(), nullptr);
+  EXPECT_EQ(Show(L"$Key.type"), "freeSpot");
+}
+
+// An undone switch is not the user's: the next reload brings the file's.
+struct UndoneEdit {
+  const wchar_t* edit;
+  const wchar_t* check;
+  const char* fileValue;
+};
+
+class StdLightUndoTest : public StdLightKindTest, public ::testing::WithParamInterface<UndoneEdit> {};
+
+TEST_P(StdLightUndoTest, AnUndoneEditFollowsTheFileAfterAReload) {
+  MakeMaster();
+  Run(WStr(L"undo on (") + GetParam().edit + L")");
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  auto* record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetOverrideBits(), 0u);
+  EXPECT_FALSE(record->TestFlag(REFANIM_MODIFIED));
+  ChangeMasterLight();
+  Reload();
+  EXPECT_EQ(Show(GetParam().check), GetParam().fileValue);
+}
+
+const UndoneEdit kUndoneEdits[] = {
+    {L"$Key.attenDecay = 3", L"$Key.attenDecay", "1"},
+    {L"$Key.on = false", L"$Key.on", "true"},
+    {L"$Key.useGlobalShadowSettings = false", L"$Key.useGlobalShadowSettings", "true"},
+    {L"$Key.projectorMap = bitmapTexture name:\"Gobo\"", L"$Key.projectorMap", "undefined"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Undone, StdLightUndoTest, ::testing::ValuesIn(kUndoneEdits));
+
+// The user's edits kept in a saved scene: opened again, the master changed,
+// reloaded, they are back.
+TEST_F(StdLightKindTest, EditsSurviveSaveOpenAndReload) {
+  MakeMaster();
+  Run(L"$Key.baseObject.castShadows = true\n$Key.attenDecay = 2\n$Key.multiplier = 0.5\n"
+      L"$Key.excludeList = #(box name:\"Mine\")\nviewport.setCamera $Key\n"
+      L"$Key.projectorMap = bitmapTexture name:\"Gobo\"");
+  // A reload collects what the user changed (as a save's own collect does).
+  Reload();
+  auto* before = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(before, nullptr);
+  const std::uint32_t overrides = before->GetOverrideBits();
+  const std::uint32_t states = before->GetStateBits();
+  const std::uint8_t views = before->GetViewportMask();
+  SaveAndOpen(FilePath("scene.max"));
+  auto* loaded = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetOverrideBits(), overrides);
+  EXPECT_EQ(loaded->GetStateBits(), states);
+  EXPECT_EQ(loaded->GetViewportMask(), views);
+  EXPECT_EQ(loaded->GetFlags(), REFANIM_MODIFIED | REFANIM_LOCDEP);
+  EXPECT_EQ(loaded->GetLightType(), FSPOT_LIGHT);
+  EXPECT_EQ(loaded->GetDecayType(), DECAY_INV);
+  EXPECT_NE(loaded->GetProjectorMap(), nullptr);
+  ChangeMasterLight();
+  Run(L"viewport.setCamera undefined");
+  Reload();
+  EXPECT_EQ(Show(L"$Key.baseObject.castShadows"), "true");
+  EXPECT_EQ(Show(L"$Key.attenDecay"), "2");
+  EXPECT_EQ(Show(L"$Key.multiplier"), "0.5");
+  EXPECT_EQ(Show(L"$Key.projectorMap.name"), "Gobo");
+  EXPECT_EQ(Show(L"for n in $Key.excludeList collect n.name"), "#(\"Mine\")");
+  EXPECT_EQ(Show(L"$Key.baseObject.useNearAtten"), "true");
+}
 
 }  // namespace
