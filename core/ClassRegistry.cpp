@@ -20,6 +20,7 @@
 #include "refanim/RefAnimPRS.h"
 #include "refanim/RefAnimReaction.h"
 #include "refanim_kinds/RefAnimCA.h"
+#include "refanim_kinds/RefAnimCam.h"
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
@@ -72,7 +73,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimPRS", 57, REFANIM_SUPERCLASS_ID, Class_ID(0x00030027, 0), &CreateRefAnimPRSObject},  // 35
     {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), &CreateRefAnimRWMSObject},  // 36
     {L"RefAnimCAT", 63, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002B, 0), nullptr},  // 37
-    {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), nullptr},  // 38
+    {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), &CreateRefAnimCamObject},  // 38
     {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
     {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41

@@ -15,6 +15,7 @@
 #include "refanim/RefAnimPRS.h"
 #include "refanim/RefAnimReaction.h"
 #include "refanim_kinds/RefAnimCA.h"
+#include "refanim_kinds/RefAnimCam.h"
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
@@ -108,6 +109,8 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
     case REFANIM_KIND_STDLIGHT:
       return new RefAnimStdLight;
+    case REFANIM_KIND_CAM:
+      return new RefAnimCam;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;
