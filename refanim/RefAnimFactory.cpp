@@ -23,6 +23,7 @@
 #include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimStdLight.h"
+#include "refanim_kinds/RefAnimText.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
 
@@ -111,6 +112,8 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimStdLight;
     case REFANIM_KIND_CAM:
       return new RefAnimCam;
+    case REFANIM_KIND_TEXT:
+      return new RefAnimText;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;
