@@ -1,6 +1,7 @@
 // Standard light records through the host, as a user works: a referenced
 // light is edited, the master file changes, the reference is reloaded; the
 // user's settings come back, everything else follows the file.
+#include "CreateInstance.h"
 #include "INode.h"
 #include "Interface.h"
 #include "StdObjects.h"
@@ -262,6 +263,34 @@ TEST_F(StdLightKindTest, EditsSurviveSaveOpenAndReload) {
   EXPECT_EQ(Show(L"$Key.projectorMap.name"), "Gobo");
   EXPECT_EQ(Show(L"for n in $Key.excludeList collect n.name"), "#(\"Mine\")");
   EXPECT_EQ(Show(L"$Key.baseObject.useNearAtten"), "true");
+}
+
+}  // namespace
+
+namespace {
+
+// The user puts a light of their own into a referenced node: the record
+// puts it back after a reload and goes on recording that light, so that
+// the next reload keeps it too.
+TEST_F(StdLightKindTest, AReplacedLightIsPutBackAndStaysTheRecordedOne) {
+  MakeMaster();
+  INode* key = GetCOREInterface()->GetINodeByName(L"Key");
+  ASSERT_NE(key, nullptr);
+  auto* mine = static_cast<GenLight*>(CreateInstance(LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID));
+  mine->GetParamBlock(0)->SetValue(light_multiplier, 0, 7.0f);
+  key->SetObjectRef(mine);
+  ChangeMasterLight();
+  for (int pass = 0; pass < 2; ++pass) {
+    Reload();
+    EXPECT_EQ(Show(L"$Key.type"), "omni") << pass;
+    EXPECT_EQ(Show(L"$Key.multiplier"), "7.0") << pass;
+    INode* node = GetCOREInterface()->GetINodeByName(L"Key");
+    ASSERT_NE(node, nullptr);
+    auto* record = RecordOn<RefAnimStdLight>(L"Key");
+    ASSERT_NE(record, nullptr) << pass;
+    EXPECT_TRUE(record->TestFlag(REFANIM_REPLACED)) << pass;
+    EXPECT_EQ(record->GetAnim(), node->GetObjectRef()->FindBaseObject()) << pass;
+  }
 }
 
 }  // namespace
