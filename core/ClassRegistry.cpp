@@ -29,6 +29,7 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimStdLight.h"
 #include "refanim_kinds/RefAnimText.h"
+#include "refanim_kinds/RefAnimTextPlus.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
 
@@ -76,7 +77,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimCAT", 63, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002B, 0), nullptr},  // 37
     {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), &CreateRefAnimCamObject},  // 38
     {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
-    {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
+    {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), &CreateRefAnimTextPlusObject},  // 40
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
     {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), &CreateRefAnimLayerCtrlObject},  // 42
     {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), &CreateRefAnimXRefObject},  // 43

@@ -24,6 +24,7 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimStdLight.h"
 #include "refanim_kinds/RefAnimText.h"
+#include "refanim_kinds/RefAnimTextPlus.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
 
@@ -114,6 +115,8 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimCam;
     case REFANIM_KIND_TEXT:
       return new RefAnimText;
+    case REFANIM_KIND_TEXTPLUS:
+      return new RefAnimTextPlus;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -8,9 +8,22 @@
 //   t.italic, t.underline
 //   t.alignment          1 left, 2 centre, 3 right, 4 justified
 //   t.realWorldMapSize   the shape's real-world map size switch
+//
+// and to the TextPlus object:
+//
+//   textPlus name:"T01" pos:[0,0,0] text:"Hello" elementMode:1
+//                        a TextPlus node (every keyword optional)
+//   textPlusElements t   its element nodes, an array (undefined for an
+//                        empty entry)
+//   appendTextPlusElement t node, deleteTextPlusElement t 1
+//                        the element list's edits (1-based index)
+#include <vector>
+
 #include "CreateInstance.h"
 #include "INode.h"
 #include "Interface.h"
+#include "script/ParamBlockScript.h"
+#include "TextPlusObject.h"
 #include "TextShape.h"
 #include "script/NodeProperties.h"
 #include "script/ScriptBuiltins.h"
@@ -121,9 +134,72 @@ ScriptValue MakeText(ScriptCall& call) {
   return ScriptValue::HostObject(node);
 }
 
+ScriptValue MakeTextPlus(ScriptCall& call) {
+  call.RequireArgs(0);
+  for (const auto& [keyword, value] : call.keywords)
+    if (!SameScriptName(keyword, L"name") && !SameScriptName(keyword, L"pos") &&
+        !SameScriptName(keyword, L"text") && !SameScriptName(keyword, L"elementMode"))
+      throw ScriptError(L"Runtime error", L"TextPlus has no keyword " + keyword);
+  const ScriptValue* name = call.Keyword(L"name");
+  if (name) StringValue(*name);
+  auto* obj = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, TEXTPLUS_CLASS_ID));
+  if (!obj) throw ScriptError(L"Runtime error", L"TextPlus is not an object class");
+  try {
+    for (const wchar_t* keyword : {L"text", L"elementMode"})
+      if (const ScriptValue* v = call.Keyword(keyword)) script::SetParamProperty(obj, keyword, *v);
+  } catch (...) {
+    obj->MaybeAutoDelete();  // nothing holds it yet
+    throw;
+  }
+  Interface* ip = GetCOREInterface();
+  INode* node = name ? ip->CreateObjectNode(obj, name->Text().data()) : ip->CreateObjectNode(obj);
+  if (const ScriptValue* pos = call.Keyword(L"pos")) script::SetNodeProperty(node, L"pos", *pos);
+  return ScriptValue::HostObject(node);
+}
+
+TextPlusElements* ElementsArg(const ScriptValue& v) {
+  Animatable* anim = v.AsHostObject();
+  if (auto* node = dynamic_cast<INode*>(anim); node && node->GetObjectRef()) anim = node->GetObjectRef()->FindBaseObject();
+  TextPlusElements* list = GetTextPlusElements(anim);
+  if (!list) CannotConvert(v, L"TextPlus");
+  return list;
+}
+
+ScriptValue TextPlusElementsFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  TextPlusElements* list = ElementsArg(call.args[0]);
+  std::vector<ScriptValue> items;
+  for (int i = 0; i < list->Count(); ++i) items.push_back(ScriptValue::HostObject(list->Entry(i)));
+  return ScriptValue::Array(std::move(items));
+}
+
+ScriptValue AppendElementFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  TextPlusElements* list = ElementsArg(call.args[0]);
+  INode* node = script::ScriptValueNode(call.args[1]);
+  if (!node) CannotConvert(call.args[1], L"node");
+  list->Append(node);
+  return ScriptValue::Ok();
+}
+
+ScriptValue DeleteElementFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  TextPlusElements* list = ElementsArg(call.args[0]);
+  if (call.args[1].kind() != K::Integer) CannotConvert(call.args[1], L"Integer");
+  int index = call.args[1].AsInt() - 1;
+  if (index < 0 || index >= list->Count())
+    throw ScriptError(L"Runtime error", L"no element " + call.args[1].ToPrintString());
+  list->Remove(index);
+  return ScriptValue::Ok();
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
   RegisterHostObjectProperties(GetTextProperty, SetTextProperty);
   RegisterScriptFunction(L"text", MakeText);
+  RegisterScriptFunction(L"textPlus", MakeTextPlus);
+  RegisterScriptFunction(L"textPlusElements", TextPlusElementsFn);
+  RegisterScriptFunction(L"appendTextPlusElement", AppendElementFn);
+  RegisterScriptFunction(L"deleteTextPlusElement", DeleteElementFn);
   return true;
 }();
 
