@@ -117,8 +117,7 @@ void RefAnimStdLight::Capture() {
   ReferenceTarget* anim = GetAnim();
   if (standard_) {
     if (GenLight* light = AsStandardLight(anim)) {
-      for (const LightSwitch& s : kSwitches)
-        stateBits_ = s.get(light) ? (stateBits_ | s.bit) : (stateBits_ & ~s.bit);
+      for (const LightSwitch& s : kSwitches) stateBits_ = s.get(light) ? (stateBits_ | s.bit) : (stateBits_ & ~s.bit);
       lightType_ = light->Type();
       decayType_ = light->GetDecayType();
       SetProjectorMapRef(ProjMapOf(light));

@@ -70,8 +70,8 @@ INode* NewElementNode(int index, INode* parent) {
   name.printf(L"ElementNode_%04i", index);
   node->SetName(name.data());
   if (Control* tm = node->GetTMController()) {
-    if (Control* l = MakeChannelList(CTRL_POSITION_CLASS_ID, Class_ID(0x4B4B1002, 0),
-                                     Class_ID(0x118F7E02, 0xFFEE238A), tm->GetPositionController()))
+    if (Control* l = MakeChannelList(CTRL_POSITION_CLASS_ID, Class_ID(0x4B4B1002, 0), Class_ID(0x118F7E02, 0xFFEE238A),
+                                     tm->GetPositionController()))
       tm->SetPositionController(l);
     if (Control* l = MakeChannelList(CTRL_ROTATION_CLASS_ID, Class_ID(0x4B4B1003, 0), Class_ID(0x2012, 0),
                                      tm->GetRotationController()))

@@ -98,7 +98,11 @@ void TextPlusElements::Append(INode* node) {
   auto none = [] {};
   host::PutRestore(this, announce, none);
   host::PutRestore(
-      this, [this, at] { if (nodes_.size() > at) nodes_.resize(at); }, [this, at] { nodes_.resize(at + 1, nullptr); });
+      this,
+      [this, at] {
+        if (nodes_.size() > at) nodes_.resize(at);
+      },
+      [this, at] { nodes_.resize(at + 1, nullptr); });
   nodes_.push_back(nullptr);
   if (node) ReplaceReference(static_cast<int>(at), node, FALSE);
   host::PutRestore(this, none, announce);

@@ -44,9 +44,7 @@ class HOST_API TextPlusElements : public ReferenceTarget {
   int NumRefs() override { return Count(); }
   RefTargetHandle GetReference(int i) override;
   void SetReference(int i, RefTargetHandle rtarg) override;
-  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
-    return REF_STOP;
-  }
+  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override { return REF_STOP; }
   RefTargetHandle Clone(RemapDir& remap) override;
   // The entry count (bounded); the host restores the entries.
   IOResult Save(ISave* isave) override;

@@ -16,9 +16,7 @@ void ViewExp::SetReference(int i, RefTargetHandle rtarg) {
   if (!view_) kind_ = ViewKind::kNone;
 }
 
-INode* ViewExp::GetViewCamera() {
-  return kind_ == ViewKind::kCamera ? dynamic_cast<INode*>(view_) : nullptr;
-}
+INode* ViewExp::GetViewCamera() { return kind_ == ViewKind::kCamera ? dynamic_cast<INode*>(view_) : nullptr; }
 
 INode* ViewExp::GetViewSpot() { return kind_ == ViewKind::kSpot ? dynamic_cast<INode*>(view_) : nullptr; }
 

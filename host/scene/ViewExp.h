@@ -33,9 +33,7 @@ class HOST_API ViewExp : public ReferenceTarget {
   RefTargetHandle GetReference(int i) override { return i == 0 ? view_ : nullptr; }
   void SetReference(int i, RefTargetHandle rtarg) override;
   BOOL IsRealDependency(ReferenceTarget*) override { return FALSE; }
-  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
-    return REF_STOP;
-  }
+  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override { return REF_STOP; }
 
  private:
   enum class ViewKind { kNone, kCamera, kSpot };

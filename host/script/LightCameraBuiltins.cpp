@@ -34,11 +34,11 @@
 
 #include "Control.h"
 #include "CreateInstance.h"
+#include "HostReset.h"
 #include "INode.h"
 #include "Interface.h"
 #include "Mtl.h"
 #include "StdObjects.h"
-#include "HostReset.h"
 #include "ViewExp.h"
 #include "script/NodeProperties.h"
 #include "script/ParamBlockScript.h"
@@ -389,7 +389,8 @@ ScriptValue ViewportGetCamera(ScriptCall& call) {
       L"activeViewport", [] { return ScriptValue::Integer(g_activeViewport + 1); },
       [](const ScriptValue& v) {
         int index = ToInt(v);
-        if (index < 1 || index > NUM_VIEWPORTS) throw ScriptError(L"Runtime error", L"no viewport " + v.ToPrintString());
+        if (index < 1 || index > NUM_VIEWPORTS)
+          throw ScriptError(L"Runtime error", L"no viewport " + v.ToPrintString());
         g_activeViewport = index - 1;
       });
   RegisterScriptGlobal(L"viewport", [viewport] { return ScriptValue::Object(viewport); });

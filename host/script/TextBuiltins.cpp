@@ -22,10 +22,10 @@
 #include "CreateInstance.h"
 #include "INode.h"
 #include "Interface.h"
-#include "script/ParamBlockScript.h"
 #include "TextPlusObject.h"
 #include "TextShape.h"
 #include "script/NodeProperties.h"
+#include "script/ParamBlockScript.h"
 #include "script/ScriptBuiltins.h"
 
 namespace host {
@@ -137,8 +137,8 @@ ScriptValue MakeText(ScriptCall& call) {
 ScriptValue MakeTextPlus(ScriptCall& call) {
   call.RequireArgs(0);
   for (const auto& [keyword, value] : call.keywords)
-    if (!SameScriptName(keyword, L"name") && !SameScriptName(keyword, L"pos") &&
-        !SameScriptName(keyword, L"text") && !SameScriptName(keyword, L"elementMode"))
+    if (!SameScriptName(keyword, L"name") && !SameScriptName(keyword, L"pos") && !SameScriptName(keyword, L"text") &&
+        !SameScriptName(keyword, L"elementMode"))
       throw ScriptError(L"Runtime error", L"TextPlus has no keyword " + keyword);
   const ScriptValue* name = call.Keyword(L"name");
   if (name) StringValue(*name);
@@ -159,7 +159,8 @@ ScriptValue MakeTextPlus(ScriptCall& call) {
 
 TextPlusElements* ElementsArg(const ScriptValue& v) {
   Animatable* anim = v.AsHostObject();
-  if (auto* node = dynamic_cast<INode*>(anim); node && node->GetObjectRef()) anim = node->GetObjectRef()->FindBaseObject();
+  if (auto* node = dynamic_cast<INode*>(anim); node && node->GetObjectRef())
+    anim = node->GetObjectRef()->FindBaseObject();
   TextPlusElements* list = GetTextPlusElements(anim);
   if (!list) CannotConvert(v, L"TextPlus");
   return list;

@@ -10,9 +10,7 @@ using objectkinds::ObjectKindsScene;
 
 class TextKindTest : public ObjectKindsScene {
  protected:
-  void MakeMaster() {
-    MakeMasterAndReference(L"text name:\"Sign\" text:\"Open\" font:\"Times\" alignment:1\n");
-  }
+  void MakeMaster() { MakeMasterAndReference(L"text name:\"Sign\" text:\"Open\" font:\"Times\" alignment:1\n"); }
   // The master's next version: other words, underlined, centred.
   void ChangeMasterText() {
     ChangeMaster(L"t = text name:\"Sign\" text:\"Closed\" font:\"Times\" underline:true alignment:2\n", L"t");
