@@ -4,6 +4,7 @@
 #include "CreateInstance.h"
 #include "INode.h"
 #include "Interface.h"
+#include "RemapDir.h"
 #include "StdObjects.h"
 #include "ViewExp.h"
 #include "refanim_kinds/RefAnimStdLight.h"
@@ -291,6 +292,31 @@ TEST_F(StdLightKindTest, AReplacedLightIsPutBackAndStaysTheRecordedOne) {
     EXPECT_TRUE(record->TestFlag(REFANIM_REPLACED)) << pass;
     EXPECT_EQ(record->GetAnim(), node->GetObjectRef()->FindBaseObject()) << pass;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A cloned record that copies its light (a location-dependent one) compares
+// against the copy's list, not against an empty one.
+TEST_F(StdLightKindTest, ACloneKnowsItsLightsExclusionList) {
+  MakeMasterAndReference(
+      L"k = freeSpot name:\"Key\"\n"
+      L"a = box name:\"Crate\"\n"
+      L"k.excludeList = #(a)\n");
+  auto* record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr);
+  record->SetFlag(REFANIM_LOCDEP, TRUE, FALSE);
+  RemapDir& remap = NewRemapDir();
+  auto* copy = static_cast<RefAnimStdLight*>(record->Clone(remap));
+  remap.DeleteThis();
+  ASSERT_NE(copy->GetAnim(), nullptr);
+  ASSERT_NE(copy->GetAnim(), record->GetAnim());
+  EXPECT_EQ(copy->GetExclusionNodes().Count(), 1);
+  EXPECT_EQ(copy->GetExclusionNodes()[0], GetCOREInterface()->GetINodeByName(L"Crate"));
+  EXPECT_EQ(copy->GetStateBits(), record->GetStateBits());
+  copy->MaybeAutoDelete();
 }
 
 }  // namespace
