@@ -20,6 +20,7 @@
 #include "refanim/RefAnimPRS.h"
 #include "refanim/RefAnimReaction.h"
 #include "refanim_kinds/RefAnimCA.h"
+#include "refanim_kinds/RefAnimCam.h"
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
@@ -28,6 +29,9 @@
 #include "refanim_kinds/RefAnimPFSource.h"
 #include "refanim_kinds/RefAnimPFTest.h"
 #include "refanim_kinds/RefAnimRWMS.h"
+#include "refanim_kinds/RefAnimStdLight.h"
+#include "refanim_kinds/RefAnimText.h"
+#include "refanim_kinds/RefAnimTextPlus.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
 
@@ -53,7 +57,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), &CreateRefAnimLinkCtrlObject},  // 15
     {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), nullptr},  // 16
     {L"RefAnimPointObj", 44, REFANIM_SUPERCLASS_ID, Class_ID(0x00090010, 0), nullptr},  // 17
-    {L"RefAnimStdLight", 45, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0011, 0), nullptr},  // 18
+    {L"RefAnimStdLight", 45, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0011, 0), &CreateRefAnimStdLightObject},  // 18
     {L"RefAnimPointMod", 46, REFANIM_SUPERCLASS_ID, Class_ID(0x00010012, 0), nullptr},  // 19
     {L"RefAnimMod", 48, REFANIM_SUPERCLASS_ID, Class_ID(0x00030014, 0), nullptr},  // 20
     {L"RefAnimWithRefsMod", 49, REFANIM_SUPERCLASS_ID, Class_ID(0x00030015, 0), nullptr},  // 21
@@ -61,7 +65,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimSkin", 55, REFANIM_SUPERCLASS_ID, Class_ID(0x00030018, 0), nullptr},  // 23
     {L"RefAnimMtl", 257, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001A, 0), nullptr},  // 24
     {L"RefAnimTexmap", 258, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001B, 0), nullptr},  // 25
-    {L"RefAnimText", 59, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001C, 0), nullptr},  // 26
+    {L"RefAnimText", 59, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001C, 0), &CreateRefAnimTextObject},  // 26
     {L"RefAnimLinkedXForm", 60, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001D, 0), nullptr},  // 27
     {L"RefAnimCloth", 61, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001E, 0), nullptr},  // 28
     {L"RefAnimConstraint", 62, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001F, 0), &CreateRefAnimConstraintObject},  // 29
@@ -73,9 +77,9 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimPRS", 57, REFANIM_SUPERCLASS_ID, Class_ID(0x00030027, 0), &CreateRefAnimPRSObject},  // 35
     {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), &CreateRefAnimRWMSObject},  // 36
     {L"RefAnimCAT", 63, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002B, 0), nullptr},  // 37
-    {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), nullptr},  // 38
+    {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), &CreateRefAnimCamObject},  // 38
     {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
-    {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
+    {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), &CreateRefAnimTextPlusObject},  // 40
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
     {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), &CreateRefAnimLayerCtrlObject},  // 42
     {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), &CreateRefAnimXRefObject},  // 43

@@ -15,6 +15,7 @@
 #include "refanim/RefAnimPRS.h"
 #include "refanim/RefAnimReaction.h"
 #include "refanim_kinds/RefAnimCA.h"
+#include "refanim_kinds/RefAnimCam.h"
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
@@ -23,6 +24,9 @@
 #include "refanim_kinds/RefAnimPFSource.h"
 #include "refanim_kinds/RefAnimPFTest.h"
 #include "refanim_kinds/RefAnimRWMS.h"
+#include "refanim_kinds/RefAnimStdLight.h"
+#include "refanim_kinds/RefAnimText.h"
+#include "refanim_kinds/RefAnimTextPlus.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
 
@@ -113,6 +117,14 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPFSource(0);
     case REFANIM_KIND_PFTEST:
       return new RefAnimPFTest;
+    case REFANIM_KIND_STDLIGHT:
+      return new RefAnimStdLight;
+    case REFANIM_KIND_CAM:
+      return new RefAnimCam;
+    case REFANIM_KIND_TEXT:
+      return new RefAnimText;
+    case REFANIM_KIND_TEXTPLUS:
+      return new RefAnimTextPlus;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -12,6 +12,8 @@
 #include "ExclList.h"
 #include "Object.h"
 
+class Texmap;
+
 // Part id of a light's or camera's settings change.
 constexpr PartID PART_LIGHT_SETTINGS = 3;
 
@@ -74,4 +76,8 @@ class HOST_API GenLight : public LightObject {
   virtual void SetProjector(int a) = 0;
   virtual int GetDecayType() = 0;
   virtual void SetDecayType(BOOL onOff) = 0;
+  // The map the light projects (its own reference), or null. A new map
+  // tells the dependents REFMSG_SUBANIM_STRUCTURE_CHANGED; undoable.
+  virtual Texmap* GetProjMap() = 0;
+  virtual void SetProjMap(Texmap* map) = 0;
 };

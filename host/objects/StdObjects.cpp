@@ -7,6 +7,7 @@
 
 #include "ChunkIO.h"
 #include "FunctionRestore.h"
+#include "Mtl.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
 #include "StdClassDesc.h"
@@ -151,11 +152,21 @@ enum LightBit : DWORD {
   kProjector = 1 << 13,
 };
 
+// Descriptors of the five light classes and two camera classes, by type:
+// each makes the parameter block of its class.
+host::StdClassDesc* g_lightDescs[TDIR_LIGHT + 1] = {};
+host::StdClassDesc* g_cameraDescs[TARGETED_CAMERA + 1] = {};
+
 // The five standard lights share this class; the type decides the class
 // id (0x1011 + type), so a change of type is a change of class.
+// References: 0 the parameter block (colour, multiplier), 1 the projector
+// map, 2 on the exclusion list's nodes.
 class StdLight : public GenLight {
  public:
-  explicit StdLight(int type) : type_(std::clamp(type, OMNI_LIGHT, TDIR_LIGHT)) { excl_.Bind(this, 0); }
+  StdLight(int type, BOOL loading) : type_(std::clamp(type, OMNI_LIGHT, TDIR_LIGHT)) {
+    excl_.Bind(this, kFirstExclRef);
+    if (!loading && g_lightDescs[type_]) g_lightDescs[type_]->MakeAutoParamBlocks(this);
+  }
 
   Class_ID ClassID() override { return Class_ID(0x1011 + static_cast<ULONG>(type_), 0); }
   void GetClassName(WStr& s, bool /*localized*/) const override {
@@ -205,22 +216,59 @@ class StdLight : public GenLight {
     int d = std::clamp(static_cast<int>(onOff), DECAY_NONE, DECAY_INVSQ);
     if (d != decay_) SetState(bits_, type_, d, PART_LIGHT_SETTINGS);
   }
+  Texmap* GetProjMap() override { return projMap_; }
+  void SetProjMap(Texmap* map) override {
+    if (map == projMap_) return;
+    // Undo puts the old map back first (its reference record), then this
+    // notice announces it; redo the other way round.
+    auto announce = [this] { NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED); };
+    auto none = [] {};
+    host::PutRestore(this, announce, none);
+    ReplaceReference(kProjMapRef, map);
+    host::PutRestore(this, none, announce);
+    announce();
+  }
 
-  // References: the exclusion list's nodes. What a node does (moving,
-  // renaming) does not change the light, so its messages stop here.
-  int NumRefs() override { return excl_.Count(); }
-  RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+  int NumRefs() override { return kFirstExclRef + excl_.Count(); }
+  RefTargetHandle GetReference(int i) override {
+    if (i == kParamsRef) return pblock_;
+    if (i == kProjMapRef) return projMapRef_;
+    return excl_.GetSlot(i - kFirstExclRef);
+  }
+  void SetReference(int i, RefTargetHandle rtarg) override {
+    if (i == kParamsRef) {
+      pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+    } else if (i == kProjMapRef) {
+      // A file may name anything here; only a map is taken.
+      projMapRef_ = rtarg && rtarg->SuperClassID() == TEXMAP_CLASS_ID ? rtarg : nullptr;
+      projMap_ = static_cast<Texmap*>(projMapRef_);
+    } else {
+      excl_.SetSlot(i - kFirstExclRef, rtarg);
+    }
+  }
+  // What the exclusion list's nodes do (moving, renaming) does not change
+  // the light, so their messages stop here; the block's and the map's are
+  // the light's own changes.
+  RefResult NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage, BOOL) override {
+    if (hTarget && (hTarget == pblock_ || hTarget == projMapRef_)) return REF_SUCCEED;
     return REF_STOP;
   }
-  RefTargetHandle GetReference(int i) override { return excl_.GetSlot(i); }
-  void SetReference(int i, RefTargetHandle rtarg) override { excl_.SetSlot(i, rtarg); }
+  int NumSubs() override { return 1; }
+  Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
+  WStr SubAnimName(int i, bool /*localized*/) override { return i == 0 ? WStr(L"Parameters") : WStr(); }
+  int SubNumToRefNum(int subNum) override { return subNum == 0 ? kParamsRef : -1; }
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
+  IParamBlock2* GetParamBlockByID(BlockID id) override { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
 
   RefTargetHandle Clone(RemapDir& remap) override {
-    auto* l = new StdLight(type_);
+    auto* l = new StdLight(type_, TRUE);
     remap.AddEntry(this, l);
     l->bits_ = bits_;
     l->decay_ = decay_;
-    *l->GetExclList() = excl_;  // the same nodes
+    l->ReplaceReference(kParamsRef, remap.CloneRef(pblock_));
+    l->ReplaceReference(kProjMapRef, projMapRef_);  // the same map
+    *l->GetExclList() = excl_;                      // the same nodes
     BaseClone(this, l, remap);
     return l;
   }
@@ -246,6 +294,9 @@ class StdLight : public GenLight {
   }
 
  private:
+  static constexpr int kParamsRef = 0;
+  static constexpr int kProjMapRef = 1;
+  static constexpr int kFirstExclRef = 2;
   struct Saved {
     int type;
     DWORD bits;
@@ -275,6 +326,9 @@ class StdLight : public GenLight {
   int type_;
   DWORD bits_ = kOn | kUseGlobal | kAffectDiffuse | kAffectSpecular;
   int decay_ = DECAY_NONE;
+  IParamBlock2* pblock_ = nullptr;
+  ReferenceTarget* projMapRef_ = nullptr;
+  Texmap* projMap_ = nullptr;
   ExclList excl_;
 };
 
@@ -283,10 +337,13 @@ class StdLight : public GenLight {
 enum CameraBit : DWORD { kOrtho = 1, kCone = 2, kHorizon = 4, kEnvDisplay = 8, kManualClip = 16 };
 
 // The free and the targeted camera share this class; the type decides the
-// class id.
+// class id. Reference 0 is the parameter block (field of view, clipping
+// planes).
 class StdCamera : public GenCamera {
  public:
-  explicit StdCamera(int type) : type_(type == TARGETED_CAMERA ? TARGETED_CAMERA : FREE_CAMERA) {}
+  StdCamera(int type, BOOL loading) : type_(type == TARGETED_CAMERA ? TARGETED_CAMERA : FREE_CAMERA) {
+    if (!loading && g_cameraDescs[type_]) g_cameraDescs[type_]->MakeAutoParamBlocks(this);
+  }
 
   Class_ID ClassID() override { return type_ == TARGETED_CAMERA ? LOOKAT_CAM_CLASS_ID : SIMPLE_CAM_CLASS_ID; }
   void GetClassName(WStr& s, bool /*localized*/) const override {
@@ -295,7 +352,7 @@ class StdCamera : public GenCamera {
   ObjectState Eval(TimeValue /*t*/) override { return ObjectState(this); }
   BOOL IsOrtho() override { return Bit(kOrtho); }
   void SetOrtho(BOOL b) override { SetBit(kOrtho, b, true); }
-  float GetFOV(TimeValue /*t*/) override { return fov_; }
+  float GetFOV(TimeValue t) override { return pblock_ ? pblock_->GetFloat(camera_fov, t) : kDefaultFOV; }
 
   int Type() override { return type_; }
   void SetType(int type) override {
@@ -311,15 +368,29 @@ class StdCamera : public GenCamera {
   BOOL GetManualClip() override { return Bit(kManualClip); }
   void SetManualClip(int onOff) override { SetBit(kManualClip, onOff, true); }
 
+  int NumRefs() override { return 1; }
+  RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
+  void SetReference(int i, RefTargetHandle rtarg) override {
+    if (i == 0) pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+  }
+  int NumSubs() override { return 1; }
+  Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
+  WStr SubAnimName(int i, bool /*localized*/) override { return i == 0 ? WStr(L"Parameters") : WStr(); }
+  int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
+  IParamBlock2* GetParamBlockByID(BlockID id) override { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
+
   RefTargetHandle Clone(RemapDir& remap) override {
-    auto* c = new StdCamera(type_);
+    auto* c = new StdCamera(type_, TRUE);
+    remap.AddEntry(this, c);
     c->bits_ = bits_;
-    c->fov_ = fov_;
+    c->ReplaceReference(0, remap.CloneRef(pblock_));
     BaseClone(this, c, remap);
     return c;
   }
   IOResult Save(ISave* isave) override {
-    Saved s{type_, bits_, fov_};
+    Saved s{type_, bits_};
     return host::WriteValueChunk(isave, kCameraChunk, s);
   }
   IOResult Load(ILoad* iload) override {
@@ -330,16 +401,15 @@ class StdCamera : public GenCamera {
       if (r != IO_OK) return r;
       type_ = s.type == TARGETED_CAMERA ? TARGETED_CAMERA : FREE_CAMERA;
       bits_ = s.bits;
-      fov_ = s.fov;
       return IO_OK;
     });
   }
 
  private:
+  static constexpr float kDefaultFOV = 0.785398f;
   struct Saved {
     int type;
     DWORD bits;
-    float fov;
   };
   BOOL Bit(DWORD b) const { return (bits_ & b) ? TRUE : FALSE; }
   void SetBit(DWORD b, int on, bool notify) {
@@ -361,7 +431,7 @@ class StdCamera : public GenCamera {
 
   int type_;
   DWORD bits_ = kCone;
-  float fov_ = 0.785398f;
+  IParamBlock2* pblock_ = nullptr;
 };
 
 // ------------------------------------------------------------ curve math
@@ -681,19 +751,44 @@ void RegisterStdObjectClasses() {
       GEOMOBJECT_CLASS_ID, TARGET_CLASS_ID, L"Target", L"", [](BOOL) -> void* { return new TargetObject(); }, false);
 
   static StdClassDesc omni(LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID, L"Omni", L"Standard",
-                           [](BOOL) -> void* { return new StdLight(OMNI_LIGHT); });
+                           [](BOOL loading) -> void* { return new StdLight(OMNI_LIGHT, loading); });
   static StdClassDesc spot(LIGHT_CLASS_ID, SPOT_LIGHT_CLASS_ID, L"Target Spot", L"Standard",
-                           [](BOOL) -> void* { return new StdLight(TSPOT_LIGHT); });
+                           [](BOOL loading) -> void* { return new StdLight(TSPOT_LIGHT, loading); });
   static StdClassDesc dir(LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID, L"Directional", L"Standard",
-                          [](BOOL) -> void* { return new StdLight(DIR_LIGHT); });
+                          [](BOOL loading) -> void* { return new StdLight(DIR_LIGHT, loading); });
   static StdClassDesc fspot(LIGHT_CLASS_ID, FSPOT_LIGHT_CLASS_ID, L"Free Spot", L"Standard",
-                            [](BOOL) -> void* { return new StdLight(FSPOT_LIGHT); });
+                            [](BOOL loading) -> void* { return new StdLight(FSPOT_LIGHT, loading); });
   static StdClassDesc tdir(LIGHT_CLASS_ID, TDIR_LIGHT_CLASS_ID, L"Target Direct", L"Standard",
-                           [](BOOL) -> void* { return new StdLight(TDIR_LIGHT); });
+                           [](BOOL loading) -> void* { return new StdLight(TDIR_LIGHT, loading); });
   static StdClassDesc targetCam(CAMERA_CLASS_ID, LOOKAT_CAM_CLASS_ID, L"Target Camera", L"Standard",
-                                [](BOOL) -> void* { return new StdCamera(TARGETED_CAMERA); });
+                                [](BOOL loading) -> void* { return new StdCamera(TARGETED_CAMERA, loading); });
   static StdClassDesc freeCam(CAMERA_CLASS_ID, SIMPLE_CAM_CLASS_ID, L"Free Camera", L"Standard",
-                              [](BOOL) -> void* { return new StdCamera(FREE_CAMERA); });
+                              [](BOOL loading) -> void* { return new StdCamera(FREE_CAMERA, loading); });
+  StdClassDesc* lights[] = {&omni, &spot, &dir, &fspot, &tdir};
+  for (int type = OMNI_LIGHT; type <= TDIR_LIGHT; ++type) {
+    g_lightDescs[type] = lights[type];
+    // One description per class: same parameters.
+    // clang-format off
+    auto* params = new ParamBlockDesc2(0, L"LightParameters", 0, lights[type], P_AUTO_CONSTRUCT, 0,
+        light_color, L"rgb", TYPE_RGBA, P_ANIMATABLE | P_RESET_DEFAULT, 0, p_default, Point3(1, 1, 1), p_end,
+        light_multiplier, L"multiplier", TYPE_FLOAT, P_ANIMATABLE | P_RESET_DEFAULT, 0, p_default, 1.0, p_end,
+        p_end);
+    // clang-format on
+    (void)params;  // lives as long as the host
+  }
+  g_cameraDescs[FREE_CAMERA] = &freeCam;
+  g_cameraDescs[TARGETED_CAMERA] = &targetCam;
+  for (StdClassDesc* d : {&freeCam, &targetCam}) {
+    // clang-format off
+    auto* params = new ParamBlockDesc2(0, L"CameraParameters", 0, d, P_AUTO_CONSTRUCT, 0,
+        camera_fov, L"fov", TYPE_ANGLE, P_ANIMATABLE | P_RESET_DEFAULT, 0, p_default, 0.785398, p_range, 0.001, 3.1,
+            p_end,
+        camera_nearclip, L"nearclip", TYPE_WORLD, P_ANIMATABLE | P_RESET_DEFAULT, 0, p_default, 1.0, p_end,
+        camera_farclip, L"farclip", TYPE_WORLD, P_ANIMATABLE | P_RESET_DEFAULT, 0, p_default, 1000.0, p_end,
+        p_end);
+    // clang-format on
+    (void)params;
+  }
 
   for (ClassDesc* d : std::initializer_list<ClassDesc*>{&box, &bend, &bendWS, &dummy, &spline, &target, &omni, &spot,
                                                         &dir, &fspot, &tdir, &targetCam, &freeCam})

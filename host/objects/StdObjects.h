@@ -29,6 +29,12 @@ constexpr Class_ID BENDWSM_CLASS_ID(0x3D, 0x1);      // world-space bend
 
 // Box parameters (block 0, the box's reference 0).
 enum BoxParams : ParamID { box_length = 0, box_width, box_height, box_lsegs, box_wsegs, box_hsegs, box_genuvs };
+// Standard light parameters (block 0, the light's reference 0): colour
+// ("rgb") and multiplier.
+enum LightParams : ParamID { light_color = 0, light_multiplier };
+// Standard camera parameters (block 0, the camera's reference 0): field of
+// view and the clipping planes.
+enum CameraParams : ParamID { camera_fov = 0, camera_nearclip, camera_farclip };
 // Bend parameters (block 0, the bend's reference 0).
 enum BendParams : ParamID { bend_angle = 0, bend_dir, bend_axis };
 

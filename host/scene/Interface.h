@@ -32,6 +32,7 @@ class Object;
 class Modifier;
 class BaseObject;
 class IRenderElementMgr;
+class ViewExp;
 
 enum CloneType { NODE_COPY = 0, NODE_INSTANCE = 1, NODE_REFERENCE = 2, NODE_NONE = 3 };
 
@@ -186,6 +187,9 @@ class HOST_API Interface {
   const MCHAR* GetDir(int which);
   // The render elements of the current renderer (RenderElements.cpp).
   IRenderElementMgr* GetCurRenderElementMgr();
+  // Viewport i, 0 to NUM_VIEWPORTS - 1 (ViewExp.cpp).
+  ViewExp& getViewExp(int i);
+  int getNumViewports() { return 4; }
 
   // Host internals.
   struct State;

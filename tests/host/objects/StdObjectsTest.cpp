@@ -157,7 +157,7 @@ TEST_F(StdObjectsTest, ExclusionListHoldsNodesAndKeepsAnEmptyEntryForADeletedOne
   });
   EXPECT_EQ(excl->Count(), 2);
   EXPECT_EQ((*excl)[1], b);
-  EXPECT_EQ(light->GetReference(0), a);
+  EXPECT_EQ(light->GetReference(2), a);
   EXPECT_TRUE(excl->TestFlag(NT_INCLUDE));
   EXPECT_EQ(listener.Count(REFMSG_CHANGE), 3);
 
@@ -182,7 +182,7 @@ TEST_F(StdObjectsTest, ExclusionListHoldsNodesAndKeepsAnEmptyEntryForADeletedOne
   EXPECT_EQ(other->GetExclList()->Count(), 1);
   EXPECT_EQ((*other->GetExclList())[0], b);
   EXPECT_TRUE(other->GetExclList()->TestFlag(NT_INCLUDE));
-  EXPECT_EQ(other->GetReference(0), b);
+  EXPECT_EQ(other->GetReference(2), b);
 }
 
 TEST_F(StdObjectsTest, UndoOfExclusionEditsPutsEntriesBack) {

@@ -1,0 +1,139 @@
+// TextPlus records through the host: the user changes a referenced TextPlus
+// object's elements; the element nodes leave the object for a save and come
+// back after it; a reload moves the reloaded element nodes into the user's
+// object.
+#include "INode.h"
+#include "Interface.h"
+#include "Notify.h"
+#include "TextPlusObject.h"
+#include "refanim_kinds/RefAnimTextPlus.h"
+#include "tests/refanim_kinds/ObjectKindsScripts.h"
+
+namespace {
+
+using objectkinds::ObjectKindsScene;
+
+class TextPlusKindTest : public ObjectKindsScene {
+ protected:
+  // The master: a TextPlus object with two element nodes.
+  void MakeMaster() {
+    MakeMasterAndReference(
+        L"t = textPlus name:\"Title\" text:\"Hi\" elementMode:2\n"
+        L"appendTextPlusElement t (box name:\"E1\")\n"
+        L"appendTextPlusElement t (box name:\"E2\")\n");
+  }
+  void ChangeMasterTitle() {
+    ChangeMaster(
+        L"t = textPlus name:\"Title\" text:\"Hi\" elementMode:2\n"
+        L"a = box name:\"E1\"\nb = box name:\"E2\"\nc = box name:\"Shelf\"\n"
+        L"appendTextPlusElement t a\nappendTextPlusElement t b\n",
+        L"t, a, b, c");
+  }
+  static RefAnimTextPlus* Record() { return RecordOn<RefAnimTextPlus>(L"Title"); }
+  static Animatable* Root() { return GetCOREInterface()->GetINodeByName(L"Title"); }
+};
+
+TEST_F(TextPlusKindTest, AnUntouchedObjectKeepsItsElementsAtACollect) {
+  MakeMaster();
+  RefAnimTextPlus* record = Record();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetElementCount(), 2);
+  record->Collect(Root());
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\")");
+  EXPECT_EQ(record->GetTakenNodes().Count(), 0);
+}
+
+TEST_F(TextPlusKindTest, AnElementTheUserAddsIsAdoptedAndTheReloadKeepsTheCount) {
+  MakeMaster();
+  Run(L"appendTextPlusElement $Title (box name:\"Mine\")");
+  RefAnimTextPlus* record = Record();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetElementCount(), 3);
+  EXPECT_TRUE(record->TestFlag(REFANIM_MODIFIED));
+  EXPECT_NE(GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Mine")), nullptr);
+  ChangeMasterTitle();
+  Reload();
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"ElementNode_0002\")");
+  EXPECT_EQ(Show(L"(textPlusElements $Title)[3].parent.name"), "Title");
+  EXPECT_EQ(Show(L"$Shelf.name"), "Shelf");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "2");
+}
+
+// The element nodes leave a changed object before a save of a reference
+// that is not persisted, and come back once the file is written; the
+// handler is armed once however often the save collects.
+TEST_F(TextPlusKindTest, ElementNodesComeBackAfterTheSave) {
+  MakeMaster();
+  Run(L"$Title.text = \"Mine\"\nappendTextPlusElement $Title (box name:\"Mine\")");
+  RefAnimTextPlus* record = Record();
+  ASSERT_NE(record, nullptr);
+  {
+    OperationPhaseScope phase(VT_PHASE_PRESAVE);
+    record->Collect(Root());
+    EXPECT_TRUE(record->IsPostSaveArmed());
+    record->Collect(Root());
+  }
+  EXPECT_EQ(Show(L"(textPlusElements $Title).count"), "0");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "0");
+  EXPECT_EQ(record->GetTakenNodes().Count(), 3);
+  BroadcastNotification(NOTIFY_FILE_POST_SAVE, nullptr);
+  EXPECT_FALSE(record->IsPostSaveArmed());
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"Mine\")");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "2");
+  // A second broadcast finds nothing to give back.
+  BroadcastNotification(NOTIFY_FILE_POST_SAVE, nullptr);
+  EXPECT_EQ(Show(L"(textPlusElements $Title).count"), "3");
+}
+
+// A persisted reference is saved with its content: its element nodes stay.
+TEST_F(TextPlusKindTest, APersistedReferenceKeepsItsElementsThroughTheSave) {
+  MakeMaster();
+  Run(L"ref.PersistRef = true\nappendTextPlusElement $Title (box name:\"Mine\")");
+  RefAnimTextPlus* record = Record();
+  ASSERT_NE(record, nullptr);
+  {
+    OperationPhaseScope phase(VT_PHASE_PRESAVE);
+    record->Collect(Root());
+  }
+  EXPECT_FALSE(record->IsPostSaveArmed());
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"Mine\")");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "2");
+}
+
+// A record that goes while its post-save handler waits leaves nothing
+// behind for the next save to call.
+TEST_F(TextPlusKindTest, ARecordThatGoesBeforeThePostSaveLeavesNoHandler) {
+  MakeMaster();
+  Run(L"appendTextPlusElement $Title (box name:\"Mine\")");
+  RefAnimTextPlus* record = Record();
+  ASSERT_NE(record, nullptr);
+  {
+    OperationPhaseScope phase(VT_PHASE_PRESAVE);
+    record->Collect(Root());
+  }
+  ASSERT_TRUE(record->IsPostSaveArmed());
+  Run(L"resetMaxFile #noPrompt");
+  BroadcastNotification(NOTIFY_FILE_POST_SAVE, nullptr);
+  SUCCEED();
+}
+
+TEST_F(TextPlusKindTest, CountsSurviveSaveAndOpen) {
+  MakeMaster();
+  Run(L"appendTextPlusElement $Title (box name:\"Mine\")");
+  RefAnimTextPlus* record = Record();
+  ASSERT_NE(record, nullptr);
+  record->Collect(Root());
+  record->ReleaseTempState();
+  const int count = record->GetElementCount();
+  const int param16 = record->GetKeptParam16();
+  const int flags = record->GetFlags();
+  SaveAndOpen(FilePath("scene.max"));
+  RefAnimTextPlus* loaded = Record();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetElementCount(), count);
+  EXPECT_EQ(loaded->GetKeptParam16(), param16);
+  EXPECT_EQ(loaded->GetFlags(), flags);
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"Mine\")");
+}
+
+}  // namespace
