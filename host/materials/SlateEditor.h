@@ -12,7 +12,9 @@
 // always the same object). Views and their nodes are not written to scene
 // files; a scene reset or new scene leaves them (a node whose item was
 // deleted shows nothing). A view's selection is its own: selecting a node
-// adds it to the view's selection.
+// adds it to the view's selection. Scripts reach the editor ("sme") and
+// the nodes it hands out; a view, which is no animatable of the scene, is
+// reached from C++ only.
 #pragma once
 
 #include <vector>
