@@ -31,6 +31,9 @@ TEST_F(TestActionsTest, DestructiveActionsAreRefusedUntilTheDeveloperSwitchIsOn)
 
   SetDestructiveTestActionsAllowed(TRUE);
   host::ClearListener();
+  // A helper or record position outside the tables does nothing.
+  Run(L"Vantorel.Action 27 index2:1 index3:0\nVantorel.Action 27 index2:0 index3:99");
+  EXPECT_NE(helper->GetRefNode(0), nullptr);
   Run(L"Vantorel.Action 27 index2:0 index3:0");
   EXPECT_EQ(helper->GetRefNode(0), nullptr);
   EXPECT_EQ(Run(L"ref.Action 24").i, 0);
