@@ -93,6 +93,21 @@ TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOve
   EXPECT_FALSE(IsInOperation());
 }
 
+// Inside the global interface's operation the dismiss of a reset opens no
+// bracket of its own: one operation serial for the whole call.
+TEST_F(ReferenceOperationsTest, ResetFromTheGlobalInterfaceRunsInOneBracket) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  const int serial = GetOperationSerial();
+  Run(L"Vantorel.ResetVantorel #(1)");
+  EXPECT_EQ(GetOperationSerial(), serial + 1);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), 0);
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_FALSE(IsInOperation());
+}
+
 TEST_F(ReferenceOperationsTest, MergeLeavesTheContentUnderItsCurrentNamesAndRemovesTheHelper) {
   VantorelHelper* helper = Reference(SaveMaster());
   ASSERT_NE(helper, nullptr);
