@@ -1,15 +1,89 @@
 #include "engine/HelperOperations.h"
 
+#include "Hold.h"
 #include "Interface.h"
 #include "core/DependencySearch.h"
+#include "core/NodeCollections.h"
+#include "core/ErrorReport.h"
+#include "core/OperationState.h"
+#include "core/StringTabUtils.h"
+#include "engine/ErrorReports.h"
 #include "engine/LoadReference.h"
 #include "engine/OperationBracket.h"
+#include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
 
 namespace {
 
 constexpr int kReloadPromptMilliseconds = 2000;
+constexpr int kFirstRecordSlot = 2;
+
+// The helper's layer entries give up their layers and go; the renamed-layer
+// notes go too.
+void DropLayerTables(VantorelHelper* helper) {
+  Tab<RefLayer*>& layers = helper->RefLayers();
+  const int layerBase = kFirstRecordSlot + helper->NumRefNodes() + helper->NumRefMaterials();
+  for (int k = 0; k < layers.Count(); ++k)
+    if (layers[k] && layers[k]->layer) helper->DeleteReference(layerBase + k);
+  for (RefLayer* layer : layers) delete layer;
+  layers.ZeroCount();
+  for (RenamedLayer* renamed : helper->RenamedLayers()) delete renamed;
+  helper->RenamedLayers().ZeroCount();
+}
+
+// The work of a dismiss after the unload: every record goes, with the
+// nodes they still name, the deleted names and the layers.
+void DropEverything(VantorelHelper* helper) {
+  INodeTab nodes;
+  Tab<RefNode*>& refNodes = helper->RefNodes();
+  for (int i = 0; i < refNodes.Count(); ++i) {
+    if (!refNodes[i]) continue;
+    refNodes[i]->GatherNodes(nodes);
+    helper->DeleteReference(kFirstRecordSlot + i);
+  }
+  refNodes.ZeroCount();
+  Tab<RefMaterial*>& refMaterials = helper->RefMaterials();
+  for (int j = 0; j < refMaterials.Count(); ++j) {
+    if (!refMaterials[j]) continue;
+    refMaterials[j]->GatherRefAnimNodes(nodes);
+    helper->DeleteReference(kFirstRecordSlot + j);
+  }
+  refMaterials.ZeroCount();
+  // Dropping a record can delete a node the list names (a placeholder the
+  // record owned): only nodes still in the scene are deleted.
+  RemoveDeletedNodes(nodes);
+  if (nodes.Count() > 0) GetCOREInterface()->DeleteNodes(nodes, false, false, false);
+  ClearStringTab(helper->NodesToDelete());
+  DeleteRefLayers(helper);
+  DropLayerTables(helper);
+  GetSystemSetting(SYSSET_CLEAR_UNDO);
+}
+
+// The name prefix is off while the nodes are written and on again after,
+// whatever the write's outcome.
+class PrefixOffScope {
+ public:
+  explicit PrefixOffScope(VantorelHelper* helper) : helper_(helper) {
+    switched_ = helper_->GetParamInt(VH_USE_NAME_PREFIX) != 0;
+    if (switched_) helper_->GetPBlock()->SetValue(VH_USE_NAME_PREFIX, 0, FALSE);
+  }
+  ~PrefixOffScope() {
+    if (!switched_) return;
+    try {
+      if (IParamBlock2* block = helper_->GetPBlock()) block->SetValue(VH_USE_NAME_PREFIX, 0, TRUE);
+    } catch (...) {
+    }
+  }
+  PrefixOffScope(const PrefixOffScope&) = delete;
+  PrefixOffScope& operator=(const PrefixOffScope&) = delete;
+
+ private:
+  VantorelHelper* helper_;
+  bool switched_ = false;
+};
 
 }  // namespace
 
@@ -17,14 +91,7 @@ int ReloadHelper(VantorelHelper* helper) { return helper ? helper->Reload() : 0;
 
 int ResetHelper(VantorelHelper* helper) { return helper ? helper->Reset() : 0; }
 
-// The records are not handed over yet: the helper's node goes, and its
-// content (if any) stays as plain scene content.
-int MergeHelper(VantorelHelper* helper) {
-  INode* node = helper ? FindDependentNode(helper) : nullptr;
-  if (!node) return 0;
-  GetCOREInterface()->DeleteNode(node, FALSE, FALSE);
-  return 1;
-}
+int MergeHelper(VantorelHelper* helper) { return helper ? helper->Merge() : 0; }
 
 // A reload inside a running operation (the global interface's, a nested
 // load's) belongs to that operation's bracket.
@@ -40,19 +107,100 @@ int VantorelHelper::Reload() {
 
 int VantorelHelper::Unload() { return UnloadReference(this); }
 
-int VantorelHelper::Merge() { return MergeHelper(this); }
+int VantorelHelper::Dismiss() {
+  const bool ownsBracket = !IsInOperation();
+  const int savedPhase = GetOperationPhase();
+  try {
+    SetOperationPhase(VT_PHASE_DISMISS);
+    if (ownsBracket) PreProcess();
+    UnloadReference(this);
+    DropEverything(this);
+    if (ownsBracket) PostProcess();
+    SetOperationPhase(savedPhase);
+    return TRUE;
+  } catch (const MAXException& e) {
+    ReportReferenceError(this, WStr(L"Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1, &e);
+  } catch (...) {
+    ReportReferenceError(this, WStr(L"Unknown Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1,
+                         nullptr);
+  }
+  return FALSE;
+}
 
-// Dropping every record without loading is not offered yet: nothing
-// changes and the caller is told so.
-int VantorelHelper::Dismiss() { return FALSE; }
+int VantorelHelper::Reset() {
+  Dismiss();
+  return LoadReference(this);
+}
 
-// The overrides are not dropped yet: a reset reloads.
-int VantorelHelper::Reset() { return Reload(); }
+int VantorelHelper::Merge() {
+  const int savedPhase = GetOperationPhase();
+  try {
+    SetOperationPhase(VT_PHASE_MERGE);
+    for (int i = 0; i < refNodes_.Count(); ++i)
+      if (refNodes_[i]) DeleteReference(kFirstRecordSlot + i);
+    refNodes_.ZeroCount();
+    for (int j = 0; j < refMaterials_.Count(); ++j)
+      if (refMaterials_[j]) DeleteReference(kFirstRecordSlot + j);
+    refMaterials_.ZeroCount();
+    for (int k = 0; k < refLayers_.Count(); ++k)
+      if (refLayers_[k] && refLayers_[k]->layer) DeleteReference(kFirstRecordSlot + k);
+    PruneRefLayers(this);
+    // Deleting the node frees this helper when nothing else holds it: no
+    // member is touched after it.
+    if (INode* node = FindDependentNode(this)) GetCOREInterface()->DeleteNode(node, FALSE);
+  } catch (const MAXException& e) {
+    SetOperationPhase(savedPhase);
+    ShowErrorReport(WStr(L"Error Merging Reference"), -1, &e);
+    return FALSE;
+  } catch (...) {
+    SetOperationPhase(savedPhase);
+    ShowErrorReport(WStr(L"Unknown Error Merging Reference"), -1, nullptr);
+    return FALSE;
+  }
+  GetSystemSetting(SYSSET_CLEAR_UNDO);
+  SetOperationPhase(savedPhase);
+  return TRUE;
+}
 
-// Writing the reference's nodes to a file is not offered yet: nothing is
-// written and the caller is told so.
-int VantorelHelper::Overwrite() { return FALSE; }
-int VantorelHelper::SaveAs(const MCHAR* /*fileName*/) { return FALSE; }
+int VantorelHelper::SaveAs(const MCHAR* fileName) {
+  if (!pblock_) return FALSE;
+  INodeTab* received = GetNodes();
+  if (!received) return FALSE;
+  INodeTab nodes(*received);
+  delete received;
+  // An unloaded reference has only shells (or nothing) to write; writing
+  // them would replace a real file with an empty one.
+  if (!IsLoaded() || nodes.Count() == 0) {
+    ShowErrorReport(WStr(L"Error Saving Reference\nThe reference is not loaded: there is nothing to save."), -1,
+                    nullptr);
+    return FALSE;
+  }
+  const int savedPhase = GetOperationPhase();
+  const WStr path(fileName ? fileName : L"");
+  try {
+    PrefixOffScope prefixOff(this);
+    BOOL written = FALSE;
+    {
+      OperationPhaseScope phase(VT_PHASE_SAVEAS);
+      written = GetCOREInterface()->SaveNodes(&nodes, path.data());
+    }
+    if (!written) {
+      ShowErrorReport(WStr(L"Error Saving Reference\nThe file could not be written: ") + path, -1, nullptr);
+      return FALSE;
+    }
+    return TRUE;
+  } catch (const MAXException& e) {
+    SetOperationPhase(savedPhase);
+    ShowErrorReport(WStr(L"Error Saving Reference"), -1, &e);
+  } catch (...) {
+    SetOperationPhase(savedPhase);
+    ShowErrorReport(WStr(L"Unknown Error Saving Reference"), -1, nullptr);
+  }
+  return FALSE;
+}
 
-// No test action is defined yet.
-int VantorelHelper::Action(int /*index*/, ReferenceTarget* /*target*/) { return 0; }
+int VantorelHelper::Overwrite() {
+  if (!pblock_) return FALSE;
+  const WStr path = GetHelperFilePath();
+  return SaveAs(path.data());
+}

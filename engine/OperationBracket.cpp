@@ -57,6 +57,7 @@ void SetInOperation(BOOL on) { B().inOperation = on ? 1 : 0; }
 void AbandonOperation() {
   B().inOperation = 0;
   B().holderNode = nullptr;
+  ForgetSlateEditorState();
 }
 INode* GetParkedMaterialHolderNode() { return B().holderNode; }
 

@@ -1,13 +1,344 @@
 #include "engine/SlateEditorState.h"
 
-#include "core/WindowUtils.h"
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
-// The views' nodes are not yet recorded: the host's Slate editor keeps no
-// nodes of referenced items across an operation in this build.
-void RecordSlateEditorState() {
-  if (!GetSlateEditorInterface()) return;
+#include "CreateInstance.h"
+#include "DependentIterator.h"
+#include "Interface.h"
+#include "ParamBlock2.h"
+#include "ReferenceContainer.h"
+#include "SuperClassIds.h"
+#include "core/ClassTests.h"
+#include "core/NodePipeline.h"
+#include "core/PlaceholderMakers.h"
+#include "core/RefHolder.h"
+#include "core/WindowUtils.h"
+#include "refanim/SubAnimPaths.h"
+
+namespace {
+
+constexpr const MCHAR* kHolderNodeName = L"VTSMEHolder";
+// Positions beyond this distance are taken as lost and tidied.
+constexpr float kFarPosition = 1e6f;
+constexpr float kTidyStep = 100.0f;
+
+struct SMEDep {
+  ReferenceMaker* dependent = nullptr;
+  int refIndex = 0;
+  int swapped = 0;
+};
+
+struct SMENodeInfo {
+  int viewIndex = 0;
+  Point2 position;
+  ReferenceTarget* target = nullptr;
+  ReferenceTarget* substitute = nullptr;
+  std::vector<SMEDep> dependents;
+};
+
+struct SMENodePos {
+  FPInterface* node;
+  float x;
+  float y;
+};
+
+struct SlateState {
+  std::vector<std::unique_ptr<SMENodeInfo>> records;
+  // The holder node by handle: a node the user deleted meanwhile is then
+  // simply not found.
+  ULONG holderHandle = 0;
+};
+
+SlateState& S() {
+  static SlateState state;
+  return state;
 }
 
+INode* HolderNode() {
+  const ULONG handle = S().holderHandle;
+  return handle ? GetCOREInterface()->GetINodeByHandle(handle) : nullptr;
+}
+
+FPStatus Call(FPInterface* fpi, FunctionID fid, FPValue& result, FPParams* params = nullptr) {
+  return fpi ? fpi->Invoke(fid, result, params) : FPS_FAIL;
+}
+
+int IntResult(FPInterface* fpi, FunctionID fid, FPParams* params = nullptr) {
+  FPValue result;
+  if (Call(fpi, fid, result, params) != FPS_OK || result.type != TYPE_INT) return 0;
+  return result.i;
+}
+
+FPInterface* InterfaceResult(FPInterface* fpi, FunctionID fid, FPParams* params) {
+  FPValue result;
+  if (Call(fpi, fid, result, params) != FPS_OK || result.type != TYPE_INTERFACE) return nullptr;
+  return result.fpi;
+}
+
+void CallVoid(FPInterface* fpi, FunctionID fid, FPParams* params = nullptr) {
+  FPValue ignored;
+  Call(fpi, fid, ignored, params);
+}
+
+void NotifyStructureAndChange(ReferenceTarget* target) {
+  target->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED, NOTIFY_ALL, TRUE);
+  target->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE);
+}
+
+BOOL IsUsedInSceneFrom(ReferenceTarget* target, std::unordered_set<ReferenceTarget*>& seen) {
+  if (!target || !seen.insert(target).second) return FALSE;
+  const SClass_ID sc = target->SuperClassID();
+  if (HasInterface1010(target) || sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID) return TRUE;
+  if (sc == PARAMETER_BLOCK2_CLASS_ID) {
+    auto* owner = dynamic_cast<ReferenceTarget*>(GetPBlockOwner(dynamic_cast<IParamBlock2*>(target)));
+    return owner ? IsUsedInSceneFrom(owner, seen) : FALSE;
+  }
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) {
+    auto* dependent = dynamic_cast<ReferenceTarget*>(maker);
+    if (dependent && maker->IsRefTarget() && IsUsedInSceneFrom(dependent, seen)) return TRUE;
+  }
+  return FALSE;
+}
+
+// The dependents of the record's target that the scene uses, and which of
+// their slots point at it; controller-like items get a substitute for the
+// dependents that are not referenced content themselves.
+void CollectDependents(SMENodeInfo& record) {
+  ReferenceTarget* target = record.target;
+  const BOOL controllerLike = HasInterface1010(target);
+  Tab<ReferenceMaker*> makers;
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) makers.Append(maker);
+  for (ReferenceMaker* maker : makers) {
+    auto* dependent = dynamic_cast<ReferenceTarget*>(maker);
+    if (!dependent || !maker->IsRefTarget() || !IsUsedInScene(dependent)) continue;
+    int swapped = 0;
+    if (controllerLike) {
+      swapped = HasRefAnims(dependent) ? 0 : 1;
+      if (swapped && !record.substitute)
+        record.substitute = CreateDefaultController(target->SuperClassID(), target->ClassID());
+    }
+    for (int k = 0; k < maker->NumRefs(); ++k)
+      if (maker->GetReference(k) == target && maker->CanTransferReference(k))
+        record.dependents.push_back({maker, k, swapped});
+  }
+}
+
+void DeleteHolderNode() {
+  if (INode* node = HolderNode()) GetCOREInterface()->DeleteNode(node, FALSE);
+  S().holderHandle = 0;
+}
+
+// A substitute nothing holds any more goes; one something else took up
+// stays with it.
+void ReleaseSubstitutes() {
+  for (auto& record : S().records) {
+    ReferenceTarget* substitute = record->substitute;
+    record->substitute = nullptr;
+    if (substitute && substitute->NumDependents() == 0) substitute->DeleteMe();
+  }
+  S().records.clear();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ accessors
+
+int GetSlateViewCount(FPInterface* editor) { return IntResult(editor, SlateFn::EditorViewCount); }
+
+FPInterface* GetSlateView(FPInterface* editor, int index) {
+  FPParams params(1, TYPE_INDEX, index);
+  return InterfaceResult(editor, SlateFn::EditorView, &params);
+}
+
+int GetSlateViewNodeCount(FPInterface* view) { return IntResult(view, SlateFn::ViewNodeCount); }
+
+FPInterface* GetSlateViewNode(FPInterface* view, int index) {
+  FPParams params(1, TYPE_INDEX, index);
+  return InterfaceResult(view, SlateFn::ViewNode, &params);
+}
+
+FPInterface* FindSlateViewNodeByRef(FPInterface* view, ReferenceTarget* target) {
+  FPParams params(1, TYPE_REFTARG, target);
+  return InterfaceResult(view, SlateFn::ViewFindNode, &params);
+}
+
+ReferenceTarget* GetSlateNodeReference(FPInterface* /*view*/, int /*viewIndex*/, FPInterface* node) {
+  FPValue result;
+  if (Call(node, SlateFn::NodeTarget, result) != FPS_OK || result.type != TYPE_REFTARG) return nullptr;
+  return result.r;
+}
+
+void SelectSlateNode(FPInterface* node) {
+  FPParams params(1, TYPE_bool, TRUE);
+  CallVoid(node, SlateFn::NodeSelect, &params);
+}
+
+void SetSlateNodePosition(FPInterface* node, const Point2& position) {
+  Point2 p = position;
+  FPParams params(1, TYPE_POINT2_BV, &p);
+  CallVoid(node, SlateFn::NodeMove, &params);
+}
+
+Point2 GetSlateNodePosition(FPInterface* node) {
+  FPValue result;
+  if (Call(node, SlateFn::NodePosition, result) != FPS_OK || result.type != TYPE_POINT2_BV || !result.p2)
+    return Point2(0, 0);
+  return *result.p2;
+}
+
+BOOL IsUsedInScene(ReferenceTarget* target) {
+  std::unordered_set<ReferenceTarget*> seen;
+  return IsUsedInSceneFrom(target, seen);
+}
+
+INode* GetSlateHolderNode() { return HolderNode(); }
+
+void ForgetSlateEditorState() {
+  S().holderHandle = 0;
+  S().records.clear();
+}
+
+// ------------------------------------------------------------ record
+
+void RecordSlateEditorState() {
+  FPInterface* editor = GetSlateEditorInterface();
+  if (!editor) return;
+  SlateState& s = S();
+  // A record that was never restored: its holder node would stay in the
+  // scene for good, keeping old items alive, so it goes now.
+  DeleteHolderNode();
+  ReleaseSubstitutes();
+
+  std::vector<FPInterface*> views;
+  const int viewCount = GetSlateViewCount(editor);
+  for (int i = 0; i < viewCount; ++i) {
+    FPInterface* view = GetSlateView(editor, i);
+    if (!view) continue;
+    views.push_back(view);
+    CallVoid(view, SlateFn::ViewClearSelection);
+    const int nodeCount = GetSlateViewNodeCount(view);
+    for (int j = 0; j < nodeCount; ++j) {
+      FPInterface* node = GetSlateViewNode(view, j);
+      ReferenceTarget* target = node ? GetSlateNodeReference(view, i, node) : nullptr;
+      if (!target || !HasRefAnims(target)) continue;
+      SelectSlateNode(node);
+      auto record = std::make_unique<SMENodeInfo>();
+      record->viewIndex = i;
+      record->target = target;
+      record->position = GetSlateNodePosition(node);
+      CollectDependents(*record);
+      s.records.push_back(std::move(record));
+    }
+  }
+
+  if (!s.records.empty()) {
+    auto* holder = new RefHolder(static_cast<int>(s.records.size()));
+    INode* holderNode = GetCOREInterface()->CreateObjectNode(holder, kHolderNodeName);
+    s.holderHandle = holderNode->GetHandle();
+    for (size_t i = 0; i < s.records.size(); ++i) {
+      auto* container =
+          static_cast<ReferenceContainer*>(static_cast<ReferenceTarget*>(
+              CreateInstance(REF_TARGET_CLASS_ID, REFERENCE_CONTAINER_CLASS_ID)));
+      if (!container) continue;
+      container->AppendRef(s.records[i]->target);
+      for (const SMEDep& dep : s.records[i]->dependents)
+        container->AppendRef(dynamic_cast<ReferenceTarget*>(dep.dependent));
+      holder->ReplaceReference(static_cast<int>(i), container);
+    }
+  }
+
+  for (auto& record : s.records) {
+    ReferenceTarget* substitute = record->substitute;
+    if (!substitute) continue;
+    for (const SMEDep& dep : record->dependents)
+      if (dep.swapped) dep.dependent->ReplaceReference(dep.refIndex, substitute, FALSE);
+    NotifyStructureAndChange(substitute);
+  }
+
+  for (FPInterface* view : views) CallVoid(view, SlateFn::ViewRemoveSelected);
+}
+
+// ------------------------------------------------------------ restore
+
 void RestoreSlateEditorState() {
-  if (!GetSlateEditorInterface()) return;
+  INode* holderNode = HolderNode();
+  FPInterface* editor = GetSlateEditorInterface();
+  if (!holderNode || !editor) return;
+  Object* object = GetNodeBaseObject(holderNode);
+  if (!object || object->ClassID() != REFHOLDER_CLASS_ID) return;
+  SlateState& s = S();
+
+  // The holder's containers hold what the operation made of each item.
+  const int held = object->NumRefs();
+  for (size_t i = 0; i < s.records.size(); ++i) {
+    SMENodeInfo& record = *s.records[i];
+    ReferenceTarget* container = static_cast<int>(i) < held ? object->GetReference(static_cast<int>(i)) : nullptr;
+    if (!container || container->NumRefs() == 0) {
+      record.target = nullptr;
+      continue;
+    }
+    record.target = container->GetReference(0);
+    for (size_t j = 0; j < record.dependents.size(); ++j) {
+      const int slot = static_cast<int>(j) + 1;
+      record.dependents[j].dependent = slot < container->NumRefs() ? container->GetReference(slot) : nullptr;
+    }
+  }
+
+  std::vector<SMENodePos> positions;
+  for (auto& entry : s.records) {
+    SMENodeInfo& record = *entry;
+    if (!record.target) continue;
+    FPInterface* view = GetSlateView(editor, record.viewIndex);
+    if (!view) continue;
+    FPInterface* node = FindSlateViewNodeByRef(view, record.target);
+    if (!node) {
+      Point2 origin(0, 0);
+      FPParams params(2, TYPE_REFTARG, record.target, TYPE_POINT2 | TYPE_BY_REF, &origin);
+      node = InterfaceResult(view, SlateFn::ViewCreateNode, &params);
+    }
+    if (node) positions.push_back({node, record.position.x, record.position.y});
+    for (const SMEDep& dep : record.dependents) {
+      ReferenceMaker* dependent = dep.dependent;
+      if (!dependent || dep.refIndex >= dependent->NumRefs()) continue;
+      // The substitute must outlive this loop (its view node is looked up
+      // below); it is released at the end.
+      const BOOL deleteOld = dependent->GetReference(dep.refIndex) != record.substitute;
+      dependent->ReplaceReference(dep.refIndex, record.target, deleteOld);
+      NotifyStructureAndChange(record.target);
+    }
+    if (record.substitute) {
+      if (FPInterface* shown = FindSlateViewNodeByRef(view, record.substitute)) {
+        CallVoid(view, SlateFn::ViewClearSelection);
+        SelectSlateNode(shown);
+        CallVoid(view, SlateFn::ViewRemoveSelected);
+      }
+    }
+  }
+  for (const SMENodePos& p : positions) SetSlateNodePosition(p.node, Point2(p.x, p.y));
+
+  DeleteHolderNode();
+  ReleaseSubstitutes();
+
+  // Nodes left far away (a position lost on the way) are lined up near the
+  // origin.
+  float next = 0.0f;
+  const int viewCount = GetSlateViewCount(editor);
+  for (int i = 0; i < viewCount; ++i) {
+    FPInterface* view = GetSlateView(editor, i);
+    if (!view) continue;
+    const int nodeCount = GetSlateViewNodeCount(view);
+    for (int j = 0; j < nodeCount; ++j) {
+      FPInterface* node = GetSlateViewNode(view, j);
+      ReferenceTarget* target = node ? GetSlateNodeReference(view, i, node) : nullptr;
+      if (!target || !HasRefAnims(target)) continue;
+      const Point2 p = GetSlateNodePosition(node);
+      if (p.x >= -kFarPosition && p.x <= kFarPosition && p.y >= -kFarPosition && p.y <= kFarPosition) continue;
+      SetSlateNodePosition(node, Point2(next, next));
+      next += kTidyStep;
+    }
+  }
 }

@@ -1,8 +1,64 @@
-// The Slate material editor's views around an operation: the nodes of
-// referenced items are recorded and taken out of the views before the
-// operation and put back after it.
+// The Slate material editor's views around an operation. Before the
+// operation replaces referenced materials, maps and controllers, every view
+// node that shows such an item is recorded (view, position, the scene
+// objects that reference the item) and taken out of its view; a holder
+// node keeps the items and those dependents alive, so the reload moves the
+// holder's references to the new items. After the operation each item is
+// shown again at its old position and its dependents are wired to it
+// again.
+//
+// The editor is reached only through its published functions; a call
+// whose result has another type than expected counts as missing.
 #pragma once
 
-// Without the Slate editor both return at once.
+#include "FunctionPublishing.h"
+#include "Geometry.h"
+#include "INode.h"
+
+constexpr Interface_ID SLATE_VIEW_INTERFACE_ID(0x2e3728c, 0x76591a85);
+
+// Published function ids of the editor, its views and their nodes.
+namespace SlateFn {
+enum : FunctionID {
+  EditorViewCount = 3,
+  EditorView = 6,
+  ViewNodeCount = 2,
+  ViewNode = 3,
+  ViewFindNode = 4,
+  ViewCreateNode = 5,
+  ViewRemoveSelected = 6,
+  ViewClearSelection = 7,
+  NodePosition = 2,
+  NodeMove = 3,
+  NodeSelect = 5,
+  NodeTarget = 7,
+};
+}  // namespace SlateFn
+
+// Accessors: 0 or null when the result has another type.
+int GetSlateViewCount(FPInterface* editor);
+FPInterface* GetSlateView(FPInterface* editor, int index);
+int GetSlateViewNodeCount(FPInterface* view);
+FPInterface* GetSlateViewNode(FPInterface* view, int index);
+FPInterface* FindSlateViewNodeByRef(FPInterface* view, ReferenceTarget* target);
+// The view arguments are not used; the node answers.
+ReferenceTarget* GetSlateNodeReference(FPInterface* view, int viewIndex, FPInterface* node);
+void SelectSlateNode(FPInterface* node);
+void SetSlateNodePosition(FPInterface* node, const Point2& position);
+// (0, 0) when the node answers no Point2.
+Point2 GetSlateNodePosition(FPInterface* node);
+
+// A material, texture map or controller-like item counts as used; a
+// parameter block as its owner does; anything else when a dependent that
+// is a target is used.
+BOOL IsUsedInScene(ReferenceTarget* target);
+
+// Both return at once without the editor. A record made while an earlier
+// one was not restored deletes the earlier holder node first.
 void RecordSlateEditorState();
 void RestoreSlateEditorState();
+// The holder node recorded last and not yet restored, or null.
+INode* GetSlateHolderNode();
+// The scene went (pre-open, reset, new): the records and the holder node
+// are forgotten.
+void ForgetSlateEditorState();

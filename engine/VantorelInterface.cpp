@@ -11,12 +11,15 @@
 #include "core/Settings.h"
 #include "core/StringLoader.h"
 #include "engine/AboutDialog.h"
+#include "engine/AdvancedReset.h"
+#include "engine/DuplicateReferences.h"
 #include "engine/HelperOperations.h"
 #include "engine/LoadReference.h"
 #include "engine/ManagerRefresh.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceFileDialog.h"
 #include "engine/VantorelHelper.h"
+#include "testing_actions/GlobalTestActions.h"
 
 namespace {
 
@@ -141,8 +144,7 @@ FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValu
       ResetVantorel(IndexTab(p, 0));
       return FPS_OK;
     case VantorelFn::DuplicateVantorel:
-      // Duplicating references with their overrides is not offered yet.
-      (void)IndexTab(p, 0);
+      DuplicateVantorel(IndexTab(p, 0));
       return FPS_OK;
     case VantorelFn::MergeVantorel:
       MergeVantorel(IndexTab(p, 0));
@@ -162,10 +164,12 @@ FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValu
     case VantorelFn::PrintTimes:
       SetPrintTimes(p->params[0].i ? 1 : 0);
       return FPS_OK;
-    case VantorelFn::Action:
-      // The developer test actions are not offered yet.
-      (void)p->params[5];
+    case VantorelFn::Action: {
+      const FPValue& value = p->params[5];
+      RunTestAction(p->params[0].i, p->params[1].r, p->params[2].fpi, p->params[3].i, p->params[4].i,
+                    value.type == TYPE_DOUBLE ? static_cast<float>(value.dbl) : value.f);
       return FPS_OK;
+    }
     case VantorelFn::MergeForNetworkRender:
       result.LoadInt(TYPE_BOOL, ReadMergeForNetworkRender() ? TRUE : FALSE);
       return FPS_OK;
@@ -187,8 +191,7 @@ FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValu
       SetShowDuplicatedNamesWarning(p->params[0].i);
       return FPS_OK;
     case VantorelFn::AdvancedReset:
-      // Resetting chosen overrides is not offered yet.
-      (void)p->params[4];
+      AdvancedReset(p->params[0].i, p->params[1].bits, p->params[2].bits, p->params[3].i_tab, p->params[4].n_tab);
       return FPS_OK;
     default:
       return FPS_NO_SUCH_FUNCTION;

@@ -229,6 +229,11 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     clone->DisplayValue1 = DisplayValue1;
     clone->DisplayValue2 = DisplayValue2;
   }
+  // The hidden and frozen overrides keep their states in the display word
+  // as well.
+  const std::uint16_t keptStates = (IsOverridden(REFNODE_OVR_HIDDEN) ? REFNODE_DISP_HIDDEN : 0) |
+                                   (IsOverridden(REFNODE_OVR_FROZEN) ? REFNODE_DISP_FROZEN : 0);
+  clone->DisplayFlags = static_cast<std::uint16_t>((clone->DisplayFlags & ~keptStates) | (DisplayFlags & keptStates));
   if (IsOverridden(REFNODE_OVR_PROPS_RENDER)) {
     clone->RenderFlags = RenderFlags;
     for (int k = 0; k < 5; ++k) clone->RenderInts[k] = RenderInts[k];

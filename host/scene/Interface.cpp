@@ -299,8 +299,22 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
   if (sources.empty()) return false;
   RemapDir& remap = NewRemapDir();
   std::vector<INode*> copies;
+  // A copy that throws (an object that cannot be cloned) leaves the scene
+  // as it was: the copies made so far, which are not in the scene yet, go
+  // with what they cloned.
+  struct PartialCopies {
+    std::vector<INode*>& copies;
+    RemapDir& remap;
+    bool done = false;
+    ~PartialCopies() {
+      if (done) return;
+      for (INode* copy : copies) copy->DeleteMe();
+      remap.DeleteThis();
+    }
+  } partial{copies, remap};
   for (INode* src : sources) {
     INode* copy = new INode();
+    copies.push_back(copy);
     remap.AddEntry(src, copy);
     copy->SetNameRaw(src->NodeName());
     copy->SetPropsRaw(src->GetProps());
@@ -318,9 +332,9 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
         copy->ReplaceReference(i, remap.CloneRef(t));
     }
     copy->BaseClone(src, copy, remap);
-    copies.push_back(copy);
   }
   remap.Backpatch();
+  partial.done = true;
   for (size_t i = 0; i < sources.size(); ++i) {
     INode* src = sources[i];
     INode* copy = copies[i];

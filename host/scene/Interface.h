@@ -90,6 +90,8 @@ class HOST_API Interface {
   // materials and layers shared. A copy goes under the copy of its parent
   // when that was copied too, else beside its original, offset by offset,
   // with a unique name. NOTIFY_SCENE_ADDED_NODE and Added for each copy.
+  // A clone that throws leaves the scene as it was: the copies made so far
+  // are deleted with what they cloned, and the exception passes on.
   bool CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchies = true, CloneType cloneType = NODE_COPY,
                   INodeTab* resultSource = nullptr, INodeTab* resultTarget = nullptr);
   // The host's modifier-stack edits on a node: NOTIFY_PRE_MODIFIER_ADDED

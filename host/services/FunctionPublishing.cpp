@@ -96,16 +96,40 @@ void LoadTabCopy(FPValue& v, int type, const void* src) {
   }
 }
 
-// Reads one value of `type` from a variadic list into v.
-void ReadVarValue(FPValue& v, int type, va_list* ap) {
+bool IsPoint2ByValue(int type) { return !FPIsTab(type) && FPBaseType(type) == TYPE_POINT2 && (type & TYPE_BY_VAL); }
+
+// Reads one value of `type` from a variadic list into v. A null table or
+// bit array is an empty one, unless nullStaysNull (keyword defaults).
+void ReadVarValue(FPValue& v, int type, va_list* ap, bool nullStaysNull = false) {
   if (FPIsTab(type)) {
-    LoadTabCopy(v, type, va_arg(*ap, const void*));
+    const void* from = va_arg(*ap, const void*);
+    if (!from && nullStaysNull) {
+      v.Free();
+      v.type = type;
+      return;
+    }
+    LoadTabCopy(v, type, from);
     return;
   }
   int base = FPBaseType(type);
   if (base == TYPE_BITARRAY) {  // a bit array is copied (null: an empty one)
     auto* from = va_arg(*ap, const BitArray*);
+    if (!from && nullStaysNull) {
+      v.Free();
+      v.type = type;
+      return;
+    }
     v.LoadBitArray(from ? new BitArray(*from) : new BitArray);
+    v.type = type;
+    return;
+  }
+  if (base == TYPE_POINT2) {
+    auto* from = va_arg(*ap, Point2*);
+    if (IsPoint2ByValue(type)) {
+      v.LoadPoint2(from ? *from : Point2(0, 0));
+    } else {
+      v.LoadPoint2Ref(from);
+    }
     v.type = type;
     return;
   }
@@ -188,7 +212,12 @@ void FPValue::CopyFrom(const FPValue& o) {
     else if (base == TYPE_TSTR)
       src = o.tstr_tab;
     i64_ = 0;
+    if (!src) return;  // a null table (a keyword default) stays null
     LoadTabCopy(*this, type, src);
+    return;
+  }
+  if (IsPoint2ByValue(type)) {
+    p2 = o.p2 ? new Point2(*o.p2) : nullptr;
     return;
   }
   if (base == TYPE_TSTR) {
@@ -226,6 +255,8 @@ void FPValue::Free() {
     delete tstr;
   } else if (FPBaseType(type) == TYPE_BITARRAY) {
     delete bits;
+  } else if (IsPoint2ByValue(type)) {
+    delete p2;
   }
   type = TYPE_VOID;
   i64_ = 0;
@@ -295,6 +326,18 @@ void FPValue::LoadRefTargTab(int t, Tab<ReferenceTarget*>* tab) {
   Free();
   type = t | TYPE_TAB;
   r_tab = tab ? tab : new Tab<ReferenceTarget*>;
+}
+
+void FPValue::LoadPoint2(const Point2& point) {
+  Free();
+  type = TYPE_POINT2_BV;
+  p2 = new Point2(point);
+}
+
+void FPValue::LoadPoint2Ref(Point2* point) {
+  Free();
+  type = TYPE_POINT2 | TYPE_BY_REF;
+  p2 = point;
 }
 
 void FPValue::LoadUndefined() {
@@ -457,7 +500,7 @@ bool FPInterfaceDesc::ReadFunction(int id, va_list* ap) {
       va_end(peek);
       if (next == f_keyArgDefault) {
         (void)va_arg(*ap, int);
-        ReadVarValue(pd->defaultValue, pd->type, ap);
+        ReadVarValue(pd->defaultValue, pd->type, ap, true);
         pd->keyArg = true;
         ++fd->keyparam_count;
       } else if (next == f_inOut) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BitArray.h"
+#include "Geometry.h"
 #include "HostTypes.h"
 #include "INodeTab.h"
 #include "MAXException.h"
@@ -189,6 +190,7 @@ class HOST_API FPValue {
     Tab<ReferenceTarget*>* r_tab;  // REFTARG_TAB (owned)
     INodeTab* n_tab;               // INODE_TAB (owned)
     Tab<WStr*>* tstr_tab;          // TSTR_TAB (owned, with its texts)
+    Point2* p2;                    // POINT2_BV (owned); POINT2 by reference (not owned)
     long long i64_;
   };
 
@@ -210,6 +212,10 @@ class HOST_API FPValue {
   void LoadBitArray(BitArray* bits);
   void LoadRefTargTab(int t, Tab<ReferenceTarget*>* tab);
   void LoadUndefined();  // TYPE_VALUE with no payload
+  // A Point2 by value (TYPE_POINT2_BV, a copy owned by the value).
+  void LoadPoint2(const Point2& point);
+  // A Point2 by reference (the caller's point; the callee may write it).
+  void LoadPoint2Ref(Point2* point);
 
   // Text of a STRING/FILENAME/NAME/TSTR value, else empty.
   WStr GetText() const;
@@ -225,7 +231,9 @@ class HOST_API FPParams {
   FPParams() = default;
   // count pairs (type code, value): int for int-like types, double for
   // floats, const MCHAR* for texts, a pointer for objects and tables (a
-  // table is copied; the caller keeps its own).
+  // table is copied; the caller keeps its own; null gives an empty one),
+  // a Point2* for TYPE_POINT2_BV (copied) and for TYPE_POINT2 | TYPE_BY_REF
+  // (kept).
   FPParams(int count, ...);
   int Count() const { return params.length(); }
 
@@ -299,7 +307,9 @@ class HOST_API FPInterface {
 //   p_end);
 // A default value is read as int for int-like types, double for floats,
 // const MCHAR* for texts, and a pointer (nullptr for none) for objects and
-// tables (a table default is copied).
+// tables (a table default is copied). A table or bit array default given
+// as nullptr stays null: a keyword argument left out then reaches the
+// function as null, told apart from an empty table given by the caller.
 // With FP_CORE the description is also the interface itself and registers
 // as a core interface; with a class descriptor it is added to that class's
 // interfaces. Both are undone when the description is destroyed.

@@ -1,0 +1,246 @@
+// The developer test actions of the per-helper script interface ("Action",
+// function 6). The helper they are called on and the ref argument are not
+// used: each test works on fixed objects of the open scene, looked up by
+// the host's default names, and prints to the listener. The ones that
+// unlink bones, swap objects, create and delete thousands of nodes or
+// make masses of records run only with the developer switch on.
+#include <chrono>
+#include <vector>
+
+#include "Control.h"
+#include "CreateInstance.h"
+#include "DependentIterator.h"
+#include "Hold.h"
+#include "Interface.h"
+#include "MaxScript.h"
+#include "SuperClassIds.h"
+#include "UIRecorder.h"
+#include "core/EmptyBaseObject.h"
+#include "core/NameUtils.h"
+#include "core/ScriptRunner.h"
+#include "core/StringLoader.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
+#include "refanim/RefAnim.h"
+#include "testing_actions/DeveloperSetting.h"
+#include "testing_actions/GlobalTestActions.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+constexpr const MCHAR* kOwner = L"Helper";
+constexpr int kMissingBiped = -1;
+constexpr int kMissingBipedInterface = -2;
+constexpr ULONG kBipedMasterInterface = 0x9165;
+constexpr int kHelperClassNameString = 3;
+constexpr Class_ID kHostHelperClassID(0x74f93b03, 0x1eb34300);
+constexpr int kMassNodeCount = 10000;
+constexpr int kMassRecordCount = 100000;
+constexpr int kRecordsPerRefBase = 10;
+constexpr int kKeptControllerRef = 4;
+constexpr const MCHAR* kMassNodeName = L"VTTestNode";
+constexpr const MCHAR* kBoneNames[] = {L"Bone001", L"Bone002", L"Bone003"};
+constexpr const MCHAR* kPlaneName = L"Plane001";
+constexpr const MCHAR* kSecondPlaneName = L"Plane002";
+constexpr const MCHAR* kSliderScript =
+    L"sliderManipulator minVal:0 maxVal:100 value:50 xPos:0.1 yPos:0.1 sldName:\"Vantorel Test\"";
+
+// Test 17 keeps what test 18 gives back.
+ReferenceTarget* keptBoneRefs[3] = {nullptr, nullptr, nullptr};
+
+bool IsBipedTest(int index) { return index == 0 || (index >= 2 && index <= 7 && index != 3); }
+bool IsDestructive(int index) { return (index >= 17 && index <= 26) || index == 29; }
+
+INode* FindNode(const MCHAR* name) { return GetCOREInterface()->GetINodeByName(name); }
+
+void PrintTimeA(double seconds) {
+  WStr text;
+  text.printf(L"\nTimeA: %f\n", seconds);
+  ListenerPrint(text);
+}
+
+INodeTab CreateMassNodes() {
+  Interface* ip = GetCOREInterface();
+  INodeTab nodes;
+  for (int i = 0; i < kMassNodeCount; ++i) nodes.Append(ip->CreateObjectNode(new EmptyBaseObject(), kMassNodeName));
+  return nodes;
+}
+
+void DeleteOneByOne(INodeTab& nodes, bool redrawEach) {
+  Interface* ip = GetCOREInterface();
+  for (INode* node : nodes) {
+    ip->DeleteNode(node, FALSE);
+    if (redrawEach) ip->RedrawViews(ip->GetTime());
+  }
+}
+
+void ListDependentsOfSelection() {
+  Interface* ip = GetCOREInterface();
+  INode* node = ip->GetSelNodeCount() > 0 ? ip->GetSelNode(0) : nullptr;
+  if (!node) return;
+  DependentIterator it(node);
+  while (ReferenceMaker* maker = it.Next()) {
+    WStr name;
+    maker->GetClassName(name);
+    ListenerPrint(name + WStr(L"\n"));
+  }
+}
+
+void CreateHelperNode() {
+  Interface* ip = GetCOREInterface();
+  auto* placeholder = static_cast<Object*>(CreateInstance(HELPER_CLASS_ID, kHostHelperClassID));
+  const MCHAR* base = GetString(kHelperClassNameString);
+  const WStr name = MakeUniqueHelperName(WStr(base ? base : L"VantorelHelper"));
+  INode* node = placeholder ? ip->CreateObjectNode(placeholder, name.data())
+                            : ip->CreateObjectNode(new VantorelHelper(FALSE), name.data());
+  if (placeholder) node->SetObjectRef(new VantorelHelper(FALSE));
+}
+
+void UnlinkBones() {
+  INode* bones[3];
+  for (int i = 0; i < 3; ++i)
+    if (!(bones[i] = FindNode(kBoneNames[i]))) return;
+  for (int i = 0; i < 3; ++i) {
+    Control* controller = bones[i]->GetTMController();
+    if (!controller || controller->NumRefs() <= kKeptControllerRef) continue;
+    keptBoneRefs[i] = controller->GetReference(kKeptControllerRef);
+    controller->DeleteReference(kKeptControllerRef, FALSE);
+  }
+  bones[1]->Detach(0);
+  bones[2]->Detach(0);
+}
+
+void RelinkBones() {
+  INode* bones[3];
+  for (int i = 0; i < 3; ++i)
+    if (!(bones[i] = FindNode(kBoneNames[i]))) return;
+  bones[0]->AttachChild(bones[1]);
+  bones[1]->AttachChild(bones[2]);
+  for (int i = 0; i < 3; ++i) {
+    Control* controller = bones[i]->GetTMController();
+    if (controller && keptBoneRefs[i] && controller->NumRefs() > kKeptControllerRef)
+      controller->ReplaceReference(kKeptControllerRef, keptBoneRefs[i]);
+    keptBoneRefs[i] = nullptr;
+  }
+}
+
+void MassRefBases() {
+  const Clock::time_point start = Clock::now();
+  std::vector<RefNode*> records;
+  records.reserve(kMassRecordCount);
+  for (int i = 0; i < kMassRecordCount; ++i) {
+    auto* record = new RefNode(TRUE);
+    for (int k = 0; k < kRecordsPerRefBase; ++k) record->AppendRefAnim(new RefAnim());
+    records.push_back(record);
+  }
+  WStr text;
+  text.printf(L"\nTimeA: %f\n", SecondsSince(start));
+  ListenerPrint(text);
+  for (RefNode* record : records) record->DeleteMe();
+}
+
+}  // namespace
+
+int VantorelHelper::Action(int index, ReferenceTarget* /*target*/) {
+  if (IsBipedTest(index)) {
+    // The biped master interface of the fixed biped root; this host has no
+    // biped, so the tests end at the lookup.
+    INode* biped = FindNode(kTestBipedName);
+    if (!biped) return kMissingBiped;
+    Control* controller = biped->GetTMController();
+    if (!controller || !controller->GetInterface(kBipedMasterInterface)) return kMissingBipedInterface;
+    return 0;
+  }
+  if (IsDestructive(index) && !MayRunDestructiveTestAction(kOwner, index)) return 0;
+  Interface* ip = GetCOREInterface();
+  switch (index) {
+    case 3:
+      ListDependentsOfSelection();
+      return 0;
+    case 9:
+      CreateHelperNode();
+      return 0;
+    case 17:
+      UnlinkBones();
+      return 0;
+    case 18:
+      RelinkBones();
+      return 0;
+    case 19:
+    case 20: {
+      INode* plane = FindNode(kPlaneName);
+      INode* other = FindNode(kSecondPlaneName);
+      if (plane && other && other->GetObjectRef()) plane->SetObjectRef(other->GetObjectRef());
+      return 0;
+    }
+    case 21: {
+      INode* plane = FindNode(kPlaneName);
+      INode* other = FindNode(kSecondPlaneName);
+      Object* a = plane ? plane->GetObjectRef() : nullptr;
+      Object* b = other ? other->GetObjectRef() : nullptr;
+      if (!a || !b || a->NumRefs() == 0 || b->NumRefs() == 0) return 0;
+      ReferenceTarget* fromA = a->GetReference(0);
+      ReferenceTarget* fromB = b->GetReference(0);
+      a->ReplaceReference(0, fromB, FALSE);
+      b->ReplaceReference(0, fromA, FALSE);
+      return 0;
+    }
+    case 22: {
+      const Clock::time_point start = Clock::now();
+      theHold.Suspend();
+      INodeTab nodes = CreateMassNodes();
+      ip->DeleteNodes(nodes);
+      theHold.Resume();
+      ip->RedrawViews(ip->GetTime());
+      PrintTimeA(SecondsSince(start));
+      return 0;
+    }
+    case 23:
+    case 25:
+    case 26: {
+      INodeTab nodes = CreateMassNodes();
+      const Clock::time_point start = Clock::now();
+      if (index == 25) theHold.Suspend();
+      DeleteOneByOne(nodes, index == 26);
+      if (index == 25) theHold.Resume();
+      PrintTimeA(SecondsSince(start));
+      return 0;
+    }
+    case 24: {
+      INodeTab nodes = CreateMassNodes();
+      const Clock::time_point start = Clock::now();
+      ip->DeleteNodes(nodes);
+      PrintTimeA(SecondsSince(start));
+      return 0;
+    }
+    case 27:
+    case 28:
+      // The host's core interface of these timings is not in this host.
+      return 0;
+    case 29:
+      MassRefBases();
+      return 0;
+    case 31:
+      MessageBox(ip->GetMAXHWnd(), L"Vantorel test message", L"Vantorel", MB_OK);
+      RunScript(kSliderScript, FALSE, nullptr, TRUE);
+      return 0;
+    case 35:
+      FindNode(kTestSphereName);
+      FindNode(kTestSecondSphereName);
+      return 0;
+    case 14:
+    case 15:
+    case 32:
+    case 33:
+    case 36:
+    case 37:
+      // Experiments on fixed Particle Flow, sphere and material objects
+      // whose host interfaces this host does not have: looked up only.
+      FindNode(kTestSphereName);
+      return 0;
+    default:
+      return 0;
+  }
+}

@@ -1,0 +1,122 @@
+// Advanced reset from scripts: chosen kinds of overrides on chosen
+// references or nodes, followed by a reload of the references concerned.
+#include "engine/AdvancedReset.h"
+#include "tests/engine/OperationsTestScene.h"
+
+namespace {
+
+class AdvancedResetTest : public opstest::OperationsFixture {
+ protected:
+  // The reference with the user's edits: lamp renamed, lid hidden, crate
+  // given a material of the user's.
+  VantorelHelper* EditedReference() {
+    VantorelHelper* helper = Reference(SaveMaster());
+    EditContent();
+    Run(L"$Crate.material = standardMaterial name:\"Blue\"");
+    return helper;
+  }
+  static bool LampRenamed() { return Count(L"MyLamp") == 1 && Count(L"Lamp") == 0; }
+  static bool LidHidden() { return Run(L"$Lid.isHidden").i != 0; }
+  static WStr CrateMaterial() { return Run(L"$Crate.material.name").GetText(); }
+};
+
+TEST_F(AdvancedResetTest, FlagsFollowTheBitArraysAndAMissingArrayMeansAll) {
+  EXPECT_EQ(BuildResetFlags(nullptr, nullptr), 0x7F8 | 0xFF800);
+  BitArray lights(3);
+  lights.Set(2);
+  BitArray material(4);
+  material.Set(3);
+  EXPECT_EQ(BuildResetFlags(&lights, &material), 0x20 | 0x4000);
+  // Both ends of each array: the first and the last bit that count, and
+  // bits beyond them that do not.
+  BitArray wide(12);
+  wide.Set(0);
+  wide.Set(7);
+  wide.Set(8);
+  wide.Set(11);
+  EXPECT_EQ(BuildResetFlags(&wide, &wide), 0x8 | 0x400 | 0x800 | 0x40000 | 0x80000);
+  BitArray empty;
+  EXPECT_EQ(BuildResetFlags(&empty, &empty), 0);
+}
+
+TEST_F(AdvancedResetTest, HelperPathResetsOnlyTheChosenPartsAndReloads) {
+  VantorelHelper* helper = EditedReference();
+  ASSERT_NE(helper, nullptr);
+  ASSERT_TRUE(LampRenamed());
+  // Parameters bit 6 (1-based 7): names only.
+  Run(L"Vantorel.AdvancedReset references:#(1) parameters:#(7)");
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), 0);
+  EXPECT_TRUE(LidHidden());
+  EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  EXPECT_FALSE(IsInOperation());
+}
+
+TEST_F(AdvancedResetTest, MaterialPartResetsTheNodesMaterialOverride) {
+  VantorelHelper* helper = EditedReference();
+  ASSERT_NE(helper, nullptr);
+  Run(L"Vantorel.AdvancedReset references:#(1) parameters:#(4)");
+  EXPECT_EQ(CrateMaterial(), WStr(L"Red"));
+  EXPECT_TRUE(LampRenamed());
+  EXPECT_TRUE(LidHidden());
+}
+
+// Selected in the manager and no other argument: every override, the
+// deleted names and the layer tables go, and the helper is reloaded.
+TEST_F(AdvancedResetTest, NoArgumentsResetEverythingOnTheHelpersSelectedInTheManager) {
+  VantorelHelper* helper = EditedReference();
+  ASSERT_NE(helper, nullptr);
+  Run(L"delete $Lid");
+  ASSERT_EQ(helper->NodesToDelete().Count(), 1);
+  Run(L"ref.SelectedInManager = true");
+  Run(L"Vantorel.AdvancedReset()");
+  EXPECT_EQ(helper->NodesToDelete().Count(), 0);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
+  EXPECT_FALSE(LidHidden());
+  EXPECT_EQ(CrateMaterial(), WStr(L"Red"));
+  EXPECT_TRUE(helper->IsLoaded());
+}
+
+TEST_F(AdvancedResetTest, NodePathResetsOnlyTheGivenNodes) {
+  VantorelHelper* helper = EditedReference();
+  ASSERT_NE(helper, nullptr);
+  Run(L"Vantorel.AdvancedReset nodes:#($Lid)");
+  EXPECT_FALSE(LidHidden());
+  EXPECT_TRUE(LampRenamed());
+  EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
+  // The selection, by selection:2.
+  Run(L"select $MyLamp\nVantorel.AdvancedReset selection:2");
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
+}
+
+TEST_F(AdvancedResetTest, EmptyListsOutOfRangePositionsAndOtherSelectionsDoNothing) {
+  VantorelHelper* helper = EditedReference();
+  ASSERT_NE(helper, nullptr);
+  Run(L"ref.SelectedInManager = true");
+  const int serial = GetOperationSerial();
+  for (const MCHAR* call : {L"Vantorel.AdvancedReset references:#()", L"Vantorel.AdvancedReset references:#(0, 2)",
+                            L"Vantorel.AdvancedReset selection:3", L"Vantorel.AdvancedReset nodes:#()"}) {
+    Run(call);
+    EXPECT_TRUE(LampRenamed()) << WStr(call).ToUTF8();
+    EXPECT_TRUE(LidHidden()) << WStr(call).ToUTF8();
+    EXPECT_EQ(GetOperationSerial(), serial) << WStr(call).ToUTF8();
+  }
+}
+
+TEST_F(AdvancedResetTest, AppendIfAbsentKeepsEachHelperOnce) {
+  VantorelHelper* a = MakeHelper(L"A");
+  VantorelHelper* b = MakeHelper(L"B");
+  Tab<VantorelHelper*> list;
+  EXPECT_TRUE(AppendIfAbsent(list, a));
+  EXPECT_TRUE(AppendIfAbsent(list, b));
+  EXPECT_FALSE(AppendIfAbsent(list, a));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0], a);
+  EXPECT_EQ(list[1], b);
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// Dismiss, reset, merge for good, save as, overwrite and duplicate, driven
+// from scripts on a referenced master with the user's edits.
+#include <filesystem>
+
+#include "Layer.h"
+#include "SceneFile.h"
+#include "UIRecorder.h"
+#include "core/EmptyBaseObject.h"
+#include "core/ErrorReport.h"
+#include "core/RefHolder.h"
+#include "model/RefMaterial.h"
+#include "tests/engine/OperationsTestScene.h"
+
+namespace {
+
+class ReferenceOperationsTest : public opstest::OperationsFixture {
+ protected:
+  static bool HasLayer(const MCHAR* name) { return GetCOREInterface()->GetLayerManager()->GetLayer(WStr(name)); }
+  // The node names of a scene file, as a fresh scene shows them.
+  std::vector<std::wstring> NamesIn(const WStr& path) {
+    Run(L"resetMaxFile #noPrompt");
+    Run(WStr(L"loadMaxFile \"") + path + L"\"");
+    std::vector<std::wstring> names;
+    for (INode* node : CollectDescendantNodes(GetCOREInterface()->GetRootNode()))
+      names.push_back(node->GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(ReferenceOperationsTest, DismissDropsContentRecordsAndLayersButKeepsTheHelper) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  Run(L"delete $Lid");
+  ASSERT_EQ(helper->NodesToDelete().Count(), 1);
+  ASSERT_TRUE(HasLayer(L"Props"));
+
+  EXPECT_EQ(Run(L"ref.Dismiss()").i, TRUE);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"MyLamp") + Count(L"Lamp"), 0);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1);
+  EXPECT_EQ(helper->NumRefNodes(), 0);
+  EXPECT_EQ(helper->NumRefMaterials(), 0);
+  EXPECT_EQ(helper->RefLayers().Count(), 0);
+  EXPECT_EQ(helper->RenamedLayers().Count(), 0);
+  EXPECT_EQ(helper->NodesToDelete().Count(), 0);
+  EXPECT_FALSE(helper->IsLoaded());
+  EXPECT_FALSE(HasLayer(L"Props"));
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  EXPECT_FALSE(IsInOperation());
+
+  // A load starts from a clean reference: the file's own names, the lid back.
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), 0);
+  EXPECT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Run(L"$Lid.isHidden").i, FALSE);
+}
+
+TEST_F(ReferenceOperationsTest, DismissOfAnUnloadedReferenceDropsItsRecordsAndShells) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  // A node of the user's instancing the lamp's object keeps a shell of the
+  // lamp in the scene through the unload.
+  Run(L"twin = instance $MyLamp\ntwin.name = \"Twin\"");
+  EXPECT_GT(Run(L"ref.Unload()").i, 0);
+  ASSERT_GT(helper->NumRefNodes(), 0);
+  const int shells = Count(L"MyLamp");
+
+  EXPECT_EQ(Run(L"ref.Dismiss()").i, TRUE);
+  EXPECT_EQ(helper->NumRefNodes(), 0);
+  EXPECT_EQ(helper->NumRefMaterials(), 0);
+  EXPECT_EQ(Count(L"MyLamp") + Count(L"Lamp"), 0) << shells;
+  EXPECT_EQ(Count(L"Twin"), 1);
+}
+
+TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOverrides) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  Run(L"ref.UseNamePrefix = true");
+  ASSERT_EQ(Count(L"master_MyLamp"), 1);
+
+  EXPECT_EQ(Run(L"ref.Reset()").i, 1);
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(helper->GetParamInt(VH_USE_NAME_PREFIX), TRUE);
+  EXPECT_EQ(Count(L"master_Lamp"), 1);
+  EXPECT_EQ(Count(L"master_MyLamp"), 0);
+  EXPECT_EQ(Run(L"$master_Lid.isHidden").i, FALSE);
+  EXPECT_EQ(helper->NumRefNodes(), 3);
+  for (int i = 0; i < helper->NumRefNodes(); ++i) EXPECT_FALSE(helper->GetRefNode(i)->HasOverrides()) << i;
+  EXPECT_FALSE(IsInOperation());
+}
+
+// Inside the global interface's operation the dismiss of a reset opens no
+// bracket of its own: one operation serial for the whole call.
+TEST_F(ReferenceOperationsTest, ResetFromTheGlobalInterfaceRunsInOneBracket) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  const int serial = GetOperationSerial();
+  Run(L"Vantorel.ResetVantorel #(1)");
+  EXPECT_EQ(GetOperationSerial(), serial + 1);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), 0);
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_FALSE(IsInOperation());
+}
+
+TEST_F(ReferenceOperationsTest, MergeLeavesTheContentUnderItsCurrentNamesAndRemovesTheHelper) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  Run(L"ref.UseNamePrefix = true");
+  INode* lamp = GetCOREInterface()->GetINodeByName(L"master_MyLamp");
+  ASSERT_NE(lamp, nullptr);
+
+  EXPECT_EQ(Run(L"ref.Merge()").i, TRUE);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_EQ(Count(L"master"), 0);
+  EXPECT_EQ(Count(L"master_MyLamp"), 1);
+  EXPECT_EQ(Count(L"master_Crate"), 1);
+  EXPECT_EQ(Run(L"$master_Lid.isHidden").i, TRUE);
+  EXPECT_EQ(Run(L"$master_Crate.material.name").GetText(), WStr(L"master_Red"));
+  EXPECT_EQ(Run(L"$master_Lid.parent.name").GetText(), WStr(L"master_Crate"));
+  EXPECT_TRUE(HasLayer(L"master_Props"));
+  // Plain scene content now: no record is attached, and renames are the
+  // user's own.
+  for (INode* node : CollectDescendantNodes(GetCOREInterface()->GetRootNode()))
+    EXPECT_EQ(GetRefNodeFromAnim(node), nullptr) << WStr(node->GetName()).ToUTF8();
+  EXPECT_EQ(GetRefMaterialFromMtl(lamp->GetMtl()), nullptr);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+}
+
+TEST_F(ReferenceOperationsTest, SaveAsWritesTheNodesWithoutThePrefixAndLeavesTheSceneAsItWas) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  Run(L"ref.UseNamePrefix = true");
+  const WStr copy = FilePath("copy.max");
+
+  EXPECT_EQ(Run(WStr(L"ref.SaveAs \"") + copy + L"\"").i, TRUE);
+  EXPECT_EQ(helper->GetParamInt(VH_USE_NAME_PREFIX), TRUE);
+  EXPECT_EQ(Count(L"master_MyLamp"), 1);
+  EXPECT_EQ(Count(L"master_Crate"), 1);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  EXPECT_EQ(NamesIn(copy), (std::vector<std::wstring>{L"Crate", L"Lid", L"MyLamp"}));
+}
+
+// A write that fails is a failure: reported, FALSE, and the prefix (with
+// every name it gives) is back on.
+TEST_F(ReferenceOperationsTest, SaveAsThatCannotWriteReportsFailureAndKeepsThePrefix) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  Run(L"ref.UseNamePrefix = true");
+  const WStr unwritable = FilePath("no_such_folder/copy.max");
+
+  EXPECT_EQ(Run(WStr(L"ref.SaveAs \"") + unwritable + L"\"").i, FALSE);
+  EXPECT_EQ(helper->GetParamInt(VH_USE_NAME_PREFIX), TRUE);
+  EXPECT_EQ(Count(L"master_Crate"), 1);
+  EXPECT_EQ(Count(L"Crate"), 0);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  EXPECT_NE(GetKeptErrorText().str().find(L"Error Saving Reference"), std::wstring::npos);
+  EXPECT_FALSE(std::filesystem::exists(unwritable.ToUTF8()));
+}
+
+TEST_F(ReferenceOperationsTest, OverwriteWritesTheUsersEditsIntoTheMaster) {
+  const WStr master = SaveMaster();
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  EXPECT_EQ(NamesIn(master), (std::vector<std::wstring>{L"Crate", L"Lid", L"MyLamp"}));
+}
+
+TEST_F(ReferenceOperationsTest, OverwriteWithTheViewportProxyOnWritesTheProxy) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  ASSERT_TRUE(helper->IsLoaded());
+  const std::string masterBytes = FileBytes(master);
+  Run(L"$Lamp.name = \"ProxyLamp\"");
+  EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  EXPECT_EQ(FileBytes(master), masterBytes);
+  EXPECT_EQ(NamesIn(proxy), (std::vector<std::wstring>{L"Crate", L"Lid", L"ProxyLamp"}));
+}
+
+// An unloaded reference has nothing real to write: its master file must
+// not be replaced by shells or by an empty scene.
+TEST_F(ReferenceOperationsTest, OverwriteAndSaveAsRefuseAnUnloadedReference) {
+  const WStr master = SaveMaster();
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  Run(L"twin = instance $Lamp\ntwin.name = \"Twin\"");
+  Run(L"ref.Unload()");
+  const std::string before = FileBytes(master);
+  const WStr copy = FilePath("copy.max");
+  EXPECT_EQ(Run(L"ref.Overwrite()").i, FALSE);
+  EXPECT_EQ(Run(WStr(L"ref.SaveAs \"") + copy + L"\"").i, FALSE);
+  EXPECT_EQ(FileBytes(master), before);
+  EXPECT_FALSE(std::filesystem::exists(copy.ToUTF8()));
+  EXPECT_NE(GetKeptErrorText().str().find(L"not loaded"), std::wstring::npos);
+}
+
+TEST_F(ReferenceOperationsTest, DuplicateCopiesAReferenceWithItsOverrides) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  // A repeated index copies once.
+  Run(L"Vantorel.DuplicateVantorel #(1, 1)");
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
+  EXPECT_EQ(Count(L"MyLamp"), 2);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+  EXPECT_EQ(Count(L"Crate"), 2);
+  EXPECT_EQ(Count(L"Lid"), 2);
+  INodeTab helpers = GetAllReferenceHelperNodes();
+  ASSERT_EQ(helpers.Count(), 2);
+  VantorelHelper* copy = GetHelperOfNode(helpers[0]) == helper ? GetHelperOfNode(helpers[1])
+                                                                 : GetHelperOfNode(helpers[0]);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->IsLoaded());
+  EXPECT_EQ(copy->NumRefNodes(), 3);
+  for (int i = 0; i < copy->NumRefNodes(); ++i) {
+    RefNode* record = copy->GetRefNode(i);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->GetNode(), nullptr);
+    if (record->GetName() == WStr(L"Lid")) {
+      EXPECT_TRUE(record->GetNode()->IsHidden());
+    }
+  }
+  // The original is as it was.
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(helper->NumRefNodes(), 3);
+  for (int i = 0; i < helper->NumRefNodes(); ++i) EXPECT_NE(helper->GetRefNode(i)->GetNode(), nullptr);
+  EXPECT_EQ(GetPostDuplicateList().Count(), 0);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+}
+
+TEST_F(ReferenceOperationsTest, DuplicateWithNoValidIndexCopiesNothing) {
+  Reference(SaveMaster());
+  for (const MCHAR* call : {L"Vantorel.DuplicateVantorel #()", L"Vantorel.DuplicateVantorel #(2, 7)"}) {
+    Run(call);
+    EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1) << WStr(call).ToUTF8();
+    EXPECT_EQ(Count(L"Lamp"), 1);
+  }
+}
+
+// An object whose copy fails, so that the host's clone throws.
+class UncopyableObject : public EmptyBaseObject {
+ public:
+  RefTargetHandle Clone(RemapDir&) override { throw MAXException(L"cannot copy", 0); }
+};
+
+TEST_F(ReferenceOperationsTest, DuplicateWhoseCloneFailsLeavesTheOriginalWhole) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  Interface* ip = GetCOREInterface();
+  // Something of the user's depends on the lamp (the record carries the
+  // lamp along into the copy), and the lamp's object cannot be copied.
+  INode* lamp = ip->GetINodeByName(L"Lamp");
+  ASSERT_NE(lamp, nullptr);
+  auto* keeper = new RefHolder(1);
+  ip->CreateObjectNode(keeper, L"Keeper");
+  keeper->ReplaceReference(0, lamp);
+  auto* object = new UncopyableObject();
+  lamp->SetObjectRef(object);
+
+  Run(L"Vantorel.DuplicateVantorel #(1)");
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(ip->GetINodeByName(L"Lamp"), lamp);
+  EXPECT_EQ(lamp->GetObjectRef(), object);
+  EXPECT_EQ(keeper->GetReference(0), lamp);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  EXPECT_EQ(GetPostDuplicateList().Count(), 0);
+  EXPECT_NE(GetKeptErrorText().str().find(L"Error Duplicating Reference"), std::wstring::npos);
+  // The records behave as before: a user's edit is an override again.
+  Run(L"$Lamp.name = \"MyLamp\"");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+}
+
+}  // namespace
