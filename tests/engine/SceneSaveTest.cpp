@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "Interface.h"
@@ -38,6 +40,15 @@ class SceneSaveTest : public enginetest::SceneScriptFixture {
         L"mine.parent = $Lid\n");
   }
   static bool Has(const WStr& text, const wchar_t* what) { return text.str().find(what) != std::wstring::npos; }
+  // A dump's lines in order of text: the scene's content without the order
+  // of the root's children (a node linked back goes last, as the host
+  // links).
+  static std::multiset<std::wstring> Lines(const WStr& dump) {
+    std::multiset<std::wstring> lines;
+    std::wstringstream in(dump.str());
+    for (std::wstring line; std::getline(in, line);) lines.insert(line);
+    return lines;
+  }
 };
 
 TEST_F(SceneSaveTest, ContentOfAReferenceNotPersistedStaysOutOfTheFileAndIsBackAfterTheSave) {
@@ -94,7 +105,7 @@ TEST_F(SceneSaveTest, PersistedReferenceIsSavedAsItStands) {
 // light shell of it in its place, and the scene gets the node back.
 TEST_F(SceneSaveTest, NodeAConstraintOfTheUsersPointsAtIsSavedAsAShell) {
   ReferenceAndEdit(MakeMaster());
-  Run(L"c = position_constraint()\n$Mine.parent = undefined\n$Mine.position.controller = c\n"
+  Run(L"c = position_constraint()\n$Mine.parent = undefined\n$Mine.controller.position = c\n"
       L"c.appendTarget $Lamp 100\n");
   const WStr before = host::DumpScene();
   const WStr scene = FilePath("scene.max");
@@ -104,12 +115,12 @@ TEST_F(SceneSaveTest, NodeAConstraintOfTheUsersPointsAtIsSavedAsAShell) {
   EXPECT_TRUE(Has(written, L"\"Lamp\"")) << written.ToUTF8();
   EXPECT_TRUE(Has(written, L"EmptyBaseObject"));
   EXPECT_FALSE(Has(written, L"\"Lid\""));
-  EXPECT_EQ(host::DumpScene().str(), before.str());
+  EXPECT_EQ(Lines(host::DumpScene()), Lines(before));
 
   Run(L"resetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene));
   EXPECT_EQ(Count(L"Lamp"), 1);
   EXPECT_EQ(Run(L"$Lamp.material.name").GetText(), WStr(L"Blue"));
-  EXPECT_EQ(Run(L"classOf $Lamp.baseObject").GetText().str().find(L"Empty"), std::wstring::npos);
+  EXPECT_EQ(host::DumpScene().str().find(L"EmptyBaseObject"), std::wstring::npos);
 }
 
 TEST_F(SceneSaveTest, SavedAsMergedTheFileHoldsPlainContentWithoutHelpers) {
@@ -125,7 +136,7 @@ TEST_F(SceneSaveTest, SavedAsMergedTheFileHoldsPlainContentWithoutHelpers) {
   EXPECT_TRUE(Has(written, L"\"Lamp\""));
   EXPECT_FALSE(Has(written, L"VantorelHelper"));
   EXPECT_FALSE(Has(written, L"RefNode"));
-  EXPECT_EQ(host::DumpScene().str(), before.str());
+  EXPECT_EQ(Lines(host::DumpScene()), Lines(before));
   EXPECT_FALSE(IsSaveAsMergedMode());
 }
 
