@@ -114,6 +114,20 @@ TEST_F(EngineNotificationsTest, SelectionSetKeepsItsReferencedNodeThroughAReload
   EXPECT_NE(Node(L"Lamp"), before);
 }
 
+// Every bracketed operation notes the sets of the records again; a set is
+// noted once however often.
+TEST_F(EngineNotificationsTest, SelectionSetMembershipIsNotedOnceAcrossOperations) {
+  INodeTab members;
+  members.Append(Node(L"Lamp"));
+  ASSERT_TRUE(INamedSelectionSetManager::GetInstance()->AddNewNamedSelSet(members, MSTR(L"Lights")));
+  RefNode* lamp = RecordOf(L"Lamp");
+  for (int i = 0; i < 3; ++i) {
+    PreProcess();
+    PostProcess();
+  }
+  EXPECT_EQ(lamp->GetSelectionSets().Count(), 1);
+}
+
 struct Registration {
   NOTIFYPROC proc;
   int code;

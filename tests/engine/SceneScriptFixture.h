@@ -19,6 +19,7 @@ class SceneScriptFixture : public modeltest::SceneFixture {
  protected:
   void SetUp() override {
     modeltest::SceneFixture::SetUp();
+    engineFileHandling_ = true;
     SetInOperation(FALSE);
     SetOperationPhase(VT_PHASE_NONE);
   }
