@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Interface.h"
+#include "NotifyCodes.h"
 #include "SceneDump.h"
 #include "core/Settings.h"
 #include "engine/SceneSaveState.h"
@@ -153,6 +154,35 @@ TEST_F(SceneSaveTest, TemporaryEntryIsFoundAgainByItselfNotByPosition) {
   EXPECT_EQ(root->GetXRefFile(0), WStr(L"Other.max"));
   EXPECT_EQ(Count(L"Lamp"), 1);
   EXPECT_EQ(Count(L"VTHN"), 0);
+}
+
+void ThrowWhileRestoring(void*, NotifyInfo*) {
+  if (GetOperationPhase() == VT_PHASE_POSTSAVE) throw MAXException(L"link refused", 0);
+}
+
+// A step of the post-save that fails leaves the quiet mode and the phase as
+// they were; what it could not put back is put back before the next save,
+// and nothing of the reference is lost.
+TEST_F(SceneSaveTest, FailedRestoreAfterASaveIsMendedBeforeTheNextSave) {
+  ReferenceAndEdit(MakeMaster());
+  const WStr before = host::DumpScene();
+  const BOOL quiet = GetCOREInterface()->GetQuietMode(FALSE);
+  RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  Run(L"saveMaxFile " + Quoted(FilePath("first.max")));
+  UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  EXPECT_TRUE(GetSceneSaveState().HasLeftovers());
+  EXPECT_EQ(GetCOREInterface()->GetQuietMode(FALSE), quiet);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+
+  const WStr second = FilePath("second.max");
+  Run(L"saveMaxFile " + Quoted(second));
+
+  EXPECT_EQ(Lines(host::DumpScene()), Lines(before));
+  EXPECT_FALSE(GetSceneSaveState().HasLeftovers());
+  EXPECT_EQ(GetCOREInterface()->GetRootNode()->GetXRefFileCount(), 0);
+  EXPECT_FALSE(Has(host::DumpSceneFile(second), L"\"Lamp\""));
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
 }
 
 TEST_F(SceneSaveTest, TimingLinesFollowASaveInOrder) {
