@@ -1,14 +1,19 @@
 #include "engine/EngineNotifications.h"
 
+#include "DependentIterator.h"
 #include "NotifyCodes.h"
+#include "SceneFile.h"
 #include "Tab.h"
 #include "core/OperationState.h"
 #include "engine/LoadingStack.h"
+#include "engine/ManagerRefresh.h"
+#include "engine/SceneSaveState.h"
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
+#include "model/VantorelRefMessages.h"
 
 namespace {
 
@@ -52,6 +57,26 @@ const Entry kTable[] = {
     {NOTIFY_FILE_POST_OPEN, &OnPostOpenSnapshotSelectionSets},
 };
 
+// A reference message from node to its dependents, not propagated.
+void NotifyNodeDependents(INode* node, RefMessage message, PartID partID) {
+  node->NotifyDependents(FOREVER, partID, message, NOTIFY_ALL, FALSE);
+}
+
+void RelayToNodes(NotifyInfo* info, RefMessage message) {
+  const auto* nodes = info ? static_cast<const INodeTab*>(info->callParam) : nullptr;
+  if (!nodes) return;
+  // A handler may change the list's nodes: the walk goes over a copy.
+  INodeTab copy = *nodes;
+  for (INode* node : copy)
+    if (node) NotifyNodeDependents(node, message, 0);
+}
+
+VantorelHelper* HelperOfNode(INode* node) {
+  Object* object = node->GetObjectRef();
+  if (!object || object->ClassID() != VANTORELHELPER_CLASS_ID) return nullptr;
+  return dynamic_cast<VantorelHelper*>(object);
+}
+
 }  // namespace
 
 BOOL AreEngineNotificationsRegistered() { return registered ? TRUE : FALSE; }
@@ -66,43 +91,92 @@ void UnregisterEngineNotifications() {
   registered = false;
 }
 
-void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* /*info*/) {
+void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
+  if (info && info->intcode == NOTIFY_FILE_PRE_OPEN) {
+    // Material libraries and other files open without replacing the scene.
+    const auto* fileType = static_cast<const int*>(info->callParam);
+    if (!fileType || *fileType != FILE_TYPE_SCENE) return;
+  }
   UnregisterEngineNotifications();
-  ClearLoadingStack();
-  // A bracket a failure left open ends with the scene.
-  AbandonOperation();
+  // A bracket a failure left open ends with the scene, and so does what a
+  // failed post-save could not put back.
   SetOperationPhase(VT_PHASE_NONE);
+  AbandonOperation();
+  ForgetSceneSaveState();
+  ClearLoadingStack();
 }
 
-void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
-  UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
-  UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
-  // The reload decision for each helper comes with the reload engine; the
-  // helpers leave the waiting list either way.
-  GetPendingHelpers().ZeroCount();
+void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  if (!node) return;
+  NotifyNodeDependents(node, REFMSG_VT_NODE_LINKED, 0);
+  INode* parent = node->GetParentNode();
+  if (parent && !parent->IsRootNode())
+    NotifyNodeDependents(parent, REFMSG_VT_CHILD_LINKED, reinterpret_cast<PartID>(node));
 }
 
-// Handlers whose engine parts are not built yet: registered, no effect.
-void PreSave(void*, NotifyInfo*) {
-  // Entries that lost their layer leave the tables before the host writes
-  // the helpers' layer slots, so the saved names stay in step with them.
-  PruneAllRefLayers();
+void RelayNotify150ToTarget(void* /*param*/, NotifyInfo* info) {
+  const auto* change = info ? static_cast<const NodeLayerChange*>(info->callParam) : nullptr;
+  if (!change || !change->node) return;
+  NotifyNodeDependents(change->node, REFMSG_VT_LAYER_CHANGED, static_cast<PartID>(static_cast<short>(change->newLayerIndex)));
 }
-void PostSave(void*, NotifyInfo*) {}
-void OnNodeLinked(void*, NotifyInfo*) {}
-void RelayNotify150ToTarget(void*, NotifyInfo*) {}
-void RelayNotify199ToNodes(void*, NotifyInfo*) {}
-void RelayNotify197ToNodes(void*, NotifyInfo*) {}
-void RelayNotify132ToNodes(void*, NotifyInfo*) {}
-void RelayNotify130ToNodes(void*, NotifyInfo*) {}
-void OnNodeUnfreeze(void*, NotifyInfo*) {}
-void OnHelperNodePreDelete(void*, NotifyInfo*) {}
-void OnModifierChangeBegin(void*, NotifyInfo*) {}
-void OnModifierChangeEnd(void*, NotifyInfo*) {}
-void OnPreRender(void*, NotifyInfo*) {}
-void OnPostRender(void*, NotifyInfo*) {}
-void OnNotify267Refresh(void*, NotifyInfo*) {}
-void RelayNotify213ToTarget(void*, NotifyInfo*) {}
+
+void RelayNotify199ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(info, REFMSG_VT_DISPLAY_PROPS_CHANGED); }
+void RelayNotify197ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(info, REFMSG_VT_RENDER_PROPS_CHANGED); }
+void RelayNotify132ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(info, REFMSG_VT_USER_PROPS_CHANGED); }
+void RelayNotify130ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(info, REFMSG_VT_BONE_PROPS_CHANGED); }
+
+void OnNodeUnfreeze(void* /*param*/, NotifyInfo* info) {
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  if (node && HelperOfNode(node)) node->Freeze(TRUE);
+}
+
+void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  VantorelHelper* helper = node ? HelperOfNode(node) : nullptr;
+  if (!helper) return;
+  helper->Dismiss();
+  if (!IsRemovingHelpers())
+    RegisterNotification(&OnPostDeleteRefresh, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
+}
+
+void OnPostDeleteRefresh(void* param, NotifyInfo* /*info*/) {
+  UnRegisterNotification(&OnPostDeleteRefresh, param, NOTIFY_SCENE_POST_DELETED_NODE);
+  RequestManagerRefreshAndClearUndo();
+}
+
+void OnModifierChangeBegin(void* /*param*/, NotifyInfo* /*info*/) { SetIgnoringAnimChanges(TRUE); }
+void OnModifierChangeEnd(void* /*param*/, NotifyInfo* /*info*/) { SetIgnoringAnimChanges(FALSE); }
+
+void OnNotify267Refresh(void* /*param*/, NotifyInfo* /*info*/) {
+  if (GetOperationPhase() == VT_PHASE_NONE) RequestManagerRefresh();
+}
+
+void RelayNotify213ToTarget(void* /*param*/, NotifyInfo* info) {
+  if (GetOperationPhase() != VT_PHASE_NONE || IsFileOpening() || !info) return;
+  const auto* change = static_cast<const SubAnimStructureChange*>(info->callParam);
+  auto* target = change ? dynamic_cast<ReferenceTarget*>(change->anim) : nullptr;
+  if (!target) return;
+  target->NotifyDependents(FOREVER, static_cast<PartID>(info->intcode), REFMSG_VT_SUBANIM_STRUCTURE_CHANGED, NOTIFY_ALL,
+                           TRUE);
+}
+
+BOOL IsDependentOf(ReferenceMaker* maker, ReferenceTarget* target) {
+  if (!maker || !target) return FALSE;
+  DependentIterator it(target);
+  while (ReferenceMaker* dependent = it.Next())
+    if (dependent == maker) return TRUE;
+  return FALSE;
+}
+
+// Group membership changed: each node concerned tells its record.
+void NodeCallback::GroupChanged(NodeKeyTab& nodes) {
+  for (int i = 0; i < nodes.Count(); ++i) {
+    Animatable* anim = Animatable::GetAnimByHandle(nodes[i]);
+    if (!anim || anim->SuperClassID() != BASENODE_CLASS_ID) continue;
+    if (auto* node = dynamic_cast<INode*>(anim)) NotifyNodeDependents(node, REFMSG_VT_GROUP_CHANGED, 0);
+  }
+}
 
 // The user renamed a node: a referenced node keeps the name as its
 // override; a reference helper renames its layers. The plug-in's own

@@ -24,6 +24,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/MergedLayer.h"
 #include "engine/OperationBracket.h"
+#include "engine/RenderProxySwap.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
 #include "engine/VantorelNotifyCodes.h"
@@ -422,6 +423,7 @@ int LoadReference(VantorelHelper* helper) {
       for (int i = mergedNodes.Count() - 1; i >= 0; --i) {
         VantorelHelper* nested = NestedHelperOf(mergedNodes[i]);
         if (!nested) continue;
+        if (!helper->GetNestedSwap() && NeedsProxySwap(nested)) helper->SetNestedSwap(TRUE);
         merged.Remove(mergedNodes[i]);
         MergeHelper(nested);
       }

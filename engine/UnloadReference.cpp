@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Control.h"
+#include "CreateInstance.h"
+#include "StdObjects.h"
 #include "Hold.h"
 #include "Interface.h"
 #include "MaxScript.h"
@@ -21,6 +23,7 @@
 #include "engine/ErrorReports.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
+#include "engine/SceneSaveState.h"
 #include "engine/VantorelHelper.h"
 #include "engine/VantorelNotifyCodes.h"
 #include "model/RefMaterial.h"
@@ -147,6 +150,18 @@ BOOL CanLightenNode(INode* node) {
 }
 
 void LightenNode(INode* node, const Matrix3& transform) {
+  if (IsSaveAsMergedMode()) {
+    // The file holds plain content: a dummy and a plain transform.
+    {
+      RefMsgsOff off;
+      if (CanLightenNode(node))
+        node->ReplaceReference(kObjectRef, static_cast<Object*>(CreateInstance(HELPER_CLASS_ID, DUMMY_CLASS_ID)));
+      node->ReplaceReference(kTransformRef, static_cast<Control*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID)));
+    }
+    Matrix3 tm = transform;
+    node->SetNodeTM(0, tm);
+    return;
+  }
   {
     RefMsgsOff off;
     if (CanLightenNode(node)) node->ReplaceReference(kObjectRef, CreateStandInObject(GetNodeBaseObject(node)));

@@ -406,11 +406,6 @@ WStr VantorelHelper::GetHelperFilePath() {
   return GetParamString(GetParamInt(VH_USE_PROXY_IN_VIEWPORT) ? VH_PROXY_FILE_NAME : VH_FILE_NAME);
 }
 
-void NodeCallback::GroupChanged(NodeKeyTab& /*nodes*/) {
-  // Group membership of referenced nodes is handled by the engine's
-  // notification handlers once they track grouping.
-}
-
 void* CreateVantorelHelperObject(BOOL loading) {
   return static_cast<Animatable*>(static_cast<ReferenceTarget*>(new VantorelHelper(loading)));
 }

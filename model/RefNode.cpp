@@ -306,6 +306,10 @@ void RefNode::AddExclListMiscLight(ReferenceTarget* object, int list) {
 
 void RefNode::AddSelectionSet(int index) {
   SetWhenClear(REFNODE_OVR_SELECTION_SETS, TRUE);
+  // Every operation and save notes the memberships again: a set already
+  // noted is noted once.
+  for (int noted : SelectionSets)
+    if (noted == index) return;
   SelectionSets.Append(index);
 }
 

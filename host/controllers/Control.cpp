@@ -648,3 +648,8 @@ bool host::InvertAffine(const Matrix3& m, Matrix3& out, float minDet) {
   out = Matrix3(rows[0], rows[1], rows[2], rows[3]);
   return true;
 }
+
+Matrix3 Inverse(const Matrix3& m) {
+  Matrix3 r;
+  return host::InvertAffine(m, r, 1e-30f) ? r : Matrix3();
+}

@@ -103,3 +103,7 @@ inline void StoreIfKind(Control*& slot, ReferenceTarget* t, SClass_ID kind) {
   if (!t || IsControllerOfKind(t, kind)) slot = dynamic_cast<Control*>(t);
 }
 }  // namespace host
+
+// The inverse of an affine transform, as the SDK's Inverse answers it; the
+// identity for a singular one.
+HOST_API Matrix3 Inverse(const Matrix3& m);

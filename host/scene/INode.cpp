@@ -32,12 +32,6 @@ std::unordered_map<ULONG, INode*>& NodeHandles() {
 
 TimeValue Now() { return GetCOREInterface()->GetTime(); }
 
-// The inverse of m; identity for a singular m.
-Matrix3 Inverse(const Matrix3& m) {
-  Matrix3 r;
-  return host::InvertAffine(m, r, 1e-30f) ? r : Matrix3();
-}
-
 // The rotation of q as a row-vector matrix.
 Matrix3 RotationMatrix(const Quat& q) {
   float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;

@@ -377,6 +377,7 @@ namespace {
 // A layer the user deleted leaves its entry without a layer; an entry after
 // it must still find its own layer when the scene is opened again.
 TEST_F(HelperSceneFileTest, LayerOfALaterEntrySurvivesSaveAndOpenAfterADeletedOne) {
+  engineFileHandling_ = true;
   VantorelHelper* helper = MakeHelper(L"House");
   helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, TRUE);
   ILayerManager* manager = GetCOREInterface()->GetLayerManager();

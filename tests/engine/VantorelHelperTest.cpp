@@ -34,6 +34,7 @@ class VantorelHelperTest : public modeltest::SceneFixture {
 };
 
 TEST_F(VantorelHelperTest, FirstHelperRegistersTheNotificationTableOnce) {
+  engineFileHandling_ = true;
   int before = host::NumNotificationHandlers(NOTIFY_FILE_PRE_SAVE);
   VantorelHelper* first = MakeHelper(L"RefA");
   EXPECT_TRUE(AreEngineNotificationsRegistered());

@@ -50,11 +50,31 @@ class SceneFixture : public HostFixture {
 
   WStr FilePath(const char* name) const { return WStr::FromUTF8((dir_ / name).string()); }
 
-  // A helper on a node of its own, named name.
+  // A helper on a node of its own, named name. The records' tests write and
+  // open their scenes as they stand: the engine's save handling (which takes
+  // the content of references that are not persisted out of the file) and
+  // its reload decision after an open are left to the tests that ask for
+  // them (engineFileHandling_).
   VantorelHelper* MakeHelper(const MCHAR* name = L"Ref") {
     auto* helper = new VantorelHelper(FALSE);
     helperNode_ = GetCOREInterface()->CreateObjectNode(helper, name);
+    if (!engineFileHandling_) {
+      LeaveSavesAlone(nullptr, nullptr);
+      RegisterNotification(&LeaveOpensAlone, nullptr, NOTIFY_FILE_POST_OPEN);
+    }
     return helper;
+  }
+  static void LeaveSavesAlone(void*, NotifyInfo*) {
+    UnRegisterNotification(&PreSave, nullptr, NOTIFY_FILE_PRE_SAVE);
+    UnRegisterNotification(&PostSave, nullptr, NOTIFY_FILE_POST_SAVE);
+  }
+  // Runs before the engine's post-open handlers (registered earlier): the
+  // opened helpers keep what the file holds, and later saves stay plain.
+  static void LeaveOpensAlone(void*, NotifyInfo*) {
+    UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
+    UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
+    GetPendingHelpers().ZeroCount();
+    LeaveSavesAlone(nullptr, nullptr);
   }
 
   // Box node with a bend modifier and a standard material.
@@ -108,6 +128,7 @@ class SceneFixture : public HostFixture {
 
   INode* helperNode_ = nullptr;
   std::filesystem::path dir_;
+  bool engineFileHandling_ = false;
 };
 
 }  // namespace modeltest

@@ -151,7 +151,8 @@ TEST_F(RefNodeChunksTest, RenamedNodeKeepsNameOverrideNameAndEveryFieldThroughSa
   EXPECT_EQ(loaded->GetOverrideNodeName(), WStr(L"Crate"));
   EXPECT_TRUE(loaded->IsOverridden(REFNODE_OVR_NAME));
   ExpectSameRecord(reference, loaded);
-  EXPECT_EQ(reference->GetSelectionSets().Count(), 3);
+  // The set noted twice is noted once.
+  EXPECT_EQ(reference->GetSelectionSets().Count(), 2);
   EXPECT_EQ(WStr(loaded->GetNode()->GetName()), WStr(L"Crate"));
   reference->DeleteMe();
 }

@@ -184,8 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"wire", [](INode* b, INode*) { b->SetWireColor(kUserWire); }, REFNODE_OVR_WIRE_COLOR},
         EditCase{"material", [](INode* b, INode*) { b->SetMtl(NewMaterial(L"Steel")); }, REFNODE_OVR_MATERIAL},
-        EditCase{"hide", [](INode* b, INode*) { b->Hide(TRUE); }, REFNODE_OVR_HIDDEN},
-        EditCase{"freeze", [](INode* b, INode*) { b->Freeze(TRUE); }, REFNODE_OVR_FROZEN},
+        // The host announces hiding and freezing as changes of the node's
+        // display properties as well.
+        EditCase{"hide", [](INode* b, INode*) { b->Hide(TRUE); }, REFNODE_OVR_HIDDEN | REFNODE_OVR_PROPS_DISPLAY},
+        EditCase{"freeze", [](INode* b, INode*) { b->Freeze(TRUE); }, REFNODE_OVR_FROZEN | REFNODE_OVR_PROPS_DISPLAY},
         EditCase{"display", [](INode* b, INode*) { b->SetDisplaySwitch(NODE_DISP_BOX_MODE, TRUE); },
                  REFNODE_OVR_PROPS_DISPLAY},
         EditCase{"render", [](INode* b, INode*) { b->SetRenderSwitch(NODE_RND_CAST_SHADOWS, FALSE); },

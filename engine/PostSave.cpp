@@ -1,0 +1,93 @@
+#include "engine/PostSave.h"
+
+#include <chrono>
+
+#include "Interface.h"
+#include "MaxScript.h"
+#include "core/ErrorReport.h"
+#include "core/OperationState.h"
+#include "core/Settings.h"
+#include "engine/HelperSnapshot.h"
+#include "engine/RenderProxySwap.h"
+#include "engine/SceneSaveState.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+void PrintTime(const MCHAR* format, double seconds) {
+  WStr text;
+  text.printf(format, seconds);
+  ListenerPrint(text);
+}
+
+}  // namespace
+
+void RestoreAfterSave(VantorelHelper* helper) {
+  if (!helper) return;
+  const int count = helper->RefNodes().Count();
+  for (int i = 0; i < count; ++i)
+    if (RefNode* record = helper->GetRefNode(i)) record->RestoreAfterSave();
+}
+
+void RestoreWorkbenchSelection() {
+  SceneSaveState& s = GetSceneSaveState();
+  if (s.workbenchSelection.Count() == 0) return;
+  INodeTab nodes = s.workbenchSelection;
+  s.workbenchSelection.ZeroCount();
+  GetCOREInterface()->SelectNodeTab(nodes, TRUE, FALSE);
+}
+
+void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
+  if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  int step = -1;
+  const bool timing = GetPrintTimes() != 0;
+  SceneSaveState& s = GetSceneSaveState();
+  if (timing) PrintTime(L"\nVT Save Time: %f", SecondsSince(s.saveStart));
+  const Clock::time_point start = Clock::now();
+  if (GetAllHelpers().Count() == 0 && !s.HasLeftovers() && !s.holderNode && !s.holdingRoot) {
+    SetOperationPhase(VT_PHASE_NONE);
+    return;
+  }
+  Interface* ip = GetCOREInterface();
+  const BOOL merged = s.saveAsMerged;
+  SetOperationPhase(VT_PHASE_POSTSAVE);
+  try {
+    // Every entry is tried; the cleanup below runs whatever failed.
+    try {
+      RestoreSceneSaveTables(step);
+      if (!merged) {
+        Tab<VantorelHelper*> helpers = GetAllHelpers();
+        for (VantorelHelper* helper : helpers) RestoreAfterSave(helper);
+      }
+      step = VT_STEP_POSTSAVE_RESTORE;
+    } catch (...) {
+      ReleaseTemporarySaveEntry();
+      ip->SetSaveRequiredFlag(FALSE);
+      throw;
+    }
+    ReleaseTemporarySaveEntry();
+    ip->SetSaveRequiredFlag(FALSE);
+    if (timing) PrintTime(L"\nVT PostSave Time: %f\n", SecondsSince(start));
+    SetOperationPhase(VT_PHASE_NONE);
+    if (merged) {
+      s.saveAsMerged = FALSE;
+      ForEachLiveHelper(GetAllHelpers(), [](VantorelHelper* helper) {
+        if (NeedsProxySwap(helper)) helper->Reload();
+      });
+    }
+    RestoreWorkbenchSelection();
+  } catch (const MAXException& e) {
+    s.saveAsMerged = FALSE;
+    ShowErrorReport(WStr(L"Error Saving Reference in PostSave"), step, &e);
+    SetOperationPhase(VT_PHASE_NONE);
+  } catch (...) {
+    s.saveAsMerged = FALSE;
+    ShowErrorReport(WStr(L"Unknown Error Saving Reference in PostSave"), step, nullptr);
+    SetOperationPhase(VT_PHASE_NONE);
+  }
+}

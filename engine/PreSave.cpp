@@ -1,0 +1,276 @@
+#include "engine/PreSave.h"
+
+#include <chrono>
+#include <exception>
+
+#include "Control.h"
+#include "Interface.h"
+#include "MaxScript.h"
+#include "SuperClassIds.h"
+#include "WindowRegistry.h"
+#include "core/EmptyController.h"
+#include "core/ErrorReport.h"
+#include "core/LastSavedPath.h"
+#include "core/NodeCollections.h"
+#include "core/NodePipeline.h"
+#include "core/OperationState.h"
+#include "core/PathUtils.h"
+#include "core/PlaceholderMakers.h"
+#include "core/RefHolder.h"
+#include "core/ReferenceTransfer.h"
+#include "core/Settings.h"
+#include "core/StringLoader.h"
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyShape.h"
+#include "engine/HelperSnapshot.h"
+#include "engine/OperationBracket.h"
+#include "engine/ReferenceLayers.h"
+#include "engine/RenderProxySwap.h"
+#include "engine/SceneSaveState.h"
+#include "engine/UnloadReference.h"
+#include "engine/VantorelHelper.h"
+#include "model/NodeListRecords.h"
+#include "model/RefNode.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTemporaryEntryString = 7;  // "VTTXR"
+constexpr const MCHAR* kHolderNodeName = L"VTHN";
+constexpr const MCHAR* kWorkbenchTitle = L"Animation Workbench";
+constexpr const MCHAR* kWorkbenchTrackSetScript =
+    L"wb=TrackViewNodes.selection_set_manager.MZWB_Track_Set;for i=wb.numsubs to 1 by -1 do "
+    L"deleteTrackViewController wb wb[i].controller;";
+constexpr int kTransformRef = 0;
+constexpr int kObjectRef = 1;
+constexpr int kMaterialRef = 3;
+constexpr int kPartsPerLightenedNode = 3;
+
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+struct LightenEntry {
+  INode* node;
+  Matrix3 transform;
+};
+
+// Render mode stays on for the life of a scope.
+class RenderModeOn {
+ public:
+  RenderModeOn() { SetRenderMode(TRUE); }
+  ~RenderModeOn() { SetRenderMode(FALSE); }
+  RenderModeOn(const RenderModeOn&) = delete;
+  RenderModeOn& operator=(const RenderModeOn&) = delete;
+};
+
+// A node the plug-in turned into a shell: its transform is an
+// EmptyController or its base object a placeholder.
+bool IsShellNode(INode* node) {
+  Control* controller = node->GetTMController();
+  if (controller && controller->ClassID() == EMPTY_CONTROLLER_CLASS_ID) return true;
+  Object* base = GetNodeBaseObject(node);
+  return base && (base->ClassID() == EMPTY_BASE_OBJECT_CLASS_ID || base->ClassID() == EMPTY_SHAPE_CLASS_ID);
+}
+
+void DropLeftHelpers(INode* mainRoot) {
+  Tab<VantorelHelper*>& helpers = GetAllHelpers();
+  for (int i = helpers.Count() - 1; i >= 0; --i) {
+    INode* root = helpers[i]->GetHelperSceneRoot();
+    if (!root || root != mainRoot) helpers.Delete(i, 1);
+  }
+}
+
+void CreateTemporaryEntry(SceneSaveState& s, INode* mainRoot) {
+  Interface* ip = GetCOREInterface();
+  const MCHAR* entryName = GetString(kTemporaryEntryString);
+  const int index = mainRoot->AddNewXRefFile(entryName ? entryName : L"VTTXR", FALSE, TRUE);
+  s.holdingRoot = mainRoot->GetXRefTree(index);
+  s.holder = new RefHolder();
+  s.holderNode = ip->CreateObjectNode(s.holder, kHolderNodeName);
+  if (s.holdingRoot) s.holdingRoot->AttachChild(s.holderNode, FALSE);
+}
+
+// Normal mode, items 1 to 4 for one referenced node of a reference that is
+// not persisted.
+void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<LightenEntry>& lighten) {
+  INode* node = record->GetNode();
+  INode* parent = node ? node->GetParentNode() : nullptr;
+  if (!parent) return;
+  if (record->IsOverridden(REFNODE_OVR_CHILDREN)) {
+    for (INode* child : record->GetChildren())
+      if (child) s.relinks.push_back({child, node, mainRoot});
+  }
+  RefNode* parentRecord = GetRefNodeFromAnim(parent);
+  const bool parentLightened =
+      parentRecord && parentRecord->IsObjectShared() && HasReplaceableTransform(parent);
+  if (record->IsObjectShared()) {
+    if (HasReplaceableTransform(node)) {
+      Matrix3 tm = node->GetNodeTM(0);
+      bool world = true;
+      ReferenceTarget* recorded = record->GetParent();
+      const bool parentShared = parentRecord && parentRecord->IsObjectShared();
+      if (!parentShared && recorded && recorded->SuperClassID() == BASENODE_CLASS_ID) {
+        tm = tm * Inverse(static_cast<INode*>(recorded)->GetNodeTM(0));
+        world = false;
+      }
+      if (!record->IsModifiersLocked()) lighten.push_back({node, tm});
+      if (world) s.relinks.push_back({node, parent, mainRoot});
+      return;
+    }
+    s.auxNodes.push_back({node, nullptr});
+  }
+  if (!parentRecord || parentLightened) s.relinks.push_back({node, parent, s.holdingRoot});
+}
+
+void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {
+  if (lighten.empty()) return;
+  const int count = s.holder->NumRefs();
+  s.holder->SetNumRefs(count + kPartsPerLightenedNode * static_cast<int>(lighten.size()));
+  for (std::size_t j = 0; j < lighten.size(); ++j) {
+    INode* node = lighten[j].node;
+    NodeWithData data;
+    data.node = node;
+    data.transform = dynamic_cast<Control*>(node->GetReference(kTransformRef));
+    data.object = dynamic_cast<Object*>(node->GetReference(kObjectRef));
+    data.material = dynamic_cast<Mtl*>(node->GetReference(kMaterialRef));
+    const int at = count + kPartsPerLightenedNode * static_cast<int>(j);
+    s.holder->ReplaceReference(at, data.transform);
+    s.holder->ReplaceReference(at + 1, data.object);
+    s.holder->ReplaceReference(at + 2, data.material);
+    s.lightened.push_back(data);
+    LightenNode(node, lighten[j].transform);
+  }
+}
+
+void MakeAuxNodes(SceneSaveState& s) {
+  Interface* ip = GetCOREInterface();
+  for (NodeWithAuxNode& entry : s.auxNodes) {
+    if (entry.auxNode) continue;
+    INode* node = entry.node;
+    WStr name(node->GetName());
+    entry.auxNode = ip->CreateObjectNode(CreateStandInObject(GetNodeBaseObject(node)), name.data());
+    entry.auxNode->SetTMController(new EmptyController(node->GetNodeTM(0)));
+    TransferDependentRefs(node, entry.auxNode, FALSE);
+  }
+}
+
+// What an earlier post-save could not put back is put back before this
+// save changes anything; what still fails stays noted and is reported.
+void RestoreLeftovers(SceneSaveState& s) {
+  if (!s.HasLeftovers() && !s.holdingRoot && !s.holderNode) return;
+  int step = -1;
+  try {
+    RestoreSceneSaveTables(step);
+  } catch (const MAXException& e) {
+    ShowErrorReport(WStr(L"Error Restoring Scene in PreSave"), step, &e);
+  } catch (...) {
+    ShowErrorReport(WStr(L"Unknown Error Restoring Scene in PreSave"), step, nullptr);
+  }
+  ReleaseTemporarySaveEntry();
+}
+
+}  // namespace
+
+int HasReplaceableTransform(INode* node) {
+  Control* controller = node ? node->GetTMController() : nullptr;
+  if (!controller || !controller->IsReplaceable()) return FALSE;
+  return node->GetBoneNodeOnOff() ? FALSE : TRUE;
+}
+
+void PrepareWorkbenchForSave() {
+  SceneSaveState& s = GetSceneSaveState();
+  s.workbenchSelection.ZeroCount();
+  if (!FindWindow(nullptr, kWorkbenchTitle)) return;
+  Interface* ip = GetCOREInterface();
+  for (int i = 0; i < ip->GetSelNodeCount(); ++i) s.workbenchSelection.Append(ip->GetSelNode(i));
+  ExecuteMAXScriptScript(kWorkbenchTrackSetScript, MAXScript::ScriptSource::Dynamic, FALSE, nullptr, TRUE);
+  ip->ClearNodeSelection(FALSE);
+}
+
+void PreSave(void* /*param*/, NotifyInfo* info) {
+  if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  int step = -1;
+  const bool timing = GetPrintTimes() != 0;
+  const Clock::time_point start = Clock::now();
+  const MCHAR* path = info ? static_cast<const MCHAR*>(info->callParam) : nullptr;
+  SetLastSavedPath(WStr(path ? path : L""));
+  // Entries that lost their layer leave the tables before the host writes
+  // the helpers' layer slots, so the saved names stay in step with them.
+  PruneAllRefLayers();
+  if (GetAllHelpers().Count() == 0) {
+    SetOperationPhase(VT_PHASE_SAVING);
+    return;
+  }
+  SceneSaveState& s = GetSceneSaveState();
+  Interface* ip = GetCOREInterface();
+  INode* mainRoot = ip->GetRootNode();
+  try {
+    RestoreLeftovers(s);
+    // Nothing more is taken out while an earlier save's changes are not
+    // all back: their parts would be lost with the new tables.
+    if (s.HasLeftovers() || s.holdingRoot)
+      throw MAXException(L"The scene could not be restored after the last save", 0);
+    PrepareWorkbenchForSave();
+    DropLeftHelpers(mainRoot);
+    step = VT_STEP_PRESAVE_CLEANED;
+
+    s.saveAsMerged =
+        (ReadMergeForNetworkRender() != 0 && IsTemporaryPath(WStr(path ? path : L""))) || GetSaveRefsAsMergedFlag();
+    Tab<VantorelHelper*> helpers = GetAllHelpers();
+    if (s.saveAsMerged) {
+      RenderModeOn render;
+      ForEachLiveHelper(helpers, [](VantorelHelper* helper) {
+        if (NeedsProxySwap(helper)) helper->Reload();
+      });
+    }
+    helpers = GetAllHelpers();
+
+    SetOperationPhase(VT_PHASE_PRESAVE);
+    CreateTemporaryEntry(s, mainRoot);
+
+    std::vector<LightenEntry> lighten;
+    double collectTime = 0.0;
+    if (s.saveAsMerged) {
+      for (INode* node : CollectHelperNodes()) s.relinks.push_back({node, node->GetParentNode(), s.holdingRoot});
+      for (INode* node : CollectDescendantNodes(mainRoot))
+        if (IsShellNode(node)) lighten.push_back({node, node->GetNodeTM(0)});
+    } else {
+      CollectLightExclusionRefs(nullptr);
+      CollectObjectNodeListRefs(nullptr);
+      CollectSelectionSetMembership();
+      const Clock::time_point collectStart = Clock::now();
+      for (VantorelHelper* helper : helpers) RememberOverrides(helper);
+      step = VT_STEP_PRESAVE_REMEMBERED;
+      collectTime = SecondsSince(collectStart);
+      for (VantorelHelper* helper : helpers) {
+        if (helper->GetParamInt(VH_PERSIST_REF)) continue;
+        const int count = helper->RefNodes().Count();
+        for (int i = 0; i < count; ++i)
+          if (RefNode* record = helper->GetRefNode(i)) PlanNode(s, record, mainRoot, lighten);
+      }
+    }
+
+    step = VT_STEP_PRESAVE_LINKING;
+    Lighten(s, lighten);
+    step = VT_STEP_PRESAVE_LOCDEP_COLLECT;
+    MakeAuxNodes(s);
+    step = VT_STEP_PRESAVE_LIGHTING;
+    for (const NodeToRelink& entry : s.relinks)
+      if (entry.holdingNode && entry.child->GetParentNode() != entry.holdingNode)
+        entry.holdingNode->AttachChild(entry.child, FALSE);
+    step = VT_STEP_PRESAVE_LINKING;
+    if (timing) {
+      WStr text;
+      text.printf(L"\nVT Collect Time: %f\nVT PreSave Time: %f", collectTime, SecondsSince(start));
+      ListenerPrint(text);
+    }
+    s.saveStart = Clock::now();
+    SetOperationPhase(VT_PHASE_SAVING);
+  } catch (const MAXException& e) {
+    ShowErrorReport(WStr(L"Error Saving Scene in PreSave"), step, &e);
+    SetOperationPhase(VT_PHASE_NONE);
+  } catch (...) {
+    ShowErrorReport(WStr(L"Unknown Error Saving Scene in PreSave"), step, nullptr);
+    SetOperationPhase(VT_PHASE_NONE);
+  }
+}

@@ -1,0 +1,68 @@
+#include "engine/ReloadOnOpen.h"
+
+#include <cstdint>
+
+#include "FileTimes.h"
+#include "Interface.h"
+#include "MaxScript.h"
+#include "Tab.h"
+#include "engine/EngineNotifications.h"
+#include "engine/HelperSnapshot.h"
+#include "engine/LoadReference.h"
+#include "engine/LoadingStack.h"
+#include "engine/OperationBracket.h"
+#include "engine/VantorelHelper.h"
+
+namespace {
+
+// The saved content stays; the user learns why it was not reloaded.
+int KeepSavedContent(VantorelHelper* helper, const WStr& path) {
+  WStr text;
+  text.printf(L"\nVantorel: the file of reference \"%ls\" cannot be read (%ls); its content stays as saved.\n",
+              helper->GetHelperNodeName().data(), path.data());
+  ListenerPrint(text);
+  return 1;
+}
+
+}  // namespace
+
+int IsOverlayLoadAllowed(VantorelHelper* helper) {
+  if (!helper->GetParamInt(VH_OVERLAY)) return TRUE;
+  if (GetLoadingStack().Count() > 0) return FALSE;
+  INode* root = helper->GetHelperSceneRoot();
+  return root && root == GetCOREInterface()->GetRootNode() ? TRUE : FALSE;
+}
+
+int ReloadOnOpen(VantorelHelper* helper) {
+  if (!helper || !helper->GetPBlock()) return 0;
+  const BOOL allowed = IsOverlayLoadAllowed(helper);
+  if (!helper->GetParamInt(VH_PERSIST_REF)) return allowed ? LoadReference(helper) : 1;
+  if (!allowed) return helper->Unload();
+  const WStr path = helper->GetHelperFilePath();
+  std::uint64_t fileTime = 0;
+  const bool readable = !path.isNull() && GetFileLastWriteTime(path.data(), fileTime);
+  switch (helper->GetParamInt(VH_PERSIST_RELOAD_TYPE)) {
+    case VH_RELOAD_TYPE_ALWAYS:
+      return readable ? helper->Reload() : KeepSavedContent(helper, path);
+    case VH_RELOAD_TYPE_IF_CHANGED:
+      // A file that cannot be read has no time to compare: unloading the
+      // saved content for nothing in its place would lose it.
+      if (!readable) return KeepSavedContent(helper, path);
+      return fileTime != helper->GetFileTime() ? helper->Reload() : 1;
+    default:
+      return 1;
+  }
+}
+
+void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
+  UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
+  UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
+  Tab<VantorelHelper*> batch = GetPendingHelpers();
+  GetPendingHelpers().ZeroCount();
+  const bool opened = !IsInOperation();
+  if (opened) PreProcess();
+  // A reload may take another waiting helper with it (a reference merged
+  // for good); that one is skipped.
+  ForEachLiveHelper(batch, [](VantorelHelper* helper) { ReloadOnOpen(helper); });
+  if (opened) PostProcess();
+}

@@ -1,0 +1,125 @@
+#include "engine/SceneSaveState.h"
+
+#include <exception>
+
+#include "Interface.h"
+#include "RefMessages.h"
+#include "core/ReferenceTransfer.h"
+
+namespace {
+
+constexpr int kTransformRef = 0;
+constexpr int kObjectRef = 1;
+constexpr int kMaterialRef = 3;
+
+constexpr int kStepLightingRestore = 104;
+constexpr int kStepLightingRestore2 = 117;
+constexpr int kStepLinkingRestore = 105;
+
+class RefMsgsOff {
+ public:
+  RefMsgsOff() { DisableRefMsgs(); }
+  ~RefMsgsOff() { EnableRefMsgs(); }
+  RefMsgsOff(const RefMsgsOff&) = delete;
+  RefMsgsOff& operator=(const RefMsgsOff&) = delete;
+};
+
+class QuietModeOn {
+ public:
+  QuietModeOn() : ip_(GetCOREInterface()), was_(ip_->GetQuietMode(FALSE)) { ip_->SetQuietMode(TRUE); }
+  ~QuietModeOn() { ip_->SetQuietMode(was_); }
+  QuietModeOn(const QuietModeOn&) = delete;
+  QuietModeOn& operator=(const QuietModeOn&) = delete;
+
+ private:
+  Interface* ip_;
+  BOOL was_;
+};
+
+// Runs restore on each entry in order; the entries it put back leave the
+// table, a failed one stays. The first failure is kept for the caller.
+template <typename Entry, typename Restore>
+void RestoreEach(std::vector<Entry>& table, std::exception_ptr& failure, Restore restore) {
+  std::vector<Entry> left;
+  for (Entry& entry : table) {
+    try {
+      restore(entry);
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+      left.push_back(entry);
+    }
+  }
+  table.swap(left);
+}
+
+}  // namespace
+
+SceneSaveState& GetSceneSaveState() {
+  static SceneSaveState state;
+  return state;
+}
+
+BOOL IsSaveAsMergedMode() { return GetSceneSaveState().saveAsMerged; }
+
+void RestoreSceneSaveTables(int& step) {
+  SceneSaveState& s = GetSceneSaveState();
+  std::exception_ptr failure;
+  {
+    RefMsgsOff off;
+    RestoreEach(s.lightened, failure, [](NodeWithData& e) {
+      if (e.transform) e.node->ReplaceReference(kTransformRef, e.transform);
+      e.node->ReplaceReference(kObjectRef, e.object);
+      e.node->ReplaceReference(kMaterialRef, e.material);
+    });
+  }
+  step = kStepLightingRestore;
+  RestoreEach(s.auxNodes, failure, [](NodeWithAuxNode& e) {
+    if (!e.auxNode) return;
+    TransferDependentRefs(e.auxNode, e.node, FALSE);
+    INode* aux = e.auxNode;
+    e.auxNode = nullptr;
+    GetCOREInterface()->DeleteNode(aux, TRUE, FALSE);
+  });
+  step = kStepLightingRestore2;
+  {
+    QuietModeOn quiet;
+    RestoreEach(s.relinks, failure, [](NodeToRelink& e) {
+      if (e.parent) e.parent->AttachChild(e.child, FALSE);
+    });
+  }
+  step = kStepLinkingRestore;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void ReleaseTemporarySaveEntry() {
+  SceneSaveState& s = GetSceneSaveState();
+  Interface* ip = GetCOREInterface();
+  if (s.holderNode) {
+    INode* node = s.holderNode;
+    s.holderNode = nullptr;
+    s.holder = nullptr;
+    ip->DeleteNode(node, TRUE, FALSE);
+  }
+  if (!s.holdingRoot) return;
+  INode* root = ip->GetRootNode();
+  for (int i = root->GetXRefFileCount() - 1; i >= 0; --i) {
+    if (root->GetXRefTree(i) != s.holdingRoot) continue;
+    // Nodes that could not be linked back stay with their entry.
+    if (s.holdingRoot->NumberOfChildren() > 0) return;
+    root->DeleteXRefFile(i);
+    break;
+  }
+  s.holdingRoot = nullptr;
+}
+
+void ForgetSceneSaveState() {
+  SceneSaveState& s = GetSceneSaveState();
+  s.relinks.clear();
+  s.lightened.clear();
+  s.auxNodes.clear();
+  s.holdingRoot = nullptr;
+  s.holderNode = nullptr;
+  s.holder = nullptr;
+  s.saveAsMerged = FALSE;
+  s.workbenchSelection.ZeroCount();
+}

@@ -1,0 +1,81 @@
+// What the pre-save handler changed in the scene so that the host writes
+// only what belongs in the file, kept until the post-save handler has put
+// it back: the nodes it re-linked, the parts it took off lightened nodes,
+// the shell nodes that hold the dependents of nodes that left the file,
+// the temporary hidden XRef scene entry whose tree the host does not write,
+// and the holder node that keeps the taken parts alive meanwhile.
+//
+// The tables are held by value and live from one pre-save to its post-save.
+// An entry stays until it has been put back: one that could not be put back
+// is tried again before the next save changes anything.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "Control.h"
+#include "INode.h"
+#include "INodeTab.h"
+#include "Mtl.h"
+#include "Object.h"
+
+class RefHolder;
+
+// For the save, child hangs under holdingNode; afterwards under parent.
+struct NodeToRelink {
+  INode* child = nullptr;
+  INode* parent = nullptr;
+  INode* holdingNode = nullptr;
+};
+
+// What a lightened node held before it was lightened.
+struct NodeWithData {
+  INode* node = nullptr;
+  Control* transform = nullptr;  // none when the node had none
+  Object* object = nullptr;      // the object with its world-space modifiers
+  Mtl* material = nullptr;
+};
+
+// A shell node that holds node's dependents while node is out of the file.
+struct NodeWithAuxNode {
+  INode* node = nullptr;
+  INode* auxNode = nullptr;
+};
+
+struct SceneSaveState {
+  std::vector<NodeToRelink> relinks;
+  std::vector<NodeWithData> lightened;
+  std::vector<NodeWithAuxNode> auxNodes;
+  // The tree root of the temporary XRef entry; the entry is found again by
+  // this identity, never by its name.
+  INode* holdingRoot = nullptr;
+  // The node "VTHN" and its RefHolder.
+  INode* holderNode = nullptr;
+  RefHolder* holder = nullptr;
+  BOOL saveAsMerged = FALSE;
+  // The node selection kept while the Animation Workbench's track set is
+  // emptied for the save.
+  INodeTab workbenchSelection;
+  // Set at the end of the pre-save; the save time is measured from it.
+  std::chrono::steady_clock::time_point saveStart{};
+
+  bool HasLeftovers() const { return !relinks.empty() || !lightened.empty() || !auxNodes.empty(); }
+};
+
+SceneSaveState& GetSceneSaveState();
+
+// Decided at each pre-save: references are saved as plain merged content.
+BOOL IsSaveAsMergedMode();
+
+// Puts back what the tables hold, in their order, entry by entry: a failed
+// entry stays in its table and the others go on; the first failure is
+// thrown once every entry was tried. Reference messages and the quiet mode
+// are back as they were however it ends.
+void RestoreSceneSaveTables(int& step);
+// Deletes the holder node and then the temporary XRef entry, found by its
+// tree root. An entry whose tree still holds nodes (a re-link that failed)
+// stays, so no node is deleted with it; it goes at the next release.
+void ReleaseTemporarySaveEntry();
+// The scene goes (pre-open, reset, new): what the tables point at goes
+// with it.
+void ForgetSceneSaveState();

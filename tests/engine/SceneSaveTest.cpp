@@ -1,0 +1,206 @@
+// Saving a scene with references, as a user does: the content of a
+// reference that is not persisted stays out of the written file and is back
+// in the scene right after the save; opening the file again brings every
+// reference back with the user's edits.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "Interface.h"
+#include "NotifyCodes.h"
+#include "SceneDump.h"
+#include "core/Settings.h"
+#include "engine/SceneSaveState.h"
+#include "model/RefNode.h"
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace {
+
+class SceneSaveTest : public enginetest::SceneScriptFixture {
+ protected:
+  // A master file: a crate with a lid below it, and a lamp.
+  WStr MakeMaster() {
+    const WStr master = FilePath("master.max");
+    Run(L"red = standardMaterial name:\"Red\"\n"
+        L"crate = box name:\"Crate\" pos:[10,0,0] material:red\n"
+        L"lid = box name:\"Lid\" pos:[10,0,10] parent:crate\n"
+        L"lamp = box name:\"Lamp\" pos:[0,-40,60]\n"
+        L"saveMaxFile " + Quoted(master) + L"\nresetMaxFile #noPrompt\n");
+    return master;
+  }
+  // The reference and the user's edits of it: a rename, a material of the
+  // user's, and a node of the user's linked under a referenced node.
+  void ReferenceAndEdit(const WStr& master) {
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+        L"$Crate.name = \"MyCrate\"\n"
+        L"$Lamp.material = standardMaterial name:\"Blue\"\n"
+        L"mine = box name:\"Mine\" pos:[50,50,0]\n"
+        L"mine.parent = $Lid\n");
+  }
+  static bool Has(const WStr& text, const wchar_t* what) { return text.str().find(what) != std::wstring::npos; }
+  // A dump's lines in order of text: the scene's content without the order
+  // of the root's children (a node linked back goes last, as the host
+  // links).
+  static std::multiset<std::wstring> Lines(const WStr& dump) {
+    std::multiset<std::wstring> lines;
+    std::wstringstream in(dump.str());
+    for (std::wstring line; std::getline(in, line);) lines.insert(line);
+    return lines;
+  }
+};
+
+TEST_F(SceneSaveTest, ContentOfAReferenceNotPersistedStaysOutOfTheFileAndIsBackAfterTheSave) {
+  ReferenceAndEdit(MakeMaster());
+  const WStr before = host::DumpScene();
+  const WStr scene = FilePath("scene.max");
+
+  Run(L"saveMaxFile " + Quoted(scene));
+
+  const WStr written = host::DumpSceneFile(scene);
+  EXPECT_FALSE(Has(written, L"\"MyCrate\"")) << written.ToUTF8();
+  EXPECT_FALSE(Has(written, L"\"Lid\""));
+  EXPECT_FALSE(Has(written, L"\"Lamp\""));
+  EXPECT_FALSE(Has(written, L"VTHN"));
+  EXPECT_TRUE(Has(written, L"\"Mine\""));
+  EXPECT_TRUE(Has(written, L"\"master\""));
+  // The scene is as it was, and the host does not ask to save again.
+  EXPECT_EQ(host::DumpScene().str(), before.str());
+  EXPECT_EQ(GetCOREInterface()->GetRootNode()->GetXRefFileCount(), 0);
+  EXPECT_FALSE(GetCOREInterface()->IsSaveRequired());
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  EXPECT_FALSE(GetSceneSaveState().HasLeftovers());
+  RefNode* lid = GetRefNodeFromAnim(Node(L"Lid"));
+  ASSERT_NE(lid, nullptr);
+  EXPECT_TRUE(lid->IsLoaded());
+  EXPECT_EQ(lid->GetNode(), Node(L"Lid"));
+
+  // Opened again, the reference loads its file with the user's edits.
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene));
+  EXPECT_EQ(Count(L"MyCrate"), 1);
+  EXPECT_EQ(Count(L"Crate"), 0);
+  EXPECT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Count(L"Mine"), 1);
+  EXPECT_EQ(Run(L"$Lamp.material.name").GetText(), WStr(L"Blue"));
+  EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"Lid"));
+  EXPECT_EQ(Run(L"$Lid.parent.name").GetText(), WStr(L"MyCrate"));
+  ASSERT_NE(HelperOf(L"master"), nullptr);
+  EXPECT_TRUE(HelperOf(L"master")->IsLoaded());
+  EXPECT_FALSE(IsInOperation());
+}
+
+TEST_F(SceneSaveTest, PersistedReferenceIsSavedAsItStands) {
+  ReferenceAndEdit(MakeMaster());
+  Run(L"ref.PersistRef = true");
+  const WStr scene = FilePath("scene.max");
+  Run(L"saveMaxFile " + Quoted(scene));
+  const WStr written = host::DumpSceneFile(scene);
+  EXPECT_TRUE(Has(written, L"\"MyCrate\""));
+  EXPECT_TRUE(Has(written, L"\"Lid\""));
+  EXPECT_TRUE(Has(written, L"\"Lamp\""));
+}
+
+// Something outside the reference needs a referenced node: the file holds a
+// light shell of it in its place, and the scene gets the node back.
+TEST_F(SceneSaveTest, NodeAConstraintOfTheUsersPointsAtIsSavedAsAShell) {
+  ReferenceAndEdit(MakeMaster());
+  Run(L"c = position_constraint()\n$Mine.parent = undefined\n$Mine.controller.position = c\n"
+      L"c.appendTarget $Lamp 100\n");
+  const WStr before = host::DumpScene();
+  const WStr scene = FilePath("scene.max");
+  Run(L"saveMaxFile " + Quoted(scene));
+
+  const WStr written = host::DumpSceneFile(scene);
+  EXPECT_TRUE(Has(written, L"\"Lamp\"")) << written.ToUTF8();
+  EXPECT_TRUE(Has(written, L"EmptyBaseObject"));
+  EXPECT_FALSE(Has(written, L"\"Lid\""));
+  EXPECT_EQ(Lines(host::DumpScene()), Lines(before));
+
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene));
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Run(L"$Lamp.material.name").GetText(), WStr(L"Blue"));
+  EXPECT_EQ(host::DumpScene().str().find(L"EmptyBaseObject"), std::wstring::npos);
+}
+
+TEST_F(SceneSaveTest, SavedAsMergedTheFileHoldsPlainContentWithoutHelpers) {
+  ReferenceAndEdit(MakeMaster());
+  Run(L"Vantorel.SetSaveRefsAsMerged true");
+  const WStr before = host::DumpScene();
+  const WStr scene = FilePath("merged.max");
+  Run(L"saveMaxFile " + Quoted(scene));
+  Run(L"Vantorel.SetSaveRefsAsMerged false");
+
+  const WStr written = host::DumpSceneFile(scene);
+  EXPECT_TRUE(Has(written, L"\"MyCrate\"")) << written.ToUTF8();
+  EXPECT_TRUE(Has(written, L"\"Lamp\""));
+  EXPECT_FALSE(Has(written, L"VantorelHelper"));
+  EXPECT_FALSE(Has(written, L"RefNode"));
+  EXPECT_EQ(Lines(host::DumpScene()), Lines(before));
+  EXPECT_FALSE(IsSaveAsMergedMode());
+}
+
+// Another entry added to the scene root while the file is written does not
+// keep the save's temporary entry in the scene, nor goes with it.
+TEST_F(SceneSaveTest, TemporaryEntryIsFoundAgainByItselfNotByPosition) {
+  ReferenceAndEdit(MakeMaster());
+  static auto addEntry = [](void*, NotifyInfo*) { GetCOREInterface()->GetRootNode()->AddNewXRefFile(L"Other.max"); };
+  RegisterNotification(+addEntry, nullptr, NOTIFY_FILE_PRE_SAVE);
+  Run(L"saveMaxFile " + Quoted(FilePath("scene.max")));
+  UnRegisterNotification(+addEntry, nullptr, NOTIFY_FILE_PRE_SAVE);
+  INode* root = GetCOREInterface()->GetRootNode();
+  ASSERT_EQ(root->GetXRefFileCount(), 1);
+  EXPECT_EQ(root->GetXRefFile(0), WStr(L"Other.max"));
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"VTHN"), 0);
+}
+
+void ThrowWhileRestoring(void*, NotifyInfo*) {
+  if (GetOperationPhase() == VT_PHASE_POSTSAVE) throw MAXException(L"link refused", 0);
+}
+
+// A step of the post-save that fails leaves the quiet mode and the phase as
+// they were; what it could not put back is put back before the next save,
+// and nothing of the reference is lost.
+TEST_F(SceneSaveTest, FailedRestoreAfterASaveIsMendedBeforeTheNextSave) {
+  ReferenceAndEdit(MakeMaster());
+  const WStr before = host::DumpScene();
+  const BOOL quiet = GetCOREInterface()->GetQuietMode(FALSE);
+  RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  Run(L"saveMaxFile " + Quoted(FilePath("first.max")));
+  UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  EXPECT_TRUE(GetSceneSaveState().HasLeftovers());
+  EXPECT_EQ(GetCOREInterface()->GetQuietMode(FALSE), quiet);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+
+  const WStr second = FilePath("second.max");
+  Run(L"saveMaxFile " + Quoted(second));
+
+  EXPECT_EQ(Lines(host::DumpScene()), Lines(before));
+  EXPECT_FALSE(GetSceneSaveState().HasLeftovers());
+  EXPECT_EQ(GetCOREInterface()->GetRootNode()->GetXRefFileCount(), 0);
+  EXPECT_FALSE(Has(host::DumpSceneFile(second), L"\"Lamp\""));
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
+}
+
+TEST_F(SceneSaveTest, TimingLinesFollowASaveInOrder) {
+  ReferenceAndEdit(MakeMaster());
+  SetPrintTimes(1);
+  host::ClearListener();
+  Run(L"saveMaxFile " + Quoted(FilePath("scene.max")));
+  SetPrintTimes(0);
+  const std::wstring text = host::ListenerText().str();
+  const auto collect = text.find(L"VT Collect Time");
+  const auto preSave = text.find(L"VT PreSave Time");
+  const auto save = text.find(L"VT Save Time");
+  const auto postSave = text.find(L"VT PostSave Time");
+  ASSERT_NE(collect, std::wstring::npos) << host::ListenerText().ToUTF8();
+  ASSERT_NE(postSave, std::wstring::npos);
+  EXPECT_LT(collect, preSave);
+  EXPECT_LT(preSave, save);
+  EXPECT_LT(save, postSave);
+}
+
+}  // namespace

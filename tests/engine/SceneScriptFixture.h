@@ -1,0 +1,47 @@
+// A scene driven from scripts as a user drives it, for the engine's tests of
+// saving, opening and rendering scenes with references: run a text (a failed
+// text fails the test with the listener's output), count nodes by name,
+// find the helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "MaxScript.h"
+#include "core/NodeCollections.h"
+#include "core/OperationState.h"
+#include "engine/OperationBracket.h"
+#include "engine/VantorelHelper.h"
+#include "tests/model/ModelTestScene.h"
+
+namespace enginetest {
+
+class SceneScriptFixture : public modeltest::SceneFixture {
+ protected:
+  void SetUp() override {
+    modeltest::SceneFixture::SetUp();
+    engineFileHandling_ = true;
+    SetInOperation(FALSE);
+    SetOperationPhase(VT_PHASE_NONE);
+  }
+  static FPValue Run(const WStr& script) {
+    FPValue result;
+    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
+        << script.ToUTF8() << "\n"
+        << host::ListenerText().ToUTF8();
+    return result;
+  }
+  static int Count(const MCHAR* name) {
+    int n = 0;
+    for (INode* node : CollectDescendantNodes(GetCOREInterface()->GetRootNode()))
+      n += WStr(node->GetName()) == WStr(name) ? 1 : 0;
+    return n;
+  }
+  static INode* Node(const MCHAR* name) { return GetCOREInterface()->GetINodeByName(name); }
+  static VantorelHelper* HelperOf(const MCHAR* nodeName) {
+    INode* node = Node(nodeName);
+    return node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
+  }
+  static WStr Quoted(const WStr& path) { return WStr(L"\"") + path + L"\""; }
+};
+
+}  // namespace enginetest
