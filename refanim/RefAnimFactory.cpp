@@ -23,6 +23,14 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
+#include "refanim_kinds/RefAnimCloth.h"
+#include "refanim_kinds/RefAnimDataChannel.h"
+#include "refanim_kinds/RefAnimLinkedXForm.h"
+#include "refanim_kinds/RefAnimMod.h"
+#include "refanim_kinds/RefAnimPointMod.h"
+#include "refanim_kinds/RefAnimPointObj.h"
+#include "refanim_kinds/RefAnimSkin.h"
+#include "refanim_kinds/RefAnimWithRefsMod.h"
 
 namespace {
 
@@ -105,6 +113,22 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_RECORD);
     case REFANIM_KIND_PBLOCK2_VARIANT2:
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
+    case REFANIM_KIND_MOD:
+      return new RefAnimMod;
+    case REFANIM_KIND_WITHREFSMOD:
+      return new RefAnimWithRefsMod;
+    case REFANIM_KIND_POINTOBJ:
+      return new RefAnimPointObj;
+    case REFANIM_KIND_POINTMOD:
+      return new RefAnimPointMod;
+    case REFANIM_KIND_CLOTH:
+      return new RefAnimCloth;
+    case REFANIM_KIND_LINKEDXFORM:
+      return new RefAnimLinkedXForm;
+    case REFANIM_KIND_DATACHANNEL:
+      return new RefAnimDataChannel;
+    case REFANIM_KIND_SKIN:
+      return new RefAnimSkin;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;
