@@ -1,6 +1,6 @@
 #include "refanim_kinds/RefAnimSkin.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "CommandPanelEdit.h"
 #include "INode.h"
