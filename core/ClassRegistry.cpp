@@ -32,6 +32,7 @@
 #include "refanim_kinds/RefAnimDataChannel.h"
 #include "refanim_kinds/RefAnimLinkedXForm.h"
 #include "refanim_kinds/RefAnimMod.h"
+#include "refanim_kinds/RefAnimMorpher.h"
 #include "refanim_kinds/RefAnimPointMod.h"
 #include "refanim_kinds/RefAnimPointObj.h"
 #include "refanim_kinds/RefAnimSkin.h"
@@ -73,7 +74,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimConstraint", 62, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001F, 0), &CreateRefAnimConstraintObject},  // 29
     {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), nullptr},  // 30
     {L"RefAnimReaction", 10, REFANIM_SUPERCLASS_ID, Class_ID(0x00030024, 0), &CreateRefAnimReactionObject},  // 31
-    {L"RefAnimMorpher", 56, REFANIM_SUPERCLASS_ID, Class_ID(0x00030019, 0), nullptr},  // 32
+    {L"RefAnimMorpher", 56, REFANIM_SUPERCLASS_ID, Class_ID(0x00030019, 0), &CreateRefAnimMorpherObject},  // 32
     {L"RefAnimBevelProfile", 25, REFANIM_SUPERCLASS_ID, Class_ID(0x00030025, 0), nullptr},  // 33
     {L"RefAnimEuler", 33, REFANIM_SUPERCLASS_ID, Class_ID(0x00030026, 0), &CreateRefAnimEulerObject},  // 34
     {L"RefAnimPRS", 57, REFANIM_SUPERCLASS_ID, Class_ID(0x00030027, 0), &CreateRefAnimPRSObject},  // 35

@@ -27,6 +27,7 @@
 #include "refanim_kinds/RefAnimDataChannel.h"
 #include "refanim_kinds/RefAnimLinkedXForm.h"
 #include "refanim_kinds/RefAnimMod.h"
+#include "refanim_kinds/RefAnimMorpher.h"
 #include "refanim_kinds/RefAnimPointMod.h"
 #include "refanim_kinds/RefAnimPointObj.h"
 #include "refanim_kinds/RefAnimSkin.h"
@@ -129,6 +130,8 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimDataChannel;
     case REFANIM_KIND_SKIN:
       return new RefAnimSkin;
+    case REFANIM_KIND_MORPHER:
+      return new RefAnimMorpher;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -3,6 +3,7 @@
 #include "BlockModifiers.h"
 #include "ClothModifier.h"
 #include "EditablePoly.h"
+#include "MorpherModifier.h"
 #include "SkinModifier.h"
 #include "VertexEditModifier.h"
 
@@ -13,6 +14,7 @@ const bool g_registered = [] {
   host::RegisterClothModifierClasses();
   host::RegisterBlockModifierClasses();
   host::RegisterSkinClasses();
+  host::RegisterMorpherClass();
   return true;
 }();
 }  // namespace

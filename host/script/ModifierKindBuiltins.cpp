@@ -27,12 +27,23 @@
 //   skinGetWeight node mod point bone   that weight (0 when unassigned)
 //   setModifyPanelObject obj the modify panel's current object (undefined:
 //                            none)
+//   morpher name:"M"         a Morpher modifier
+//   morpherSetTarget mod ch node, morpherAddProgressive mod ch,
+//   morpherSetActive mod ch b, morpherSetName mod ch "n",
+//   morpherSetTension mod ch t, morpherSetWeight mod ch j w
+//                            a channel's edits (ch, j 1-based); false for a
+//                            channel or weight that is not there
+//   morpherIsActive mod ch, morpherGetName mod ch, morpherGetTension mod ch,
+//   morpherGetWeight mod ch j, morpherHasTarget mod ch,
+//   morpherNumProgressive mod ch
+//                            a channel's state
 #include "BlockModifiers.h"
 #include "ClothModifier.h"
 #include "CommandPanelEdit.h"
 #include "SkinModifier.h"
 #include "CreateInstance.h"
 #include "EditablePoly.h"
+#include "MaxMorphModifier.h"
 #include "Interface.h"
 #include "VertexEditModifier.h"
 #include "script/NodeProperties.h"
@@ -188,7 +199,69 @@ ScriptValue SetModifyPanelObjectFn(ScriptCall& call) {
   return ScriptValue::Ok();
 }
 
+MorpherModifier* MorpherArg(const ScriptValue& v) {
+  auto* mod = dynamic_cast<MorpherModifier*>(v.AsHostObject());
+  if (!mod) CannotConvert(v, L"Morpher");
+  return mod;
+}
+
+bool BoolArg(const ScriptValue& v) {
+  if (v.kind() != K::Bool) CannotConvert(v, L"Boolean");
+  return v.AsBool();
+}
+
+void RegisterMorpherFunctions() {
+  RegisterScriptFunction(L"morpher", [](ScriptCall& call) { return MakeModifier(call, MORPHER_CLASS_ID, L"Morpher"); });
+  RegisterScriptFunction(L"morpherSetTarget", [](ScriptCall& call) {
+    call.RequireArgs(3);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetTarget(IndexArg(call.args[1]), NodeArg(call.args[2])) != FALSE);
+  });
+  RegisterScriptFunction(L"morpherAddProgressive", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->AddProgressiveTarget(IndexArg(call.args[1])) != FALSE);
+  });
+  RegisterScriptFunction(L"morpherSetActive", [](ScriptCall& call) {
+    call.RequireArgs(3);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetActive(IndexArg(call.args[1]), BoolArg(call.args[2])) != FALSE);
+  });
+  RegisterScriptFunction(L"morpherSetName", [](ScriptCall& call) {
+    call.RequireArgs(3);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetName(IndexArg(call.args[1]), call.StringArg(2)) != FALSE);
+  });
+  RegisterScriptFunction(L"morpherSetTension", [](ScriptCall& call) {
+    call.RequireArgs(3);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetTension(IndexArg(call.args[1]), FloatArg(call.args[2])) !=
+                             FALSE);
+  });
+  RegisterScriptFunction(L"morpherSetWeight", [](ScriptCall& call) {
+    call.RequireArgs(4);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetWeight(IndexArg(call.args[1]), IndexArg(call.args[2]),
+                                                                 FloatArg(call.args[3])) != FALSE);
+  });
+  auto channel = [](ScriptCall& call, int args) {
+    call.RequireArgs(args);
+    return MaxMorphModifier(MorpherArg(call.args[0])).GetMorphChannel(IndexArg(call.args[1]));
+  };
+  RegisterScriptFunction(L"morpherIsActive",
+                         [channel](ScriptCall& call) { return ScriptValue::Bool(channel(call, 2).IsActive()); });
+  RegisterScriptFunction(L"morpherGetName",
+                         [channel](ScriptCall& call) { return ScriptValue::String(channel(call, 2).GetName()); });
+  RegisterScriptFunction(L"morpherGetTension", [channel](ScriptCall& call) {
+    return ScriptValue::Float(channel(call, 2).GetProgressiveMorphTension());
+  });
+  RegisterScriptFunction(L"morpherGetWeight", [channel](ScriptCall& call) {
+    return ScriptValue::Float(channel(call, 3).GetProgressiveMorphWeight(IndexArg(call.args[2])));
+  });
+  RegisterScriptFunction(L"morpherHasTarget", [channel](ScriptCall& call) {
+    return ScriptValue::Bool(channel(call, 2).GetMorphTarget() != nullptr);
+  });
+  RegisterScriptFunction(L"morpherNumProgressive", [channel](ScriptCall& call) {
+    return ScriptValue::Integer(channel(call, 2).NumProgressiveMorphTargets());
+  });
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
+  RegisterMorpherFunctions();
   RegisterScriptFunction(L"skin", [](ScriptCall& call) { return MakeModifier(call, SKIN_CLASS_ID, L"Skin"); });
   RegisterScriptFunction(L"skinAddBone", SkinAddBoneFn);
   RegisterScriptFunction(L"skinSetWeight", SkinSetWeightFn);
