@@ -30,6 +30,7 @@
 #include "refanim_kinds/RefAnimXRef.h"
 #include "refanim_kinds/RefAnimCloth.h"
 #include "refanim_kinds/RefAnimDataChannel.h"
+#include "refanim_kinds/RefAnimDerivObj.h"
 #include "refanim_kinds/RefAnimLinkedXForm.h"
 #include "refanim_kinds/RefAnimMod.h"
 #include "refanim_kinds/RefAnimMorpher.h"
@@ -83,7 +84,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), nullptr},  // 38
     {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
     {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
-    {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
+    {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), &CreateRefAnimDerivObjObject},  // 41
     {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), &CreateRefAnimLayerCtrlObject},  // 42
     {L"RefAnimXRef", 73, REFANIM_SUPERCLASS_ID, Class_ID(0x00030031, 0), &CreateRefAnimXRefObject},  // 43
     {L"RefAnimContainer", 74, REFANIM_SUPERCLASS_ID, Class_ID(0x00090032, 0), &CreateRefAnimContainerObject},  // 44

@@ -25,6 +25,7 @@
 #include "refanim_kinds/RefAnimXRef.h"
 #include "refanim_kinds/RefAnimCloth.h"
 #include "refanim_kinds/RefAnimDataChannel.h"
+#include "refanim_kinds/RefAnimDerivObj.h"
 #include "refanim_kinds/RefAnimLinkedXForm.h"
 #include "refanim_kinds/RefAnimMod.h"
 #include "refanim_kinds/RefAnimMorpher.h"
@@ -132,6 +133,8 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimSkin;
     case REFANIM_KIND_MORPHER:
       return new RefAnimMorpher;
+    case REFANIM_KIND_DERIVOBJ:
+      return new RefAnimDerivObj;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

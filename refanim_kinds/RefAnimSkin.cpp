@@ -20,8 +20,8 @@ ISkin* SkinOf(ReferenceTarget* mod) { return mod ? static_cast<ISkin*>(mod->GetI
 RefResult RefAnimSkin::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message, BOOL) {
   if (GetOperationPhase() != VT_PHASE_NONE || IsUndoOrRedoing()) return REF_STOP;
   if (!hTarget || hTarget != GetAnim()) return REF_STOP;
-  const bool panelEditsIt = GetCOREInterface()->GetCurEditObject() == static_cast<BaseObject*>(
-                                                                          dynamic_cast<Modifier*>(hTarget));
+  const bool panelEditsIt =
+      GetCOREInterface()->GetCurEditObject() == static_cast<BaseObject*>(dynamic_cast<Modifier*>(hTarget));
   if (message == REFMSG_BEGIN_EDIT) {
     if (TestFlag(REFANIM_MODIFIED) || !panelEditsIt) return REF_STOP;
     RefNode* owner = GetRefNode();

@@ -81,16 +81,14 @@ BOOL RemoveDataChannelOperator(Modifier& mod, int index) {
 }
 
 void RegisterBlockModifierClasses() {
-  static StdClassDesc dataChannel(OSM_CLASS_ID, DATA_CHANNEL_MOD_CLASS_ID, L"Data Channel", L"Modifiers",
-                                  [](BOOL loading) -> void* {
-                                    return new BlockModifier(loading, g_dataChannelDesc, DATA_CHANNEL_MOD_CLASS_ID,
-                                                             L"Data Channel");
-                                  });
-  static StdClassDesc linkedXForm(OSM_CLASS_ID, LINKED_XFORM_MOD_CLASS_ID, L"Linked XForm", L"Modifiers",
-                                  [](BOOL loading) -> void* {
-                                    return new BlockModifier(loading, g_linkedXFormDesc, LINKED_XFORM_MOD_CLASS_ID,
-                                                             L"Linked XForm");
-                                  });
+  static StdClassDesc dataChannel(
+      OSM_CLASS_ID, DATA_CHANNEL_MOD_CLASS_ID, L"Data Channel", L"Modifiers", [](BOOL loading) -> void* {
+        return new BlockModifier(loading, g_dataChannelDesc, DATA_CHANNEL_MOD_CLASS_ID, L"Data Channel");
+      });
+  static StdClassDesc linkedXForm(
+      OSM_CLASS_ID, LINKED_XFORM_MOD_CLASS_ID, L"Linked XForm", L"Modifiers", [](BOOL loading) -> void* {
+        return new BlockModifier(loading, g_linkedXFormDesc, LINKED_XFORM_MOD_CLASS_ID, L"Linked XForm");
+      });
   static StdClassDesc op(
       REF_TARGET_CLASS_ID, DATA_CHANNEL_OPERATOR_CLASS_ID, L"Data Channel Operator", L"",
       [](BOOL) -> void* { return new DataChannelOperator; }, false);
@@ -104,8 +102,8 @@ void RegisterBlockModifierClasses() {
       lxf_control, L"control", TYPE_INODE, 0, 0, p_end,
       p_end);
   // clang-format on
-  for (ClassDesc* d : {static_cast<ClassDesc*>(&dataChannel), static_cast<ClassDesc*>(&linkedXForm),
-                       static_cast<ClassDesc*>(&op)})
+  for (ClassDesc* d :
+       {static_cast<ClassDesc*>(&dataChannel), static_cast<ClassDesc*>(&linkedXForm), static_cast<ClassDesc*>(&op)})
     RegisterHostClass(d);
 }
 

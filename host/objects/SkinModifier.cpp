@@ -215,7 +215,8 @@ float SkinGetWeight(INode& node, Modifier& skin, int point, int bone) {
 
 void RegisterSkinClasses() {
   RegisterLocalDataKind(SKIN_LOCAL_DATA_KIND, []() -> LocalModData* { return new SkinLocalData; });
-  static StdClassDesc skin(OSM_CLASS_ID, SKIN_CLASS_ID, L"Skin", L"Modifiers", [](BOOL) -> void* { return new SkinMod; });
+  static StdClassDesc skin(OSM_CLASS_ID, SKIN_CLASS_ID, L"Skin", L"Modifiers",
+                           [](BOOL) -> void* { return new SkinMod; });
   RegisterHostClass(&skin);
 }
 

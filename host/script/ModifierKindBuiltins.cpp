@@ -40,11 +40,11 @@
 #include "BlockModifiers.h"
 #include "ClothModifier.h"
 #include "CommandPanelEdit.h"
-#include "SkinModifier.h"
 #include "CreateInstance.h"
 #include "EditablePoly.h"
-#include "MaxMorphModifier.h"
 #include "Interface.h"
+#include "MaxMorphModifier.h"
+#include "SkinModifier.h"
 #include "VertexEditModifier.h"
 #include "script/NodeProperties.h"
 #include "script/ParamBlockScript.h"
@@ -111,8 +111,8 @@ EditablePolyObject* PolyOf(INode* node) {
 ScriptValue SetModVertex(ScriptCall& call) {
   call.RequireArgs(4);
   Point3 p = script::ToScriptPoint3(call.args[3]);
-  return ScriptValue::Bool(SetModifierVertexValue(*NodeArg(call.args[0]), *ModifierArg(call.args[1]),
-                                                  IndexArg(call.args[2]), p) != FALSE);
+  return ScriptValue::Bool(
+      SetModifierVertexValue(*NodeArg(call.args[0]), *ModifierArg(call.args[1]), IndexArg(call.args[2]), p) != FALSE);
 }
 
 ScriptValue GetModVertex(ScriptCall& call) {
@@ -183,8 +183,8 @@ ScriptValue SkinSetWeightFn(ScriptCall& call) {
 
 ScriptValue SkinGetWeightFn(ScriptCall& call) {
   call.RequireArgs(4);
-  return ScriptValue::Float(
-      SkinGetWeight(*NodeArg(call.args[0]), *ModifierArg(call.args[1]), IndexArg(call.args[2]), IndexArg(call.args[3])));
+  return ScriptValue::Float(SkinGetWeight(*NodeArg(call.args[0]), *ModifierArg(call.args[1]), IndexArg(call.args[2]),
+                                          IndexArg(call.args[3])));
 }
 
 ScriptValue SetModifyPanelObjectFn(ScriptCall& call) {
@@ -214,7 +214,8 @@ void RegisterMorpherFunctions() {
   RegisterScriptFunction(L"morpher", [](ScriptCall& call) { return MakeModifier(call, MORPHER_CLASS_ID, L"Morpher"); });
   RegisterScriptFunction(L"morpherSetTarget", [](ScriptCall& call) {
     call.RequireArgs(3);
-    return ScriptValue::Bool(MorpherArg(call.args[0])->SetTarget(IndexArg(call.args[1]), NodeArg(call.args[2])) != FALSE);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetTarget(IndexArg(call.args[1]), NodeArg(call.args[2])) !=
+                             FALSE);
   });
   RegisterScriptFunction(L"morpherAddProgressive", [](ScriptCall& call) {
     call.RequireArgs(2);
@@ -222,7 +223,8 @@ void RegisterMorpherFunctions() {
   });
   RegisterScriptFunction(L"morpherSetActive", [](ScriptCall& call) {
     call.RequireArgs(3);
-    return ScriptValue::Bool(MorpherArg(call.args[0])->SetActive(IndexArg(call.args[1]), BoolArg(call.args[2])) != FALSE);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetActive(IndexArg(call.args[1]), BoolArg(call.args[2])) !=
+                             FALSE);
   });
   RegisterScriptFunction(L"morpherSetName", [](ScriptCall& call) {
     call.RequireArgs(3);
@@ -235,8 +237,9 @@ void RegisterMorpherFunctions() {
   });
   RegisterScriptFunction(L"morpherSetWeight", [](ScriptCall& call) {
     call.RequireArgs(4);
-    return ScriptValue::Bool(MorpherArg(call.args[0])->SetWeight(IndexArg(call.args[1]), IndexArg(call.args[2]),
-                                                                 FloatArg(call.args[3])) != FALSE);
+    return ScriptValue::Bool(
+        MorpherArg(call.args[0])->SetWeight(IndexArg(call.args[1]), IndexArg(call.args[2]), FloatArg(call.args[3])) !=
+        FALSE);
   });
   auto channel = [](ScriptCall& call, int args) {
     call.RequireArgs(args);
@@ -267,10 +270,10 @@ void RegisterMorpherFunctions() {
   RegisterScriptFunction(L"skinSetWeight", SkinSetWeightFn);
   RegisterScriptFunction(L"skinGetWeight", SkinGetWeightFn);
   RegisterScriptFunction(L"setModifyPanelObject", SetModifyPanelObjectFn);
-  RegisterScriptFunction(L"dataChannel",
-                         [](ScriptCall& call) { return MakeModifier(call, DATA_CHANNEL_MOD_CLASS_ID, L"DataChannel"); });
-  RegisterScriptFunction(L"linkedXform",
-                         [](ScriptCall& call) { return MakeModifier(call, LINKED_XFORM_MOD_CLASS_ID, L"LinkedXform"); });
+  RegisterScriptFunction(
+      L"dataChannel", [](ScriptCall& call) { return MakeModifier(call, DATA_CHANNEL_MOD_CLASS_ID, L"DataChannel"); });
+  RegisterScriptFunction(
+      L"linkedXform", [](ScriptCall& call) { return MakeModifier(call, LINKED_XFORM_MOD_CLASS_ID, L"LinkedXform"); });
   RegisterScriptFunction(L"dataChannelAddOperator", AddOperator);
   RegisterScriptFunction(L"dataChannelRemoveOperator", RemoveOperator);
   RegisterScriptFunction(L"editPoly",

@@ -76,14 +76,13 @@ TEST_P(MorpherEditTest, ChannelEditSurvivesReloadsAndSave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Morpher, MorpherEditTest,
-    ::testing::Values(MorphCase{"Name", L"morpherSetName m 2 \"Smile\"", L"morpherGetName m 2 == \"Smile\"", false},
-                      MorphCase{"Active", L"morpherSetActive m 1 false", L"not (morpherIsActive m 1)", false},
-                      MorphCase{"Tension", L"morpherSetTension m 1 0.75", L"morpherGetTension m 1 == 0.75", false},
-                      MorphCase{"Weight", L"morpherSetWeight m 1 2 35.0", L"morpherGetWeight m 1 2 == 35.0", false},
-                      MorphCase{"TargetAssigned", L"t = box name:\"Mine\"\nmorpherSetTarget m 4 t",
-                                L"morpherHasTarget m 4", true},
-                      MorphCase{"ProgressiveTargetAdded", L"morpherAddProgressive m 1",
-                                L"morpherNumProgressive m 1 == 3", true}),
+    ::testing::Values(
+        MorphCase{"Name", L"morpherSetName m 2 \"Smile\"", L"morpherGetName m 2 == \"Smile\"", false},
+        MorphCase{"Active", L"morpherSetActive m 1 false", L"not (morpherIsActive m 1)", false},
+        MorphCase{"Tension", L"morpherSetTension m 1 0.75", L"morpherGetTension m 1 == 0.75", false},
+        MorphCase{"Weight", L"morpherSetWeight m 1 2 35.0", L"morpherGetWeight m 1 2 == 35.0", false},
+        MorphCase{"TargetAssigned", L"t = box name:\"Mine\"\nmorpherSetTarget m 4 t", L"morpherHasTarget m 4", true},
+        MorphCase{"ProgressiveTargetAdded", L"morpherAddProgressive m 1", L"morpherNumProgressive m 1 == 3", true}),
     [](const ::testing::TestParamInfo<MorphCase>& info) { return info.param.name; });
 
 TEST_F(MorpherKindTest, UntouchedMorpherFollowsTheMaster) {
@@ -179,17 +178,16 @@ TEST_P(MorpherBoundsTest, IndexAndCountFromTheFileAreChecked) {
   record->MaybeAutoDelete();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, MorpherBoundsTest,
-    ::testing::Values(BoundCase{"FirstChannel", 0, 3, 3, IO_OK, true},
-                      BoundCase{"NoWeights", 0, 0, 0, IO_OK, true},
-                      BoundCase{"LastChannelSkipped", 100, 3, 3, IO_OK, false},
-                      BoundCase{"NegativeChannelSkipped", -1, 3, 3, IO_OK, false},
-                      BoundCase{"HugeChannelSkipped", 0x7fffffff, 3, 3, IO_OK, false},
-                      BoundCase{"NegativeCount", 0, -1, 0, IO_ERROR, false},
-                      BoundCase{"CountBeyondTheChunk", 0, 4, 3, IO_ERROR, false},
-                      BoundCase{"HugeCount", 0, 0x40000000, 1, IO_ERROR, false}),
-    [](const ::testing::TestParamInfo<BoundCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bounds, MorpherBoundsTest,
+                         ::testing::Values(BoundCase{"FirstChannel", 0, 3, 3, IO_OK, true},
+                                           BoundCase{"NoWeights", 0, 0, 0, IO_OK, true},
+                                           BoundCase{"LastChannelSkipped", 100, 3, 3, IO_OK, false},
+                                           BoundCase{"NegativeChannelSkipped", -1, 3, 3, IO_OK, false},
+                                           BoundCase{"HugeChannelSkipped", 0x7fffffff, 3, 3, IO_OK, false},
+                                           BoundCase{"NegativeCount", 0, -1, 0, IO_ERROR, false},
+                                           BoundCase{"CountBeyondTheChunk", 0, 4, 3, IO_ERROR, false},
+                                           BoundCase{"HugeCount", 0, 0x40000000, 1, IO_ERROR, false}),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return info.param.name; });
 
 TEST_F(MorpherKindTest, CloneCarriesTheChannelOverrides) {
   host::ChunkWriter seed;
