@@ -28,6 +28,7 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
+#include "refanim_kinds/RefAnimBevelProfile.h"
 #include "refanim_kinds/RefAnimCloth.h"
 #include "refanim_kinds/RefAnimDataChannel.h"
 #include "refanim_kinds/RefAnimDerivObj.h"
@@ -76,7 +77,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), nullptr},  // 30
     {L"RefAnimReaction", 10, REFANIM_SUPERCLASS_ID, Class_ID(0x00030024, 0), &CreateRefAnimReactionObject},  // 31
     {L"RefAnimMorpher", 56, REFANIM_SUPERCLASS_ID, Class_ID(0x00030019, 0), &CreateRefAnimMorpherObject},  // 32
-    {L"RefAnimBevelProfile", 25, REFANIM_SUPERCLASS_ID, Class_ID(0x00030025, 0), nullptr},  // 33
+    {L"RefAnimBevelProfile", 25, REFANIM_SUPERCLASS_ID, Class_ID(0x00030025, 0), &CreateRefAnimBevelProfileObject},  // 33
     {L"RefAnimEuler", 33, REFANIM_SUPERCLASS_ID, Class_ID(0x00030026, 0), &CreateRefAnimEulerObject},  // 34
     {L"RefAnimPRS", 57, REFANIM_SUPERCLASS_ID, Class_ID(0x00030027, 0), &CreateRefAnimPRSObject},  // 35
     {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), &CreateRefAnimRWMSObject},  // 36

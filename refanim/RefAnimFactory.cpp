@@ -23,6 +23,7 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
+#include "refanim_kinds/RefAnimBevelProfile.h"
 #include "refanim_kinds/RefAnimCloth.h"
 #include "refanim_kinds/RefAnimDataChannel.h"
 #include "refanim_kinds/RefAnimDerivObj.h"
@@ -135,6 +136,8 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimMorpher;
     case REFANIM_KIND_DERIVOBJ:
       return new RefAnimDerivObj;
+    case REFANIM_KIND_BEVELPROFILE:
+      return new RefAnimBevelProfile;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -1,5 +1,6 @@
 // Registers the editable object and the modifiers of this folder that the
 // host's class list holds from the start, when the host library loads.
+#include "BevelProfileModifier.h"
 #include "BlockModifiers.h"
 #include "ClothModifier.h"
 #include "EditablePoly.h"
@@ -15,6 +16,7 @@ const bool g_registered = [] {
   host::RegisterBlockModifierClasses();
   host::RegisterSkinClasses();
   host::RegisterMorpherClass();
+  host::RegisterBevelProfileClasses();
   return true;
 }();
 }  // namespace

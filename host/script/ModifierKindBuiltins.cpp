@@ -37,6 +37,13 @@
 //   morpherGetWeight mod ch j, morpherHasTarget mod ch,
 //   morpherNumProgressive mod ch
 //                            a channel's state
+//   bevelProfile name:"B"    a Bevel Profile modifier
+//   bevelProfilePick mod node      picks the node's object as the profile
+//   bevelProfileUses mod node      whether the profile is the node's object
+//   bevelProfileSetHeight mod h    the profile editor moves its last point
+//                                  to height h
+//   bevelProfileHeight mod         that height
+#include "BevelProfileModifier.h"
 #include "BlockModifiers.h"
 #include "ClothModifier.h"
 #include "CommandPanelEdit.h"
@@ -263,7 +270,43 @@ void RegisterMorpherFunctions() {
   });
 }
 
+ProfileData* ProfileDataArg(const ScriptValue& v) {
+  ProfileData* data = GetBevelProfileData(*ModifierArg(v));
+  if (!data) CannotConvert(v, L"Bevel Profile");
+  return data;
+}
+
+void RegisterBevelProfileFunctions() {
+  RegisterScriptFunction(L"bevelProfile",
+                         [](ScriptCall& call) { return MakeModifier(call, BEVEL_PROFILE_CLASS_ID, L"BevelProfile"); });
+  RegisterScriptFunction(L"bevelProfilePick", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    return ScriptValue::Bool(PickBevelProfileCurve(*ModifierArg(call.args[0]), NodeArg(call.args[1])->GetObjectRef()) !=
+                             FALSE);
+  });
+  RegisterScriptFunction(L"bevelProfileUses", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    Modifier* mod = ModifierArg(call.args[0]);
+    return ScriptValue::Bool(mod->GetReference(1) && mod->GetReference(1) == NodeArg(call.args[1])->GetObjectRef());
+  });
+  RegisterScriptFunction(L"bevelProfileSetHeight", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    ProfileData* data = ProfileDataArg(call.args[0]);
+    std::vector<Point3> points = data->Points();
+    if (points.empty()) points.emplace_back(0.0f, 0.0f, 0.0f);
+    points.back().y = FloatArg(call.args[1]);
+    data->SetPoints(points);
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bevelProfileHeight", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    ProfileData* data = ProfileDataArg(call.args[0]);
+    return ScriptValue::Float(data->Points().empty() ? 0.0 : data->Points().back().y);
+  });
+}
+
 [[maybe_unused]] const bool kRegistered = [] {
+  RegisterBevelProfileFunctions();
   RegisterMorpherFunctions();
   RegisterScriptFunction(L"skin", [](ScriptCall& call) { return MakeModifier(call, SKIN_CLASS_ID, L"Skin"); });
   RegisterScriptFunction(L"skinAddBone", SkinAddBoneFn);
