@@ -156,3 +156,42 @@ TEST_F(ModifierKindsReloadTest, ModifierTheUserAddedIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+struct NestedCase {
+  const char* name;
+  const wchar_t* edit;   // on the modifier of the shared, nested stack (m)
+  const wchar_t* check;  // true when the edit is back
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+
+class NestedStackEditTest : public ModifierKindsReloadTest, public ::testing::WithParamInterface<NestedCase> {};
+
+// A referenced copy puts a stack of its own on top of the crate's shared
+// stack; the user renames or switches a modifier of the shared stack.
+TEST_P(NestedStackEditTest, EditOfTheSharedStackSurvivesReload) {
+  const NestedCase& c = GetParam();
+  const WStr text =
+      L"crate = box name:\"Crate\" height:%d\naddModifier crate (bend name:\"Low\")\n"
+      L"copy = reference crate\ncopy.name = \"Copy\"\naddModifier copy (polySelect name:\"Top\")\n"
+      L"nodes = #(crate, copy)\n";
+  WStr first, second;
+  first.printf(text.data(), 10);
+  second.printf(text.data(), 30);
+  Run(first + L"saveMaxFile \"" + master_ + L"\"\nresetMaxFile #noPrompt\n");
+  Reference();
+  Run(WStr(L"m = $Crate.modifiers[1]\n") + c.edit);
+  Run(second + L"saveNodes nodes \"" + master_ + L"\"\ndelete nodes\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_TRUE(Run(WStr(L"m = $Crate.modifiers[1]\n") + c.check).i);
+  EXPECT_FLOAT_EQ(Float(L"$Crate.height"), 30.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nested, NestedStackEditTest,
+                         ::testing::Values(NestedCase{"Rename", L"m.name = \"Mine\"", L"m.name == \"Mine\""},
+                                           NestedCase{"Toggle", L"m.enabledInViews = false", L"not m.enabledInViews"}),
+                         [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
+
+}  // namespace
