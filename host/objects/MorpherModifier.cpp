@@ -89,7 +89,7 @@ BOOL MorpherModifier::SetActive(int i, bool on) {
   return Edit(i, next, REFMSG_CHANGE);
 }
 
-BOOL MorpherModifier::SetName(int i, const WStr& name) {
+BOOL MorpherModifier::SetChannelName(int i, const WStr& name) {
   if (!ValidChannel(i)) return FALSE;
   MorphChannelState next = channels_[static_cast<size_t>(i)];
   next.name = name;
@@ -207,7 +207,7 @@ WStr MaxMorphChannel::GetName(bool) const {
 }
 
 void MaxMorphChannel::SetName(const WStr& name, bool) {
-  if (mod_) mod_->SetName(index_, name);
+  if (mod_) mod_->SetChannelName(index_, name);
 }
 
 INode* MaxMorphChannel::GetMorphTarget() const { return mod_ ? mod_->Target(index_) : nullptr; }

@@ -52,7 +52,7 @@ class HOST_API MorpherModifier : public Modifier {
   BOOL SetTarget(int i, INode* node);
   BOOL AddProgressiveTarget(int i);
   BOOL SetActive(int i, bool on);
-  BOOL SetName(int i, const WStr& name);
+  BOOL SetChannelName(int i, const WStr& name);
   BOOL SetTension(int i, float tension);
   BOOL SetWeight(int i, int j, float weight);
 

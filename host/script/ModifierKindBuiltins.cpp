@@ -235,7 +235,8 @@ void RegisterMorpherFunctions() {
   });
   RegisterScriptFunction(L"morpherSetName", [](ScriptCall& call) {
     call.RequireArgs(3);
-    return ScriptValue::Bool(MorpherArg(call.args[0])->SetName(IndexArg(call.args[1]), call.StringArg(2)) != FALSE);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetChannelName(IndexArg(call.args[1]), call.StringArg(2)) !=
+                             FALSE);
   });
   RegisterScriptFunction(L"morpherSetTension", [](ScriptCall& call) {
     call.RequireArgs(3);
