@@ -5,6 +5,7 @@
 #include "CreateInstance.h"
 #include "DerivedObject.h"
 #include "Hold.h"
+#include "Interface.h"
 #include "StdObjects.h"
 #include "VertexEditModifier.h"
 #include "core/OperationState.h"
@@ -27,6 +28,8 @@ class RefAnimDerivObjTest : public HostFixture {
     outer_ = CreateDerivedObject(inner_);
     top_ = NewModifier(BENDOSM_CLASS_ID, L"Top");
     outer_->AddModifier(top_, nullptr, 0);
+    // A node holds the chain: the record's own reference is weak.
+    GetCOREInterface()->CreateObjectNode(outer_, L"Holder");
     record_ = new RefAnimDerivObj;
   }
   void TearDown() override {
