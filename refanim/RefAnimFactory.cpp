@@ -29,6 +29,17 @@
 #include "refanim_kinds/RefAnimTextPlus.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
+#include "refanim_kinds/RefAnimBevelProfile.h"
+#include "refanim_kinds/RefAnimCloth.h"
+#include "refanim_kinds/RefAnimDataChannel.h"
+#include "refanim_kinds/RefAnimDerivObj.h"
+#include "refanim_kinds/RefAnimLinkedXForm.h"
+#include "refanim_kinds/RefAnimMod.h"
+#include "refanim_kinds/RefAnimMorpher.h"
+#include "refanim_kinds/RefAnimPointMod.h"
+#include "refanim_kinds/RefAnimPointObj.h"
+#include "refanim_kinds/RefAnimSkin.h"
+#include "refanim_kinds/RefAnimWithRefsMod.h"
 
 namespace {
 
@@ -125,6 +136,28 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimText;
     case REFANIM_KIND_TEXTPLUS:
       return new RefAnimTextPlus;
+    case REFANIM_KIND_MOD:
+      return new RefAnimMod;
+    case REFANIM_KIND_WITHREFSMOD:
+      return new RefAnimWithRefsMod;
+    case REFANIM_KIND_POINTOBJ:
+      return new RefAnimPointObj;
+    case REFANIM_KIND_POINTMOD:
+      return new RefAnimPointMod;
+    case REFANIM_KIND_CLOTH:
+      return new RefAnimCloth;
+    case REFANIM_KIND_LINKEDXFORM:
+      return new RefAnimLinkedXForm;
+    case REFANIM_KIND_DATACHANNEL:
+      return new RefAnimDataChannel;
+    case REFANIM_KIND_SKIN:
+      return new RefAnimSkin;
+    case REFANIM_KIND_MORPHER:
+      return new RefAnimMorpher;
+    case REFANIM_KIND_DERIVOBJ:
+      return new RefAnimDerivObj;
+    case REFANIM_KIND_BEVELPROFILE:
+      return new RefAnimBevelProfile;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -11,6 +11,7 @@
 
 #include "ChunkIO.h"
 #include "FunctionRestore.h"
+#include "LocalDataKinds.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
 #include "StdClassDesc.h"
@@ -22,6 +23,8 @@ std::vector<AnimHandle> g_keptNotices;
 
 constexpr USHORT kAppTmChunk = 0x0010;
 constexpr USHORT kAppBoxChunk = 0x0011;
+constexpr USHORT kAppLocalKindChunk = 0x0012;
+constexpr USHORT kAppLocalDataChunk = 0x0013;
 constexpr USHORT kCountChunk = 0x0010;
 // A derived object of a file never has more modifiers than this.
 constexpr int kMaxModifiers = 100000;
@@ -65,18 +68,28 @@ class ModApp : public ReferenceTarget {
     return app;
   }
 
-  // The context's transform and box (local data stays with the session).
+  // The context's transform and box, and local data of a saved kind (its
+  // kind first, so the loader can make it before its chunks come).
   IOResult Save(ISave* isave) override {
     IOResult res = IO_OK;
     if (mc_.tm) res = host::WriteValueChunk(isave, kAppTmChunk, *mc_.tm);
     if (res == IO_OK && mc_.box) res = host::WriteValueChunk(isave, kAppBoxChunk, *mc_.box);
+    int kind = mc_.localData ? mc_.localData->SaveKind() : 0;
+    if (res == IO_OK && kind != 0) {
+      res = host::WriteValueChunk(isave, kAppLocalKindChunk, kind);
+      isave->BeginChunk(kAppLocalDataChunk);
+      if (res == IO_OK) res = mc_.localData->Save(isave);
+      isave->EndChunk();
+    }
     return res;
   }
   IOResult Load(ILoad* iload) override {
     delete mc_.tm;
     delete mc_.box;
+    delete mc_.localData;
     mc_.tm = nullptr;
     mc_.box = nullptr;
+    mc_.localData = nullptr;
     IOResult res = IO_OK;
     while ((res = iload->OpenChunk()) == IO_OK) {
       IOResult r = IO_OK;
@@ -89,6 +102,17 @@ class ModApp : public ReferenceTarget {
         Box3 b;
         r = host::ReadValue(iload, b);
         if (r == IO_OK) Keep(mc_.box, b);
+      } else if (iload->CurChunkID() == kAppLocalKindChunk) {
+        int kind = 0;
+        r = host::ReadValue(iload, kind);
+        if (r == IO_OK) {
+          delete mc_.localData;
+          mc_.localData = host::MakeLocalData(kind);
+          // Data of a kind this host does not know cannot be read back.
+          if (!mc_.localData) r = IO_ERROR;
+        }
+      } else if (iload->CurChunkID() == kAppLocalDataChunk) {
+        r = mc_.localData ? mc_.localData->Load(iload) : IO_ERROR;
       }
       iload->CloseChunk();
       if (r != IO_OK) return r;

@@ -20,10 +20,16 @@
 class ModContext;
 
 // Data a modifier keeps per application (a selection, an edit history).
+// Data whose class answers a kind registered with host::RegisterLocalDataKind
+// goes into scene files with the application (its own chunks) and comes back
+// on open; other local data stays with the session.
 class LocalModData {
  public:
   virtual ~LocalModData() = default;
   virtual LocalModData* Clone() = 0;
+  virtual int SaveKind() const { return 0; }
+  virtual IOResult Save(ISave* isave) { return IO_OK; }
+  virtual IOResult Load(ILoad* iload) { return IO_OK; }
 };
 
 class HOST_API ModContext {

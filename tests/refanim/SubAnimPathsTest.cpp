@@ -8,6 +8,7 @@
 #include "LinkControl.h"
 #include "Modifier.h"
 #include "ParamBlock2.h"
+#include "PluginLoader.h"
 #include "RefAnimTestSupport.h"
 #include "refanim/SubAnimPaths.h"
 
@@ -366,7 +367,11 @@ TEST_P(PathSpecialChildTest, ClassesWithTheirOwnNumbering) {
   spec.className = WStr::FromUTF8(c.label);
   spec.numRefs = 2;
   spec.subAnims = {{L"First", 0}, {L"Second", 1}};
-  ReferenceTarget* obj = Keep(NewConfigurable(spec));
+  // A class the host has of its own is made as the host makes it.
+  ReferenceTarget* obj =
+      !host::FindConfigurableClass(c.sc, c.cid) && host::FindClass(c.sc, c.cid)
+          ? Keep(static_cast<ReferenceTarget*>(static_cast<Animatable*>(CreateInstance(c.sc, c.cid))))
+          : Keep(NewConfigurable(spec));
   EXPECT_EQ(NameOf(obj, nullptr, c.number), WStr(c.name));
   if (c.count >= 0) {
     EXPECT_EQ(GetNumPathSubs(obj, nullptr, -1), c.count);
@@ -378,8 +383,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpecialCase{"ListLikeFloat", CTRL_FLOAT_CLASS_ID, Class_ID(0x72ED43DC, 0x3EC96A0A), 1, L"L", 3},
                       SpecialCase{"ListLikeMatrix", CTRL_MATRIX3_CLASS_ID, Class_ID(0x18D026A1, 0x347D1CF3), 2, L"L",
                                   3},
-                      SpecialCase{"Morpher", OSM_CLASS_ID, Class_ID(0x17BB6854, 0xA5CBA2A3), 2, L"Second", 101},
-                      SpecialCase{"Cloth", OSM_CLASS_ID, Class_ID(0x67C1CD47, 0x7782F878), 3, L"", 3},
+                      // The host's Morpher names no sub-anims of its own.
+                      SpecialCase{"Morpher", OSM_CLASS_ID, Class_ID(0x17BB6854, 0xA5CBA2A3), 2, L"", 101},
+                      // The host's Cloth has no sub-anims: number 3 leads nowhere, one path
+                      // child (the object's own sub-anims plus one).
+                      SpecialCase{"Cloth", OSM_CLASS_ID, Class_ID(0x67C1CD47, 0x7782F878), 3, L"", 1},
                       SpecialCase{"SkippedTexmap", TEXMAP_CLASS_ID, Class_ID(0x6EC3730C, 0), 7, L"", -1},
                       SpecialCase{"Other", REF_TARGET_CLASS_ID, Class_ID(0x7e5ab0ff, 0), 2, L"Second", 3}));
 
