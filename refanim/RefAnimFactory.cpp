@@ -23,6 +23,8 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
+#include "refanim_kinds/RefAnimCAT.h"
+#include "refanim_kinds/RefAnimCATCtrl.h"
 
 namespace {
 
@@ -105,6 +107,10 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_RECORD);
     case REFANIM_KIND_PBLOCK2_VARIANT2:
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
+    case REFANIM_KIND_CAT:
+      return new RefAnimCAT;
+    case REFANIM_KIND_CATCTRL:
+      return new RefAnimCATCtrl;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

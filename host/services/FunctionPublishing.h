@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BitArray.h"
+#include "Geometry.h"
 #include "HostTypes.h"
 #include "INodeTab.h"
 #include "MAXException.h"
@@ -107,6 +108,7 @@ enum ParamType2 : int {
   TYPE_POINT2_BV = TYPE_POINT2 | TYPE_BY_VAL,        // 0x201E
   TYPE_COLOR_BV = TYPE_COLOR | TYPE_BY_VAL,          // 0x203E
   TYPE_INODE_TAB_BV = TYPE_INODE_TAB | TYPE_BY_VAL,  // 0x2811
+  TYPE_MATRIX3_BV = TYPE_MATRIX3 | TYPE_BY_VAL,      // 0x2014
   TYPE_INT_TAB_BV = TYPE_INT_TAB | TYPE_BY_VAL,
   TYPE_INDEX_TAB_BV = TYPE_INDEX_TAB | TYPE_BY_VAL,
   TYPE_REFTARG_TAB_BV = TYPE_REFTARG_TAB | TYPE_BY_VAL,
@@ -189,6 +191,8 @@ class HOST_API FPValue {
     Tab<ReferenceTarget*>* r_tab;  // REFTARG_TAB (owned)
     INodeTab* n_tab;               // INODE_TAB (owned)
     Tab<WStr*>* tstr_tab;          // TSTR_TAB (owned, with its texts)
+    Matrix3* m;                    // MATRIX3 (owned)
+    Color* clr;                    // COLOR, RGBA (owned)
     long long i64_;
   };
 
@@ -210,6 +214,9 @@ class HOST_API FPValue {
   void LoadBitArray(BitArray* bits);
   void LoadRefTargTab(int t, Tab<ReferenceTarget*>* tab);
   void LoadUndefined();  // TYPE_VALUE with no payload
+  // A matrix or a colour is copied into the value.
+  void LoadMatrix3(int t, const Matrix3& value);
+  void LoadColor(int t, const Color& value);
 
   // Text of a STRING/FILENAME/NAME/TSTR value, else empty.
   WStr GetText() const;
@@ -225,7 +232,7 @@ class HOST_API FPParams {
   FPParams() = default;
   // count pairs (type code, value): int for int-like types, double for
   // floats, const MCHAR* for texts, a pointer for objects and tables (a
-  // table is copied; the caller keeps its own).
+  // table, a matrix or a colour is copied; the caller keeps its own).
   FPParams(int count, ...);
   int Count() const { return params.length(); }
 
