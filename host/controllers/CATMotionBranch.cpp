@@ -92,6 +92,17 @@ void CATMotionBranch::AppendChild(CATMotionBranch* child) {
   NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
 }
 
+void CATMotionBranch::SetName(const WStr& name) {
+  const WStr old = name_;
+  auto apply = [this](const WStr& n) {
+    name_ = n;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
+  };
+  host::PutRestore(
+      this, [apply, old] { apply(old); }, [apply, name] { apply(name); });
+  apply(name);
+}
+
 CATMotionBranch* CATMotionBranch::FindChild(const WStr& name) {
   for (CATMotionBranch* child : children_)
     if (child && child->GetName() == name) return child;

@@ -53,6 +53,8 @@ class HOST_API CATMotionBranch : public ReferenceTarget {
   IOResult Load(ILoad* iload) override;
 
   const WStr& GetName() const { return name_; }
+  // Renames the level (undoable); its parent's sub-anim name follows.
+  void SetName(const WStr& name);
   // Appends a child (null: a gap); undoable.
   void AppendChild(CATMotionBranch* child);
   CATMotionBranch* GetChild(int i) { return i >= 0 && i < NumSubs() ? children_[static_cast<size_t>(i)] : nullptr; }

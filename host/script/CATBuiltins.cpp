@@ -24,8 +24,10 @@
 //                                  #layerIndexA, #layerIndexB
 //   catGetRig rig #CATUnits
 //   catCreateOptionalNode rig      the rig's optional node
+//   catAddExtraNode rig            CAT adds a part: a node "CATExtra"
 //   catRigNodes rig                the rig's nodes (CAT parent first)
 //   catFindPart rig "LLeg1"        the rig's node of that part, or undefined
+#include "CATAddedNode.h"
 #include "CATAnimLayer.h"
 #include "CATBoneObject.h"
 #include "CATLayerRoot.h"
@@ -317,6 +319,10 @@ ScriptValue FindPartFn(ScriptCall& call) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   RegisterScriptFunction(L"catRigNodes", RigNodesFn);
+  RegisterScriptFunction(L"catAddExtraNode", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::HostObject(AddCATExtraNode(RigArg(call)));
+  });
   RegisterScriptFunction(L"catFindPart", FindPartFn);
   RegisterScriptFunction(L"catRig", CATRigFn);
   RegisterScriptFunction(L"catAddLayer", AddLayerFn);
