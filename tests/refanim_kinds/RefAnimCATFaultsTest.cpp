@@ -10,6 +10,7 @@
 #include "CATLayerRoot.h"
 #include "CATMotionBranch.h"
 #include "CATParentTrans.h"
+#include "CATPartControl.h"
 #include "ChunkStream.h"
 #include "INode.h"
 #include "NotifyCodes.h"
@@ -106,6 +107,8 @@ struct CountCase {
   IOResult expected;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
 class CATRecordCountsTest : public ::testing::TestWithParam<CountCase> {};
 
 std::vector<std::uint8_t> RecordBytes(const CountCase& c) {
@@ -161,6 +164,28 @@ TEST(CATRecordChunks, TruncatedHeaderIsAnError) {
   host::ChunkReader reader(bytes.data(), 0, bytes.size());
   ASSERT_EQ(reader.OpenChunk(), IO_OK);
   EXPECT_EQ(record.Load(&reader), IO_ERROR);
+}
+
+// Two tail bones of the master share one bone object: the post-override
+// pass copies it for the second while the object's dependents are moved
+// over, and the old object goes once nothing holds it.
+TEST_F(CATRigFaultsTest, SharedBoneObjectIsMadeUniqueAfterLoad) {
+  Run(L"rig = catRig name:\"Bob\"\n");
+  Node(L"BobTail2")->SetObjectRef(Node(L"BobTail1")->GetObjectRef());
+  Run(WStr(L"saveMaxFile \"") + master_ + L"\"\nresetMaxFile #noPrompt\n");
+  Reference();
+
+  INode* tail2 = Node(L"BobTail2");
+  ASSERT_NE(tail2, nullptr);
+  Object* obj = tail2->GetObjectRef()->FindBaseObject();
+  ASSERT_NE(obj, nullptr);
+  // The copy was made for the second tail (its controller, copied with the
+  // object's block).
+  auto* part = dynamic_cast<CATPartControl*>(obj->GetParamBlock(0)->GetReferenceTarget(0));
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(part->GetName(), WStr(L"Tail2"));
+  EXPECT_EQ(Count(L"BobTail1"), 1);
+  EXPECT_EQ(Run(L"catLayerCount $Bob").i, 0);
 }
 
 // ---- the bone record's copy ----
