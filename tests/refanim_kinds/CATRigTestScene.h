@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Directories.h"
 #include "MaxScript.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
@@ -20,6 +21,15 @@ class CATRigScene : public modeltest::SceneFixture {
     SetInOperation(FALSE);
     SetOperationPhase(VT_PHASE_NONE);
     master_ = FilePath("rig.max");
+    // The host's temporary folder of this test alone: tests run side by
+    // side, and the walk-cycle preset has one fixed name there.
+    savedTemp_ = host::GetDirectory(APP_TEMP_DIR);
+    host::SetDirectory(APP_TEMP_DIR, FilePath("temp"));
+    std::filesystem::create_directories(FilePath("temp").ToUTF8());
+  }
+  void TearDown() override {
+    host::SetDirectory(APP_TEMP_DIR, savedTemp_);
+    modeltest::SceneFixture::TearDown();
   }
   static FPValue Run(const WStr& script) {
     FPValue result;
@@ -49,6 +59,7 @@ class CATRigScene : public modeltest::SceneFixture {
   void Reference() { Run(WStr(L"ref = Vantorel.AddVantorel \"") + master_ + L"\"\n"); }
 
   WStr master_;
+  WStr savedTemp_;
 };
 
 }  // namespace cattest
