@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cinttypes>
 #include <cstdio>
+#include <cwchar>
 #include <cstring>
 #include <vector>
 
@@ -89,14 +90,15 @@ IOResult ReadBytes(ILoad* iload, size_t n, std::vector<unsigned char>& out) {
 // up to the cap.
 IOResult CheckCount(int count) { return count < 0 ? IO_ERROR : IO_OK; }
 
-WStr Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-WStr Format(const char* fmt, ...) {
-  char buf[512];
+// A text of the description; a part longer than the buffer is cut.
+WStr Format(const wchar_t* fmt, ...) {
+  wchar_t buf[4096];
   va_list ap;
   va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  const int n = std::vswprintf(buf, sizeof buf / sizeof buf[0], fmt, ap);
   va_end(ap);
-  return WStr(std::wstring(buf, buf + std::strlen(buf)).c_str());
+  if (n < 0) buf[sizeof buf / sizeof buf[0] - 1] = L'\0';
+  return WStr(buf);
 }
 
 // An address as a number, whatever the width of a pointer.
@@ -382,11 +384,11 @@ WStr RefAnimCAT::GetCATDataString() {
   WStr text = L"\n\nCAT Layers: ";
   for (size_t i = 0; i < layers_.size(); ++i) {
     const CATLayer& l = layers_[i];
-    text += Format("\n\nLayer #%d\n name:%ls\n enabled:%d\n type:%d\n color:(%f,%f,%f)\n removeDisp%d\n transformNodeOn:%d",
+    text += Format(L"\n\nLayer #%d\n name:%ls\n enabled:%d\n type:%d\n color:(%f,%f,%f)\n removeDisp%d\n transformNodeOn:%d",
                    static_cast<int>(i), l.name.data(), l.enabled, static_cast<int>(l.type), static_cast<double>(l.color.r),
                    static_cast<double>(l.color.g), static_cast<double>(l.color.b), l.removeDisp, l.transformNodeOn);
     if (l.type != CAT_LAYER_TYPE_CATMOTION) continue;
-    text += Format("\n numSubLayers:%d\n walkMode:%d\n PathNode:%" PRIuPTR "\n stepMasks:%d\n notWeldedBranches:\n",
+    text += Format(L"\n numSubLayers:%d\n walkMode:%d\n PathNode:%" PRIuPTR "\n stepMasks:%d\n notWeldedBranches:\n",
                    l.numSubLayers, static_cast<int>(l.walkMode), AddressOf(l.pathNode), l.stepMasks);
     if (l.notWeldedBranches.empty()) text += L"  none\n";
     for (const CATBranch& branch : l.notWeldedBranches) {
@@ -399,11 +401,11 @@ WStr RefAnimCAT::GetCATDataString() {
   for (size_t i = 0; i < limbs_.size(); ++i) {
     const CATLimb& limb = limbs_[i];
     if (limb.control)
-      text += Format("\nLimb #%d, control: %" PRIuPTR ", name: %ls, hasIKTarget: %d, hasUpNode: %d", static_cast<int>(i),
+      text += Format(L"\nLimb #%d, control: %" PRIuPTR ", name: %ls, hasIKTarget: %d, hasUpNode: %d", static_cast<int>(i),
                      AddressOf(limb.control), GetLimbKey(limb.control).data(), limb.hasIKTarget ? 1 : 0,
                      limb.hasUpNode ? 1 : 0);
     else
-      text += Format("\nLimb #%d, control: Undefined, name: None, hasIKTarget: %d, hasUpNode: %d", static_cast<int>(i),
+      text += Format(L"\nLimb #%d, control: Undefined, name: None, hasIKTarget: %d, hasUpNode: %d", static_cast<int>(i),
                      limb.hasIKTarget ? 1 : 0, limb.hasUpNode ? 1 : 0);
   }
   text += L"\n\nCreated IKTargets: ";
