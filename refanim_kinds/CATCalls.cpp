@@ -51,8 +51,8 @@ float CallFloat(FPInterface* fpi, FunctionID fid, bool* ok) {
 
 WStr CallText(FPInterface* fpi, FunctionID fid, bool* ok) {
   FPValue r;
-  bool good = Call(fpi, fid, r) && !FPIsTab(r.type) &&
-              (FPBaseType(r.type) == TYPE_TSTR || FPBaseType(r.type) == TYPE_STRING);
+  bool good =
+      Call(fpi, fid, r) && !FPIsTab(r.type) && (FPBaseType(r.type) == TYPE_TSTR || FPBaseType(r.type) == TYPE_STRING);
   if (ok) *ok = good;
   return good ? r.GetText() : WStr();
 }

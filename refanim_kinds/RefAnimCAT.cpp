@@ -298,7 +298,8 @@ void RefAnimCAT::ReadLimbs(Animatable* control) {
     if (!limb || !cat::Has(entry, cat::kControlInterface)) continue;
     limbs_[i].hasIKTarget = cat::CallNode(limb, cat::kGetIKTarget) ? 1 : 0;
     limbs_[i].hasUpNode = cat::CallNode(limb, cat::kGetUpNode) ? 1 : 0;
-    if (auto* target = dynamic_cast<ReferenceTarget*>(entry)) ReplaceReference(FirstLimbRef() + static_cast<int>(i), target);
+    if (auto* target = dynamic_cast<ReferenceTarget*>(entry))
+      ReplaceReference(FirstLimbRef() + static_cast<int>(i), target);
   }
 }
 
@@ -400,14 +401,16 @@ void RefAnimCAT::MarkModified(std::uint16_t bit) {
 }
 
 void RefAnimCAT::CompareColourMode() {
-  auto v = static_cast<std::uint8_t>(cat::CallInt(cat::GetInterface(GetAnim(), cat::kParentInterface), cat::kGetColourMode));
+  auto v =
+      static_cast<std::uint8_t>(cat::CallInt(cat::GetInterface(GetAnim(), cat::kParentInterface), cat::kGetColourMode));
   if (v == rigColoringMode_) return;
   rigColoringMode_ = v;
   MarkModified(CAT_OVR_COLOUR_MODE);
 }
 
 void RefAnimCAT::CompareCATMode() {
-  auto v = static_cast<std::uint8_t>(cat::CallInt(cat::GetInterface(GetAnim(), cat::kParentInterface), cat::kGetCATMode));
+  auto v =
+      static_cast<std::uint8_t>(cat::CallInt(cat::GetInterface(GetAnim(), cat::kParentInterface), cat::kGetCATMode));
   if (v == catMode_) return;
   catMode_ = v;
   MarkModified(CAT_OVR_CAT_MODE);
@@ -463,8 +466,7 @@ bool RefAnimCAT::LayersDiffer(Animatable* control) {
     now.removeDisp = cat::CallInt(ctrl, cat::kGetRemoveDisp) ? 1 : 0;
     now.transformNodeOn = cat::CallInt(ctrl, cat::kGetTransformNodeOn) ? 1 : 0;
     now.type = LayerTypeOf(cat::CallText(ctrl, cat::kGetLayerType));
-    if (now.enabled != old.enabled || now.removeDisp != old.removeDisp ||
-        now.transformNodeOn != old.transformNodeOn)
+    if (now.enabled != old.enabled || now.removeDisp != old.removeDisp || now.transformNodeOn != old.transformNodeOn)
       return true;
     if (now.color.r != old.color.r || now.color.g != old.color.g || now.color.b != old.color.b) return true;
     if (!(now.name == old.name) || now.type != old.type) return true;
@@ -542,8 +544,9 @@ void RefAnimCAT::Collect(Animatable*) {
       for (int j = 0; j < root->NumSubs(); ++j) {
         Animatable* layer = root->SubAnim(j);
         auto* maker = layer && cat::Has(layer, cat::kControlInterface) ? dynamic_cast<ReferenceMaker*>(layer) : nullptr;
-        auto* node = maker && maker->NumRefs() > kLayerNodeRef ? dynamic_cast<INode*>(maker->GetReference(kLayerNodeRef))
-                                                               : nullptr;
+        auto* node = maker && maker->NumRefs() > kLayerNodeRef
+                         ? dynamic_cast<INode*>(maker->GetReference(kLayerNodeRef))
+                         : nullptr;
         if (node && !GetRefNodeFromAnim(node)) AdoptNode(node, nullptr);
       }
     }

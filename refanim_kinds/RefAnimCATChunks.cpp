@@ -3,11 +3,11 @@
 // come from their own chunks, so a count cannot make the tables larger than
 // what the file holds.
 #include <algorithm>
-#include <cstdarg>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
-#include <cwchar>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 #include "INode.h"
@@ -30,9 +30,12 @@ struct Labels {
   const MCHAR* label;
 };
 constexpr Labels kLabels[] = {
-    {CAT_OVR_LAYERS, L"layers, "},           {CAT_OVR_COLOUR_MODE, L"rigColoringMode, "},
-    {CAT_OVR_CAT_MODE, L"CATMode, "},        {CAT_OVR_CAT_UNITS, L"CATUnits, "},
-    {CAT_OVR_TRACK_DISPLAY, L"TrackDisplay, "}, {CAT_OVR_LENGTH_AXIS, L"LengthAxis, "},
+    {CAT_OVR_LAYERS, L"layers, "},
+    {CAT_OVR_COLOUR_MODE, L"rigColoringMode, "},
+    {CAT_OVR_CAT_MODE, L"CATMode, "},
+    {CAT_OVR_CAT_UNITS, L"CATUnits, "},
+    {CAT_OVR_TRACK_DISPLAY, L"TrackDisplay, "},
+    {CAT_OVR_LENGTH_AXIS, L"LengthAxis, "},
     {CAT_OVR_OPTIONAL_NODE, L"optionalNode, "},
 };
 
@@ -384,9 +387,10 @@ WStr RefAnimCAT::GetCATDataString() {
   WStr text = L"\n\nCAT Layers: ";
   for (size_t i = 0; i < layers_.size(); ++i) {
     const CATLayer& l = layers_[i];
-    text += Format(L"\n\nLayer #%d\n name:%ls\n enabled:%d\n type:%d\n color:(%f,%f,%f)\n removeDisp%d\n transformNodeOn:%d",
-                   static_cast<int>(i), l.name.data(), l.enabled, static_cast<int>(l.type), static_cast<double>(l.color.r),
-                   static_cast<double>(l.color.g), static_cast<double>(l.color.b), l.removeDisp, l.transformNodeOn);
+    text += Format(
+        L"\n\nLayer #%d\n name:%ls\n enabled:%d\n type:%d\n color:(%f,%f,%f)\n removeDisp%d\n transformNodeOn:%d",
+        static_cast<int>(i), l.name.data(), l.enabled, static_cast<int>(l.type), static_cast<double>(l.color.r),
+        static_cast<double>(l.color.g), static_cast<double>(l.color.b), l.removeDisp, l.transformNodeOn);
     if (l.type != CAT_LAYER_TYPE_CATMOTION) continue;
     text += Format(L"\n numSubLayers:%d\n walkMode:%d\n PathNode:%" PRIuPTR "\n stepMasks:%d\n notWeldedBranches:\n",
                    l.numSubLayers, static_cast<int>(l.walkMode), AddressOf(l.pathNode), l.stepMasks);
@@ -401,9 +405,9 @@ WStr RefAnimCAT::GetCATDataString() {
   for (size_t i = 0; i < limbs_.size(); ++i) {
     const CATLimb& limb = limbs_[i];
     if (limb.control)
-      text += Format(L"\nLimb #%d, control: %" PRIuPTR ", name: %ls, hasIKTarget: %d, hasUpNode: %d", static_cast<int>(i),
-                     AddressOf(limb.control), GetLimbKey(limb.control).data(), limb.hasIKTarget ? 1 : 0,
-                     limb.hasUpNode ? 1 : 0);
+      text += Format(L"\nLimb #%d, control: %" PRIuPTR ", name: %ls, hasIKTarget: %d, hasUpNode: %d",
+                     static_cast<int>(i), AddressOf(limb.control), GetLimbKey(limb.control).data(),
+                     limb.hasIKTarget ? 1 : 0, limb.hasUpNode ? 1 : 0);
     else
       text += Format(L"\nLimb #%d, control: Undefined, name: None, hasIKTarget: %d, hasUpNode: %d", static_cast<int>(i),
                      limb.hasIKTarget ? 1 : 0, limb.hasUpNode ? 1 : 0);

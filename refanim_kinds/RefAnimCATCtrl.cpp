@@ -57,7 +57,8 @@ WStr RefAnimCATCtrl::GetTypeName() {
 
 Matrix3 RefAnimCATCtrl::ReadTransform(Animatable* control) {
   Matrix3 m;
-  if (!cat::CallMatrix(cat::GetInterface(control, cat::kTransformInterface), cat::kGetTransform, m)) return GetIdentityMatrix();
+  if (!cat::CallMatrix(cat::GetInterface(control, cat::kTransformInterface), cat::kGetTransform, m))
+    return GetIdentityMatrix();
   return m;
 }
 

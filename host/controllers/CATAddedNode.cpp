@@ -40,12 +40,13 @@ ParamBlockDesc2& ObjectParams() {
 }  // namespace
 
 CATAddedControl::CATAddedControl()
-    : control_(std::make_unique<CATFunctionInterface>(
-          CAT_CONTROL_INTERFACE, [this](FunctionID fid, FPValue& result, FPParams&) {
-            if (fid != catcontrol::kGetCATParentNode) return FPS_NO_SUCH_FUNCTION;
-            result.LoadNode(host::FindNodeOfController(parent_));
-            return FPS_OK;
-          })) {}
+    : control_(std::make_unique<CATFunctionInterface>(CAT_CONTROL_INTERFACE,
+                                                      [this](FunctionID fid, FPValue& result, FPParams&) {
+                                                        if (fid != catcontrol::kGetCATParentNode)
+                                                          return FPS_NO_SUCH_FUNCTION;
+                                                        result.LoadNode(host::FindNodeOfController(parent_));
+                                                        return FPS_OK;
+                                                      })) {}
 
 CATAddedControl::~CATAddedControl() = default;
 

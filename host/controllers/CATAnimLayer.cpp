@@ -57,8 +57,7 @@ constexpr TypeNames kTypeNames[] = {
 
 CATAnimLayer::CATAnimLayer(bool loading, const WStr& name, int type)
     : control_(std::make_unique<CATFunctionInterface>(
-          CAT_CONTROL_INTERFACE,
-          [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchControl(f, r, p); })),
+          CAT_CONTROL_INTERFACE, [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchControl(f, r, p); })),
       motionInterface_(std::make_unique<CATFunctionInterface>(
           CAT_MOTION_INTERFACE, [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchMotion(f, r, p); })) {
   if (loading) return;

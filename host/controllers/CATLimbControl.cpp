@@ -42,8 +42,7 @@ CATLimbControl::CATLimbControl(bool loading)
     : limb_(std::make_unique<CATFunctionInterface>(
           CAT_LIMB_INTERFACE, [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchLimb(f, r, p); })),
       control_(std::make_unique<CATFunctionInterface>(
-          CAT_CONTROL_INTERFACE,
-          [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchControl(f, r, p); })) {
+          CAT_CONTROL_INTERFACE, [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchControl(f, r, p); })) {
   if (!loading) LimbDesc().MakeAutoParamBlocks(this);
 }
 

@@ -119,8 +119,8 @@ bool ReadUtf16File(const WStr& path, std::wstring& text) {
   if (bytes.size() % 2 != 0) return false;
   text.clear();
   for (size_t i = 0; i < bytes.size(); i += 2)
-    text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) |
-                                        (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    text.push_back(
+        static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
   return true;
 }
 

@@ -27,8 +27,7 @@ host::StdClassDesc& PartDesc() {
 CATPartControl::CATPartControl(const WStr& name)
     : name_(name),
       control_(std::make_unique<CATFunctionInterface>(
-          CAT_CONTROL_INTERFACE,
-          [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchControl(f, r, p); })),
+          CAT_CONTROL_INTERFACE, [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchControl(f, r, p); })),
       transform_(std::make_unique<CATFunctionInterface>(
           CAT_TRANSFORM_INTERFACE,
           [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchTransform(f, r, p); })) {}

@@ -20,8 +20,7 @@ host::StdClassDesc& BoneDesc() {
 host::StdClassDesc& HubDesc() {
   static host::StdClassDesc desc(
       GEOMOBJECT_CLASS_ID, CAT_HUB_OBJECT_CLASS_ID, L"HubObject", L"CAT",
-      [](BOOL loading) -> void* { return static_cast<Animatable*>(new CATBoneObject(loading != FALSE, true)); },
-      false);
+      [](BOOL loading) -> void* { return static_cast<Animatable*>(new CATBoneObject(loading != FALSE, true)); }, false);
   return desc;
 }
 

@@ -182,14 +182,14 @@ ScriptValue GetLayerFn(ScriptCall& call) {
   if (SameScriptName(prop, L"weight")) return ScriptValue::Float(layer->GetWeight());
   if (SameScriptName(prop, L"enabled")) return ScriptValue::Bool(pb->GetInt(catlayer_enabled) != 0);
   if (SameScriptName(prop, L"removeDisp")) return ScriptValue::Bool(pb->GetInt(catlayer_remove_disp) != 0);
-  if (SameScriptName(prop, L"transformNodeOn"))
-    return ScriptValue::Bool(pb->GetInt(catlayer_transform_node_on) != 0);
+  if (SameScriptName(prop, L"transformNodeOn")) return ScriptValue::Bool(pb->GetInt(catlayer_transform_node_on) != 0);
   if (SameScriptName(prop, L"stepMasks")) return ScriptValue::Bool(pb->GetInt(catlayer_step_masks) != 0);
   if (SameScriptName(prop, L"colour") || SameScriptName(prop, L"color")) {
     Point3 c = pb->GetPoint3(catlayer_colour);
     return ScriptValue::Color(c.x, c.y, c.z);
   }
-  if (SameScriptName(prop, L"walkMode")) return ScriptValue::Integer(MotionBlock(layer, call)->GetInt(catmotion_walk_mode));
+  if (SameScriptName(prop, L"walkMode"))
+    return ScriptValue::Integer(MotionBlock(layer, call)->GetInt(catmotion_walk_mode));
   if (SameScriptName(prop, L"pathNode"))
     return ScriptValue::HostObject(MotionBlock(layer, call)->GetINode(catmotion_path_node));
   if (SameScriptName(prop, L"subLayers")) {
@@ -293,7 +293,8 @@ ScriptValue GetRigFn(ScriptCall& call) {
     const MCHAR* axis = pb->GetStr(catparent_length_axis);
     return ScriptValue::String(WStr(axis ? axis : L""));
   }
-  if (layers && SameScriptName(prop, L"trackDisplay")) return ScriptValue::Integer(layers->GetInt(catroot_track_display));
+  if (layers && SameScriptName(prop, L"trackDisplay"))
+    return ScriptValue::Integer(layers->GetInt(catroot_track_display));
   if (layers && SameScriptName(prop, L"layerIndexA")) return ScriptValue::Integer(layers->GetInt(catroot_index_a));
   if (layers && SameScriptName(prop, L"layerIndexB")) return ScriptValue::Integer(layers->GetInt(catroot_index_b));
   if (SameScriptName(prop, L"optionalNode")) return ScriptValue::HostObject(pb->GetINode(catparent_optional_node));
@@ -339,11 +340,10 @@ ScriptValue FindPartFn(ScriptCall& call) {
   RegisterScriptFunction(L"catBonePos", BonePosFn);
   RegisterScriptFunction(L"catSetRig", SetRigFn);
   RegisterScriptFunction(L"catGetRig", GetRigFn);
-  RegisterScriptFunction(L"catCreateOptionalNode",
-                         [](ScriptCall& call) {
-                           call.RequireArgs(1);
-                           return ScriptValue::HostObject(RigArg(call)->CreateOptionalNode());
-                         });
+  RegisterScriptFunction(L"catCreateOptionalNode", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::HostObject(RigArg(call)->CreateOptionalNode());
+  });
   return true;
 }();
 

@@ -59,11 +59,9 @@ TEST_F(CATRigRecordTest, PrintDataDescribesTheRigRecord) {
   EXPECT_NE(text.find("\n\nLayer #1\n name:Lean\n enabled:1\n type:1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nLimb #0, control: #, name: PelvisLegLLeg, hasIKTarget: 1, hasUpNode: 0"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("\nLimb #2, control: #, name: RibcageArmLArm, hasIKTarget: 0, hasUpNode: 1"),
-            std::string::npos)
+  EXPECT_NE(text.find("\nLimb #2, control: #, name: RibcageArmLArm, hasIKTarget: 0, hasUpNode: 1"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("\n\nCreated IKTargets: \nPelvisLegLLeg\n\nCreated UpNodes: \nRibcageArmLArm"),
-            std::string::npos)
+  EXPECT_NE(text.find("\n\nCreated IKTargets: \nPelvisLegLLeg\n\nCreated UpNodes: \nRibcageArmLArm"), std::string::npos)
       << text;
   EXPECT_NE(text.find("\n\nOverridden Params: layers, CATMode, CATUnits, "), std::string::npos) << text;
 }
@@ -92,10 +90,19 @@ TEST_F(CATRigRecordTest, SavedSceneOpensWithTheSameRecord) {
     float units;
   };
   auto fields = [](RefAnimCAT* r) {
-    return Fields{r->GetOverriddenParams(), r->GetLayerIndexA(), r->GetLayerIndexB(), r->GetColourMode(),
-                  r->GetCATMode(), r->GetTrackDisplay(), r->GetLengthAxis(), r->HasOptionalNode(),
-                  r->GetRigNodeCount(), r->GetBoneCount(), r->GetCreatedIKTargets().Count(),
-                  r->GetCreatedUpNodes().Count(), r->GetCATUnits()};
+    return Fields{r->GetOverriddenParams(),
+                  r->GetLayerIndexA(),
+                  r->GetLayerIndexB(),
+                  r->GetColourMode(),
+                  r->GetCATMode(),
+                  r->GetTrackDisplay(),
+                  r->GetLengthAxis(),
+                  r->HasOptionalNode(),
+                  r->GetRigNodeCount(),
+                  r->GetBoneCount(),
+                  r->GetCreatedIKTargets().Count(),
+                  r->GetCreatedUpNodes().Count(),
+                  r->GetCATUnits()};
   };
   const Fields saved = fields(before);
   const WStr user = FilePath("user.max");

@@ -2,10 +2,10 @@
 // their types, the walk cycle's preset, undo of layer edits, and a save and
 // open that keeps the rig's layers, walk cycle, limbs' helpers and pose.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "CATAnimLayer.h"
 #include "CATMotionBranch.h"
