@@ -71,14 +71,20 @@ TEST_F(CATRigReloadTest, UsersRigWorkComesBackWithTheMastersChanges) {
   EXPECT_EQ(Count(L"Bob"), 1);
 }
 
+// Each way a user reloads, again and again: the rig's override runs every
+// time, not only the first.
 TEST_F(CATRigReloadTest, EveryReloadReappliesTheRig) {
   SaveMaster();
   Reference();
   Animate();
-  for (int i = 0; i < 3; ++i) {
+  const MCHAR* reloads[] = {L"ref.Reload()", L"Vantorel.ReloadVantorel #(1)", L"ref.Unload()\nref.Reload()",
+                            L"ref.Reload()"};
+  for (const MCHAR* reload : reloads) {
     ChangeMaster();
-    EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+    Run(reload);
+    SCOPED_TRACE(WStr(reload).ToUTF8());
     ExpectWorkIsBack();
+    EXPECT_FLOAT_EQ(Run(L"(catBonePos $BobRArm1).x").f, -30.0f);
   }
 }
 
