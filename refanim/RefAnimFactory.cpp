@@ -40,6 +40,8 @@
 #include "refanim_kinds/RefAnimPointObj.h"
 #include "refanim_kinds/RefAnimSkin.h"
 #include "refanim_kinds/RefAnimWithRefsMod.h"
+#include "refanim_kinds/RefAnimCAT.h"
+#include "refanim_kinds/RefAnimCATCtrl.h"
 
 namespace {
 
@@ -158,6 +160,10 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimDerivObj;
     case REFANIM_KIND_BEVELPROFILE:
       return new RefAnimBevelProfile;
+    case REFANIM_KIND_CAT:
+      return new RefAnimCAT;
+    case REFANIM_KIND_CATCTRL:
+      return new RefAnimCATCtrl;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -58,6 +58,12 @@ bool IsIntTabBase(int base) {
   return base == TYPE_INT || base == TYPE_BOOL || base == TYPE_INDEX || base == TYPE_ENUM || base == TYPE_TIMEVALUE ||
          base == TYPE_RADIOBTN_INDEX || base == TYPE_DWORD || base == TYPE_bool;
 }
+// Values held by pointer and owned by the value (copied with it).
+bool IsOwnedMatrix(int type) { return !FPIsTab(type) && FPBaseType(type) == TYPE_MATRIX3; }
+bool IsOwnedColor(int type) {
+  return !FPIsTab(type) && (FPBaseType(type) == TYPE_COLOR || FPBaseType(type) == TYPE_RGBA);
+}
+
 bool IsRefTabBase(int base) { return base == TYPE_REFTARG || base == TYPE_MTL || base == TYPE_TEXMAP; }
 bool IsFloatTabBase(int base) { return KindOf(base) == VarKind::Double; }
 
@@ -112,6 +118,16 @@ void ReadVarValue(FPValue& v, int type, va_list* ap, bool nullStaysNull = false)
     return;
   }
   int base = FPBaseType(type);
+  if (IsOwnedMatrix(type)) {  // a matrix is copied (null: the identity)
+    auto* from = va_arg(*ap, const Matrix3*);
+    v.LoadMatrix3(type, from ? *from : Matrix3());
+    return;
+  }
+  if (IsOwnedColor(type)) {  // a colour is copied (null: black)
+    auto* from = va_arg(*ap, const Color*);
+    v.LoadColor(type, from ? *from : Color());
+    return;
+  }
   if (base == TYPE_BITARRAY) {  // a bit array is copied (null: an empty one)
     auto* from = va_arg(*ap, const BitArray*);
     if (!from && nullStaysNull) {
@@ -228,6 +244,14 @@ void FPValue::CopyFrom(const FPValue& o) {
     bits = o.bits ? new BitArray(*o.bits) : nullptr;
     return;
   }
+  if (IsOwnedMatrix(type)) {
+    m = o.m ? new Matrix3(*o.m) : nullptr;
+    return;
+  }
+  if (IsOwnedColor(type)) {
+    clr = o.clr ? new Color(*o.clr) : nullptr;
+    return;
+  }
   if (KindOf(base) == VarKind::Text && o.s == o.ownedText_.data()) {
     ownedText_ = o.ownedText_;
     s = ownedText_.data();
@@ -257,6 +281,10 @@ void FPValue::Free() {
     delete bits;
   } else if (IsPoint2ByValue(type)) {
     delete p2;
+  } else if (IsOwnedMatrix(type)) {
+    delete m;
+  } else if (IsOwnedColor(type)) {
+    delete clr;
   }
   type = TYPE_VOID;
   i64_ = 0;
@@ -338,6 +366,18 @@ void FPValue::LoadPoint2Ref(Point2* point) {
   Free();
   type = TYPE_POINT2 | TYPE_BY_REF;
   p2 = point;
+}
+
+void FPValue::LoadMatrix3(int t, const Matrix3& value) {
+  Free();
+  type = t;
+  m = new Matrix3(value);
+}
+
+void FPValue::LoadColor(int t, const Color& value) {
+  Free();
+  type = t;
+  clr = new Color(value);
 }
 
 void FPValue::LoadUndefined() {

@@ -108,6 +108,7 @@ enum ParamType2 : int {
   TYPE_POINT2_BV = TYPE_POINT2 | TYPE_BY_VAL,        // 0x201E
   TYPE_COLOR_BV = TYPE_COLOR | TYPE_BY_VAL,          // 0x203E
   TYPE_INODE_TAB_BV = TYPE_INODE_TAB | TYPE_BY_VAL,  // 0x2811
+  TYPE_MATRIX3_BV = TYPE_MATRIX3 | TYPE_BY_VAL,      // 0x2014
   TYPE_INT_TAB_BV = TYPE_INT_TAB | TYPE_BY_VAL,
   TYPE_INDEX_TAB_BV = TYPE_INDEX_TAB | TYPE_BY_VAL,
   TYPE_REFTARG_TAB_BV = TYPE_REFTARG_TAB | TYPE_BY_VAL,
@@ -191,6 +192,8 @@ class HOST_API FPValue {
     INodeTab* n_tab;               // INODE_TAB (owned)
     Tab<WStr*>* tstr_tab;          // TSTR_TAB (owned, with its texts)
     Point2* p2;                    // POINT2_BV (owned); POINT2 by reference (not owned)
+    Matrix3* m;                    // MATRIX3 (owned)
+    Color* clr;                    // COLOR, RGBA (owned)
     long long i64_;
   };
 
@@ -216,6 +219,9 @@ class HOST_API FPValue {
   void LoadPoint2(const Point2& point);
   // A Point2 by reference (the caller's point; the callee may write it).
   void LoadPoint2Ref(Point2* point);
+  // A matrix or a colour is copied into the value.
+  void LoadMatrix3(int t, const Matrix3& value);
+  void LoadColor(int t, const Color& value);
 
   // Text of a STRING/FILENAME/NAME/TSTR value, else empty.
   WStr GetText() const;
@@ -231,7 +237,8 @@ class HOST_API FPParams {
   FPParams() = default;
   // count pairs (type code, value): int for int-like types, double for
   // floats, const MCHAR* for texts, a pointer for objects and tables (a
-  // table is copied; the caller keeps its own; null gives an empty one),
+  // table, a matrix or a colour is copied; the caller keeps its own; null
+  // gives an empty table),
   // a Point2* for TYPE_POINT2_BV (copied) and for TYPE_POINT2 | TYPE_BY_REF
   // (kept).
   FPParams(int count, ...);

@@ -1,0 +1,13 @@
+#include "refanim_kinds/CATFootPrintsRestore.h"
+
+#include "INode.h"
+
+CATFootPrintsRestore::CATFootPrintsRestore(const INodeTab& nodes) : nodes_(nodes) {
+  for (INode* node : nodes_) transforms_.push_back(node ? node->GetNodeTM(0) : Matrix3());
+}
+
+void CATFootPrintsRestore::EndHold() {
+  // The host has no animate mode: the transforms are set as they stand.
+  for (int i = 0; i < nodes_.Count(); ++i)
+    if (INode* node = nodes_[i]) node->SetNodeTM(0, transforms_[static_cast<size_t>(i)]);
+}
