@@ -9,6 +9,7 @@
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
+#include "model/VantorelRefMessages.h"
 
 namespace {
 
@@ -89,7 +90,16 @@ void PreSave(void*, NotifyInfo*) {
   PruneAllRefLayers();
 }
 void PostSave(void*, NotifyInfo*) {}
-void OnNodeLinked(void*, NotifyInfo*) {}
+// A node got a new parent: its record notes the parent; a referenced
+// parent's record notes the user's child. In every phase.
+void OnNodeLinked(void*, NotifyInfo* info) {
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  if (!node) return;
+  node->NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_LINKED);
+  INode* parent = node->GetParentNode();
+  if (parent && !parent->IsRootNode())
+    parent->NotifyDependents(FOREVER, reinterpret_cast<PartID>(node), REFMSG_VT_CHILD_LINKED);
+}
 void RelayNotify150ToTarget(void*, NotifyInfo*) {}
 void RelayNotify199ToNodes(void*, NotifyInfo*) {}
 void RelayNotify197ToNodes(void*, NotifyInfo*) {}

@@ -18,6 +18,7 @@
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "core/Settings.h"
+#include "core/WaitCursor.h"
 #include "engine/DuplicatedNames.h"
 #include "engine/ErrorReports.h"
 #include "engine/HelperOperations.h"
@@ -366,6 +367,7 @@ int LoadReference(VantorelHelper* helper) {
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;
   }
+  ShowWaitCursor();
   Interface* ip = GetCOREInterface();
   const int savedPhase = GetOperationPhase();
   SetOperationPhase(VT_PHASE_LOAD);
@@ -510,18 +512,22 @@ int LoadReference(VantorelHelper* helper) {
       ip->ReplacePrompt(L"Reference Loaded");
     }
     SetOperationPhase(savedPhase);
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
   } catch (const MAXException& e) {
     hold.Restore();
     AbortLoad(helper, L"Error Loading Reference", merged.nodes, TRUE, openedBracket && IsInOperation(), step, &e);
     DeleteLeftovers(helper, toDelete.nodes);
-    // Listeners of the load broadcasts always see the pair.
+    // Listeners of the load broadcasts always see the pair, and the wait
+    // cursor does not outlive the load.
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;
   } catch (...) {
     hold.Restore();
     AbortLoad(helper, L"Error Loading Reference", merged.nodes, TRUE, openedBracket && IsInOperation(), step, nullptr);
     DeleteLeftovers(helper, toDelete.nodes);
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;
   }
