@@ -1,10 +1,7 @@
 #include "AssetEnum.h"
 
-#include <unordered_set>
-
-#include "INode.h"
-#include "Interface.h"
 #include "ReferenceMaker.h"
+#include "ReferenceTarget.h"
 
 void ReferenceMaker::EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) {
   if (flags & FILE_ENUM_CHECK_AWORK1) {
@@ -18,38 +15,3 @@ void ReferenceMaker::EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) {
 void RecordInputAsset(const AssetUser& asset, AssetEnumCallback& callback, DWORD /*flags*/) {
   if (asset.IsValid()) callback.RecordAsset(asset);
 }
-
-namespace {
-
-void ClearWorkFlags(Animatable* anim, std::unordered_set<Animatable*>& seen) {
-  if (!anim || !seen.insert(anim).second) return;
-  anim->ClearAFlag(A_WORK1);
-  auto* maker = dynamic_cast<ReferenceMaker*>(anim);
-  if (!maker) return;
-  for (int i = 0; i < maker->NumRefs(); ++i) ClearWorkFlags(maker->GetReference(i), seen);
-}
-
-void CollectNodes(INode* node, std::vector<INode*>& nodes) {
-  for (int i = 0; i < node->NumberOfChildren(); ++i) {
-    INode* child = node->GetChildNode(i);
-    if (!child) continue;
-    nodes.push_back(child);
-    CollectNodes(child, nodes);
-  }
-}
-
-}  // namespace
-
-namespace host {
-
-void EnumerateSceneAssets(AssetEnumCallback& callback, DWORD flags) {
-  std::vector<INode*> nodes;
-  CollectNodes(GetCOREInterface()->GetRootNode(), nodes);
-  if (flags & FILE_ENUM_CHECK_AWORK1) {
-    std::unordered_set<Animatable*> seen;
-    for (INode* node : nodes) ClearWorkFlags(node, seen);
-  }
-  for (INode* node : nodes) node->EnumAuxFiles(callback, flags);
-}
-
-}  // namespace host

@@ -1,0 +1,43 @@
+// The asset tools' walk over the scene (AssetEnum.h).
+#include <unordered_set>
+#include <vector>
+
+#include "AssetEnum.h"
+#include "INode.h"
+#include "Interface.h"
+#include "ReferenceMaker.h"
+
+namespace {
+
+void ClearWorkFlags(Animatable* anim, std::unordered_set<Animatable*>& seen) {
+  if (!anim || !seen.insert(anim).second) return;
+  anim->ClearAFlag(A_WORK1);
+  auto* maker = dynamic_cast<ReferenceMaker*>(anim);
+  if (!maker) return;
+  for (int i = 0; i < maker->NumRefs(); ++i) ClearWorkFlags(maker->GetReference(i), seen);
+}
+
+void CollectNodes(INode* node, std::vector<INode*>& nodes) {
+  for (int i = 0; i < node->NumberOfChildren(); ++i) {
+    INode* child = node->GetChildNode(i);
+    if (!child) continue;
+    nodes.push_back(child);
+    CollectNodes(child, nodes);
+  }
+}
+
+}  // namespace
+
+namespace host {
+
+void EnumerateSceneAssets(AssetEnumCallback& callback, DWORD flags) {
+  std::vector<INode*> nodes;
+  CollectNodes(GetCOREInterface()->GetRootNode(), nodes);
+  if (flags & FILE_ENUM_CHECK_AWORK1) {
+    std::unordered_set<Animatable*> seen;
+    for (INode* node : nodes) ClearWorkFlags(node, seen);
+  }
+  for (INode* node : nodes) node->EnumAuxFiles(callback, flags);
+}
+
+}  // namespace host
