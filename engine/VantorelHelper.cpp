@@ -361,7 +361,8 @@ void VantorelHelper::RememberDeletedNode(RefNode* record) {
   nodesToDelete_.Append(new WStr(record->GetName()));
   // The undo record holds the one name, not a copy of the list: a step that
   // deletes many referenced nodes stays linear.
-  if (theHold.Holding()) theHold.Put(DeletedNameRestore::Appended(&nodesToDelete_, *nodesToDelete_[nodesToDelete_.Count() - 1]));
+  if (theHold.Holding())
+    theHold.Put(DeletedNameRestore::Appended(&nodesToDelete_, *nodesToDelete_[nodesToDelete_.Count() - 1]));
   DeleteReference(2 + index);
 }
 

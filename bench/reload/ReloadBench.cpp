@@ -238,8 +238,8 @@ std::string CheckEdits(VantorelHelper* helper, int nodes, bool paramsAndControll
 }
 
 void Report(benchmark::State& state, int nodes) {
-  state.counters["NodesPerSecond"] = benchmark::Counter(static_cast<double>(nodes) * static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate);
+  state.counters["NodesPerSecond"] = benchmark::Counter(
+      static_cast<double>(nodes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["PeakRSSPerNode"] = PeakRssBytes() / nodes;
 }
 

@@ -23,11 +23,10 @@ DWORD CreationWireColor() {
 
 TEST_F(HelperCreationTest, TwoClicksPlaceTheHelperWithTheCreationColour) {
   using host::MouseEvent;
-  INode* node = host::CreateWithMouse(GetVantorelHelperDesc(), {MouseEvent{MOUSE_MOVE, {3, 4}},
-                                                                MouseEvent{MOUSE_POINT, {10, 20}},
-                                                                MouseEvent{MOUSE_MOVE, {15, 25}},
-                                                                MouseEvent{MOUSE_POINT, {30, 40}},
-                                                                MouseEvent{MOUSE_MOVE, {99, 99}}});
+  INode* node = host::CreateWithMouse(
+      GetVantorelHelperDesc(),
+      {MouseEvent{MOUSE_MOVE, {3, 4}}, MouseEvent{MOUSE_POINT, {10, 20}}, MouseEvent{MOUSE_MOVE, {15, 25}},
+       MouseEvent{MOUSE_POINT, {30, 40}}, MouseEvent{MOUSE_MOVE, {99, 99}}});
   ASSERT_NE(node, nullptr);
   ASSERT_NE(GetHelperOfNode(node), nullptr);
   EXPECT_EQ(node->GetWireColor(), CreationWireColor());

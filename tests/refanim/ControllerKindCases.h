@@ -32,7 +32,9 @@ struct ControllerCase {
   std::function<bool(Control* ctrl)> edited;
 };
 
-inline Control* NewFloat() { return static_cast<Control*>(CreateInstance(CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID)); }
+inline Control* NewFloat() {
+  return static_cast<Control*>(CreateInstance(CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID));
+}
 
 inline IParamBlock2* BoxParams(INode* node) { return node->GetObjectRef()->FindBaseObject()->GetParamBlock(0); }
 
