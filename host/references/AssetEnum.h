@@ -7,7 +7,8 @@
 // The enumeration walks the scene from its root through every reference;
 // with FILE_ENUM_CHECK_AWORK1 an animatable reached twice (an instance) is
 // told once: the walk marks each one with the first work flag, cleared on
-// every animatable of the scene before it starts.
+// every animatable of the scene before it starts. A node deleted while the
+// walk runs (a tool replaced a file through an accessor) is passed over.
 #pragma once
 
 #include <vector>

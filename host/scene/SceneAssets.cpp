@@ -37,7 +37,15 @@ void EnumerateSceneAssets(AssetEnumCallback& callback, DWORD flags) {
     std::unordered_set<Animatable*> seen;
     for (INode* node : nodes) ClearWorkFlags(node, seen);
   }
-  for (INode* node : nodes) node->EnumAuxFiles(callback, flags);
+  // A tool may replace a file through an accessor while the walk runs, and
+  // the object may then change the scene (a reference reloads): each node
+  // is found again by its handle, nodes deleted meanwhile are passed over.
+  std::vector<ULONG> handles;
+  handles.reserve(nodes.size());
+  for (INode* node : nodes) handles.push_back(node->GetHandle());
+  Interface* ip = GetCOREInterface();
+  for (ULONG handle : handles)
+    if (INode* node = ip->GetINodeByHandle(handle)) node->EnumAuxFiles(callback, flags);
 }
 
 }  // namespace host
