@@ -18,6 +18,7 @@
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "core/Settings.h"
+#include "core/WaitCursor.h"
 #include "engine/DuplicatedNames.h"
 #include "engine/ErrorReports.h"
 #include "engine/HelperOperations.h"
@@ -43,25 +44,49 @@ using Clock = std::chrono::steady_clock;
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A node list the load keeps while host notifications add and delete
-// nodes: membership is hashed so that the many deletions of a reload cost
-// nothing for nodes that are not listed.
-struct TrackedNodes {
-  INodeTab nodes;
-  std::unordered_set<INode*> members;
-
+// nodes. Each member maps to the place of its live entry; a removal only
+// forgets the member (its entry stays, dead, until the list is read whole),
+// so any number of deletions costs time in proportion to their number, and
+// a node made at the address of a deleted one is a new entry at the end.
+class TrackedNodes {
+ public:
   void Add(INode* node) {
-    if (node && members.insert(node).second) nodes.Append(node);
+    if (!node || members_.count(node)) return;
+    members_.emplace(node, entries_.Count());
+    entries_.Append(node);
   }
   void Remove(INode* node) {
-    if (!members.erase(node)) return;
-    for (int i = nodes.Count() - 1; i >= 0; --i)
-      if (nodes[i] == node) nodes.Delete(i, 1);
+    if (members_.erase(node)) dirty_ = true;
   }
+  bool Contains(INode* node) const { return members_.count(node) != 0; }
   void Rebuild(const INodeTab& from) {
-    nodes.ZeroCount();
-    members.clear();
+    entries_.ZeroCount();
+    members_.clear();
+    dirty_ = false;
     for (INode* node : from) Add(node);
   }
+  // Walk by place while nodes come and go: entries appended meanwhile are
+  // reached, removed ones answer null.
+  int Size() const { return entries_.Count(); }
+  INode* LiveAt(int i) const {
+    INode* node = entries_[i];
+    auto it = members_.find(node);
+    return it != members_.end() && it->second == i ? node : nullptr;
+  }
+  // The live nodes in the order they came.
+  const INodeTab& Nodes() {
+    if (!dirty_) return entries_;
+    INodeTab live;
+    for (int i = 0; i < entries_.Count(); ++i)
+      if (INode* node = LiveAt(i)) live.Append(node);
+    Rebuild(live);
+    return entries_;
+  }
+
+ private:
+  INodeTab entries_;
+  std::unordered_map<INode*, int> members_;
+  bool dirty_ = false;
 };
 
 // The load's layer records with a lookup by layer and by node.
@@ -69,6 +94,7 @@ struct MergedLayers {
   MergedLayerTab records;
   std::unordered_map<ILayer*, MergedLayer*> byLayer;
   std::unordered_map<INode*, MergedLayer*> byNode;
+  bool nodesDeleted = false;
 
   ~MergedLayers() { Clear(); }
   void Clear() {
@@ -76,6 +102,19 @@ struct MergedLayers {
     records.ZeroCount();
     byLayer.clear();
     byNode.clear();
+  }
+  // Each record keeps only the nodes still filed under it.
+  void DropDeletedNodes() {
+    if (!nodesDeleted) return;
+    for (MergedLayer* record : records) {
+      INodeTab kept;
+      for (INode* node : record->nodes) {
+        auto it = byNode.find(node);
+        if (it != byNode.end() && it->second == record) kept.Append(node);
+      }
+      record->nodes = kept;
+    }
+    nodesDeleted = false;
   }
   MergedLayer* Find(ILayer* layer) {
     auto it = byLayer.find(layer);
@@ -103,19 +142,13 @@ void OnLoadNodeDeleted(void* param, NotifyInfo* info) {
   if (info) static_cast<TrackedNodes*>(param)->Remove(static_cast<INode*>(info->callParam));
 }
 
+// The node leaves its layer record's lookup at once and its list when the
+// lists are read (MergedLayers::DropDeletedNodes): deleting many merged
+// nodes stays linear.
 void OnLoadMergedNodeDeleted(void* param, NotifyInfo* info) {
   auto* layers = static_cast<MergedLayers*>(param);
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
-  auto it = layers->byNode.find(node);
-  if (it == layers->byNode.end()) return;
-  INodeTab& nodes = it->second->nodes;
-  for (int i = nodes.Count() - 1; i >= 0; --i) {
-    if (nodes[i] == node) {
-      nodes.Delete(i, 1);
-      break;
-    }
-  }
-  layers->byNode.erase(it);
+  if (layers->byNode.erase(node)) layers->nodesDeleted = true;
 }
 
 void OnMergedLayerDeleted(void* param, NotifyInfo* info) {
@@ -273,8 +306,8 @@ void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, bool& duplicate)
   for (RefNode* record : helper->RefNodes())
     if (record) byName[record->GetName().str()].push_back(record);
   std::unordered_map<std::wstring, std::vector<RefNode*>> added;
-  for (int i = 0; i < merged.nodes.Count(); ++i) {
-    INode* node = merged.nodes[i];
+  for (int i = 0; i < merged.Size(); ++i) {
+    INode* node = merged.LiveAt(i);
     if (!node || GetRefBaseFromAnim(node)) continue;
     const std::wstring name(node->GetName());
     RefNode* match = nullptr;
@@ -367,6 +400,7 @@ int LoadReference(VantorelHelper* helper) {
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;
   }
+  ShowWaitCursor();
   Interface* ip = GetCOREInterface();
   const int savedPhase = GetOperationPhase();
   SetOperationPhase(VT_PHASE_LOAD);
@@ -429,7 +463,7 @@ int LoadReference(VantorelHelper* helper) {
       }
       hold.Resume();
 
-      for (INode* node : merged.nodes) {
+      for (INode* node : merged.Nodes()) {
         ILayer* layer = node->GetLayer();
         if (!layer || layer->GetName() == WStr(L"0")) continue;
         MergedLayer* record = layers.Find(layer);
@@ -450,7 +484,7 @@ int LoadReference(VantorelHelper* helper) {
       step = VT_STEP_LOAD_LAYER_PARENTS_COLLECTED;
 
       helper->GetRefAnimQueue().ZeroCount();
-      MonitorMaterials(helper, merged.nodes, mergedMaterials);
+      MonitorMaterials(helper, merged.Nodes(), mergedMaterials);
       step = VT_STEP_LOAD_MATERIALS_MONITORED;
 
       std::unordered_set<std::wstring> deletedNames;
@@ -458,14 +492,15 @@ int LoadReference(VantorelHelper* helper) {
         if (name) deletedNames.insert(name->str());
       if (!deletedNames.empty()) {
         INodeTab keep;
-        for (int i = merged.nodes.Count() - 1; i >= 0; --i) {
-          INode* node = merged.nodes[i];
+        const INodeTab& all = merged.Nodes();
+        for (int i = all.Count() - 1; i >= 0; --i) {
+          INode* node = all[i];
           if (!deletedNames.count(std::wstring(node->GetName()))) continue;
           if (node->IsGroupHead()) node->SetGroupHead(FALSE);
           toDelete.Add(node);
         }
-        for (INode* node : merged.nodes)
-          if (!toDelete.members.count(node)) keep.Append(node);
+        for (INode* node : merged.Nodes())
+          if (!toDelete.Contains(node)) keep.Append(node);
         merged.Rebuild(keep);
       }
       step = VT_STEP_LOAD_NODES_TO_DELETE_COLLECTED;
@@ -485,13 +520,14 @@ int LoadReference(VantorelHelper* helper) {
       step = VT_STEP_LOAD_MATERIALS_ADDED;
 
       registrations.EndNodeHandlers();
-      if (toDelete.nodes.Count() > 0) {
-        INodeTab doomed = toDelete.nodes;
+      if (toDelete.Nodes().Count() > 0) {
+        INodeTab doomed = toDelete.Nodes();
         ip->DeleteNodes(doomed, true, true, false);
       }
       step = VT_STEP_LOAD_NODES_DELETED;
 
       registrations.EndLayerHandlers();
+      layers.DropDeletedNodes();
       MonitorLayers(helper, layers.records);
       layers.Clear();
 
@@ -512,21 +548,28 @@ int LoadReference(VantorelHelper* helper) {
       ip->ReplacePrompt(L"Reference Loaded");
     }
     SetOperationPhase(savedPhase);
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
   } catch (const MAXException& e) {
     hold.Restore();
-    AbortLoad(helper, L"Error Loading Reference", merged.nodes, TRUE, openedBracket && IsInOperation(), step, &e);
-    DeleteLeftovers(helper, toDelete.nodes);
-    // Listeners of the load broadcasts always see the pair.
+    // A copy: the report's unload adds and deletes nodes the lists follow.
+    const INodeTab mergedNow = merged.Nodes();
+    AbortLoad(helper, L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step, &e);
+    DeleteLeftovers(helper, INodeTab(toDelete.Nodes()));
+    // Listeners of the load broadcasts always see the pair, and the wait
+    // cursor does not outlive the load.
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;
   } catch (...) {
     hold.Restore();
-    AbortLoad(helper, L"Error Loading Reference", merged.nodes, TRUE, openedBracket && IsInOperation(), step, nullptr);
-    DeleteLeftovers(helper, toDelete.nodes);
+    const INodeTab mergedNow = merged.Nodes();
+    AbortLoad(helper, L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step, nullptr);
+    DeleteLeftovers(helper, INodeTab(toDelete.Nodes()));
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;
   }
-  if (duplicate && IsInteractive() && GetShowDuplicatedNamesWarning()) WarnDuplicatedNames(helper, merged.nodes);
+  if (duplicate && IsInteractive() && GetShowDuplicatedNamesWarning()) WarnDuplicatedNames(helper, merged.Nodes());
   return brought ? 1 : 0;
 }

@@ -20,12 +20,14 @@
 #include "core/PlaceholderMakers.h"
 #include "core/ReferenceTransfer.h"
 #include "core/Settings.h"
+#include "core/WaitCursor.h"
 #include "engine/ErrorReports.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/SceneSaveState.h"
 #include "engine/VantorelHelper.h"
 #include "engine/VantorelNotifyCodes.h"
+#include "model/NodeListRecords.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 
@@ -184,6 +186,7 @@ int UnloadReference(VantorelHelper* helper) {
   const BOOL wasInOperation = IsInOperation();
   const bool openedBracket = !wasInOperation;
   BroadcastNotification(NOTIFY_VT_UNLOAD_BEGIN, helper);
+  ShowWaitCursor();
   const bool timing = GetPrintTimes() != 0;
   const Clock::time_point totalStart = Clock::now();
   double collectTime = 0.0;
@@ -202,6 +205,12 @@ int UnloadReference(VantorelHelper* helper) {
     helper->SetNestedSwap(FALSE);
     hold.Begin();
     step = VT_STEP_UNLOAD_HOLD_CHECKED;
+    // Lights and objects outside the reference that list a referenced node
+    // (include/exclude lists, render elements and other node lists) lose
+    // it with the deletion; the node's record notes them, so the next load
+    // puts the fresh node back into each list.
+    CollectLightExclusionRefs(helper);
+    CollectObjectNodeListRefs(helper);
 
     Clock::time_point timer = Clock::now();
     RememberOverrides(helper);
@@ -269,6 +278,7 @@ int UnloadReference(VantorelHelper* helper) {
     // A failed unload leaves the helper unloaded, so that a load can follow.
     helper->SetLoaded(FALSE);
     ReportReferenceError(helper, L"Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step, &e);
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
     return 0;
   } catch (...) {
@@ -276,10 +286,12 @@ int UnloadReference(VantorelHelper* helper) {
     helper->SetLoaded(FALSE);
     ReportReferenceError(helper, L"Unknown Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step,
                          nullptr);
+    ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
     return 0;
   }
   if (timing) PrintUnloadTimes(collectTime, deleteTime, SecondsSince(totalStart));
+  ShowArrowCursor();
   BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
   return deleted;
 }

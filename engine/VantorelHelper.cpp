@@ -15,6 +15,7 @@
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
+#include "engine/DeletedNameRestore.h"
 #include "engine/DuplicatedNames.h"
 #include "engine/EngineNotifications.h"
 #include "engine/LoadingStack.h"
@@ -355,22 +356,41 @@ RefNode* VantorelHelper::AddNodeAsRefNode(INode* node, const WStr* newName) {
 WStr VantorelHelper::GetNamePrefix() { return GetParamInt(VH_USE_NAME_PREFIX) ? GetHelperNodeName() : WStr(); }
 
 void VantorelHelper::RememberDeletedNode(RefNode* record) {
-  int index = -1;
-  for (int i = 0; i < refNodes_.Count(); ++i) {
-    if (refNodes_[i] == record) {
-      index = i;
-      break;
-    }
-  }
+  const int index = FindRefNodeIndex(record);
   if (index < 0) return;
-  if (theHold.Holding()) theHold.Put(new StringTabRestore(&nodesToDelete_));
   nodesToDelete_.Append(new WStr(record->GetName()));
+  // The undo record holds the one name, not a copy of the list: a step that
+  // deletes many referenced nodes stays linear.
+  if (theHold.Holding())
+    theHold.Put(DeletedNameRestore::Appended(&nodesToDelete_, *nodesToDelete_[nodesToDelete_.Count() - 1]));
   DeleteReference(2 + index);
 }
 
 void VantorelHelper::ForgetDeletedNode(const WStr& name) {
-  if (theHold.Holding()) theHold.Put(new StringTabRestore(&nodesToDelete_));
-  RemoveStringFromTab(nodesToDelete_, name);
+  DeletedNameRestore* record = DeletedNameRestore::RemoveAll(&nodesToDelete_, name);
+  if (record && theHold.Holding())
+    theHold.Put(record);
+  else
+    delete record;
+}
+
+// The index is rebuilt only when a lookup misses or finds another record at
+// the remembered place (the table was compacted or refilled meanwhile), so
+// a run of lookups over an unchanged table costs one walk in all.
+int VantorelHelper::FindRefNodeIndex(RefNode* record) {
+  if (!record) return -1;
+  auto lookup = [&]() {
+    auto it = refNodeIndex_.find(record);
+    if (it == refNodeIndex_.end()) return -1;
+    const int i = it->second;
+    return i < refNodes_.Count() && refNodes_[i] == record ? i : -1;
+  };
+  int index = lookup();
+  if (index >= 0) return index;
+  refNodeIndex_.clear();
+  for (int i = 0; i < refNodes_.Count(); ++i)
+    if (refNodes_[i]) refNodeIndex_.emplace(refNodes_[i], i);
+  return lookup();
 }
 
 WStr VantorelHelper::GetHelperNodeName() {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "Hold.h"
 #include "INode.h"
@@ -134,7 +135,16 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
-  CreateMouseCallBack* GetCreateMouseCallBack() override { return nullptr; }
+  // The creation callback, bound to this helper
+  // (VantorelHelperCreateCallBack.cpp).
+  CreateMouseCallBack* GetCreateMouseCallBack() override;
+  // The command panel opens and closes the helper's rollout
+  // (VantorelHelperRollout.cpp).
+  void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
+  void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
+  // The main and proxy files for the host's asset tools
+  // (VantorelHelperAssets.cpp).
+  void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) override;
   void InitNodeName(WStr& s) override;
   Interval ObjectValidity(TimeValue t) override { return FOREVER; }
   ObjectState Eval(TimeValue t) override { return ObjectState(this); }
@@ -227,6 +237,8 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   Slot SlotOf(int i, int& index);
   // The first node among the dependents whose object reference is this helper.
   INode* FindOwnNode();
+  // The RefNodes index of record (first match), -1 when it is not there.
+  int FindRefNodeIndex(RefNode* record);
 
   int cachedUseNamePrefix_ = 0;
   CallbackKey nodeCallbackKey_ = 0;
@@ -244,6 +256,8 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   int accessorEnabled_ = 1;
   StringTab nodesToDelete_;
   ReferenceTarget* mergeLibrary_ = nullptr;
+  // Where each record was last seen in RefNodes (checked on every use).
+  std::unordered_map<RefNode*, int> refNodeIndex_;
 };
 
 // Every live helper, in order of construction.

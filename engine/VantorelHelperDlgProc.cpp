@@ -16,7 +16,8 @@ void BrowseFor(VantorelHelper* helper, ParamID id, const MCHAR* titleStart) {
 
 }  // namespace
 
-INT_PTR VantorelHelperDlgProc::DlgProc(TimeValue /*t*/, HWND /*hWnd*/, UINT msg, WPARAM wParam, LPARAM /*lParam*/) {
+INT_PTR VantorelHelperDlgProc::DlgProc(TimeValue /*t*/, IParamMap2* /*map*/, HWND /*hWnd*/, UINT msg, WPARAM wParam,
+                                      LPARAM /*lParam*/) {
   if (msg != WM_COMMAND || !helper_) return FALSE;
   switch (LOWORD(wParam)) {
     case kRolloutBrowseFile:

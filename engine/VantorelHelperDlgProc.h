@@ -6,6 +6,7 @@
 
 #include "DialogBox.h"
 #include "HostTypes.h"
+#include "ParamMap2.h"
 
 class VantorelHelper;
 
@@ -16,11 +17,14 @@ constexpr int kRolloutReload = 1494;
 constexpr int kRolloutReset = 1996;
 constexpr int kRolloutMerge = 2896;
 
-class VantorelHelperDlgProc {
+// Made anew each time the rollout opens; the rollout deletes it.
+class VantorelHelperDlgProc : public ParamMap2UserDlgProc {
  public:
   explicit VantorelHelperDlgProc(VantorelHelper* helper) : helper_(helper) {}
   // Answers FALSE for every message.
-  INT_PTR DlgProc(TimeValue t, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void DeleteThis() override { delete this; }
+  VantorelHelper* GetHelper() const { return helper_; }
 
  private:
   VantorelHelper* helper_;

@@ -74,7 +74,7 @@ void RefBase::SetReference(int i, RefTargetHandle rtarg) {
       // Outside the plug-in's own operations a new item means a new
       // structure; during them the picture of the old item is kept so the
       // operation's own changes are not taken for the user's.
-      if (GetOperationPhase() == VT_PHASE_NONE) RebuildSubAnimTree();
+      if (GetOperationPhase() == VT_PHASE_NONE && !TakingFirstItem) RebuildSubAnimTree();
     }
     return;
   }

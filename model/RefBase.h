@@ -211,6 +211,19 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
    private:
     RefBase* owner_;
   };
+  // Spans a new record taking its first item: the walk that makes the
+  // record's entries records the tree, so taking the item does not walk it
+  // a first time.
+  class FirstItemScope {
+   public:
+    explicit FirstItemScope(RefBase* owner) : owner_(owner) { owner_->TakingFirstItem = 1; }
+    ~FirstItemScope() { owner_->TakingFirstItem = 0; }
+    FirstItemScope(const FirstItemScope&) = delete;
+    FirstItemScope& operator=(const FirstItemScope&) = delete;
+
+   private:
+    RefBase* owner_;
+  };
 
   // The chunks every record writes: the stamp first, the entry count last;
   // a subclass writes its own chunks between the two.
@@ -240,6 +253,7 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   int Busy = 0;
   int OperationEndArmed = 0;
   int RecollectPending = 0;
+  int TakingFirstItem = 0;
 };
 
 // The record attached to an animatable through its marker, or null.

@@ -28,7 +28,10 @@ RefMaterial::RefMaterial(BOOL loading) : RefBase(loading) {}
 RefMaterial::RefMaterial(Mtl* material, VantorelHelper* owner) : RefBase(FALSE) {
   Owner = owner;
   try {
-    ReplaceReference(0, material);
+    {
+      FirstItemScope first(this);
+      ReplaceReference(0, material);
+    }
     if (Target) {
       Name = WStr(material->GetName());
       StoreProperties();

@@ -61,7 +61,10 @@ RefNode::RefNode(INode* node, VantorelHelper* owner) : RefNode(FALSE) {
   Loaded = 1;
   Owner = owner;
   try {
-    ReplaceReference(0, node);
+    {
+      FirstItemScope first(this);
+      ReplaceReference(0, node);
+    }
     if (Target) {
       Name = WStr(node->GetName());
       MonitorModifiersAtCreation();

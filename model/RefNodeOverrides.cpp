@@ -63,6 +63,10 @@ int AddNodeToObjectNodeList(ReferenceTarget* object, int list, INode* node) {
     if (!nodes) return 0;
     FPInterface* fpi = object->GetInterface(f.interfaceID);
     if (!fpi) return 0;
+    // A list that holds the node already (it followed the node's shell
+    // through the reload) keeps one entry.
+    for (INode* listed : *nodes)
+      if (listed == node) return 1;
     nodes->Append(node);
     FunctionID setter = 1;
     if (&f == &kNodeListSetters[0]) setter = list == 1 ? 5 : (list == 2 ? 9 : 1);
@@ -247,9 +251,11 @@ void RefNode::OverrideTMLocks() {
 void RefNode::OverrideExclList() {
   INode* node = GetNode();
   if (!node) return;
+  // A list that holds the node already (it followed the node's shell
+  // through the reload) keeps one entry.
   for (LightObject* light : ExclLights)
     if (light)
-      if (ExclList* list = light->GetExclList()) list->AddNode(node);
+      if (ExclList* list = light->GetExclList(); list && list->FindNode(node) < 0) list->AddNode(node);
 }
 
 void RefNode::OverrideExclListMisc() {

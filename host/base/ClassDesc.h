@@ -10,6 +10,8 @@
 class ReferenceMaker;
 class FPInterface;
 class ParamBlockDesc2;
+class IObjParam;
+class Animatable;
 
 class HOST_API ClassDesc {
  public:
@@ -50,4 +52,10 @@ class HOST_API ClassDesc2 : public ClassDesc {
   ParamBlockDesc2* GetParamBlockDescByID(short id);
   void AddParamBlockDesc(ParamBlockDesc2* pbd);
   void RemoveParamBlockDesc(ParamBlockDesc2* pbd);
+
+  // The command panel shows obj's parameters: one automatic rollout for
+  // each P_AUTO_UI description of the class whose block obj has, and
+  // closes them again (ParamMap2.cpp).
+  virtual void BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* prev);
+  virtual void EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next);
 };

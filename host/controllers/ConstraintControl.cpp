@@ -24,15 +24,42 @@ struct ConstraintClass {
   const MCHAR* interfaceName;
 };
 
-// The classes the host has; the path and look-at constraints publish their
-// target lists under their own ids (ConstraintInterfaceOf) but are not
-// built here.
+// The classes the host has, each publishing its target list under its own
+// id (ConstraintInterfaceOf).
 const ConstraintClass kClasses[] = {
     {POSITION_CONSTRAINT_CLASS_ID, CTRL_POSITION_CLASS_ID, IID_POSITION_CONSTRAINT, L"Position Constraint",
      L"constraints"},
     {ORIENTATION_CONSTRAINT_CLASS_ID, CTRL_ROTATION_CLASS_ID, IID_ORIENTATION_CONSTRAINT, L"Orientation Constraint",
      L"constraints"},
+    {PATH_CONSTRAINT_CLASS_ID, CTRL_POSITION_CLASS_ID, IID_PATH_CONSTRAINT, L"Path Constraint", L"constraints"},
+    {LOOKAT_CONSTRAINT_CLASS_ID, CTRL_ROTATION_CLASS_ID, IID_LOOKAT_CONSTRAINT, L"LookAt Constraint", L"constraints"},
 };
+
+constexpr float kMinAimLength = 1e-6f;
+
+Point3 Cross(const Point3& a, const Point3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Length(const Point3& p) { return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z); }
+
+// The rotation whose X axis points from place along aim, with Z kept as
+// near to the world's up axis as the aim allows. No aim: no rotation.
+Matrix3 AimRotation(const Point3& aim) {
+  Matrix3 m;
+  const float length = Length(aim);
+  if (length < kMinAimLength) return m;
+  Point3 x = aim * (1.0f / length);
+  Point3 up(0, 0, 1);
+  if (Length(Cross(up, x)) < kMinAimLength) up = Point3(0, 1, 0);
+  Point3 y = Cross(up, x);
+  y = y * (1.0f / Length(y));
+  Point3 z = Cross(x, y);
+  m.SetRow(0, x);
+  m.SetRow(1, y);
+  m.SetRow(2, z);
+  return m;
+}
 
 struct InterfaceOfClass {
   Class_ID cid;
@@ -201,6 +228,20 @@ void ConstraintControl::GetValue(TimeValue t, void* val, Interval&, GetSetMethod
       static_cast<Matrix3*>(val)->SetTrans(place);
     else
       *static_cast<Point3*>(val) = place;
+    return;
+  }
+  if (cid_ == LOOKAT_CONSTRAINT_CLASS_ID) {
+    // The look-at constraint: the node's X axis aims at the targets'
+    // weighted place (from the node's place when the caller gives it).
+    Point3 place = method == CTRL_RELATIVE ? static_cast<Matrix3*>(val)->GetTrans() : Point3();
+    Matrix3 aim = AimRotation(WeightedPlace(t) - place);
+    if (method == CTRL_RELATIVE) {
+      auto* m = static_cast<Matrix3*>(val);
+      *m = aim;
+      m->SetTrans(place);
+    } else {
+      *static_cast<Quat*>(val) = QuatOfMatrix(aim);
+    }
     return;
   }
   // The orientation constraint: the rotation of its heaviest target.

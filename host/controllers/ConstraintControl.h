@@ -1,12 +1,14 @@
 // The constraints: controllers whose value follows a list of target nodes,
-// each with a weight. Two classes share this model:
+// each with a weight. Four classes share this model:
 //
 //   position constraint     (0x2019, 0) position   targets' weighted place
 //   orientation constraint  (0x2020, 0) rotation   the heaviest target's rotation
+//   path constraint         (0x2011, 0) position   the weighted place of its paths
+//   look-at constraint      (0x2021, 0) rotation   X axis aimed at the targets' weighted place
 //
-// The path (0x2011, 0) and look-at (0x2021, 0) constraints have target
-// lists of the same form; the host does not build them, but names their
-// interface ids. Each class publishes its target list through a
+// The path constraint's targets are the path shapes' nodes; the host does
+// not evaluate a shape's curve, so a path stands for its node's place (the
+// start of the path, at 0 percent). Each class publishes its target list through a
 // function-publishing interface of its own id (ConstraintInterfaceOf): the number of targets,
 // a target's node and weight, appending and deleting a target, setting a
 // weight. In scripts target indices are 1-based.
@@ -64,7 +66,7 @@ class HOST_API IConstraintTargets : public FPMixinInterface {
 
 class HOST_API ConstraintControl : public Control, public IConstraintTargets {
  public:
-  // cid is one of the two classes above.
+  // cid is one of the four classes above.
   explicit ConstraintControl(Class_ID cid);
 
   SClass_ID SuperClassID() override;

@@ -1553,3 +1553,9 @@ void RegisterParamBlockClasses() {
 }
 
 }  // namespace host
+
+AssetUser IParamBlock2::GetAssetUser(ParamID id, TimeValue t, int tabIndex) {
+  if (GetParameterType(id) != TYPE_FILENAME) return AssetUser();
+  const MCHAR* name = GetStr(id, t, tabIndex);
+  return AssetUser(WStr(name ? name : L""), GetParamDef(id).asset_type_id);
+}

@@ -36,6 +36,7 @@
 #include <memory>
 #include <vector>
 
+#include "AssetEnum.h"
 #include "ClassDesc.h"
 #include "Control.h"
 #include "FunctionPublishing.h"
@@ -213,6 +214,8 @@ class HOST_API ParamDef {
 //   p_end.
 // A problem in the list (an unknown tag or control type, a duplicate id)
 // stops the reading there and is kept in loadError.
+class ParamMap2UserDlgProc;
+
 class HOST_API ParamBlockDesc2 {
  public:
   ParamBlockDesc2() = default;
@@ -238,6 +241,11 @@ class HOST_API ParamBlockDesc2 {
   // The name the user sees (string local_name of the class's module),
   // else the internal name.
   WStr GetLocalName();
+  // Installs proc as the user dialog procedure of this description's open
+  // rollout (the most recently opened one; the rollout owns it from then
+  // on); with none open the next rollout of the description takes it
+  // (ParamMap2.cpp).
+  void SetUserDlgProc(ParamMap2UserDlgProc* proc);
 
   BlockID ID = 0;
   WStr int_name;
@@ -316,6 +324,9 @@ class HOST_API IParamBlock2 : public ReferenceTarget {
   Matrix3 GetMatrix3(ParamID id, TimeValue t = 0, int tabIndex = 0);
   // The string stays valid until the parameter changes.
   const MCHAR* GetStr(ParamID id, TimeValue t = 0, int tabIndex = 0);
+  // A file-name parameter's file as an asset of the parameter's asset type
+  // (p_assetTypeID); the invalid asset for an empty name or another type.
+  AssetUser GetAssetUser(ParamID id, TimeValue t = 0, int tabIndex = 0);
   ReferenceTarget* GetReferenceTarget(ParamID id, TimeValue t = 0, int tabIndex = 0);
   PBBitmap* GetBitmap(ParamID id, TimeValue t = 0, int tabIndex = 0);
   INode* GetINode(ParamID id, TimeValue t = 0, int tabIndex = 0);

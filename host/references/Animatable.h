@@ -13,6 +13,7 @@
 class FPInterface;
 class IParamBlock2;
 class ICustAttribContainer;
+class AssetEnumCallback;
 
 using AnimHandle = ULONG_PTR;
 
@@ -78,6 +79,10 @@ class HOST_API Animatable {
   // The reference-maker and reference-target queries.
   virtual BOOL IsRefMaker() { return FALSE; }
   virtual BOOL IsRefTarget() { return FALSE; }
+
+  // The files the animatable uses, told to the asset enumeration
+  // (AssetEnum.h); by default none.
+  virtual void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) {}
 
   // Flag word.
   void SetAFlag(DWORD mask) { aflag_ |= mask; }

@@ -41,6 +41,10 @@ class HOST_API ReferenceMaker : public Animatable {
   SClass_ID SuperClassID() override { return REF_MAKER_CLASS_ID; }
   BOOL IsRefMaker() override { return TRUE; }
 
+  // The files of every referenced target (AssetEnum.cpp); with
+  // FILE_ENUM_CHECK_AWORK1 a maker already told is passed over.
+  void EnumAuxFiles(AssetEnumCallback& callback, DWORD flags) override;
+
   // The slots.
   virtual int NumRefs() { return 0; }
   virtual RefTargetHandle GetReference(int i) { return nullptr; }

@@ -4,11 +4,13 @@
 #include <optional>
 #include <unordered_set>
 
+#include "CommandPanel.h"
 #include "Control.h"
 #include "DerivedObject.h"
 #include "DependentIterator.h"
 #include "Hold.h"
 #include "HostReset.h"
+#include "IObjParam.h"
 #include "Modifier.h"
 #include "NamedSelSets.h"
 #include "NotifyCodes.h"
@@ -509,9 +511,10 @@ const bool kSceneRegistered = [] {
 
 Interface* GetCOREInterface() {
   Interface*& core = CoreSlot();
-  if (!core) core = new Interface();  // lives as long as the process
+  if (!core) core = new IObjParam();  // lives as long as the process
   return core;
 }
+IObjParam* GetCOREObjParam() { return static_cast<IObjParam*>(GetCOREInterface()); }
 Interface7* GetCOREInterface7() { return GetCOREInterface(); }
 Interface8* GetCOREInterface8() { return GetCOREInterface(); }
 Interface9* GetCOREInterface9() { return GetCOREInterface(); }
@@ -550,7 +553,9 @@ void ClearScene() {
   Interface* ip = GetCOREInterface();
   Interface::State& s = ip->GetState();
   theHold.Suspend();
-  // The objects whose parameters the panel shows go with the scene.
+  // The objects whose parameters the panel shows go with the scene: the
+  // panel leaves them first.
+  EndCommandPanelEdit();
   ip->SetCurEditObject(nullptr);
   s.selection.clear();
   INamedSelectionSetManager::GetInstance()->ClearAll();

@@ -38,6 +38,8 @@ const Constructor kConstructors[] = {
     {L"euler_xyz", CTRL_ROTATION_CLASS_ID, EULER_CONTROL_CLASS_ID},
     {L"position_constraint", CTRL_POSITION_CLASS_ID, POSITION_CONSTRAINT_CLASS_ID},
     {L"orientation_constraint", CTRL_ROTATION_CLASS_ID, ORIENTATION_CONSTRAINT_CLASS_ID},
+    {L"path_constraint", CTRL_POSITION_CLASS_ID, PATH_CONSTRAINT_CLASS_ID},
+    {L"lookat_constraint", CTRL_ROTATION_CLASS_ID, LOOKAT_CONSTRAINT_CLASS_ID},
     {L"bezier_float", CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID},
 };
 

@@ -1,6 +1,8 @@
 // The notification bus. Registrations are kept per code in registration
 // order; a broadcast walks a copy of the code's list and skips entries that
 // were removed meanwhile, so handlers may change the registrations freely.
+// Registering and removing one registration take constant time (a hash
+// lookup), however many are registered for the code.
 #include "Notify.h"
 
 #include <cstdint>
@@ -28,11 +30,28 @@ struct KeyHash {
 struct Registration {
   Key key;
   std::uint64_t serial;  // unique per registration: a re-registration is a new one
+  bool removed = false;
+};
+
+// One code's registrations in registration order. A removal only marks its
+// entry; the list is compacted once the marked entries are as many as the
+// live ones, so removing any number of registrations costs time in
+// proportion to their number and the order of the others is kept.
+struct CodeList {
+  std::vector<Registration> entries;
+  std::size_t removed = 0;
+  std::size_t Live() const { return entries.size() - removed; }
+};
+
+// Where a live registration sits in its code's list.
+struct Place {
+  std::uint64_t serial;
+  std::size_t index;
 };
 
 struct Registry {
-  std::unordered_map<int, std::vector<Registration>> byCode;
-  std::unordered_map<Key, std::uint64_t, KeyHash> live;
+  std::unordered_map<int, CodeList> byCode;
+  std::unordered_map<Key, Place, KeyHash> live;
 };
 
 struct State {
@@ -47,21 +66,35 @@ State& S() {
   return s;
 }
 
+void Compact(Registry& r, CodeList& list) {
+  std::vector<Registration> kept;
+  kept.reserve(list.Live());
+  for (const Registration& reg : list.entries) {
+    if (reg.removed) continue;
+    r.live[reg.key].index = kept.size();
+    kept.push_back(reg);
+  }
+  list.entries = std::move(kept);
+  list.removed = 0;
+}
+
 bool RemoveKey(Registry& r, const Key& k) {
   auto it = r.live.find(k);
   if (it == r.live.end()) return false;
-  std::uint64_t serial = it->second;
+  const Place place = it->second;
   r.live.erase(it);
   auto codeIt = r.byCode.find(k.code);
   if (codeIt != r.byCode.end()) {
-    auto& list = codeIt->second;
-    for (auto i = list.begin(); i != list.end(); ++i) {
-      if (i->serial == serial) {
-        list.erase(i);
-        break;
-      }
+    CodeList& list = codeIt->second;
+    if (place.index < list.entries.size() && list.entries[place.index].serial == place.serial &&
+        !list.entries[place.index].removed) {
+      list.entries[place.index].removed = true;
+      ++list.removed;
     }
-    if (list.empty()) r.byCode.erase(codeIt);
+    if (list.Live() == 0)
+      r.byCode.erase(codeIt);
+    else if (list.removed >= list.Live())
+      Compact(r, list);
   }
   return true;
 }
@@ -74,8 +107,9 @@ int RegisterNotification(NOTIFYPROC proc, void* param, int code) {
   Key k{proc, param, code};
   if (r.live.count(k)) return TRUE;
   std::uint64_t serial = S().nextSerial++;
-  r.live.emplace(k, serial);
-  r.byCode[code].push_back(Registration{k, serial});
+  CodeList& list = r.byCode[code];
+  r.live.emplace(k, Place{serial, list.entries.size()});
+  list.entries.push_back(Registration{k, serial});
   return TRUE;
 }
 
@@ -86,7 +120,7 @@ int UnRegisterNotification(NOTIFYPROC proc, void* param, int code) {
 int UnRegisterNotification(NOTIFYPROC proc, void* param) {
   Registry& r = S().current;
   std::vector<Key> keys;
-  for (const auto& [key, serial] : r.live) {
+  for (const auto& [key, place] : r.live) {
     if (key.proc == proc && key.param == param) keys.push_back(key);
   }
   for (const Key& k : keys) RemoveKey(r, k);
@@ -101,15 +135,16 @@ void BroadcastNotification(int code, void* callParam) {
     Registry& r = S().current;
     auto it = r.byCode.find(code);
     if (it == r.byCode.end()) return;
-    snapshot = it->second;
+    snapshot = it->second.entries;
   }
   NotifyInfo info;
   info.intcode = code;
   info.callParam = callParam;
   for (const Registration& reg : snapshot) {
+    if (reg.removed) continue;
     const Registry& r = S().current;
     auto it = r.live.find(reg.key);
-    if (it == r.live.end() || it->second != reg.serial) continue;  // removed meanwhile
+    if (it == r.live.end() || it->second.serial != reg.serial) continue;  // removed meanwhile
     reg.key.proc(reg.key.param, &info);
   }
 }
@@ -123,7 +158,7 @@ bool IsNotificationRegistered(NOTIFYPROC proc, void* param, int code) {
 int NumNotificationHandlers(int code) {
   const Registry& r = S().current;
   auto it = r.byCode.find(code);
-  return it == r.byCode.end() ? 0 : static_cast<int>(it->second.size());
+  return it == r.byCode.end() ? 0 : static_cast<int>(it->second.Live());
 }
 
 void SaveNotificationState() {

@@ -90,7 +90,7 @@ TEST_F(ReferenceFileDialogTest, RolloutBrowseChangesTheFileAndReloads) {
   VantorelHelperDlgProc rollout(helper);
 
   host::QueueFileChoice({b});
-  EXPECT_EQ(rollout.DlgProc(0, nullptr, WM_COMMAND, kRolloutBrowseFile, 0), FALSE);
+  EXPECT_EQ(rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0), FALSE);
   ASSERT_NE(LastDialog(), nullptr);
   EXPECT_EQ(LastDialog()->title, WStr(L"Select File for Reference a"));
   EXPECT_EQ(LastDialog()->text, a);
@@ -100,23 +100,23 @@ TEST_F(ReferenceFileDialogTest, RolloutBrowseChangesTheFileAndReloads) {
   EXPECT_TRUE(helper->IsAccessorEnabled());
 
   // Cancelled: the file stays.
-  rollout.DlgProc(0, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
   EXPECT_EQ(helper->GetParamString(VH_FILE_NAME), b);
 
   // The proxy file is taken; with the proxy off the viewport keeps the main file.
   host::QueueFileChoice({a});
-  rollout.DlgProc(0, nullptr, WM_COMMAND, kRolloutBrowseProxyFile, 0);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseProxyFile, 0);
   EXPECT_EQ(LastDialog()->title, WStr(L"Select Proxy File for Reference a"));
   EXPECT_EQ(helper->GetParamString(VH_PROXY_FILE_NAME), a);
   EXPECT_EQ(CountNamed(L"Rock"), 1);
 
   // The reload button reloads in an operation of its own.
   const int serial = GetOperationSerial();
-  rollout.DlgProc(0, nullptr, WM_COMMAND, kRolloutReload, 0);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutReload, 0);
   EXPECT_EQ(GetOperationSerial(), serial + 1);
   EXPECT_EQ(CountNamed(L"Rock"), 1);
   // The merge button leaves the content and removes the reference.
-  rollout.DlgProc(0, nullptr, WM_COMMAND, kRolloutMerge, 0);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutMerge, 0);
   EXPECT_EQ(GetAllReferenceHelperNodes().Count(), 0);
   EXPECT_EQ(CountNamed(L"Rock"), 1);
 }

@@ -124,4 +124,39 @@ TEST_F(NotifyTest, RestoreBringsBackRemovedHandlersInTheirOrder) {
   host::SaveNotificationState();
 }
 
+// Many registrations of one code removed in any order (most of them by their
+// own handlers during a broadcast, as records do at the end of an
+// operation): the others keep their order, a removed one is never called,
+// and a re-registration goes to the end.
+TEST_F(NotifyTest, ManyRemovalsKeepTheOrderOfTheRest) {
+  constexpr int kProbes = 2000;
+  std::vector<Probe*> all;
+  for (int i = 0; i < kProbes; ++i) {
+    const bool leaves = i % 5 != 0;
+    Probe* p = Make(std::to_string(i));
+    if (leaves) p->act = [p](NotifyInfo*) { UnRegisterNotification(Handler, p, kCode); };
+    all.push_back(p);
+    RegisterNotification(Handler, p, kCode);
+  }
+  // Removed before the broadcast, from the back: each fifth but the first.
+  for (int i = kProbes - 5; i > 0; i -= 5) UnRegisterNotification(Handler, all[static_cast<size_t>(i)], kCode);
+  RegisterNotification(Handler, all[5], kCode);
+
+  BroadcastNotification(kCode);
+  std::vector<std::string> expected;
+  for (int i = 0; i < kProbes; ++i)
+    if (i % 5 != 0 || i == 0) expected.push_back(std::to_string(i));
+  expected.push_back("5");
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(host::NumNotificationHandlers(kCode), 2);
+
+  log.clear();
+  BroadcastNotification(kCode);
+  EXPECT_EQ(log, (std::vector<std::string>{"0", "5"}));
+  EXPECT_TRUE(UnRegisterNotification(Handler, all[0], kCode));
+  EXPECT_FALSE(UnRegisterNotification(Handler, all[0], kCode));
+  EXPECT_TRUE(UnRegisterNotification(Handler, all[5], kCode));
+  EXPECT_EQ(host::NumNotificationHandlers(kCode), 0);
+}
+
 }  // namespace

@@ -182,6 +182,66 @@ TEST_F(TransformControllersTest, ConstraintAndReactionComeBackFromTheSceneFile) 
   EXPECT_FLOAT_EQ(height, 20.0f);
 }
 
+// The path constraint follows its paths' places like the position
+// constraint; the look-at constraint turns the node's X axis towards its
+// targets. Both publish their target lists under their own ids, keep
+// them through a scene file and are made by the script constructors.
+TEST_F(TransformControllersTest, PathAndLookAtConstraintsFollowTheirTargets) {
+  INode* path = NewNode(L"Path", Point3(0, 10, 0));
+  INode* goal = NewNode(L"Goal", Point3(0, 10, 0));
+  auto* follow = new ConstraintControl(PATH_CONSTRAINT_CLASS_ID);
+  auto* aim = new ConstraintControl(LOOKAT_CONSTRAINT_CLASS_ID);
+  EXPECT_EQ(follow->SuperClassID(), CTRL_POSITION_CLASS_ID);
+  EXPECT_EQ(aim->SuperClassID(), CTRL_ROTATION_CLASS_ID);
+  auto* pathTargets = dynamic_cast<IConstraintTargets*>(follow->GetInterface(IID_PATH_CONSTRAINT));
+  auto* aimTargets = dynamic_cast<IConstraintTargets*>(aim->GetInterface(IID_LOOKAT_CONSTRAINT));
+  ASSERT_NE(pathTargets, nullptr);
+  ASSERT_NE(aimTargets, nullptr);
+  EXPECT_EQ(follow->GetInterface(IID_POSITION_CONSTRAINT), nullptr);
+  EXPECT_TRUE(pathTargets->AppendTarget(path, 50));
+  EXPECT_TRUE(aimTargets->AppendTarget(goal, 50));
+
+  INode* holder = NewNode(L"Holder", Point3());
+  holder->GetTMController()->SetPositionController(follow);
+  INode* watcher = NewNode(L"Watcher", Point3());
+  watcher->GetTMController()->SetRotationController(aim);
+  EXPECT_EQ(holder->GetNodeTM(0).GetTrans(), Point3(0, 10, 0));
+  // Looking from the origin along +Y: the X axis points there.
+  Point3 x = watcher->GetNodeTM(0).GetRow(0);
+  EXPECT_NEAR(x.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(x.y, 1.0f, 1e-5f);
+  EXPECT_NEAR(x.z, 0.0f, 1e-5f);
+  Quat q;
+  Interval valid = FOREVER;
+  aim->GetValue(0, &q, valid);
+  EXPECT_TRUE(Near(q, Quat(0, 0, 0.70710677f, 0.70710677f)) || Near(q, Quat(0, 0, -0.70710677f, 0.70710677f)));
+
+  WStr file = WStr::FromUTF8(host::TestTempFolder() + "/path_lookat.max");
+  host::SaveScene(file);
+  host::OpenScene(file);
+  INode* openedHolder = GetCOREInterface()->GetINodeByName(L"Holder");
+  INode* openedWatcher = GetCOREInterface()->GetINodeByName(L"Watcher");
+  ASSERT_NE(openedHolder, nullptr);
+  ASSERT_NE(openedWatcher, nullptr);
+  auto* openedFollow = dynamic_cast<ConstraintControl*>(openedHolder->GetTMController()->GetPositionController());
+  auto* openedAim = dynamic_cast<ConstraintControl*>(openedWatcher->GetTMController()->GetRotationController());
+  ASSERT_NE(openedFollow, nullptr);
+  ASSERT_NE(openedAim, nullptr);
+  EXPECT_EQ(openedFollow->ClassID(), PATH_CONSTRAINT_CLASS_ID);
+  EXPECT_EQ(openedAim->ClassID(), LOOKAT_CONSTRAINT_CLASS_ID);
+  ASSERT_EQ(openedAim->GetNumTargets(), 1);
+  EXPECT_EQ(openedAim->GetNode(0), GetCOREInterface()->GetINodeByName(L"Goal"));
+  EXPECT_FLOAT_EQ(openedFollow->GetWeight(0), 50.0f);
+
+  for (const Class_ID& cid : {PATH_CONSTRAINT_CLASS_ID, LOOKAT_CONSTRAINT_CLASS_ID}) {
+    auto* made = static_cast<Control*>(
+        CreateInstance(cid == PATH_CONSTRAINT_CLASS_ID ? CTRL_POSITION_CLASS_ID : CTRL_ROTATION_CLASS_ID, cid));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->ClassID(), cid);
+    made->DeleteThis();
+  }
+}
+
 TEST_F(TransformControllersTest, DriverChangeEchoesOnceOrOncePerEntryAndOneMore) {
   for (int code : {ReactionSet::kSingleReaction, ReactionSet::kMultipleReactions}) {
     auto* reaction = loose(new ReactionControl(FLOAT_REACTION_CLASS_ID, false));

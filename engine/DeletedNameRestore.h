@@ -1,0 +1,41 @@
+// Undo of one change to the helper's list of deleted node names: a name
+// appended at the end, or the entries equal to a name removed. The record
+// holds only the names it changed and where they stood, never a copy of
+// the whole list, so deleting many referenced nodes in one undoable step
+// costs time and memory in proportion to their number.
+//
+// Undo and redo run in the reverse and in the same order as the changes
+// were made, so each record finds the list exactly as it left it.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "Hold.h"
+#include "core/StringTabUtils.h"
+
+class DeletedNameRestore : public RestoreObj {
+ public:
+  // Records that name was appended to live.
+  static DeletedNameRestore* Appended(StringTab* live, const WStr& name);
+  // Removes every entry of live equal to name, recording where each stood;
+  // answers the record (null when no entry was removed).
+  static DeletedNameRestore* RemoveAll(StringTab* live, const WStr& name);
+
+  void Restore(int isUndo) override;
+  void Redo() override;
+  int Size() override { return 40; }
+
+  // The entries the change concerned, by their index in the list (in
+  // ascending order).
+  const std::vector<std::pair<int, WStr>>& Entries() const { return entries_; }
+
+ private:
+  DeletedNameRestore(StringTab* live, bool appended) : live_(live), appended_(appended) {}
+  void Insert();
+  void Remove();
+
+  StringTab* live_;
+  bool appended_;
+  std::vector<std::pair<int, WStr>> entries_;
+};
