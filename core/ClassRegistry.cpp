@@ -28,6 +28,10 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
+#include "refanim_kinds/RefAnimBoolean.h"
+#include "refanim_kinds/RefAnimForest.h"
+#include "refanim_kinds/RefAnimMultiSubMtl.h"
+#include "refanim_kinds/RefAnimRailClone.h"
 
 namespace {
 
@@ -63,7 +67,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimLinkedXForm", 60, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001D, 0), nullptr},  // 27
     {L"RefAnimCloth", 61, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001E, 0), nullptr},  // 28
     {L"RefAnimConstraint", 62, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001F, 0), &CreateRefAnimConstraintObject},  // 29
-    {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), nullptr},  // 30
+    {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), &CreateRefAnimMultiSubMtlObject},  // 30
     {L"RefAnimReaction", 10, REFANIM_SUPERCLASS_ID, Class_ID(0x00030024, 0), &CreateRefAnimReactionObject},  // 31
     {L"RefAnimMorpher", 56, REFANIM_SUPERCLASS_ID, Class_ID(0x00030019, 0), nullptr},  // 32
     {L"RefAnimBevelProfile", 25, REFANIM_SUPERCLASS_ID, Class_ID(0x00030025, 0), nullptr},  // 33
@@ -72,7 +76,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), &CreateRefAnimRWMSObject},  // 36
     {L"RefAnimCAT", 63, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002B, 0), nullptr},  // 37
     {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), nullptr},  // 38
-    {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
+    {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), &CreateRefAnimBooleanObject},  // 39
     {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), nullptr},  // 40
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), nullptr},  // 41
     {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), &CreateRefAnimLayerCtrlObject},  // 42
@@ -82,9 +86,9 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimDataChannel", 79, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0035, 0), nullptr},  // 46
     {L"RefAnimPFTest", 132, REFANIM_SUPERCLASS_ID, Class_ID(0x00230037, 0), nullptr},  // 47
     {L"EmptyShape", 138, SHAPE_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273891), &CreateEmptyShape},  // 48
-    {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), nullptr},  // 49
+    {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), &CreateRefAnimRailCloneObject},  // 49
     {L"RefAnimBipCtrl", 159, REFANIM_SUPERCLASS_ID, Class_ID(0x00030039, 0), nullptr},  // 50
-    {L"RefAnimForest", 160, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003A, 0), nullptr},  // 51
+    {L"RefAnimForest", 160, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003A, 0), &CreateRefAnimForestObject},  // 51
     {L"RefAnimLinkTM", 163, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003B, 0), &CreateRefAnimLinkTMObject},  // 52
 };
 

@@ -23,6 +23,10 @@
 #include "refanim_kinds/RefAnimRWMS.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
 #include "refanim_kinds/RefAnimXRef.h"
+#include "refanim_kinds/RefAnimBoolean.h"
+#include "refanim_kinds/RefAnimForest.h"
+#include "refanim_kinds/RefAnimMultiSubMtl.h"
+#include "refanim_kinds/RefAnimRailClone.h"
 
 namespace {
 
@@ -105,6 +109,14 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_RECORD);
     case REFANIM_KIND_PBLOCK2_VARIANT2:
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
+    case REFANIM_KIND_BOOLEAN:
+      return new RefAnimBoolean;
+    case REFANIM_KIND_MULTISUBMTL:
+      return new RefAnimMultiSubMtl;
+    case REFANIM_KIND_FOREST:
+      return new RefAnimForest;
+    case REFANIM_KIND_RAILCLONE:
+      return new RefAnimRailClone;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -3,6 +3,7 @@
 #include "HostChunks.h"
 #include "Hold.h"
 #include "MtlLib.h"
+#include "MultiMtl.h"
 #include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr USHORT kChunkMtlName = 0x4001;
-constexpr USHORT kChunkMultiCount = 0x0100;
 constexpr USHORT kChunkMapName = 0x0100;
 
 class MtlNameRestore : public RestoreObj {
@@ -55,12 +55,6 @@ class MapNameRestore : public RestoreObj {
 host::StdClassDesc& StdMatDesc() {
   static host::StdClassDesc desc(MATERIAL_CLASS_ID, STDMAT_CLASS_ID, L"Standard", L"Materials",
                                  [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new StdMat()); });
-  return desc;
-}
-
-host::StdClassDesc& MultiMtlDesc() {
-  static host::StdClassDesc desc(MATERIAL_CLASS_ID, MULTI_MTL_CLASS_ID, L"Multi/Sub-Object", L"Materials",
-                                 [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new MultiMtl()); });
   return desc;
 }
 
@@ -217,80 +211,6 @@ StdMat* NewDefaultStdMat(const MSTR& name) {
   return m;
 }
 
-// --- MultiMtl ------------------------------------------------------------------------
-
-void MultiMtl::SetNumSubMtls(int n) {
-  if (n < 0) n = 0;
-  if (n == NumSubMtls()) return;
-  theHold.Suspend();  // the table's size is not undoable
-  while (NumSubMtls() > n) {
-    DeleteReference(NumSubMtls() - 1);
-    subs_.pop_back();
-  }
-  subs_.resize(static_cast<size_t>(n), nullptr);
-  theHold.Resume();
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-}
-
-Mtl* MultiMtl::GetSubMtl(int i) { return i >= 0 && i < NumSubMtls() ? subs_[static_cast<size_t>(i)] : nullptr; }
-
-void MultiMtl::SetSubMtl(int i, Mtl* m) {
-  if (i < 0 || i >= NumSubMtls() || subs_[static_cast<size_t>(i)] == m) return;
-  ReplaceReference(i, m);
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-}
-
-MSTR MultiMtl::GetSubMtlSlotName(int i, bool) {
-  WStr s;
-  s.printf(L"Material #%d", i + 1);
-  return s;
-}
-
-RefTargetHandle MultiMtl::GetReference(int i) { return GetSubMtl(i); }
-
-void MultiMtl::SetReference(int i, RefTargetHandle rtarg) {
-  if (i >= 0 && i < NumSubMtls()) subs_[static_cast<size_t>(i)] = dynamic_cast<Mtl*>(rtarg);
-}
-
-RefTargetHandle MultiMtl::Clone(RemapDir& remap) {
-  auto* m = new MultiMtl();
-  remap.AddEntry(this, m);
-  m->subs_.resize(subs_.size(), nullptr);
-  host::CloneRealReferences(this, m, remap);
-  CopyMtlBase(m, remap);
-  return m;
-}
-
-IOResult MultiMtl::Save(ISave* isave) {
-  MtlBase::Save(isave);
-  int n = NumSubMtls();
-  host::WriteValueChunk(isave, kChunkMultiCount, n);
-  return IO_OK;
-}
-
-IOResult MultiMtl::Load(ILoad* iload) {
-  // Bounds a count from a file: more slots than this is a damaged file.
-  constexpr int kMaxSubMtls = 100000;
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    switch (iload->CurChunkID()) {
-      case MTLBASE_CHUNK:
-        if (MtlBase::Load(iload) != IO_OK) return IO_ERROR;
-        break;
-      case kChunkMultiCount: {
-        int n = 0;
-        if (host::ReadValue(iload, n) != IO_OK || n < 0 || n > kMaxSubMtls) return IO_ERROR;
-        subs_.assign(static_cast<size_t>(n), nullptr);
-        break;
-      }
-      default:
-        break;
-    }
-    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-  }
-  return res == IO_END ? IO_OK : IO_ERROR;
-}
-
 // --- BitmapTex ------------------------------------------------------------------------
 
 void BitmapTex::SetMapName(const MCHAR* name) {
@@ -341,7 +261,7 @@ void RegisterMtlClasses() {
   if (done) return;
   done = true;
   RegisterHostClass(&StdMatDesc());
-  RegisterHostClass(&MultiMtlDesc());
+  RegisterMultiMtlClass();
   RegisterHostClass(&BitmapTexDesc());
 }
 

@@ -8,7 +8,7 @@
 //             parameter block (reference 0, also its one sub-anim); the
 //             diffuse map is a texmap parameter of that block.
 //   MultiMtl  (0xC00, Class_ID(0x200, 0))  "Multi/Sub-Object": numbered
-//             sub-materials, each a reference and a sub-anim.
+//             slots kept in a parameter block (MultiMtl.h).
 //   BitmapTex (0xC10, Class_ID(0x240, 0))  "Bitmap": a map file name.
 //
 // Saving: MtlBase::Save writes the shared part as one chunk (MTLBASE_CHUNK);
@@ -135,35 +135,6 @@ class HOST_API StdMat : public Mtl {
 
  private:
   IParamBlock2* pblock_ = nullptr;
-};
-
-class HOST_API MultiMtl : public Mtl {
- public:
-  Class_ID ClassID() override { return MULTI_MTL_CLASS_ID; }
-  void GetClassName(WStr& s, bool localized = true) const override { s = L"Multi/Sub-Object"; }
-
-  // The number of sub-material slots; shrinking drops the references of
-  // the slots that go. REFMSG_SUBANIM_STRUCTURE_CHANGED to the dependents.
-  void SetNumSubMtls(int n);
-  int NumSubMtls() override { return static_cast<int>(subs_.size()); }
-  Mtl* GetSubMtl(int i) override;
-  void SetSubMtl(int i, Mtl* m) override;  // i outside the slots: nothing
-  MSTR GetSubMtlSlotName(int i, bool localized = true) override;
-
-  int NumRefs() override { return NumSubMtls(); }
-  RefTargetHandle GetReference(int i) override;
-  void SetReference(int i, RefTargetHandle rtarg) override;
-  int NumSubs() override { return NumSubMtls(); }
-  Animatable* SubAnim(int i) override { return GetSubMtl(i); }
-  WStr SubAnimName(int i, bool localized = true) override { return GetSubMtlSlotName(i, localized); }
-  int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < NumSubMtls() ? subNum : -1; }
-
-  RefTargetHandle Clone(RemapDir& remap) override;
-  IOResult Save(ISave* isave) override;
-  IOResult Load(ILoad* iload) override;
-
- private:
-  std::vector<Mtl*> subs_;
 };
 
 class HOST_API BitmapTex : public Texmap {

@@ -86,6 +86,10 @@ class KindClassifierTest : public RefAnimFixture, public ::testing::WithParamInt
       case Parent::Node:
         return NewBoxNode(L"Parent");
       case Parent::Other:
+        // A class the host has of its own is made as the host makes it.
+        if (!host::FindConfigurableClass(c.parentSc, c.parentCid) && host::FindClass(c.parentSc, c.parentCid))
+          return Keep(static_cast<ReferenceTarget*>(
+              static_cast<Animatable*>(CreateInstance(c.parentSc, c.parentCid))));
         return Keep(NewConfigurable(SpecOf(c.parentSc, c.parentCid, c.parentInterfaces)));
       case Parent::BlockOwnedBy: {
         host::ConfigurableClassSpec spec = SpecOf(c.parentSc, c.parentCid, {});
