@@ -30,7 +30,9 @@
 #include "refanim_kinds/RefAnimXRef.h"
 #include "refanim_kinds/RefAnimBoolean.h"
 #include "refanim_kinds/RefAnimForest.h"
+#include "refanim_kinds/RefAnimMtl.h"
 #include "refanim_kinds/RefAnimMultiSubMtl.h"
+#include "refanim_kinds/RefAnimTexmap.h"
 #include "refanim_kinds/RefAnimRailClone.h"
 
 namespace {
@@ -61,8 +63,8 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimWithRefsMod", 49, REFANIM_SUPERCLASS_ID, Class_ID(0x00030015, 0), nullptr},  // 21
     {L"RefAnimPFSource", 253, REFANIM_SUPERCLASS_ID, Class_ID(0x00030016, 0), nullptr},  // 22
     {L"RefAnimSkin", 55, REFANIM_SUPERCLASS_ID, Class_ID(0x00030018, 0), nullptr},  // 23
-    {L"RefAnimMtl", 257, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001A, 0), nullptr},  // 24
-    {L"RefAnimTexmap", 258, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001B, 0), nullptr},  // 25
+    {L"RefAnimMtl", 257, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001A, 0), &CreateRefAnimMtlObject},  // 24
+    {L"RefAnimTexmap", 258, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001B, 0), &CreateRefAnimTexmapObject},  // 25
     {L"RefAnimText", 59, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001C, 0), nullptr},  // 26
     {L"RefAnimLinkedXForm", 60, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001D, 0), nullptr},  // 27
     {L"RefAnimCloth", 61, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001E, 0), nullptr},  // 28

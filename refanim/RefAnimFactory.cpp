@@ -25,7 +25,9 @@
 #include "refanim_kinds/RefAnimXRef.h"
 #include "refanim_kinds/RefAnimBoolean.h"
 #include "refanim_kinds/RefAnimForest.h"
+#include "refanim_kinds/RefAnimMtl.h"
 #include "refanim_kinds/RefAnimMultiSubMtl.h"
+#include "refanim_kinds/RefAnimTexmap.h"
 #include "refanim_kinds/RefAnimRailClone.h"
 
 namespace {
@@ -111,6 +113,10 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
     case REFANIM_KIND_BOOLEAN:
       return new RefAnimBoolean;
+    case REFANIM_KIND_MTL:
+      return new RefAnimMtl;
+    case REFANIM_KIND_TEXMAP:
+      return new RefAnimTexmap;
     case REFANIM_KIND_MULTISUBMTL:
       return new RefAnimMultiSubMtl;
     case REFANIM_KIND_FOREST:

@@ -1,5 +1,6 @@
 #include "Mtl.h"
 
+#include "FunctionRestore.h"
 #include "HostChunks.h"
 #include "Hold.h"
 #include "MtlLib.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr USHORT kChunkMtlName = 0x4001;
+constexpr USHORT kChunkMtlFlags = 0x4002;
+constexpr USHORT kChunkGBufID = 0x4003;
 constexpr USHORT kChunkMapName = 0x0100;
 
 class MtlNameRestore : public RestoreObj {
@@ -97,9 +100,36 @@ void MtlBase::SetName(const MSTR& name) {
   NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
 
+void MtlBase::SetMtlFlag(ULONG mask, BOOL val) {
+  const ULONG next = val ? (mtlFlags | mask) : (mtlFlags & ~mask);
+  if (next == mtlFlags) return;
+  const ULONG old = mtlFlags;
+  auto apply = [this](ULONG word) {
+    mtlFlags = word;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  };
+  host::PutRestore(
+      this, [apply, old] { apply(old); }, [apply, next] { apply(next); });
+  apply(next);
+}
+
+void MtlBase::SetGBufID(ULONG id) {
+  if (id == gbufID_) return;
+  const ULONG old = gbufID_;
+  auto apply = [this](ULONG v) {
+    gbufID_ = v;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  };
+  host::PutRestore(
+      this, [apply, old] { apply(old); }, [apply, id] { apply(id); });
+  apply(id);
+}
+
 IOResult MtlBase::Save(ISave* isave) {
   isave->BeginChunk(MTLBASE_CHUNK);
   host::WriteStringChunk(isave, kChunkMtlName, name_);
+  host::WriteValueChunk(isave, kChunkMtlFlags, mtlFlags);
+  host::WriteValueChunk(isave, kChunkGBufID, gbufID_);
   isave->EndChunk();
   return IO_OK;
 }
@@ -111,6 +141,8 @@ IOResult MtlBase::Load(ILoad* iload) {
       ++g_mtlRenames;
       if (iload->ReadWStringChunk(name_) != IO_OK) return IO_ERROR;
     }
+    if (iload->CurChunkID() == kChunkMtlFlags && host::ReadValue(iload, mtlFlags) != IO_OK) return IO_ERROR;
+    if (iload->CurChunkID() == kChunkGBufID && host::ReadValue(iload, gbufID_) != IO_OK) return IO_ERROR;
     if (iload->CloseChunk() != IO_OK) return IO_ERROR;
   }
   return res == IO_END ? IO_OK : IO_ERROR;
@@ -118,6 +150,8 @@ IOResult MtlBase::Load(ILoad* iload) {
 
 void MtlBase::CopyMtlBase(MtlBase* to, RemapDir& remap) {
   to->name_ = name_;
+  to->mtlFlags = mtlFlags;
+  to->gbufID_ = gbufID_;
   BaseClone(this, to, remap);
 }
 

@@ -49,17 +49,32 @@ class HOST_API MtlBase : public ReferenceTarget {
   virtual void SetSubTexmap(int i, Texmap* m) {}
   virtual MSTR GetSubTexmapSlotName(int i, bool localized = true) { return MSTR(); }
 
+  // The material-editor and display flags. SetMtlFlag is undoable and tells
+  // the dependents REFMSG_CHANGE; the word itself may be read and written
+  // directly (its 3-bit fields at 0x1C00 and 0xE000 have no setter), which
+  // neither records undo nor tells anyone.
+  ULONG mtlFlags = 0;
+  BOOL TestMtlFlag(ULONG mask) const { return (mtlFlags & mask) ? TRUE : FALSE; }
+  void SetMtlFlag(ULONG mask, BOOL val = TRUE);
+  void ClearMtlFlag(ULONG mask) { SetMtlFlag(mask, FALSE); }
+  // The effects channel (G-buffer id); the setter is undoable and tells the
+  // dependents REFMSG_CHANGE.
+  ULONG GetGBufID() const { return gbufID_; }
+  void SetGBufID(ULONG id);
+
   // The shared part as chunk MTLBASE_CHUNK / its contents (the caller has
   // opened MTLBASE_CHUNK).
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
 
  protected:
-  // For Clone: the name and the host's per-target data.
+  // For Clone: the name, flags, effects channel and the host's per-target
+  // data.
   void CopyMtlBase(MtlBase* to, RemapDir& remap);
 
  private:
   MSTR name_;
+  ULONG gbufID_ = 0;
 };
 
 class HOST_API Mtl : public MtlBase {
@@ -77,7 +92,21 @@ class HOST_API Mtl : public MtlBase {
   virtual void SetAmbient(Color c, TimeValue t) {}
   virtual void SetDiffuse(Color c, TimeValue t) {}
   virtual void SetSpecular(Color c, TimeValue t) {}
+
+  // The map shown in the viewport for the material (null for none; a map
+  // freed since reads as none). It is viewport state: not saved, not
+  // cloned. Set through Interface::ActivateTexture / DeActivateTexture,
+  // which tell the dependents REFMSG_CHANGE with part kActiveTexmapPart.
+  Texmap* GetActiveTexmap();
+  void SetActiveTexmap(Texmap* map);
+
+ private:
+  AnimHandle activeTexmap_ = 0;
 };
+
+// The part id of the change message a material sends when its active map
+// changed.
+constexpr PartID kActiveTexmapPart = 64;
 
 class HOST_API Texmap : public MtlBase {
  public:
