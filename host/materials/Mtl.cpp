@@ -15,6 +15,7 @@ namespace {
 constexpr USHORT kChunkMtlName = 0x4001;
 constexpr USHORT kChunkMtlFlags = 0x4002;
 constexpr USHORT kChunkGBufID = 0x4003;
+constexpr USHORT kChunkActiveMap = 0x4004;
 constexpr USHORT kChunkMapName = 0x0100;
 
 class MtlNameRestore : public RestoreObj {
@@ -130,6 +131,11 @@ IOResult MtlBase::Save(ISave* isave) {
   host::WriteStringChunk(isave, kChunkMtlName, name_);
   host::WriteValueChunk(isave, kChunkMtlFlags, mtlFlags);
   host::WriteValueChunk(isave, kChunkGBufID, gbufID_);
+  Animatable* shown = activeTexmap_ ? Animatable::GetAnimByHandle(activeTexmap_) : nullptr;
+  if (auto* map = dynamic_cast<Texmap*>(shown)) {
+    const int id = isave->GetRefID(static_cast<ReferenceTarget*>(map));
+    if (id >= 0) host::WriteValueChunk(isave, kChunkActiveMap, id);
+  }
   isave->EndChunk();
   return IO_OK;
 }
@@ -143,9 +149,25 @@ IOResult MtlBase::Load(ILoad* iload) {
     }
     if (iload->CurChunkID() == kChunkMtlFlags && host::ReadValue(iload, mtlFlags) != IO_OK) return IO_ERROR;
     if (iload->CurChunkID() == kChunkGBufID && host::ReadValue(iload, gbufID_) != IO_OK) return IO_ERROR;
+    if (iload->CurChunkID() == kChunkActiveMap) {
+      int id = -1;
+      if (host::ReadValue(iload, id) != IO_OK) return IO_ERROR;
+      activeTexmap_ = 0;
+      activeMapLoad_.loaded = nullptr;
+      if (iload->RecordBackpatch(id, &activeMapLoad_.loaded) != IO_OK) return IO_ERROR;
+      iload->RegisterPostLoadCallback(&activeMapLoad_);
+    }
     if (iload->CloseChunk() != IO_OK) return IO_ERROR;
   }
   return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+void MtlBase::ActiveMapLoad::proc(ILoad*) {
+  // The file may name any object there: only a map is taken.
+  auto* target = static_cast<ReferenceTarget*>(loaded);
+  loaded = nullptr;
+  auto* map = dynamic_cast<Texmap*>(target);
+  owner_->activeTexmap_ = map ? map->GetHandle() : 0;
 }
 
 void MtlBase::CopyMtlBase(MtlBase* to, RemapDir& remap) {

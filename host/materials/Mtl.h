@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ReferenceTarget.h"
+#include "SceneIO.h"
 
 class Texmap;
 class Mtl;
@@ -72,9 +73,26 @@ class HOST_API MtlBase : public ReferenceTarget {
   // data.
   void CopyMtlBase(MtlBase* to, RemapDir& remap);
 
+  // The map a material shows in the viewport (Mtl::GetActiveTexmap); kept
+  // here so the shared chunk saves it.
+  AnimHandle activeTexmap_ = 0;
+
  private:
+  // Turns the map a loaded file named into the handle, once every object
+  // of the file exists.
+  class ActiveMapLoad : public PostLoadCallback {
+   public:
+    explicit ActiveMapLoad(MtlBase* owner) : owner_(owner) {}
+    void proc(ILoad* iload) override;
+    void* loaded = nullptr;
+
+   private:
+    MtlBase* owner_;
+  };
+
   MSTR name_;
   ULONG gbufID_ = 0;
+  ActiveMapLoad activeMapLoad_{this};
 };
 
 class HOST_API Mtl : public MtlBase {
@@ -94,14 +112,11 @@ class HOST_API Mtl : public MtlBase {
   virtual void SetSpecular(Color c, TimeValue t) {}
 
   // The map shown in the viewport for the material (null for none; a map
-  // freed since reads as none). It is viewport state: not saved, not
-  // cloned. Set through Interface::ActivateTexture / DeActivateTexture,
-  // which tell the dependents REFMSG_CHANGE with part kActiveTexmapPart.
+  // freed since reads as none). Saved with the material, not cloned. Set
+  // through Interface::ActivateTexture / DeActivateTexture, which tell the
+  // dependents REFMSG_CHANGE with part kActiveTexmapPart.
   Texmap* GetActiveTexmap();
   void SetActiveTexmap(Texmap* map);
-
- private:
-  AnimHandle activeTexmap_ = 0;
 };
 
 // The part id of the change message a material sends when its active map
