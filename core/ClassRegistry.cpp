@@ -47,6 +47,12 @@
 #include "refanim_kinds/RefAnimWithRefsMod.h"
 #include "refanim_kinds/RefAnimCAT.h"
 #include "refanim_kinds/RefAnimCATCtrl.h"
+#include "refanim_kinds/RefAnimBoolean.h"
+#include "refanim_kinds/RefAnimForest.h"
+#include "refanim_kinds/RefAnimMtl.h"
+#include "refanim_kinds/RefAnimMultiSubMtl.h"
+#include "refanim_kinds/RefAnimTexmap.h"
+#include "refanim_kinds/RefAnimRailClone.h"
 
 namespace {
 
@@ -76,13 +82,13 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimWithRefsMod", 49, REFANIM_SUPERCLASS_ID, Class_ID(0x00030015, 0), &CreateRefAnimWithRefsModObject},  // 21
     {L"RefAnimPFSource", 253, REFANIM_SUPERCLASS_ID, Class_ID(0x00030016, 0), &CreateRefAnimPFSourceObject},  // 22
     {L"RefAnimSkin", 55, REFANIM_SUPERCLASS_ID, Class_ID(0x00030018, 0), &CreateRefAnimSkinObject},  // 23
-    {L"RefAnimMtl", 257, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001A, 0), nullptr},  // 24
-    {L"RefAnimTexmap", 258, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001B, 0), nullptr},  // 25
+    {L"RefAnimMtl", 257, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001A, 0), &CreateRefAnimMtlObject},  // 24
+    {L"RefAnimTexmap", 258, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001B, 0), &CreateRefAnimTexmapObject},  // 25
     {L"RefAnimText", 59, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001C, 0), &CreateRefAnimTextObject},  // 26
     {L"RefAnimLinkedXForm", 60, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001D, 0), &CreateRefAnimLinkedXFormObject},  // 27
     {L"RefAnimCloth", 61, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001E, 0), &CreateRefAnimClothObject},  // 28
     {L"RefAnimConstraint", 62, REFANIM_SUPERCLASS_ID, Class_ID(0x0003001F, 0), &CreateRefAnimConstraintObject},  // 29
-    {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), nullptr},  // 30
+    {L"RefAnimMultiSubMtl", 6, REFANIM_SUPERCLASS_ID, Class_ID(0x00030020, 0), &CreateRefAnimMultiSubMtlObject},  // 30
     {L"RefAnimReaction", 10, REFANIM_SUPERCLASS_ID, Class_ID(0x00030024, 0), &CreateRefAnimReactionObject},  // 31
     {L"RefAnimMorpher", 56, REFANIM_SUPERCLASS_ID, Class_ID(0x00030019, 0), &CreateRefAnimMorpherObject},  // 32
     {L"RefAnimBevelProfile", 25, REFANIM_SUPERCLASS_ID, Class_ID(0x00030025, 0), &CreateRefAnimBevelProfileObject},  // 33
@@ -91,7 +97,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimRWMS", 58, REFANIM_SUPERCLASS_ID, Class_ID(0x00030028, 0), &CreateRefAnimRWMSObject},  // 36
     {L"RefAnimCAT", 63, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002B, 0), &CreateRefAnimCATObject},  // 37
     {L"RefAnimCam", 68, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002C, 0), &CreateRefAnimCamObject},  // 38
-    {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), nullptr},  // 39
+    {L"RefAnimBoolean", 69, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002D, 0), &CreateRefAnimBooleanObject},  // 39
     {L"RefAnimTextPlus", 70, REFANIM_SUPERCLASS_ID, Class_ID(0x0003002E, 0), &CreateRefAnimTextPlusObject},  // 40
     {L"RefAnimDerivObj", 71, REFANIM_SUPERCLASS_ID, Class_ID(0x000B002F, 0), &CreateRefAnimDerivObjObject},  // 41
     {L"RefAnimLayerCtrl", 72, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0030, 0), &CreateRefAnimLayerCtrlObject},  // 42
@@ -101,9 +107,9 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimDataChannel", 79, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0035, 0), &CreateRefAnimDataChannelObject},  // 46
     {L"RefAnimPFTest", 132, REFANIM_SUPERCLASS_ID, Class_ID(0x00230037, 0), &CreateRefAnimPFTestObject},  // 47
     {L"EmptyShape", 138, SHAPE_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273891), &CreateEmptyShape},  // 48
-    {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), nullptr},  // 49
+    {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), &CreateRefAnimRailCloneObject},  // 49
     {L"RefAnimBipCtrl", 159, REFANIM_SUPERCLASS_ID, Class_ID(0x00030039, 0), nullptr},  // 50
-    {L"RefAnimForest", 160, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003A, 0), nullptr},  // 51
+    {L"RefAnimForest", 160, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003A, 0), &CreateRefAnimForestObject},  // 51
     {L"RefAnimLinkTM", 163, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003B, 0), &CreateRefAnimLinkTMObject},  // 52
 };
 

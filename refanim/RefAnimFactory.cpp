@@ -42,6 +42,12 @@
 #include "refanim_kinds/RefAnimWithRefsMod.h"
 #include "refanim_kinds/RefAnimCAT.h"
 #include "refanim_kinds/RefAnimCATCtrl.h"
+#include "refanim_kinds/RefAnimBoolean.h"
+#include "refanim_kinds/RefAnimForest.h"
+#include "refanim_kinds/RefAnimMtl.h"
+#include "refanim_kinds/RefAnimMultiSubMtl.h"
+#include "refanim_kinds/RefAnimTexmap.h"
+#include "refanim_kinds/RefAnimRailClone.h"
 
 namespace {
 
@@ -164,6 +170,18 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimCAT;
     case REFANIM_KIND_CATCTRL:
       return new RefAnimCATCtrl;
+    case REFANIM_KIND_BOOLEAN:
+      return new RefAnimBoolean;
+    case REFANIM_KIND_MTL:
+      return new RefAnimMtl;
+    case REFANIM_KIND_TEXMAP:
+      return new RefAnimTexmap;
+    case REFANIM_KIND_MULTISUBMTL:
+      return new RefAnimMultiSubMtl;
+    case REFANIM_KIND_FOREST:
+      return new RefAnimForest;
+    case REFANIM_KIND_RAILCLONE:
+      return new RefAnimRailClone;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -1,8 +1,10 @@
 #include "Mtl.h"
 
+#include "FunctionRestore.h"
 #include "HostChunks.h"
 #include "Hold.h"
 #include "MtlLib.h"
+#include "MultiMtl.h"
 #include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
@@ -11,7 +13,9 @@
 namespace {
 
 constexpr USHORT kChunkMtlName = 0x4001;
-constexpr USHORT kChunkMultiCount = 0x0100;
+constexpr USHORT kChunkMtlFlags = 0x4002;
+constexpr USHORT kChunkGBufID = 0x4003;
+constexpr USHORT kChunkActiveMap = 0x4004;
 constexpr USHORT kChunkMapName = 0x0100;
 
 class MtlNameRestore : public RestoreObj {
@@ -58,12 +62,6 @@ host::StdClassDesc& StdMatDesc() {
   return desc;
 }
 
-host::StdClassDesc& MultiMtlDesc() {
-  static host::StdClassDesc desc(MATERIAL_CLASS_ID, MULTI_MTL_CLASS_ID, L"Multi/Sub-Object", L"Materials",
-                                 [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new MultiMtl()); });
-  return desc;
-}
-
 host::StdClassDesc& BitmapTexDesc() {
   static host::StdClassDesc desc(TEXMAP_CLASS_ID, BITMAP_TEX_CLASS_ID, L"Bitmap", L"Maps",
                                  [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new BitmapTex()); });
@@ -103,9 +101,41 @@ void MtlBase::SetName(const MSTR& name) {
   NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
 }
 
+void MtlBase::SetMtlFlag(ULONG mask, BOOL val) {
+  const ULONG next = val ? (mtlFlags | mask) : (mtlFlags & ~mask);
+  if (next == mtlFlags) return;
+  const ULONG old = mtlFlags;
+  auto apply = [this](ULONG word) {
+    mtlFlags = word;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  };
+  host::PutRestore(
+      this, [apply, old] { apply(old); }, [apply, next] { apply(next); });
+  apply(next);
+}
+
+void MtlBase::SetGBufID(ULONG id) {
+  if (id == gbufID_) return;
+  const ULONG old = gbufID_;
+  auto apply = [this](ULONG v) {
+    gbufID_ = v;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  };
+  host::PutRestore(
+      this, [apply, old] { apply(old); }, [apply, id] { apply(id); });
+  apply(id);
+}
+
 IOResult MtlBase::Save(ISave* isave) {
   isave->BeginChunk(MTLBASE_CHUNK);
   host::WriteStringChunk(isave, kChunkMtlName, name_);
+  host::WriteValueChunk(isave, kChunkMtlFlags, mtlFlags);
+  host::WriteValueChunk(isave, kChunkGBufID, gbufID_);
+  Animatable* shown = activeTexmap_ ? Animatable::GetAnimByHandle(activeTexmap_) : nullptr;
+  if (auto* map = dynamic_cast<Texmap*>(shown)) {
+    const int id = isave->GetRefID(static_cast<ReferenceTarget*>(map));
+    if (id >= 0) host::WriteValueChunk(isave, kChunkActiveMap, id);
+  }
   isave->EndChunk();
   return IO_OK;
 }
@@ -117,13 +147,33 @@ IOResult MtlBase::Load(ILoad* iload) {
       ++g_mtlRenames;
       if (iload->ReadWStringChunk(name_) != IO_OK) return IO_ERROR;
     }
+    if (iload->CurChunkID() == kChunkMtlFlags && host::ReadValue(iload, mtlFlags) != IO_OK) return IO_ERROR;
+    if (iload->CurChunkID() == kChunkGBufID && host::ReadValue(iload, gbufID_) != IO_OK) return IO_ERROR;
+    if (iload->CurChunkID() == kChunkActiveMap) {
+      int id = -1;
+      if (host::ReadValue(iload, id) != IO_OK) return IO_ERROR;
+      activeTexmap_ = 0;
+      activeMapLoad_.loaded = nullptr;
+      if (iload->RecordBackpatch(id, &activeMapLoad_.loaded) != IO_OK) return IO_ERROR;
+      iload->RegisterPostLoadCallback(&activeMapLoad_);
+    }
     if (iload->CloseChunk() != IO_OK) return IO_ERROR;
   }
   return res == IO_END ? IO_OK : IO_ERROR;
 }
 
+void MtlBase::ActiveMapLoad::proc(ILoad*) {
+  // The file may name any object there: only a map is taken.
+  auto* target = static_cast<ReferenceTarget*>(loaded);
+  loaded = nullptr;
+  auto* map = dynamic_cast<Texmap*>(target);
+  owner_->activeTexmap_ = map ? map->GetHandle() : 0;
+}
+
 void MtlBase::CopyMtlBase(MtlBase* to, RemapDir& remap) {
   to->name_ = name_;
+  to->mtlFlags = mtlFlags;
+  to->gbufID_ = gbufID_;
   BaseClone(this, to, remap);
 }
 
@@ -217,80 +267,6 @@ StdMat* NewDefaultStdMat(const MSTR& name) {
   return m;
 }
 
-// --- MultiMtl ------------------------------------------------------------------------
-
-void MultiMtl::SetNumSubMtls(int n) {
-  if (n < 0) n = 0;
-  if (n == NumSubMtls()) return;
-  theHold.Suspend();  // the table's size is not undoable
-  while (NumSubMtls() > n) {
-    DeleteReference(NumSubMtls() - 1);
-    subs_.pop_back();
-  }
-  subs_.resize(static_cast<size_t>(n), nullptr);
-  theHold.Resume();
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-}
-
-Mtl* MultiMtl::GetSubMtl(int i) { return i >= 0 && i < NumSubMtls() ? subs_[static_cast<size_t>(i)] : nullptr; }
-
-void MultiMtl::SetSubMtl(int i, Mtl* m) {
-  if (i < 0 || i >= NumSubMtls() || subs_[static_cast<size_t>(i)] == m) return;
-  ReplaceReference(i, m);
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-}
-
-MSTR MultiMtl::GetSubMtlSlotName(int i, bool) {
-  WStr s;
-  s.printf(L"Material #%d", i + 1);
-  return s;
-}
-
-RefTargetHandle MultiMtl::GetReference(int i) { return GetSubMtl(i); }
-
-void MultiMtl::SetReference(int i, RefTargetHandle rtarg) {
-  if (i >= 0 && i < NumSubMtls()) subs_[static_cast<size_t>(i)] = dynamic_cast<Mtl*>(rtarg);
-}
-
-RefTargetHandle MultiMtl::Clone(RemapDir& remap) {
-  auto* m = new MultiMtl();
-  remap.AddEntry(this, m);
-  m->subs_.resize(subs_.size(), nullptr);
-  host::CloneRealReferences(this, m, remap);
-  CopyMtlBase(m, remap);
-  return m;
-}
-
-IOResult MultiMtl::Save(ISave* isave) {
-  MtlBase::Save(isave);
-  int n = NumSubMtls();
-  host::WriteValueChunk(isave, kChunkMultiCount, n);
-  return IO_OK;
-}
-
-IOResult MultiMtl::Load(ILoad* iload) {
-  // Bounds a count from a file: more slots than this is a damaged file.
-  constexpr int kMaxSubMtls = 100000;
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    switch (iload->CurChunkID()) {
-      case MTLBASE_CHUNK:
-        if (MtlBase::Load(iload) != IO_OK) return IO_ERROR;
-        break;
-      case kChunkMultiCount: {
-        int n = 0;
-        if (host::ReadValue(iload, n) != IO_OK || n < 0 || n > kMaxSubMtls) return IO_ERROR;
-        subs_.assign(static_cast<size_t>(n), nullptr);
-        break;
-      }
-      default:
-        break;
-    }
-    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-  }
-  return res == IO_END ? IO_OK : IO_ERROR;
-}
-
 // --- BitmapTex ------------------------------------------------------------------------
 
 void BitmapTex::SetMapName(const MCHAR* name) {
@@ -341,7 +317,7 @@ void RegisterMtlClasses() {
   if (done) return;
   done = true;
   RegisterHostClass(&StdMatDesc());
-  RegisterHostClass(&MultiMtlDesc());
+  RegisterMultiMtlClass();
   RegisterHostClass(&BitmapTexDesc());
 }
 

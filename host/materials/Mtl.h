@@ -8,7 +8,7 @@
 //             parameter block (reference 0, also its one sub-anim); the
 //             diffuse map is a texmap parameter of that block.
 //   MultiMtl  (0xC00, Class_ID(0x200, 0))  "Multi/Sub-Object": numbered
-//             sub-materials, each a reference and a sub-anim.
+//             slots kept in a parameter block (MultiMtl.h).
 //   BitmapTex (0xC10, Class_ID(0x240, 0))  "Bitmap": a map file name.
 //
 // Saving: MtlBase::Save writes the shared part as one chunk (MTLBASE_CHUNK);
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ReferenceTarget.h"
+#include "SceneIO.h"
 
 class Texmap;
 class Mtl;
@@ -49,17 +50,49 @@ class HOST_API MtlBase : public ReferenceTarget {
   virtual void SetSubTexmap(int i, Texmap* m) {}
   virtual MSTR GetSubTexmapSlotName(int i, bool localized = true) { return MSTR(); }
 
+  // The material-editor and display flags. SetMtlFlag is undoable and tells
+  // the dependents REFMSG_CHANGE; the word itself may be read and written
+  // directly (its 3-bit fields at 0x1C00 and 0xE000 have no setter), which
+  // neither records undo nor tells anyone.
+  ULONG mtlFlags = 0;
+  BOOL TestMtlFlag(ULONG mask) const { return (mtlFlags & mask) ? TRUE : FALSE; }
+  void SetMtlFlag(ULONG mask, BOOL val = TRUE);
+  void ClearMtlFlag(ULONG mask) { SetMtlFlag(mask, FALSE); }
+  // The effects channel (G-buffer id); the setter is undoable and tells the
+  // dependents REFMSG_CHANGE.
+  ULONG GetGBufID() const { return gbufID_; }
+  void SetGBufID(ULONG id);
+
   // The shared part as chunk MTLBASE_CHUNK / its contents (the caller has
   // opened MTLBASE_CHUNK).
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
 
  protected:
-  // For Clone: the name and the host's per-target data.
+  // For Clone: the name, flags, effects channel and the host's per-target
+  // data.
   void CopyMtlBase(MtlBase* to, RemapDir& remap);
 
+  // The map a material shows in the viewport (Mtl::GetActiveTexmap); kept
+  // here so the shared chunk saves it.
+  AnimHandle activeTexmap_ = 0;
+
  private:
+  // Turns the map a loaded file named into the handle, once every object
+  // of the file exists.
+  class ActiveMapLoad : public PostLoadCallback {
+   public:
+    explicit ActiveMapLoad(MtlBase* owner) : owner_(owner) {}
+    void proc(ILoad* iload) override;
+    void* loaded = nullptr;
+
+   private:
+    MtlBase* owner_;
+  };
+
   MSTR name_;
+  ULONG gbufID_ = 0;
+  ActiveMapLoad activeMapLoad_{this};
 };
 
 class HOST_API Mtl : public MtlBase {
@@ -77,7 +110,18 @@ class HOST_API Mtl : public MtlBase {
   virtual void SetAmbient(Color c, TimeValue t) {}
   virtual void SetDiffuse(Color c, TimeValue t) {}
   virtual void SetSpecular(Color c, TimeValue t) {}
+
+  // The map shown in the viewport for the material (null for none; a map
+  // freed since reads as none). Saved with the material, not cloned. Set
+  // through Interface::ActivateTexture / DeActivateTexture, which tell the
+  // dependents REFMSG_CHANGE with part kActiveTexmapPart.
+  Texmap* GetActiveTexmap();
+  void SetActiveTexmap(Texmap* map);
 };
+
+// The part id of the change message a material sends when its active map
+// changed.
+constexpr PartID kActiveTexmapPart = 64;
 
 class HOST_API Texmap : public MtlBase {
  public:
@@ -135,35 +179,6 @@ class HOST_API StdMat : public Mtl {
 
  private:
   IParamBlock2* pblock_ = nullptr;
-};
-
-class HOST_API MultiMtl : public Mtl {
- public:
-  Class_ID ClassID() override { return MULTI_MTL_CLASS_ID; }
-  void GetClassName(WStr& s, bool localized = true) const override { s = L"Multi/Sub-Object"; }
-
-  // The number of sub-material slots; shrinking drops the references of
-  // the slots that go. REFMSG_SUBANIM_STRUCTURE_CHANGED to the dependents.
-  void SetNumSubMtls(int n);
-  int NumSubMtls() override { return static_cast<int>(subs_.size()); }
-  Mtl* GetSubMtl(int i) override;
-  void SetSubMtl(int i, Mtl* m) override;  // i outside the slots: nothing
-  MSTR GetSubMtlSlotName(int i, bool localized = true) override;
-
-  int NumRefs() override { return NumSubMtls(); }
-  RefTargetHandle GetReference(int i) override;
-  void SetReference(int i, RefTargetHandle rtarg) override;
-  int NumSubs() override { return NumSubMtls(); }
-  Animatable* SubAnim(int i) override { return GetSubMtl(i); }
-  WStr SubAnimName(int i, bool localized = true) override { return GetSubMtlSlotName(i, localized); }
-  int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < NumSubMtls() ? subNum : -1; }
-
-  RefTargetHandle Clone(RemapDir& remap) override;
-  IOResult Save(ISave* isave) override;
-  IOResult Load(ILoad* iload) override;
-
- private:
-  std::vector<Mtl*> subs_;
 };
 
 class HOST_API BitmapTex : public Texmap {

@@ -143,6 +143,11 @@ class HOST_API Interface {
   BOOL IsMtlDlgShowing() { return meditOpen_; }
   void OpenMtlDlg() { meditOpen_ = TRUE; }
   void CloseMtlDlg() { meditOpen_ = FALSE; }
+  // Shows map in the viewport for mtl (its active map; undoable); subNum
+  // is the map's slot, -1 when not known. DeActivateTexture hides map when
+  // it is the one shown. (ActiveTexture.cpp)
+  void ActivateTexture(Texmap* map, Mtl* mtl, int subNum = -1);
+  void DeActivateTexture(Texmap* map, Mtl* mtl, int subNum = -1);
 
   // Layers.
   ILayerManager* GetLayerManager();

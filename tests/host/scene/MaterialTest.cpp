@@ -2,6 +2,7 @@
 #include "DependentIterator.h"
 #include "Hold.h"
 #include "MtlLib.h"
+#include "MultiMtl.h"
 #include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "SceneTestUtil.h"
@@ -89,19 +90,23 @@ TEST_F(Materials, EmptyingTheLibraryDropsWhatOnlyItHeld) {
   EXPECT_EQ(Animatable::GetAnimByHandle(unusedHandle), nullptr);
 }
 
-TEST_F(Materials, MultiMaterialSlotsAreReferencesAndSubAnims) {
+TEST_F(Materials, MultiMaterialSlotsAreBlockEntriesAndSubAnims) {
   auto* multi = new MultiMtl();
   MsgRecorder dep(multi, true);
   multi->SetNumSubMtls(2);
   Mtl* red = NewDefaultStdMat(L"Red");
   multi->SetSubMtl(1, red);
-  EXPECT_EQ(multi->NumRefs(), 2);
+  EXPECT_EQ(multi->NumRefs(), 1);
+  EXPECT_EQ(multi->GetReference(0), multi->GetParamBlock(0));
   EXPECT_EQ(multi->SubAnim(1), red);
   EXPECT_EQ(multi->GetSubMtlSlotName(1), L"Material #2");
   AnimHandle redHandle = red->GetHandle();
+  dep.messages.clear();
   multi->SetNumSubMtls(1);
   EXPECT_EQ(Animatable::GetAnimByHandle(redHandle), nullptr);
-  EXPECT_EQ(dep.messages.back().first, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+  bool structure = false;
+  for (const auto& m : dep.messages) structure = structure || m.first == REFMSG_SUBANIM_STRUCTURE_CHANGED;
+  EXPECT_TRUE(structure);
 }
 
 TEST_F(Materials, EditorSlotsHoldTheirMaterials) {

@@ -1,0 +1,62 @@
+#include "refanim_kinds/RefAnimRailClone.h"
+
+#include "ParamBlock2.h"
+#include "core/OperationState.h"
+#include "core/StringLoader.h"
+#include "core/WindowUtils.h"
+
+namespace {
+
+constexpr int kTypeNameString = 139;
+constexpr int kStyleBlock = 3;
+constexpr ParamID kStyleStateParam = 0;
+// The product's window in which the user edits the whole object.
+constexpr const MCHAR* kStyleEditorTitle = L"Style Editor";
+
+}  // namespace
+
+RefAnimRailClone::~RefAnimRailClone() { Disarm(); }
+
+RefTargetHandle RefAnimRailClone::Clone(RemapDir& remap) {
+  auto* copy = new RefAnimRailClone;
+  BaseClone(this, copy, remap);
+  return copy;
+}
+
+void RefAnimRailClone::MarkUserModified() {
+  if (GetActiveWindowTitle() == WStr(kStyleEditorTitle)) RefAnim::MarkUserModified();
+}
+
+void RefAnimRailClone::Collect(Animatable*) {
+  if (GetOperationPhase() != VT_PHASE_PRESAVE || postSaveArmed_) return;
+  // One registration per record: a save that never reached its post-save
+  // leaves the record armed for the next one instead of stacking a second.
+  postSaveArmed_ = RegisterNotification(&RefAnimRailClone::OnPostSave, this, NOTIFY_FILE_POST_SAVE) != 0;
+}
+
+void RefAnimRailClone::Disarm() {
+  if (!postSaveArmed_) return;
+  UnRegisterNotification(&RefAnimRailClone::OnPostSave, this, NOTIFY_FILE_POST_SAVE);
+  postSaveArmed_ = false;
+}
+
+void RefAnimRailClone::OnPostSave(void* param, NotifyInfo*) {
+  auto* record = static_cast<RefAnimRailClone*>(param);
+  record->Disarm();
+  record->ReleaseTempState();
+}
+
+void RefAnimRailClone::ReleaseTempState() {
+  ReferenceTarget* obj = GetAnim();
+  if (!obj || obj->NumParamBlocks() <= kStyleBlock) return;
+  IParamBlock2* pb = obj->GetParamBlock(kStyleBlock);
+  if (!pb || pb->IDtoIndex(kStyleStateParam) < 0) return;
+  if (pb->GetInt(kStyleStateParam, 0, 0) != 0) pb->SetValue(kStyleStateParam, 0, 1, 0);
+}
+
+WStr RefAnimRailClone::GetTypeName() {
+  const MCHAR* text = GetString(kTypeNameString);
+  return text ? WStr(text) : WStr(L"RefAnimRailClone");
+}
+
+void* CreateRefAnimRailCloneObject(BOOL) { return static_cast<Animatable*>(new RefAnimRailClone); }

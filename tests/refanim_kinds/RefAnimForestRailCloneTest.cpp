@@ -1,0 +1,192 @@
+// The Forest and RailClone records as a user meets them: a new Forest
+// style, or a RailClone style edited in its "Style Editor", makes the
+// whole object the user's, kept through reloads, saves and opens; changes
+// that do not count leave the object following the file. After each save
+// the RailClone's style state is touched.
+#include <gtest/gtest.h>
+
+#include "ForestObject.h"
+#include "Notify.h"
+#include "ParamBlock2.h"
+#include "RailCloneObject.h"
+#include "WindowRegistry.h"
+#include "refanim/KindClassifier.h"
+#include "refanim/RefAnimFactory.h"
+#include "refanim_kinds/RefAnimForest.h"
+#include "refanim_kinds/RefAnimRailClone.h"
+#include "tests/refanim_kinds/ReloadScriptScene.h"
+
+namespace {
+
+using kindstest::ReloadScriptScene;
+
+const wchar_t* const kMaster =
+    L"area = box name:\"Area\"\n"
+    L"forest name:\"Trees\" style:\"Pines\" area:area\n"
+    L"rail = splineShape name:\"Path\"\n"
+    L"railClone name:\"Fence\" style:\"Wood\" rail:rail\n";
+
+// The master's author picks other styles and adds a node.
+const wchar_t* const kNextMaster =
+    L"area = box name:\"Area\"\n"
+    L"f = forest name:\"Trees\" style:\"Birches\" area:area\n"
+    L"f.viewportMode = 3\n"
+    L"rail = splineShape name:\"Path\"\n"
+    L"r = railClone name:\"Fence\" style:\"Iron\" rail:rail\n"
+    L"shelf = box name:\"Shelf\"\n"
+    L"next = #(area, f, rail, r, shelf)\n";
+
+struct StyleEdit {
+  const char* label;
+  const wchar_t* edit;
+  const wchar_t* forestStyle;  // after the reload
+  const wchar_t* fenceStyle;
+};
+
+const StyleEdit kEdits[] = {
+    // A new style regenerates the trees: the user's object.
+    {"ForestStyle", L"$Trees.style = \"Oaks\"", L"Oaks", L"Iron"},
+    // Only the display changed: the object follows the file.
+    {"ForestViewportMode", L"$Trees.viewportMode = 2", L"Birches", L"Iron"},
+    // Edited in the Style Editor: the user's object.
+    {"RailCloneInStyleEditor", L"openStyleEditor()\n$Fence.style = \"Stone\"\ncloseStyleEditor()", L"Birches",
+     L"Stone"},
+    // Edited from anywhere else: follows the file.
+    {"RailCloneElsewhere", L"$Fence.style = \"Stone\"", L"Birches", L"Iron"},
+};
+
+class StyleEditTest : public ReloadScriptScene, public ::testing::WithParamInterface<StyleEdit> {};
+
+TEST_P(StyleEditTest, CountedEditsSurviveReloadAndOpen) {
+  const StyleEdit& c = GetParam();
+  MakeMaster(kMaster);
+  Reference();
+  Run(c.edit);
+  RewriteMaster(kNextMaster);
+  Reload();
+  EXPECT_EQ(Show(L"$Trees.style"), WStr(c.forestStyle));
+  EXPECT_EQ(Show(L"$Fence.style"), WStr(c.fenceStyle));
+  EXPECT_EQ(Show(L"$Shelf.name"), WStr(L"Shelf"));
+  SaveAndOpen();
+  EXPECT_EQ(Show(L"$Trees.style"), WStr(c.forestStyle));
+  EXPECT_EQ(Show(L"$Fence.style"), WStr(c.fenceStyle));
+  Reload();
+  EXPECT_EQ(Show(L"$Trees.style"), WStr(c.forestStyle));
+  EXPECT_EQ(Show(L"$Fence.style"), WStr(c.fenceStyle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, StyleEditTest, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<StyleEdit>& info) { return info.param.label; });
+
+// After a save the style state reads 1 when it was not 0, and stays 0.
+// The scene's pre-save collect is what arms the touch; it runs here as the
+// engine's pre-save and post-save run it, over the referenced node's
+// records.
+TEST_F(ReloadScriptScene, SaveTouchesTheRailCloneStyleState) {
+  MakeMaster(kMaster);
+  Reference();
+  INode* fence = Run(L"$Fence").n;
+  ASSERT_NE(fence, nullptr);
+  RefNode* record = GetRefNodeFromAnim(fence);
+  ASSERT_NE(record, nullptr);
+  for (int before : {0, 2, 1}) {
+    Run(WStr(L"$Fence.styleState = ") + std::to_wstring(before).c_str());
+    {
+      OperationPhaseScope presave(VT_PHASE_PRESAVE);
+      record->RememberOverrides();
+    }
+    Run(WStr(L"saveMaxFile \"") + scene_ + L"\"");
+    record->RestoreAfterSave();
+    EXPECT_EQ(Show(L"$Fence.styleState"), WStr(before == 0 ? L"0" : L"1")) << before;
+  }
+}
+
+// ---- the records on their own ----
+
+class ScatterRecordTest : public ReloadScriptScene {
+ protected:
+  void TearDown() override {
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+      if (auto* alive = dynamic_cast<ReferenceMaker*>(Animatable::GetAnimByHandle(*it))) alive->DeleteMe();
+    ReloadScriptScene::TearDown();
+  }
+  template <class T>
+  T* Keep(T* obj) {
+    if (obj->SuperClassID() != REFANIM_SUPERCLASS_ID) obj->HoldInScene();
+    kept_.push_back(obj->GetHandle());
+    return obj;
+  }
+  template <class R>
+  R* RecordFor(ReferenceTarget* obj) {
+    auto* record = Keep(dynamic_cast<R*>(CreateRefAnimOfKind(GetRefAnimKind(obj, nullptr))));
+    EXPECT_NE(record, nullptr);
+    if (record) record->SetAnim(obj);
+    return record;
+  }
+  std::vector<AnimHandle> kept_;
+};
+
+TEST_F(ScatterRecordTest, OnlyTheScatterPartCountsForForest) {
+  auto* forest = Keep(new ForestObject);
+  auto* record = RecordFor<RefAnimForest>(forest);
+  ASSERT_NE(record, nullptr);
+  for (PartID part : {PartID(1), PartID(4), PartID(8), PART_ALL}) {
+    forest->NotifyDependents(FOREVER, part, REFMSG_CHANGE);
+    EXPECT_FALSE(record->TestFlag(REFANIM_MODIFIED)) << part;
+  }
+  SetIgnoringAnimChanges(TRUE);
+  forest->SetStyle(L"Oaks");
+  SetIgnoringAnimChanges(FALSE);
+  EXPECT_FALSE(record->TestFlag(REFANIM_MODIFIED));
+  forest->SetStyle(L"Palms");
+  EXPECT_TRUE(record->TestFlag(REFANIM_MODIFIED));
+  EXPECT_FALSE(record->IsGenericKind());
+}
+
+// Only the active window titled exactly "Style Editor" counts.
+TEST_F(ScatterRecordTest, StyleEditorTitleMustMatchExactly) {
+  struct Case {
+    const wchar_t* title;
+    bool counts;
+  };
+  for (const Case& c : {Case{L"Style Editor 2", false}, Case{L"style editor", false}, Case{L"Style", false},
+                        Case{L"Style Editor", true}}) {
+    auto* rail = Keep(new RailCloneObject);
+    auto* record = RecordFor<RefAnimRailClone>(rail);
+    ASSERT_NE(record, nullptr);
+    HWND w = host::OpenWindow(c.title);
+    rail->SetStyle(WStr(L"Style of ") + c.title);
+    DestroyWindow(w);
+    EXPECT_EQ(record->TestFlag(REFANIM_MODIFIED) != FALSE, c.counts) << WStr(c.title).ToUTF8();
+  }
+}
+
+// Pre-saves that never reach their post-save arm the record once; a record
+// freed while armed leaves nothing behind for the next save.
+TEST_F(ScatterRecordTest, PostSaveTouchIsArmedOnceAndDisarmedWithTheRecord) {
+  auto* rail = Keep(new RailCloneObject);
+  auto* record = RecordFor<RefAnimRailClone>(rail);
+  ASSERT_NE(record, nullptr);
+  IParamBlock2* style = rail->GetParamBlock(3);
+  style->SetValue(kRailCloneBlockParam, 0, 5);
+  {
+    OperationPhaseScope presave(VT_PHASE_PRESAVE);
+    record->Collect(nullptr);
+    record->Collect(nullptr);
+  }
+  EXPECT_TRUE(record->IsPostSaveArmed());
+  BroadcastNotification(NOTIFY_FILE_POST_SAVE);
+  EXPECT_FALSE(record->IsPostSaveArmed());
+  EXPECT_EQ(style->GetInt(kRailCloneBlockParam), 1);
+  {
+    OperationPhaseScope presave(VT_PHASE_PRESAVE);
+    record->Collect(nullptr);
+  }
+  ASSERT_TRUE(record->IsPostSaveArmed());
+  style->SetValue(kRailCloneBlockParam, 0, 7);
+  record->DeleteMe();
+  BroadcastNotification(NOTIFY_FILE_POST_SAVE);
+  EXPECT_EQ(style->GetInt(kRailCloneBlockParam), 7);
+}
+
+}  // namespace
