@@ -18,6 +18,8 @@
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimBip.h"
+#include "refanim_kinds/RefAnimBipCtrl.h"
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimRWMS.h"
@@ -105,6 +107,10 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_RECORD);
     case REFANIM_KIND_PBLOCK2_VARIANT2:
       return new RefAnimPblock2(PBLOCK2_TAB_RESIZE_ELEMENT);
+    case REFANIM_KIND_BIP:
+      return new RefAnimBip;
+    case REFANIM_KIND_BIPCTRL:
+      return new RefAnimBipCtrl;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

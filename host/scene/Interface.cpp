@@ -1,4 +1,5 @@
 #include "Interface.h"
+#include "RedrawViewsCallback.h"
 
 #include <algorithm>
 #include <optional>
@@ -562,3 +563,13 @@ void ResetScene(bool reset) {
 }
 
 }  // namespace host
+
+void Interface::RedrawViews(TimeValue, DWORD, ReferenceTarget*) {
+  ++redraws_;
+  host::RunRedrawViewsCallbacks();
+}
+
+void Interface::ForceCompleteRedraw(BOOL) {
+  ++redraws_;
+  host::RunRedrawViewsCallbacks();
+}
