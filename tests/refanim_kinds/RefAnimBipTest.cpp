@@ -20,6 +20,8 @@
 #include "refanim/SubAnimPaths.h"
 #include "refanim_kinds/RefAnimBip.h"
 #include "refanim_kinds/RefAnimBipCtrl.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
 #include "tests/model/ModelTestScene.h"
 
 namespace {
@@ -47,10 +49,9 @@ class RefAnimBipTest : public modeltest::SceneFixture {
   }
   // A new version of the master: the same biped with a shelf beside it.
   void ChangeMaster() {
-    Run(WStr(L"bipedCreate \"Bip02\"\n") + L"shelf = box name:\"Shelf\"\n" + L"$Bip02.name = \"Bip01\"\n" +
-        L"$Bip02LThigh.name = \"Bip01LThigh\"\n$Bip02RThigh.name = \"Bip01RThigh\"\n" +
-        L"$Bip02Head.name = \"Bip01Head\"\n$Bip02Prop1.name = \"Bip01Prop1\"\n" + L"saveNodes #($Bip01, shelf) \"" +
-        master_ + L"\"\ndelete #($Bip01, shelf)\n");
+    const WStr nodes = L"#(b2, c[1], c[2], c[3], c[4], shelf)";
+    Run(WStr(L"b2 = bipedCreate \"Bip01\"\nc = b2.children\nshelf = box name:\"Shelf\"\nsaveNodes ") + nodes +
+        L" \"" + master_ + L"\"\ndelete " + nodes + L"\n");
   }
   static BipedControl* Controller(const MCHAR* name) {
     INode* node = GetCOREInterface()->GetINodeByName(name);
@@ -126,10 +127,11 @@ TEST_F(RefAnimBipTest, SaveAndOpenKeepEveryFieldOfTheRecord) {
       L"bipedInPlace $Bip01 true\n"
       L"bipedMixerMode $Bip01 true\n"
       L"bipedSetMixerClip $Bip01 \"clip\"\n");
-  const WStr scene = FilePath("user.max");
-  Run(WStr(L"saveMaxFile \"") + scene + L"\"\n");
   RefAnimBip* before = RecordOn<RefAnimBip>(L"Bip01");
   ASSERT_NE(before, nullptr);
+  // The unload (of the five biped nodes) collects the biped's files into
+  // the record.
+  EXPECT_EQ(Run(L"ref.Unload()").i, 5);
   ASSERT_FALSE(before->GetBipedData().empty());
   ASSERT_FALSE(before->GetMixerData().empty());
   const std::vector<BYTE> data = before->GetBipedData();
@@ -138,24 +140,37 @@ TEST_F(RefAnimBipTest, SaveAndOpenKeepEveryFieldOfTheRecord) {
   const int recorded = before->GetMixerRecorded(), mode = before->GetMixerMode();
   const Point3 rootPos = before->GetRootPosition();
   const Quat rootRot = before->GetRootRotation();
+  const WStr scene = FilePath("user.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\n");
 
-  Run(WStr(L"resetMaxFile #noPrompt\nloadMaxFile \"") + scene + L"\"\n");
-  RefAnimBip* after = RecordOn<RefAnimBip>(L"Bip01");
+  ASSERT_EQ(GetAllHelpers().Count(), 1);
+  VantorelHelper* helper = GetAllHelpers()[0];
+  RefAnimBip* after = nullptr;
+  for (RefNode* node : helper->RefNodes())
+    for (RefAnim* record : node ? node->GetRefAnims() : Tab<RefAnim*>())
+      if (auto* bip = dynamic_cast<RefAnimBip*>(record)) after = bip;
   ASSERT_NE(after, nullptr);
   EXPECT_EQ(after->GetBipedData(), data);
   EXPECT_EQ(after->GetMixerData(), mixer);
   EXPECT_EQ(after->GetActiveLayer(), layer);
   EXPECT_EQ(layer, 2);
   EXPECT_EQ(after->GetSetting1(), s1);
+  EXPECT_EQ(s1, 1);
   EXPECT_EQ(after->GetSetting2(), s2);
   EXPECT_EQ(after->GetMixerRecorded(), recorded);
+  EXPECT_EQ(recorded, 1);
   EXPECT_EQ(after->GetMixerMode(), mode);
   EXPECT_EQ(mode, static_cast<int>(BMODE_MIXER));
   EXPECT_EQ(after->GetRootPosition().x, rootPos.x);
   EXPECT_EQ(after->GetRootPosition().y, rootPos.y);
   EXPECT_EQ(after->GetRootPosition().z, rootPos.z);
   EXPECT_TRUE(after->GetRootRotation() == rootRot);
+  EXPECT_TRUE(after->TestFlag(REFANIM_MODIFIED));
+
+  // Loaded again, the biped takes the user's animation from the record.
+  EXPECT_EQ(helper->Reload(), 1);
   EXPECT_NEAR(Run(L"bipedGetRotZ $Bip01Head").f, 45.0f, 1e-3);
+  EXPECT_EQ(Run(L"bipedGetMixerClip $Bip01").GetText(), WStr(L"clip"));
 }
 
 TEST_F(RefAnimBipTest, FigureModeIsRefusedWithAWarning) {
