@@ -34,6 +34,15 @@ class RefAnimBipTest : public modeltest::SceneFixture {
     SetOperationPhase(VT_PHASE_NONE);
     host::ClearUIRecorder();
     master_ = FilePath("biped.max");
+    // A temporary folder of this test alone, so that the files found there
+    // are this test's.
+    const WStr temp = FilePath("hosttemp");
+    std::filesystem::create_directories(temp.ToUTF8());
+    host::SetDirectory(APP_TEMP_DIR, temp);
+  }
+  void TearDown() override {
+    host::ResetDirectories();
+    modeltest::SceneFixture::TearDown();
   }
   static FPValue Run(const WStr& script) {
     FPValue result;
