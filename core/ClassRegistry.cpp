@@ -24,6 +24,8 @@
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimBip.h"
+#include "refanim_kinds/RefAnimBipCtrl.h"
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimPFSource.h"
@@ -74,7 +76,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimWithRefs", 28, REFANIM_SUPERCLASS_ID, Class_ID(0x00030009, 0), &CreateRefAnimWithRefsObject},  // 13
     {L"RefAnimLocDep", 29, REFANIM_SUPERCLASS_ID, Class_ID(0x0000000C, 0), &CreateRefAnimLocDepObject},  // 14
     {L"RefAnimLinkCtrl", 31, REFANIM_SUPERCLASS_ID, Class_ID(0x0003000D, 0), &CreateRefAnimLinkCtrlObject},  // 15
-    {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), nullptr},  // 16
+    {L"RefAnimBip", 34, REFANIM_SUPERCLASS_ID, Class_ID(0x0001000E, 0), &CreateRefAnimBipObject},  // 16
     {L"RefAnimPointObj", 44, REFANIM_SUPERCLASS_ID, Class_ID(0x00090010, 0), &CreateRefAnimPointObjObject},  // 17
     {L"RefAnimStdLight", 45, REFANIM_SUPERCLASS_ID, Class_ID(0x000B0011, 0), &CreateRefAnimStdLightObject},  // 18
     {L"RefAnimPointMod", 46, REFANIM_SUPERCLASS_ID, Class_ID(0x00010012, 0), &CreateRefAnimPointModObject},  // 19
@@ -108,7 +110,7 @@ constexpr ClassRegistryRow kRegistry[VANTOREL_NUM_CLASSES] = {
     {L"RefAnimPFTest", 132, REFANIM_SUPERCLASS_ID, Class_ID(0x00230037, 0), &CreateRefAnimPFTestObject},  // 47
     {L"EmptyShape", 138, SHAPE_CLASS_ID, Class_ID(0x8663dfa5, 0x3f273891), &CreateEmptyShape},  // 48
     {L"RefAnimRailClone", 139, REFANIM_SUPERCLASS_ID, Class_ID(0x00030038, 0), &CreateRefAnimRailCloneObject},  // 49
-    {L"RefAnimBipCtrl", 159, REFANIM_SUPERCLASS_ID, Class_ID(0x00030039, 0), nullptr},  // 50
+    {L"RefAnimBipCtrl", 159, REFANIM_SUPERCLASS_ID, Class_ID(0x00030039, 0), &CreateRefAnimBipCtrlObject},  // 50
     {L"RefAnimForest", 160, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003A, 0), &CreateRefAnimForestObject},  // 51
     {L"RefAnimLinkTM", 163, REFANIM_SUPERCLASS_ID, Class_ID(0x0003003B, 0), &CreateRefAnimLinkTMObject},  // 52
 };

@@ -19,6 +19,8 @@
 #include "refanim_kinds/RefAnimContainer.h"
 #include "refanim_kinds/RefAnimIndepRefs.h"
 #include "refanim_kinds/RefAnimLayerCtrl.h"
+#include "refanim_kinds/RefAnimBip.h"
+#include "refanim_kinds/RefAnimBipCtrl.h"
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
 #include "refanim_kinds/RefAnimPFSource.h"
@@ -182,6 +184,10 @@ RefAnim* CreateRefAnimOfKind(int kind) {
       return new RefAnimForest;
     case REFANIM_KIND_RAILCLONE:
       return new RefAnimRailClone;
+    case REFANIM_KIND_BIP:
+      return new RefAnimBip;
+    case REFANIM_KIND_BIPCTRL:
+      return new RefAnimBipCtrl;
     case REFANIM_KIND_IK:
       ArmIKGuard();
       return nullptr;

@@ -75,6 +75,9 @@ class HOST_API Animatable {
 
   // Whether the animatable can be copied (TRUE unless a class says not).
   virtual BOOL CanCopyAnim() { return TRUE; }
+  // Keys of the animatable's own tracks (not of its sub-anims); the host's
+  // ordinary controllers hold one value for all time and have none.
+  virtual int NumKeys() { return 0; }
 
   // The reference-maker and reference-target queries.
   virtual BOOL IsRefMaker() { return FALSE; }

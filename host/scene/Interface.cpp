@@ -1,4 +1,5 @@
 #include "Interface.h"
+#include "RedrawViewsCallback.h"
 
 #include <algorithm>
 #include <optional>
@@ -581,3 +582,13 @@ void ResetScene(bool reset) {
 }
 
 }  // namespace host
+
+void Interface::RedrawViews(TimeValue, DWORD, ReferenceTarget*) {
+  ++redraws_;
+  host::RunRedrawViewsCallbacks();
+}
+
+void Interface::ForceCompleteRedraw(BOOL) {
+  ++redraws_;
+  host::RunRedrawViewsCallbacks();
+}

@@ -120,8 +120,9 @@ class HOST_API Interface {
   BOOL GetQuietMode(BOOL checkServerMode = TRUE);
   void SetQuietMode(BOOL onOff);
   BOOL IsNetServer() { return FALSE; }
-  void RedrawViews(TimeValue t, DWORD vpFlags = 0, ReferenceTarget* change = nullptr) { ++redraws_; }
-  void ForceCompleteRedraw(BOOL doDisabled = TRUE) { ++redraws_; }
+  // Both also run the redraw-views callbacks (RedrawViewsCallback.h).
+  void RedrawViews(TimeValue t, DWORD vpFlags = 0, ReferenceTarget* change = nullptr);
+  void ForceCompleteRedraw(BOOL doDisabled = TRUE);
   int NumRedraws() const { return redraws_; }
   // The prompt line: the text shown last (nothing is displayed).
   void ReplacePrompt(const MCHAR* text) { prompt_ = text ? text : L""; }

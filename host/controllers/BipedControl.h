@@ -1,0 +1,175 @@
+// The host's Biped: a rig of nodes whose transform controllers are biped
+// controllers. The root node (part id 12) carries the root controller
+// (Class_ID (0x9156,0)); every other part node carries a part controller
+// (Class_ID (0x9154,0)). A part is named by its part id and link.
+//
+// The biped lives in its controllers, not in ordinary tracks: each one
+// holds its part's biped pose (a world position and rotation), its figure
+// rotation (the part's rest rotation in figure mode) and a key count. The
+// root controller also holds what belongs to the whole biped: the active
+// mode bits, the current animation layer, two boolean settings (in-place
+// mode and footstep display) and the motion mixer's clip text.
+//
+// Every controller answers the biped master interface (GetInterface(
+// I_BIPMASTER)), which acts for the whole biped it belongs to: a part
+// finds its root through the node hierarchy. Biped controllers cannot be
+// copied by value (CanCopyAnim answers FALSE).
+//
+// Pose, key and setting edits are undoable while theHold is holding and
+// tell the dependents REFMSG_CHANGE with PART_ALL; mode changes tell the
+// root controller's dependents the same.
+//
+// Biped files (save/load of the whole biped's animation) and mixer files
+// are small text files of the host's own: a header line, then one line
+// per part ("part id link keys px py pz qx qy qz qw") and the layer line;
+// a mixer file holds its header and the clip text.
+#pragma once
+
+#include <string>
+
+#include "Control.h"
+#include "WStr.h"
+
+class INode;
+
+constexpr Class_ID BIPED_ROOT_CONTROL_CLASS_ID(0x9156, 0);
+constexpr Class_ID BIPED_PART_CONTROL_CLASS_ID(0x9154, 0);
+constexpr ULONG I_BIPMASTER = 0x9165;
+
+// Active mode bits.
+constexpr DWORD BMODE_FIGURE = 0x1;
+constexpr DWORD BMODE_FOOTSTEP = 0x4;
+constexpr DWORD BMODE_MIXER = 0x400;
+
+constexpr int BIPED_ROOT_PART_ID = 12;
+
+class HOST_API IBipedMixer {
+ public:
+  virtual ~IBipedMixer() = default;
+  // FALSE when the file cannot be written or read, or is not a mixer file.
+  virtual BOOL SaveMixFile(const WStr& path) = 0;
+  virtual BOOL LoadMixFile(const WStr& path, int mode) = 0;
+};
+
+class HOST_API IBipMaster {
+ public:
+  virtual ~IBipMaster() = default;
+  virtual DWORD GetActiveModes() = 0;
+  virtual void BeginModes(DWORD modes, int redraw) = 0;
+  virtual void EndModes(DWORD modes, int redraw) = 0;
+  // The whole biped's animation. Save: FALSE when the file cannot be
+  // written. Load: FALSE when the file cannot be read or is not a biped
+  // file; parts the file names that the biped lacks are skipped.
+  virtual BOOL SaveBipFile(const WStr& path) = 0;
+  virtual BOOL LoadBipFile(const WStr& path) = 0;
+  // The node of a part of this biped, or null.
+  virtual INode* GetNode(int id, int link) = 0;
+  // The biped pose of one of this biped's nodes (world space); setters do
+  // nothing while the mixer mode is on.
+  virtual Point3 GetBipedPos(TimeValue t, INode* node) = 0;
+  virtual void SetBipedPos(const Point3& p, TimeValue t, INode* node) = 0;
+  virtual Quat GetBipedRot(TimeValue t, INode* node) = 0;
+  virtual void SetBipedRot(const Quat& q, TimeValue t, INode* node) = 0;
+  // FALSE when node is not a part of this biped.
+  virtual BOOL GetIdLink(INode* node, int& id, int& link) = 0;
+  // The figure rotation of a part (identity for a part the biped lacks).
+  virtual Quat GetBipedPartRot(int id, int link, TimeValue t) = 0;
+  // The current layer: the getter gives its index (0 is the base layer),
+  // the setter takes the layer's number as the layer list shows it (index
+  // + 1); numbers below 1 are ignored.
+  virtual int GetCurrentLayer() = 0;
+  virtual void SetCurrentLayer(int number) = 0;
+  virtual BOOL GetInPlaceMode() = 0;
+  virtual void SetInPlaceMode(BOOL on) = 0;
+  virtual BOOL GetShowFootsteps() = 0;
+  virtual void SetShowFootsteps(BOOL on) = 0;
+  virtual IBipedMixer* GetMixer() = 0;
+};
+
+class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMixer {
+ public:
+  BipedControl(bool root, int partId, int link);
+
+  SClass_ID SuperClassID() override { return CTRL_MATRIX3_CLASS_ID; }
+  Class_ID ClassID() override { return root_ ? BIPED_ROOT_CONTROL_CLASS_ID : BIPED_PART_CONTROL_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override;
+  BOOL CanCopyAnim() override { return FALSE; }
+  void* GetInterface(ULONG id) override;
+  using Control::GetInterface;
+
+  // The pose as a transform; CTRL_RELATIVE writes it in place of the
+  // incoming parent transform (biped poses are in world space).
+  void GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method = CTRL_ABSOLUTE) override;
+  // Takes the translation and rotation of a Matrix3 (absolute).
+  void SetValue(TimeValue t, void* val, int commit = 1, GetSetMethod method = CTRL_ABSOLUTE) override;
+
+  RefTargetHandle Clone(RemapDir& remap) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+
+  bool IsRoot() const { return root_; }
+  int PartId() const { return partId_; }
+  int Link() const { return link_; }
+  int NumKeys() override { return keys_; }
+  // Sets a key at the current pose.
+  void AddKey();
+  void SetFigureRot(const Quat& q) { figureRot_ = q; }
+  Quat FigureRot() const { return figureRot_; }
+  const std::string& MixerClip();
+  void SetMixerClip(const std::string& clip);
+
+  // IBipMaster (acts on the biped this controller belongs to).
+  DWORD GetActiveModes() override;
+  void BeginModes(DWORD modes, int redraw) override;
+  void EndModes(DWORD modes, int redraw) override;
+  BOOL SaveBipFile(const WStr& path) override;
+  BOOL LoadBipFile(const WStr& path) override;
+  INode* GetNode(int id, int link) override;
+  Point3 GetBipedPos(TimeValue t, INode* node) override;
+  void SetBipedPos(const Point3& p, TimeValue t, INode* node) override;
+  Quat GetBipedRot(TimeValue t, INode* node) override;
+  void SetBipedRot(const Quat& q, TimeValue t, INode* node) override;
+  BOOL GetIdLink(INode* node, int& id, int& link) override;
+  Quat GetBipedPartRot(int id, int link, TimeValue t) override;
+  int GetCurrentLayer() override;
+  void SetCurrentLayer(int number) override;
+  BOOL GetInPlaceMode() override;
+  void SetInPlaceMode(BOOL on) override;
+  BOOL GetShowFootsteps() override;
+  void SetShowFootsteps(BOOL on) override;
+  IBipedMixer* GetMixer() override;
+
+  // IBipedMixer (the root's mixer).
+  BOOL SaveMixFile(const WStr& path) override;
+  BOOL LoadMixFile(const WStr& path, int mode) override;
+
+ private:
+  // The node that holds this controller, the root controller of its biped
+  // (this one for the root; null when not in a biped) and a part's
+  // controller by node.
+  INode* OwnerNode();
+  BipedControl* Root();
+  BipedControl* PartOf(INode* node);
+  void SetPose(const Point3& pos, const Quat& rot);
+  void SetRootState(DWORD modes, int layer, BOOL inPlace, BOOL footsteps);
+  void Changed() { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }
+
+  bool root_;
+  int partId_;
+  int link_;
+  int keys_ = 0;
+  Point3 pos_;
+  Quat rot_;
+  Quat figureRot_;
+  // Root only.
+  DWORD modes_ = 0;
+  int layer_ = 0;
+  BOOL inPlace_ = FALSE;
+  BOOL footsteps_ = TRUE;
+  std::string mixerClip_;
+};
+
+namespace host {
+// Registers both classes (once; also done when the host library loads).
+HOST_API void RegisterBipedControlClasses();
+}  // namespace host

@@ -1,0 +1,156 @@
+// Script built-ins of the host's Biped:
+//
+//   bipedCreate "Bip01"          a small biped: the root node "Bip01" (part
+//                                id 12) with four parts below it:
+//                                "Bip01LThigh" (0), "Bip01RThigh" (1),
+//                                "Bip01Head" (10) and the free prop
+//                                "Bip01Prop1" (19); answers the root node
+//   bipedSetPos node [x,y,z]     a part's biped position (world)
+//   bipedSetRotZ node degrees    a part's biped rotation about z
+//   bipedGetPos node             the part's biped position
+//   bipedGetRotZ node            the part's rotation about z, in degrees
+//   bipedAddKey node             a key at the part's current pose
+//   bipedNumKeys node            the part's key count
+//   bipedSetLayer node n         the current layer by number (1 = base)
+//   bipedGetLayer node           the current layer's index (0 = base)
+//   bipedFigureMode node on      figure mode on/off
+//   bipedGetFigureMode node      true while in figure mode
+//   bipedMixerMode node on       the motion mixer mode on/off
+//   bipedSetMixerClip node "t"   the motion mixer's clip text
+//   bipedGetMixerClip node
+//   bipedInPlace node on         the in-place setting; bipedGetInPlace node
+#include <cmath>
+
+#include "BipedControl.h"
+#include "CreateInstance.h"
+#include "INode.h"
+#include "Interface.h"
+#include "StdObjects.h"
+#include "script/NodeProperties.h"
+#include "script/ScriptBuiltins.h"
+
+namespace host {
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+INode* NodeArg(const ScriptValue& v) {
+  INode* node = script::ScriptValueNode(v);
+  if (!node) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: node");
+  return node;
+}
+
+BipedControl* PartArg(const ScriptValue& v) {
+  INode* node = NodeArg(v);
+  auto* c = dynamic_cast<BipedControl*>(node->GetTMController());
+  if (!c) throw ScriptError(L"Runtime error", WStr(node->GetName()) + L" is not a biped part");
+  return c;
+}
+
+INode* MakePart(const WStr& name, bool root, int id, INode* parent) {
+  auto* obj = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
+  INode* node = GetCOREInterface()->CreateObjectNode(obj, name.data());
+  node->SetTMController(new BipedControl(root, id, 0));
+  if (parent) parent->AttachChild(node, FALSE);
+  return node;
+}
+
+ScriptValue Create(ScriptCall& call) {
+  call.RequireArgs(1);
+  const WStr base = call.args[0].Text();
+  if (base.isNull()) throw ScriptError(L"Runtime error", L"bipedCreate needs a name");
+  INode* root = MakePart(base, true, BIPED_ROOT_PART_ID, nullptr);
+  MakePart(base + L"LThigh", false, 0, root);
+  MakePart(base + L"RThigh", false, 1, root);
+  MakePart(base + L"Head", false, 10, root);
+  MakePart(base + L"Prop1", false, 19, root);
+  return ScriptValue::HostObject(root);
+}
+
+Quat RotZ(double degrees) {
+  const double half = degrees / kDegreesPerRadian / 2;
+  return Quat{0, 0, static_cast<float>(std::sin(half)), static_cast<float>(std::cos(half))};
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+  RegisterScriptFunction(L"bipedCreate", Create);
+  RegisterScriptFunction(L"bipedSetPos", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    BipedControl* c = PartArg(call.args[0]);
+    c->SetBipedPos(call.args[1].AsPoint3(), 0, NodeArg(call.args[0]));
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedSetRotZ", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    BipedControl* c = PartArg(call.args[0]);
+    c->SetBipedRot(RotZ(call.args[1].AsFloat()), 0, NodeArg(call.args[0]));
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedGetPos", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::Point3(PartArg(call.args[0])->GetBipedPos(0, NodeArg(call.args[0])));
+  });
+  RegisterScriptFunction(L"bipedGetRotZ", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    const Quat q = PartArg(call.args[0])->GetBipedRot(0, NodeArg(call.args[0]));
+    return ScriptValue::Float(2 * std::atan2(q.z, q.w) * kDegreesPerRadian);
+  });
+  RegisterScriptFunction(L"bipedAddKey", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    PartArg(call.args[0])->AddKey();
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedNumKeys", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::Integer(PartArg(call.args[0])->NumKeys());
+  });
+  RegisterScriptFunction(L"bipedSetLayer", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    PartArg(call.args[0])->SetCurrentLayer(call.args[1].AsInt());
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedGetLayer", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::Integer(PartArg(call.args[0])->GetCurrentLayer());
+  });
+  RegisterScriptFunction(L"bipedFigureMode", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    BipedControl* c = PartArg(call.args[0]);
+    if (call.args[1].AsBool()) c->BeginModes(BMODE_FIGURE, TRUE);
+    else c->EndModes(BMODE_FIGURE, TRUE);
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedMixerMode", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    BipedControl* c = PartArg(call.args[0]);
+    if (call.args[1].AsBool()) c->BeginModes(BMODE_MIXER, TRUE);
+    else c->EndModes(BMODE_MIXER, TRUE);
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedGetFigureMode", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::Bool((PartArg(call.args[0])->GetActiveModes() & BMODE_FIGURE) != 0);
+  });
+  RegisterScriptFunction(L"bipedSetMixerClip", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    PartArg(call.args[0])->SetMixerClip(call.args[1].Text().ToUTF8());
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedGetMixerClip", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::String(WStr::FromUTF8(PartArg(call.args[0])->MixerClip()));
+  });
+  RegisterScriptFunction(L"bipedInPlace", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    PartArg(call.args[0])->SetInPlaceMode(call.args[1].AsBool() ? TRUE : FALSE);
+    return ScriptValue::Ok();
+  });
+  RegisterScriptFunction(L"bipedGetInPlace", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::Bool(PartArg(call.args[0])->GetInPlaceMode() != FALSE);
+  });
+  return true;
+}();
+
+}  // namespace
+}  // namespace host
