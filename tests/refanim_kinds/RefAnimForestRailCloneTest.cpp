@@ -91,12 +91,8 @@ TEST_F(ReloadScriptScene, SaveTouchesTheRailCloneStyleState) {
   ASSERT_NE(record, nullptr);
   for (int before : {0, 2, 1}) {
     Run(WStr(L"$Fence.styleState = ") + std::to_wstring(before).c_str());
-    {
-      OperationPhaseScope presave(VT_PHASE_PRESAVE);
-      record->RememberOverrides();
-    }
+    // The engine collects the record before the write and restores it after.
     Run(WStr(L"saveMaxFile \"") + scene_ + L"\"");
-    record->RestoreAfterSave();
     EXPECT_EQ(Show(L"$Fence.styleState"), WStr(before == 0 ? L"0" : L"1")) << before;
   }
 }
