@@ -133,7 +133,13 @@ TEST_F(TextPlusKindTest, CountsSurviveSaveAndOpen) {
   EXPECT_EQ(loaded->GetElementCount(), count);
   EXPECT_EQ(loaded->GetKeptParam16(), param16);
   EXPECT_EQ(loaded->GetFlags(), flags);
-  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"Mine\")");
+  // The reference is not persisted: the element node the user added was
+  // adopted into it and left the file with the rest of its content, and
+  // the open loads the reference again. As after a reload, the user's
+  // object keeps its element count with a new element node in that place.
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"ElementNode_0002\")");
+  EXPECT_EQ(Show(L"(textPlusElements $Title)[3].parent.name"), "Title");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "2");
 }
 
 }  // namespace
