@@ -142,4 +142,17 @@ TEST_F(TextPlusKindTest, CountsSurviveSaveAndOpen) {
   EXPECT_EQ(Show(L"$Title.elementMode"), "2");
 }
 
+// A persisted reference that reloads only a changed file, saved with its
+// content: the opened scene holds the user's own element node.
+TEST_F(TextPlusKindTest, APersistedReferenceKeepsTheUsersElementOverSaveAndOpen) {
+  MakeMaster();
+  Run(L"ref.PersistRef = true\nref.PersistReloadType = 1\nappendTextPlusElement $Title (box name:\"Mine\")");
+  SaveAndOpen(FilePath("scene.max"));
+  RefAnimTextPlus* loaded = Record();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetElementCount(), 3);
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"Mine\")");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "2");
+}
+
 }  // namespace
