@@ -45,11 +45,13 @@ TEST_F(PFSourceLifecycleTest, ThePostSaveRefreshDrawsTheListOnceAfterTheSave) {
     OperationPhaseScope presave(VT_PHASE_PRESAVE);
     record->Collect(Node(L"Event01"));
   }
+  // Armed already, the save's own pre-save arms it again: still one
+  // drawing. Every later save collects and so draws the list once more.
   const int before = EventObject(L"Event01")->RedrawCount();
   Run(WStr(L"saveMaxFile ") + Quoted(FilePath("a.max")));
   EXPECT_EQ(EventObject(L"Event01")->RedrawCount(), before + 1);
   Run(WStr(L"saveMaxFile ") + Quoted(FilePath("b.max")));
-  EXPECT_EQ(EventObject(L"Event01")->RedrawCount(), before + 1);
+  EXPECT_EQ(EventObject(L"Event01")->RedrawCount(), before + 2);
 }
 
 TEST_F(PFSourceLifecycleTest, DuplicatePlaceholdersAreGivenBackAndTheCloneRestoresItsActions) {

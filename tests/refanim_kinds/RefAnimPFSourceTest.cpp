@@ -67,9 +67,10 @@ TEST_F(PFSourceRecordTest, EditsSurviveSaveAndOpenWithAndWithoutPersistence) {
     Run(L"resetMaxFile #noPrompt\n");
     Run(WStr(L"loadMaxFile ") + Quoted(scene));
     Run(L"ref = $master\n");
-    // The opened scene holds the system with the user's edits.
-    EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"MyForce", L"Speed01", L"Shape01", L"AgeTest01"}));
-    EXPECT_FALSE(Active(L"Event01", 3));
+    // The master changed since the reference was loaded, so the open loads
+    // it again (persisted or not): the system comes from the changed master
+    // with the user's edits put back.
+    ExpectEdits("after the open");
     EXPECT_EQ(Run(L"ref.Reload()").i, 1);
     ExpectEdits("after a reload of the opened scene");
     Run(L"resetMaxFile #noPrompt\n");

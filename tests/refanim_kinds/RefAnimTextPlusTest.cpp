@@ -133,7 +133,26 @@ TEST_F(TextPlusKindTest, CountsSurviveSaveAndOpen) {
   EXPECT_EQ(loaded->GetElementCount(), count);
   EXPECT_EQ(loaded->GetKeptParam16(), param16);
   EXPECT_EQ(loaded->GetFlags(), flags);
+  // The reference is not persisted: the element node the user added was
+  // adopted into it and left the file with the rest of its content, and
+  // the open loads the reference again. As after a reload, the user's
+  // object keeps its element count with a new element node in that place.
+  EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"ElementNode_0002\")");
+  EXPECT_EQ(Show(L"(textPlusElements $Title)[3].parent.name"), "Title");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "2");
+}
+
+// A persisted reference that reloads only a changed file, saved with its
+// content: the opened scene holds the user's own element node.
+TEST_F(TextPlusKindTest, APersistedReferenceKeepsTheUsersElementOverSaveAndOpen) {
+  MakeMaster();
+  Run(L"ref.PersistRef = true\nref.PersistReloadType = 1\nappendTextPlusElement $Title (box name:\"Mine\")");
+  SaveAndOpen(FilePath("scene.max"));
+  RefAnimTextPlus* loaded = Record();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetElementCount(), 3);
   EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"Mine\")");
+  EXPECT_EQ(Show(L"$Title.elementMode"), "2");
 }
 
 }  // namespace
