@@ -60,7 +60,7 @@ class RefAnimMtl : public RefAnim {
   std::uint8_t GetFlagBits() const { return flagBits_; }
   std::uint8_t GetSampleType() const { return sampleType_; }
   std::uint8_t GetSampleTiling() const { return sampleTiling_; }
-  std::uint8_t GetID() const { return id_; }
+  std::uint8_t GetGBufID() const { return id_; }
   const WStr& GetName() const { return name_; }
   ReferenceTarget* GetActiveMap() const { return activeMap_; }
   int IsPostOverrideDone() const { return postOverrideDone_; }

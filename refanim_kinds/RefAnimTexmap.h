@@ -34,7 +34,7 @@ class RefAnimTexmap : public RefAnim {
   WStr GetTypeName() override;
 
   const WStr& GetName() const { return name_; }
-  std::uint8_t GetID() const { return id_; }
+  std::uint8_t GetGBufID() const { return id_; }
 
  private:
   WStr name_;

@@ -132,7 +132,7 @@ const ParamCase kParamCases[] = {
     {"Int", [](IParamBlock2* b) { b->SetValue(sp_int, 0, 9); }, [](IParamBlock2* b) { return b->GetInt(sp_int) == 9; }},
     {"Point3", [](IParamBlock2* b) { b->SetValue(sp_point3, 0, Point3(1, 2, 3)); },
      [](IParamBlock2* b) { return b->GetPoint3(sp_point3) == Point3(1, 2, 3); }},
-    {"Point4", [](IParamBlock2* b) { b->SetValue(sp_point4, 0, Point4(1, 2, 3, 4)); },
+    {"Point4", [](IParamBlock2* b) { b->SetValue(sp_point4, 0, Point4{1, 2, 3, 4}); },
      [](IParamBlock2* b) {
        Point4 p = b->GetPoint4(sp_point4);
        return p.x == 1 && p.y == 2 && p.z == 3 && p.w == 4;

@@ -162,7 +162,7 @@ TEST_F(MtlRecordTest, CloneKeepsEveryOverride) {
   EXPECT_EQ(copy->GetFlagBits(), record->GetFlagBits());
   EXPECT_EQ(copy->GetSampleType(), record->GetSampleType());
   EXPECT_EQ(copy->GetSampleTiling(), record->GetSampleTiling());
-  EXPECT_EQ(copy->GetID(), record->GetID());
+  EXPECT_EQ(copy->GetGBufID(), record->GetGBufID());
   EXPECT_EQ(copy->GetName(), record->GetName());
   EXPECT_EQ(copy->GetFlags(), record->GetFlags());
   EXPECT_NE(record->GetOverrideBits(), 0);
@@ -196,7 +196,7 @@ TEST_F(MtlRecordTest, SaveAndLoadGiveBackEveryFieldAndReportDamage) {
   EXPECT_EQ(loaded.GetFlagBits(), record->GetFlagBits());
   EXPECT_EQ(loaded.GetSampleType(), record->GetSampleType());
   EXPECT_EQ(loaded.GetSampleTiling(), record->GetSampleTiling());
-  EXPECT_EQ(loaded.GetID(), record->GetID());
+  EXPECT_EQ(loaded.GetGBufID(), record->GetGBufID());
   EXPECT_EQ(loaded.GetName(), WStr(L"Red"));
   EXPECT_EQ(loaded.GetFlags(), record->GetFlags());
 

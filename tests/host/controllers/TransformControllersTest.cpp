@@ -214,7 +214,7 @@ TEST_F(TransformControllersTest, PathAndLookAtConstraintsFollowTheirTargets) {
   Quat q;
   Interval valid = FOREVER;
   aim->GetValue(0, &q, valid);
-  EXPECT_TRUE(Near(q, Quat(0, 0, 0.70710677f, 0.70710677f)) || Near(q, Quat(0, 0, -0.70710677f, 0.70710677f)));
+  EXPECT_TRUE(Near(q, Quat{0, 0, 0.70710677f, 0.70710677f}) || Near(q, Quat{0, 0, -0.70710677f, 0.70710677f}));
 
   WStr file = WStr::FromUTF8(host::TestTempFolder() + "/path_lookat.max");
   host::SaveScene(file);
