@@ -103,4 +103,29 @@ TEST_F(SampleScriptTest, ReferenceSampleReloadsTheNewMasterAndKeepsTheUsersEdits
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
+TEST_F(SampleScriptTest, SaveOpenSampleKeepsOnlyThePersistedReferenceInTheFileAndBringsBothBack) {
+  std::string cache = host::TestTempFolder() + "/cache";
+  RunResult run = RunHost("--quiet --ini \"" + host::TestTempFolder() + "/save-open.ini\" \"" + VT_EXAMPLES_DIR +
+                              "/save-open.ms\"",
+                          "XDG_CACHE_HOME=\"" + cache + "\" ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string& out = run.output;
+  const size_t fileStart = out.find("The file as written:");
+  const size_t fileEnd = out.find("Scene nodes after the save:");
+  ASSERT_NE(fileStart, std::string::npos) << out;
+  ASSERT_NE(fileEnd, std::string::npos) << out;
+  const std::string written = out.substr(fileStart, fileEnd - fileStart);
+  EXPECT_NE(written.find("Node \"Lamp\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("Node \"MyCrate\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("Node \"Lid\""), std::string::npos) << written;
+  for (const char* line :
+       {"Scene nodes after the save: #(\"vantorel-save-open-props\", \"vantorel-save-open-lights\", \"Lamp\", \"Floor\", "
+        "\"MyCrate\", \"Lid\")",
+        "After opening: #(\"vantorel-save-open-props\", \"vantorel-save-open-lights\", \"Floor\", \"MyCrate\", \"Lid\", "
+        "\"Lamp\")",
+        "Lamp height: 90.0", "References left: 1",
+        "Scene nodes: #(\"vantorel-save-open-lights\", \"Floor\", \"MyCrate\", \"Lid\", \"Lamp\")"})
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 }  // namespace
