@@ -310,6 +310,44 @@ void Reload(benchmark::State& state, bool paramsAndControllers) {
   host::ResetScene(false);
 }
 
+// The reference helper of the open scene (after an open the old one is gone).
+VantorelHelper* SceneHelper() {
+  INode* root = GetCOREInterface()->GetRootNode();
+  for (int i = 0; i < root->NumberOfChildren(); ++i)
+    if (auto* helper = dynamic_cast<VantorelHelper*>(root->GetChildNode(i)->GetObjectRef())) return helper;
+  return nullptr;
+}
+
+// (d) Opening a saved scene whose reference is not kept in the file: the
+// open loads it again from the master and re-applies every edit.
+void BM_ReloadOnOpen(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  Master(nodes);
+  host::ResetScene(false);
+  if (!ReferenceMaster(nodes)) {
+    state.SkipWithError("the reference did not load");
+    return;
+  }
+  EditReferencedContent(nodes, false);
+  host::ClearPendingNodeEvents();
+  const WStr scene = WStr::FromUTF8((TempDir() / ("scene-" + std::to_string(nodes) + ".max")).string());
+  host::SaveScene(scene);
+  for (auto _ : state) {
+    host::OpenScene(scene);
+    state.PauseTiming();
+    VantorelHelper* opened = SceneHelper();
+    std::string fault = opened ? CheckEdits(opened, nodes, false) : "the open scene has no reference";
+    host::ClearPendingNodeEvents();
+    state.ResumeTiming();
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      break;
+    }
+  }
+  Report(state, nodes);
+  host::ResetScene(false);
+}
+
 void BM_Reload(benchmark::State& state) { Reload(state, false); }
 void BM_ReloadWithParamsAndControllers(benchmark::State& state) { Reload(state, true); }
 
@@ -317,6 +355,7 @@ BENCHMARK(BM_BareMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 BENCHMARK(BM_FirstLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadWithParamsAndControllers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadOnOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
