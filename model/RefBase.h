@@ -237,8 +237,10 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   // each path child of the root to visit (root, child, its item name, its
   // index). Without a root the old tree stays and nothing is visited.
   void RestartRecordedTree(const std::function<void(Animatable*, Animatable*, const WStr&, int)>& visit);
-  void WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, const RefPathNames& names,
-                 const RefPathNumbers& numbers, int subIndex);
+  // names and numbers are the path of anim; the walk extends them in place
+  // for each level below and leaves them as they were.
+  void WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, RefPathNames& names,
+                 RefPathNumbers& numbers, int subIndex);
   void CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const RefPathNames& names,
                           const RefPathNumbers& numbers, int subIndex);
   void RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex, int depth);

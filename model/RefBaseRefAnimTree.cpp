@@ -27,14 +27,16 @@ ReferenceTarget* AsTarget(Animatable* anim) { return anim ? dynamic_cast<Referen
 
 void RefBase::CreateRefAnims() {
   BusyScope busy(this);
-  RestartRecordedTree([this](Animatable* root, Animatable* child, const WStr& name, int i) {
-    ScopedRefPathNames names(ExtendRefPath(RefPathNames(), name));
-    WalkLevel(child, root, RecordedTree, names.tab, ExtendRefPath(RefPathNumbers(), i), -1);
+  ScopedRefPathNames names(RefPathNames{});
+  RefPathNumbers numbers;
+  RestartRecordedTree([&](Animatable* root, Animatable* child, const WStr& name, int i) {
+    RefPathLevel level(names.tab, numbers, name, i);
+    WalkLevel(child, root, RecordedTree, names.tab, numbers, -1);
   });
 }
 
-void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, const RefPathNames& names,
-                        const RefPathNumbers& numbers, int subIndex) {
+void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, RefPathNames& names,
+                        RefPathNumbers& numbers, int subIndex) {
   if (names.Count() > REFPATH_MAX_DEPTH) return;
   if (!anim) {
     parentNode->Children.Append(nullptr);
@@ -62,8 +64,8 @@ void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parent
     Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
     if (keepsNames) node->Names.Append(new WStr(name));
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
-      ScopedRefPathNames childNames(ExtendRefPath(names, name));
-      WalkLevel(child, anim, node, childNames.tab, ExtendRefPath(numbers, i), child == anim ? i - 1 : -1);
+      RefPathLevel level(names, numbers, name, i);
+      WalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1);
     } else {
       node->Children.Append(child ? new RefSubAnim(child) : nullptr);
     }

@@ -30,6 +30,32 @@ bool RefPathStartsWith(const RefPathNames& path, const RefPathNames& prefix);
 // TRUE when both number paths are the same, entry by entry.
 bool SameRefPath(const RefPathNumbers& a, const RefPathNumbers& b);
 
+// Extends a path in place by one level for the length of a scope. Walks that
+// go down one level at a time share one path this way instead of copying the
+// whole path at every level (a copy per level makes a walk's string work grow
+// with the square of its depth).
+class RefPathLevel {
+ public:
+  RefPathLevel(RefPathNames& names, RefPathNumbers& numbers, const WStr& name, int number)
+      : names_(names), numbers_(numbers) {
+    auto* entry = new WStr(name);
+    names_.Append(entry);
+    numbers_.Append(number);
+  }
+  ~RefPathLevel() {
+    const int last = names_.Count() - 1;
+    delete names_[last];
+    names_.SetCount(last);
+    numbers_.SetCount(numbers_.Count() - 1);
+  }
+  RefPathLevel(const RefPathLevel&) = delete;
+  RefPathLevel& operator=(const RefPathLevel&) = delete;
+
+ private:
+  RefPathNames& names_;
+  RefPathNumbers& numbers_;
+};
+
 // Owns a temporary path-name table for the length of a scope.
 class ScopedRefPathNames {
  public:
