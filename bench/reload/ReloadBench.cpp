@@ -11,7 +11,9 @@
 // changed on 20%, an Euler axis order changed on 10% and the transform's
 // inheritance changed on 10%.
 //
-// Rows: the host's bare merge of the master file (the yardstick), the first
+// Rows: the host's bare merge of the master file (the yardstick), the host's
+// own deletion of the merged nodes followed by a merge (the floor of any
+// reload in this host), the first
 // load of the reference (records made), and the reload with every edit in
 // place. After each reload the run counts every edit back in the scene and
 // fails when one is missing or a node is doubled, so a fast wrong reload
@@ -260,6 +262,33 @@ void BM_BareMerge(benchmark::State& state) {
   host::ResetScene(false);
 }
 
+// (a') What the host alone spends on a reload's two big steps, without the
+// plug-in: deleting every merged node, then merging the file again. A reload
+// cannot cost less than this.
+void BM_HostDeleteAndMerge(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  const WStr& path = Master(nodes);
+  host::ResetScene(false);
+  INodeTab merged;
+  host::MergeScene(path, host::MergeOptions(), &merged);
+  host::ClearPendingNodeEvents();
+  for (auto _ : state) {
+    GetCOREInterface()->DeleteNodes(merged, false, false, false);
+    merged.SetCount(0);
+    host::MergeScene(path, host::MergeOptions(), &merged);
+    state.PauseTiming();
+    const int count = merged.Count();
+    host::ClearPendingNodeEvents();
+    state.ResumeTiming();
+    if (count != nodes) {
+      state.SkipWithError(("the merge brought " + std::to_string(count) + " nodes").c_str());
+      break;
+    }
+  }
+  Report(state, nodes);
+  host::ResetScene(false);
+}
+
 // (b) The first load of the reference: the merge and a record per node and
 // material.
 void BM_FirstLoad(benchmark::State& state) {
@@ -352,6 +381,7 @@ void BM_Reload(benchmark::State& state) { Reload(state, false); }
 void BM_ReloadWithParamsAndControllers(benchmark::State& state) { Reload(state, true); }
 
 BENCHMARK(BM_BareMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostDeleteAndMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadWithParamsAndControllers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
