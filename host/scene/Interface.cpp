@@ -365,6 +365,14 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
     BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, copy);
     host::QueueNodeEvent(host::NodeEventKind::Added, copy);
   }
+  INodeTab sourceTab;
+  INodeTab copyTab;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    sourceTab.Append(sources[i]);
+    copyTab.Append(copies[i]);
+  }
+  NodesCloned cloned{&sourceTab, &copyTab, static_cast<int>(cloneType)};
+  BroadcastNotification(NOTIFY_POST_NODES_CLONED, &cloned);
   return true;
 }
 

@@ -43,6 +43,15 @@ struct NotifyModifierEdit {
   ModContext* mc;
 };
 
+// Nodes were cloned (CloneNodes), once the copies are in the scene and have
+// been announced one by one. Call parameter: NodesCloned*.
+constexpr int NOTIFY_POST_NODES_CLONED = 135;
+struct NodesCloned {
+  INodeTab* sourceNodes;  // the nodes copied, hierarchies expanded
+  INodeTab* clonedNodes;  // their copies, in the same order
+  int cloneType;          // NODE_COPY, NODE_INSTANCE or NODE_REFERENCE
+};
+
 // Property groups of nodes changed. Call parameter: INodeTab* of the nodes.
 constexpr int NOTIFY_NODE_BONE_PROPERTIES_CHANGED = 130;
 constexpr int NOTIFY_NODE_USER_PROPERTIES_CHANGED = 132;

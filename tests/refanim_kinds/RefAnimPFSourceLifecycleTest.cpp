@@ -84,6 +84,36 @@ TEST_F(PFSourceLifecycleTest, DuplicatePlaceholdersAreGivenBackAndTheCloneRestor
   copy->MaybeAutoDelete();
 }
 
+// The host announces cloned nodes: a clone of the record made while the
+// duplicate holds the placeholders gives the action objects back as soon as
+// the nodes are cloned, before the duplicate ends.
+TEST_F(PFSourceLifecycleTest, CloningNodesGivesTheActionObjectsBackToTheClone) {
+  RefAnimPFSource* record = ReferenceWithAddedAction();
+  ASSERT_NE(record, nullptr);
+  INode* event = Node(L"Event01");
+  Object* birth = Node(L"Birth01")->GetObjectRef();
+  GetPostDuplicateList().ZeroCount();
+  {
+    OperationPhaseScope duplicate(VT_PHASE_DUPLICATE);
+    record->Collect(event);
+  }
+  ASSERT_EQ(Node(L"Birth01")->GetObjectRef()->ClassID(), REFHOLDER_CLASS_ID);
+  RemapDir& remap = NewRemapDir();
+  auto* copy = static_cast<RefAnimPFSource*>(remap.CloneRef(record));
+  remap.DeleteThis();
+  ASSERT_NE(copy, nullptr);
+  Run(L"plain = box name:\"Plain\"\n");
+  INodeTab nodes;
+  nodes.Append(Node(L"Plain"));
+  Point3 offset(10, 0, 0);
+  ASSERT_TRUE(GetCOREInterface()->CloneNodes(nodes, offset));
+  EXPECT_EQ(Node(L"Birth01")->GetObjectRef(), birth);
+  record->ReleaseTempState();
+  GetPostDuplicateList().ZeroCount();
+  EXPECT_EQ(Node(L"Birth01")->GetObjectRef(), birth);
+  copy->MaybeAutoDelete();
+}
+
 // A record that ends while notifications still name it is never called
 // again (checked under the sanitizers).
 TEST_F(PFSourceLifecycleTest, AnEndedRecordHearsNoMoreNotifications) {

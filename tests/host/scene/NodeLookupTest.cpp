@@ -2,9 +2,11 @@
 // follow every edit of names and of the hierarchy (rename, link, delete,
 // undo and redo, reset, open and merge of scene files).
 #include <string>
+#include <vector>
 
 #include "CreateInstance.h"
 #include "Hold.h"
+#include "NotifyCodes.h"
 #include "SceneFile.h"
 #include "SceneTestUtil.h"
 #include "StdObjects.h"
@@ -121,6 +123,45 @@ TEST_F(NodeLookup, UndoneCreationAndClonesFollowTheScene) {
   EXPECT_EQ(copies[0]->NodeName(), L"Made001");
   EXPECT_EQ(Find(L"Made001"), copies[0]);
   EXPECT_EQ(Find(L"Made"), made);
+}
+
+// Listeners hear each copy join the scene, then once the whole clone with
+// the sources and copies in the same order (hierarchies expanded).
+TEST_F(NodeLookup, ClonesAreAnnouncedOneByOneThenTogether) {
+  INode* top = Box(L"Top");
+  INode* low = Box(L"Low");
+  top->AttachChild(low);
+  struct Heard {
+    std::vector<std::wstring> calls;
+    std::vector<INode*> sources, copies;
+    int type = -1;
+  } heard;
+  auto added = [](void* p, NotifyInfo* info) {
+    static_cast<Heard*>(p)->calls.push_back(L"added " + std::wstring(static_cast<INode*>(info->callParam)->NodeName()));
+  };
+  auto cloned = [](void* p, NotifyInfo* info) {
+    auto* h = static_cast<Heard*>(p);
+    auto* c = static_cast<NodesCloned*>(info->callParam);
+    h->calls.push_back(L"cloned");
+    h->sources.assign(c->sourceNodes->begin(), c->sourceNodes->end());
+    h->copies.assign(c->clonedNodes->begin(), c->clonedNodes->end());
+    h->type = c->cloneType;
+  };
+  RegisterNotification(added, &heard, NOTIFY_SCENE_ADDED_NODE);
+  RegisterNotification(cloned, &heard, NOTIFY_POST_NODES_CLONED);
+  INodeTab tab;
+  tab.Append(top);
+  INodeTab copies;
+  Point3 offset(1, 0, 0);
+  const bool ok = ip->CloneNodes(tab, offset, true, NODE_INSTANCE, nullptr, &copies);
+  UnRegisterNotification(added, &heard, NOTIFY_SCENE_ADDED_NODE);
+  UnRegisterNotification(cloned, &heard, NOTIFY_POST_NODES_CLONED);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(copies.Count(), 2);
+  EXPECT_EQ(heard.calls, (std::vector<std::wstring>{L"added Top001", L"added Low001", L"cloned"}));
+  EXPECT_EQ(heard.sources, (std::vector<INode*>{top, low}));
+  EXPECT_EQ(heard.copies, (std::vector<INode*>{copies[0], copies[1]}));
+  EXPECT_EQ(heard.type, NODE_INSTANCE);
 }
 
 TEST_F(NodeLookup, SubtreesEnterAndLeaveTheSceneWhole) {
