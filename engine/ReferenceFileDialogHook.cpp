@@ -26,7 +26,8 @@ HistoryList* gHistory = nullptr;
 // empty when it cannot.
 WStr AskStandardDialog(HWND standard, UINT question, int room) {
   std::vector<MCHAR> buf(static_cast<size_t>(room), L'\0');
-  const LRESULT answer = SendMessage(standard, question, static_cast<WPARAM>(room), reinterpret_cast<LPARAM>(buf.data()));
+  const LRESULT answer =
+      SendMessage(standard, question, static_cast<WPARAM>(room), reinterpret_cast<LPARAM>(buf.data()));
   if (answer <= 0 || answer > room) return WStr();
   return WStr(buf.data());
 }

@@ -229,8 +229,8 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return d->proc(hwnd, message, wParam, lParam);
 }
 
-HWND CreateDialogIndirectParamW(HINSTANCE /*module*/, const DialogTemplate* dialogTemplate, HWND parent,
-                                DLGPROC proc, LPARAM initParam) {
+HWND CreateDialogIndirectParamW(HINSTANCE /*module*/, const DialogTemplate* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam) {
   if (!dialogTemplate || !proc) return nullptr;
   HWND hDlg = host::OpenWindow(dialogTemplate->caption, L"#32770", parent);
   StartRunning(hDlg, dialogTemplate, proc);

@@ -52,7 +52,9 @@ class ReferenceFileDialogTest : public modeltest::SceneFixture {
     return items;
   }
   // A folder of the test's files as the dialog shows it ("": the test's own).
-  WStr Folder(const char* name) const { return WStr::FromUTF8((dir_ / name).lexically_normal().parent_path().string()); }
+  WStr Folder(const char* name) const {
+    return WStr::FromUTF8((dir_ / name).lexically_normal().parent_path().string());
+  }
   static int CountNamed(const MCHAR* name) { return GetCOREInterface()->GetINodeByName(name) ? 1 : 0; }
   static const host::UIEvent* LastDialog() {
     const auto& events = host::RecordedUIEvents();

@@ -102,7 +102,8 @@ UINT_PTR TestHook(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND standard = GetParent(hDlg);
   if (message == WM_NOTIFY) {
     g_hook.messages.push_back(reinterpret_cast<const NMHDR*>(lParam)->code);
-    if (reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE) g_hook.startFolder = Ask(standard, CDM_GETFOLDERPATH);
+    if (reinterpret_cast<const NMHDR*>(lParam)->code == CDN_INITDONE)
+      g_hook.startFolder = Ask(standard, CDM_GETFOLDERPATH);
     return 0;
   }
   g_hook.messages.push_back(message);
