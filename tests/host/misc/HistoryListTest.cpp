@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "FileDialog.h"
 #include "HistoryList.h"
 #include "HostFixture.h"
 #include "IniFile.h"
+#include "UIRecorder.h"
 
 namespace {
 
@@ -70,6 +74,53 @@ TEST_F(HistoryListTest, KeepsTheNewestTwentyAndReadsOnlyWhatItCanUse) {
   HistoryList read = Loaded(L"Scenes");
   EXPECT_EQ(Items(read), (std::vector<WStr>{L"/x", L"/y"}));
   EXPECT_EQ(read.GetMode(), HistoryList::kDefaultMode);
+}
+
+// A dialog part showing a history in its drop-down list 40; choosing an
+// entry applies it with the working folder changed too.
+HistoryList* g_list = nullptr;
+UINT_PTR HistoryHook(HWND hDlg, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    g_list->SetDlgInfo(GetParent(hDlg), hDlg, 40);
+    g_list->LoadList();
+  } else if (message == WM_COMMAND && LOWORD(wParam) == 40 && HIWORD(wParam) == CBN_SELCHANGE) {
+    g_list->SetPath(TRUE);
+  }
+  return 0;
+}
+
+TEST_F(HistoryListTest, ChoosingAnEntryMovesTheDialogThere) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(host::IniFilePath()).parent_path() / "scenes";
+  fs::create_directories(folder);
+  std::ofstream(folder / "a.max") << "x";
+  const fs::path before = fs::current_path();
+  HistoryList list;
+  list.Init(L"Scenes");
+  list.NewPath(WStr::FromUTF8((folder / "gone").string()).data());
+  list.NewPath(WStr::FromUTF8(folder.string()).data());
+  g_list = &list;
+  DialogTemplate part;
+  part.controls.push_back({40, DialogControlKind::ComboBox, WStr(), 0, 0, 10, 10, 0});
+  OpenFileDialog dialog;
+  dialog.hookTemplate = &part;
+  dialog.hook = &HistoryHook;
+
+  // A folder that is not there moves nothing: the typed name is not found.
+  std::vector<WStr> result;
+  host::QueueFileChoice({L"a.max"});
+  host::QueueDialogSelection(40, 1);
+  EXPECT_FALSE(ShowOpenFileDialog(dialog, result));
+  EXPECT_EQ(fs::current_path(), before);
+  host::QueueFileChoice({L"a.max"});
+  host::QueueDialogSelection(40, 0);
+  const BOOL confirmed = ShowOpenFileDialog(dialog, result);
+  const fs::path working = fs::current_path();
+  fs::current_path(before);
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(result, std::vector<WStr>{WStr::FromUTF8((folder / "a.max").string())});
+  EXPECT_TRUE(fs::equivalent(working, folder));
+  g_list = nullptr;
 }
 
 }  // namespace
