@@ -4,19 +4,30 @@
 #include <vector>
 
 #include "FileDialog.h"
+#include "HistoryList.h"
 #include "Interface.h"
+#include "core/StringLoader.h"
+#include "engine/ReferenceFileDialogHook.h"
+#include "resources/ReferenceFileHookDialog.h"
 
 namespace {
 
 constexpr int kMaxExtensionLength = 4;
 constexpr int kCounterDigits = 2;
+constexpr int kHistoryTitleString = 134;
 
 std::vector<WStr> ShowReferenceDialog(const WStr& folder, const WStr& title, bool multiple, BOOL& confirmed) {
+  HistoryList history;
+  history.Init(GetString(kHistoryTitleString));
+  history.LoadItems();
   OpenFileDialog dialog;
   dialog.owner = GetCOREInterface()->GetMAXHWnd();
   dialog.title = title;
   dialog.initialFolder = folder;
   dialog.templateId = kReferenceFileDialogTemplate;
+  dialog.hookTemplate = GetReferenceFileHookDialogTemplate();
+  dialog.hook = &ReferenceFileDialogHook;
+  dialog.customData = reinterpret_cast<LPARAM>(&history);
   dialog.multipleSelection = multiple;
   dialog.filters = {{WStr(L"3ds Max (*.max)"), WStr(L"*.max")},
                     {WStr(L"3ds Max Characters (*.chr)"), WStr(L"*.chr")},

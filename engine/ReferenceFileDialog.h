@@ -3,10 +3,13 @@
 #pragma once
 
 #include "core/StringTabUtils.h"
+#include "resources/ReferenceFileHookDialog.h"
 
 // The plug-in's template added to the open-file dialog.
-constexpr int kReferenceFileDialogTemplate = 115;
+constexpr int kReferenceFileDialogTemplate = IDD_REFERENCE_FILE_HOOK;
 
+// The dialog carries the folder history "Vantorel" (the starting folder and
+// each confirmed folder join it) and the "+" button.
 // Asks for one or more .max files, starting in folder. Fills result with
 // the full path of one file, or a folder followed by file names; FALSE
 // when cancelled (result unchanged).

@@ -14,6 +14,10 @@ struct RunningDialog {
   std::vector<WStr> texts;  // one per control of the template
   std::vector<bool> checked;
   std::vector<bool> visible;
+  std::vector<std::vector<WStr>> items;  // a drop-down list's entries
+  std::vector<int> selected;             // a drop-down list's selection (-1: none)
+  DLGPROC proc = nullptr;
+  bool modeless = false;
   bool ended = false;
   INT_PTR result = 0;
 };
@@ -50,19 +54,26 @@ WStr ShownText(const RunningDialog& d) {
   return text;
 }
 
+void StartRunning(HWND hDlg, const DialogTemplate* dialogTemplate, DLGPROC proc) {
+  RunningDialog& d = Running()[hDlg];
+  d.dialogTemplate = dialogTemplate;
+  d.proc = proc;
+  for (const DialogControlTemplate& c : dialogTemplate->controls) {
+    d.texts.push_back(c.text);
+    d.checked.push_back(false);
+    d.visible.push_back(true);
+    d.items.emplace_back();
+    d.selected.push_back(-1);
+  }
+}
+
 }  // namespace
 
 INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialogTemplate, HWND owner, DLGPROC proc,
                                 LPARAM initParam) {
   if (!dialogTemplate || !proc) return -1;
   HWND hDlg = host::OpenWindow(dialogTemplate->caption, L"#32770", owner);
-  RunningDialog& d = Running()[hDlg];
-  d.dialogTemplate = dialogTemplate;
-  for (const DialogControlTemplate& c : dialogTemplate->controls) {
-    d.texts.push_back(c.text);
-    d.checked.push_back(false);
-    d.visible.push_back(true);
-  }
+  StartRunning(hDlg, dialogTemplate, proc);
 
   proc(hDlg, WM_INITDIALOG, 0, initParam);
   WStr caption;
@@ -161,3 +172,95 @@ BOOL ShowDlgItem(HWND hDlg, int id, BOOL show) {
 HWND GetParent(HWND hwnd) { return host::WindowOwner(hwnd); }
 
 BOOL CenterWindow(HWND hwnd, HWND parent) { return IsWindow(hwnd) && IsWindow(parent) ? TRUE : FALSE; }
+
+namespace {
+
+LRESULT ComboBoxMessage(RunningDialog& d, size_t at, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::vector<WStr>& items = d.items[at];
+  const bool inRange = wParam < items.size();
+  switch (message) {
+    case CB_ADDSTRING:
+      if (!lParam) return CB_ERR;
+      items.emplace_back(reinterpret_cast<const MCHAR*>(lParam));
+      return static_cast<LRESULT>(items.size() - 1);
+    case CB_GETCOUNT:
+      return static_cast<LRESULT>(items.size());
+    case CB_GETCURSEL:
+      return d.selected[at];
+    case CB_SETCURSEL:
+      // An index out of range clears the selection, as on the platform.
+      d.selected[at] = inRange ? static_cast<int>(wParam) : -1;
+      d.texts[at] = inRange ? items[wParam] : WStr();
+      return inRange ? static_cast<LRESULT>(wParam) : CB_ERR;
+    case CB_GETLBTEXTLEN:
+      return inRange ? static_cast<LRESULT>(items[wParam].Length()) : CB_ERR;
+    case CB_GETLBTEXT: {
+      if (!inRange || !lParam) return CB_ERR;
+      const std::wstring& text = items[wParam].str();
+      MCHAR* buf = reinterpret_cast<MCHAR*>(lParam);
+      std::wmemcpy(buf, text.c_str(), text.size());
+      buf[text.size()] = L'\0';
+      return static_cast<LRESULT>(text.size());
+    }
+    case CB_RESETCONTENT:
+      items.clear();
+      d.selected[at] = -1;
+      d.texts[at] = WStr();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+LRESULT SendDlgItemMessageW(HWND hDlg, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  RunningDialog* d = FindDialog(hDlg);
+  if (!d) return 0;
+  int at = ControlIndex(*d, id);
+  if (at < 0) return 0;
+  if (d->dialogTemplate->controls[static_cast<size_t>(at)].kind != DialogControlKind::ComboBox) return 0;
+  return ComboBoxMessage(*d, static_cast<size_t>(at), message, wParam, lParam);
+}
+
+LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  RunningDialog* d = FindDialog(hwnd);
+  if (!d || !d->proc) return 0;
+  return d->proc(hwnd, message, wParam, lParam);
+}
+
+HWND CreateDialogIndirectParamW(HINSTANCE /*module*/, const DialogTemplate* dialogTemplate, HWND parent, DLGPROC proc,
+                                LPARAM initParam) {
+  if (!dialogTemplate || !proc) return nullptr;
+  HWND hDlg = host::OpenWindow(dialogTemplate->caption, L"#32770", parent);
+  StartRunning(hDlg, dialogTemplate, proc);
+  Running()[hDlg].modeless = true;
+  proc(hDlg, WM_INITDIALOG, 0, initParam);
+  return hDlg;
+}
+
+namespace host {
+
+BOOL HasDlgItem(HWND hDlg, int id) {
+  RunningDialog* d = FindDialog(hDlg);
+  return d && ControlIndex(*d, id) >= 0 ? TRUE : FALSE;
+}
+
+BOOL IsDlgItemVisible(HWND hDlg, int id) {
+  RunningDialog* d = FindDialog(hDlg);
+  if (!d) return FALSE;
+  int at = ControlIndex(*d, id);
+  return at >= 0 && d->visible[static_cast<size_t>(at)] ? TRUE : FALSE;
+}
+
+BOOL DestroyDialogWindow(HWND hDlg) {
+  RunningDialog* d = FindDialog(hDlg);
+  if (!d || !d->modeless) return FALSE;
+  DLGPROC proc = d->proc;
+  proc(hDlg, WM_DESTROY, 0, 0);
+  Running().erase(hDlg);
+  DestroyWindow(hDlg);
+  return TRUE;
+}
+
+}  // namespace host

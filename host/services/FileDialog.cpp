@@ -1,18 +1,233 @@
 #include "FileDialog.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <filesystem>
+#include <map>
 
+#include "PostedMessages.h"
 #include "UIRecorder.h"
+#include "WindowRegistry.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-bool IsExistingFile(const WStr& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(std::filesystem::path(path.ToUTF8()), ec);
+constexpr int kMaxFieldLength = 32768;
+constexpr WORD kButtonClicked = 0;
+
+// A running open-file dialog: its description, the caller's part, and how
+// it ended.
+struct OpenDialogState {
+  const OpenFileDialog* description = nullptr;
+  HWND hookDialog = nullptr;
+  bool done = false;
+  bool confirmed = false;
+  std::vector<WStr> result;
+};
+
+std::map<HWND, OpenDialogState>& OpenDialogs() {
+  static std::map<HWND, OpenDialogState> dialogs;
+  return dialogs;
 }
 
-WStr FullPath(const WStr& path) {
-  return WStr::FromUTF8(std::filesystem::absolute(std::filesystem::path(path.ToUTF8())).lexically_normal().string());
+OpenDialogState* FindOpenDialog(HWND hwnd) {
+  auto it = OpenDialogs().find(hwnd);
+  return it == OpenDialogs().end() ? nullptr : &it->second;
+}
+
+std::map<HWND, LPOFNHOOKPROC>& Hooks() {
+  static std::map<HWND, LPOFNHOOKPROC> hooks;
+  return hooks;
+}
+
+fs::path ToPath(const WStr& text) { return fs::path(text.ToUTF8()); }
+WStr FromPath(const fs::path& path) { return WStr::FromUTF8(path.lexically_normal().string()); }
+
+bool IsExistingFile(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+bool IsExistingFolder(const fs::path& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
+fs::path Absolute(const fs::path& path) {
+  std::error_code ec;
+  fs::path full = fs::absolute(path, ec);
+  return ec ? path : full;
+}
+
+const DialogTemplate& StandardTemplate() {
+  static const DialogTemplate dialog = [] {
+    DialogTemplate d;
+    d.caption = L"Open";
+    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls.push_back({kFileDialogLookIn, DialogControlKind::ComboBox, WStr(), 0, 0, 0, 0, WS_TABSTOP});
+    d.controls.push_back({kFileDialogPlacesBar, DialogControlKind::Static, WStr(), 0, 0, 0, 0, 0});
+    d.controls.push_back({kFileDialogFileList, DialogControlKind::Static, WStr(), 0, 0, 0, 0, 0});
+    d.controls.push_back({kFileDialogFileNameField, DialogControlKind::ComboBox, WStr(), 0, 0, 0, 0, WS_TABSTOP});
+    d.controls.push_back({IDOK, DialogControlKind::Button, L"Open", 0, 0, 0, 0, BS_DEFPUSHBUTTON | WS_TABSTOP});
+    d.controls.push_back({IDCANCEL, DialogControlKind::Button, L"Cancel", 0, 0, 0, 0, WS_TABSTOP});
+    return d;
+  }();
+  return dialog;
+}
+
+WStr ControlText(HWND dialog, int id) {
+  std::vector<MCHAR> buf(kMaxFieldLength);
+  UINT n = GetDlgItemTextW(dialog, id, buf.data(), kMaxFieldLength);
+  return WStr(std::wstring(buf.data(), n));
+}
+
+LRESULT CopyAnswer(const WStr& text, WPARAM size, LPARAM buffer) {
+  const size_t needed = static_cast<size_t>(text.Length()) + 1;
+  if (!buffer || size < needed) return static_cast<LRESULT>(needed);
+  MCHAR* out = reinterpret_cast<MCHAR*>(buffer);
+  std::wmemcpy(out, text.data(), needed - 1);
+  out[needed - 1] = L'\0';
+  return static_cast<LRESULT>(needed);
+}
+
+LRESULT Notify(HWND standard, OpenDialogState& state, UINT code, const WStr& file = WStr()) {
+  if (!state.hookDialog) return 0;
+  OFNOTIFY notify;
+  notify.hdr.hwndFrom = standard;
+  notify.hdr.code = code;
+  notify.lpOFN = state.description;
+  notify.pszFile = file.data();
+  return SendMessageW(state.hookDialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+}
+
+// The names in the file-name field: one name, or several in quotes.
+std::vector<WStr> FieldNames(const WStr& field) {
+  const std::wstring& text = field.str();
+  std::vector<WStr> names;
+  if (text.find(L'"') == std::wstring::npos) {
+    if (!text.empty()) names.emplace_back(field);
+    return names;
+  }
+  size_t at = 0;
+  while ((at = text.find(L'"', at)) != std::wstring::npos) {
+    const size_t end = text.find(L'"', at + 1);
+    if (end == std::wstring::npos) break;
+    if (end > at + 1) names.emplace_back(text.substr(at + 1, end - at - 1).c_str());
+    at = end + 1;
+  }
+  return names;
+}
+
+// OK: the files the field names, checked as the dialog asks (they exist,
+// one unless several are allowed, all in one folder).
+void Confirm(HWND standard, OpenDialogState& state) {
+  const std::vector<WStr> names = FieldNames(ControlText(standard, kFileDialogFileNameField));
+  if (names.empty()) return;
+  if (names.size() > 1 && !state.description->multipleSelection) return;
+  const fs::path folder = ToPath(ControlText(standard, kFileDialogLookIn));
+  std::vector<fs::path> files;
+  for (const WStr& name : names) {
+    const fs::path file = Absolute(folder / ToPath(name)).lexically_normal();
+    if (!IsExistingFile(file)) return;
+    if (!files.empty() && file.parent_path() != files.front().parent_path()) return;
+    files.push_back(file);
+  }
+  Notify(standard, state, CDN_FILEOK, FromPath(files.front()));
+  state.result.clear();
+  if (files.size() == 1) {
+    state.result.push_back(FromPath(files.front()));
+  } else {
+    state.result.push_back(FromPath(files.front().parent_path()));
+    for (const fs::path& file : files) state.result.push_back(WStr::FromUTF8(file.filename().string()));
+  }
+  state.done = true;
+  state.confirmed = true;
+}
+
+INT_PTR StandardProc(HWND standard, UINT message, WPARAM wParam, LPARAM lParam) {
+  OpenDialogState* state = FindOpenDialog(standard);
+  if (!state) return 0;
+  switch (message) {
+    case CDM_GETSPEC:
+      return CopyAnswer(ControlText(standard, kFileDialogFileNameField), wParam, lParam);
+    case CDM_GETFOLDERPATH: {
+      const WStr folder = ControlText(standard, kFileDialogLookIn);
+      return folder.Length() == 0 ? -1 : CopyAnswer(folder, wParam, lParam);
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK && !state->done) Confirm(standard, *state);
+      if (LOWORD(wParam) == IDCANCEL) state->done = true;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// Passes the caller's part's messages to its hook.
+INT_PTR HookProc(HWND hookDialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) Hooks()[hookDialog] = reinterpret_cast<const OpenFileDialog*>(lParam)->hook;
+  auto it = Hooks().find(hookDialog);
+  if (it == Hooks().end()) return 0;
+  LPOFNHOOKPROC hook = it->second;
+  if (message == WM_DESTROY) Hooks().erase(it);
+  return static_cast<INT_PTR>(hook(hookDialog, message, wParam, lParam));
+}
+
+WStr StartFolder(const WStr& initial) {
+  const fs::path path = ToPath(initial);
+  if (IsExistingFolder(path)) return FromPath(Absolute(path));
+  if (IsExistingFolder(path.parent_path())) return FromPath(Absolute(path.parent_path()));
+  return WStr();
+}
+
+void MoveToFolder(HWND standard, OpenDialogState& state, const WStr& folder) {
+  if (ControlText(standard, kFileDialogLookIn) == folder) return;
+  SetDlgItemTextW(standard, kFileDialogLookIn, folder.data());
+  Notify(standard, state, CDN_FOLDERCHANGE);
+}
+
+// The user picks files: full paths in their folder, names in the folder
+// shown. A pick the dialog does not allow is not entered.
+void EnterFileChoice(HWND standard, OpenDialogState& state, const std::vector<WStr>& picked) {
+  if (picked.empty() || (picked.size() > 1 && !state.description->multipleSelection)) return;
+  fs::path folder;
+  std::vector<WStr> names;
+  for (const WStr& pick : picked) {
+    const fs::path path = ToPath(pick);
+    if (!path.is_absolute()) {
+      names.push_back(pick);
+      continue;
+    }
+    const fs::path parent = path.lexically_normal().parent_path();
+    if (!folder.empty() && parent != folder) return;
+    folder = parent;
+    names.push_back(WStr::FromUTF8(path.filename().string()));
+  }
+  if (!folder.empty()) {
+    if (names.size() != picked.size()) return;
+    MoveToFolder(standard, state, FromPath(folder));
+  }
+  WStr field;
+  if (names.size() == 1) {
+    field = names.front();
+  } else {
+    for (const WStr& name : names) field += WStr(L"\"") + name + L"\" ";
+  }
+  SetDlgItemTextW(standard, kFileDialogFileNameField, field.data());
+}
+
+void RunAction(const host::DialogAction& action, HWND hookDialog) {
+  if (!hookDialog || !host::IsDlgItemVisible(hookDialog, action.controlId)) return;
+  const WPARAM id = static_cast<WORD>(action.controlId);
+  if (action.kind == host::DialogActionKind::SelectItem) {
+    const LRESULT count = SendDlgItemMessageW(hookDialog, action.controlId, CB_GETCOUNT, 0, 0);
+    if (action.index < 0 || action.index >= count) return;
+    SendDlgItemMessageW(hookDialog, action.controlId, CB_SETCURSEL, static_cast<WPARAM>(action.index), 0);
+    SendMessageW(hookDialog, WM_COMMAND, id | (static_cast<WPARAM>(CBN_SELCHANGE) << 16), 0);
+  } else {
+    SendMessageW(hookDialog, WM_COMMAND, id | (static_cast<WPARAM>(kButtonClicked) << 16), 0);
+  }
 }
 
 }  // namespace
@@ -20,24 +235,47 @@ WStr FullPath(const WStr& path) {
 BOOL ShowOpenFileDialog(const OpenFileDialog& dialog, std::vector<WStr>& result) {
   std::vector<WStr> picked;
   const bool hasPick = host::TakeQueuedFileChoice(picked);
+  const std::vector<host::DialogAction> actions = host::TakeQueuedDialogActions();
+
+  HWND standard = CreateDialogIndirectParamW(nullptr, &StandardTemplate(), dialog.owner, &StandardProc, 0);
+  OpenDialogState& state = OpenDialogs()[standard];
+  state.description = &dialog;
+  SetWindowTextW(standard, dialog.title.data());
+  SetDlgItemTextW(standard, kFileDialogLookIn, StartFolder(dialog.initialFolder).data());
+  if (dialog.hook && dialog.hookTemplate) {
+    state.hookDialog = CreateDialogIndirectParamW(nullptr, dialog.hookTemplate, standard, &HookProc,
+                                                  reinterpret_cast<LPARAM>(&dialog));
+    Notify(standard, state, CDN_INITDONE);
+  }
+  host::DeliverPostedMessages();
+
   const int answer = host::RecordDialog(dialog.templateId, dialog.owner, dialog.title, dialog.initialFolder);
-  if (answer != IDOK || !hasPick || picked.empty()) return FALSE;
-  if (picked.size() > 1 && !dialog.multipleSelection) return FALSE;
-  for (const WStr& path : picked)
-    if (!IsExistingFile(path)) return FALSE;
-  if (picked.size() == 1) {
-    result = {FullPath(picked[0])};
-    return TRUE;
+  if (hasPick) EnterFileChoice(standard, state, picked);
+  for (const host::DialogAction& action : actions) {
+    if (state.done) break;
+    RunAction(action, state.hookDialog);
+    host::DeliverPostedMessages();
   }
-  // One folder holds every file of a multiple selection.
-  const std::filesystem::path folder =
-      std::filesystem::absolute(std::filesystem::path(picked[0].ToUTF8())).parent_path();
-  std::vector<WStr> out{WStr::FromUTF8(folder.lexically_normal().string())};
-  for (const WStr& path : picked) {
-    const std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(path.ToUTF8()));
-    if (p.parent_path() != folder) return FALSE;
-    out.push_back(WStr::FromUTF8(p.filename().string()));
+  if (!state.done && answer == IDOK) {
+    SendMessageW(standard, WM_COMMAND, IDOK, 0);
+    host::DeliverPostedMessages();
   }
-  result = std::move(out);
+
+  if (state.hookDialog) host::DestroyDialogWindow(state.hookDialog);
+  host::DestroyDialogWindow(standard);
+  const bool confirmed = state.confirmed;
+  if (confirmed) result = std::move(state.result);
+  OpenDialogs().erase(standard);
+  return confirmed ? TRUE : FALSE;
+}
+
+namespace host {
+
+BOOL SetOpenFileDialogFolder(HWND dialog, const WStr& folder) {
+  OpenDialogState* state = FindOpenDialog(dialog);
+  if (!state || !IsExistingFolder(ToPath(folder))) return FALSE;
+  MoveToFolder(dialog, *state, FromPath(Absolute(ToPath(folder))));
   return TRUE;
 }
+
+}  // namespace host

@@ -14,6 +14,7 @@
 #include "MAXException.h"
 #include "MaxScript.h"
 #include "Notify.h"
+#include "PostedMessages.h"
 #include "UIRecorder.h"
 
 namespace host {
@@ -64,6 +65,7 @@ void ResetHostForTest() {
   ClearListener();
   ResetScriptGlobals();
   ClearUIRecorder();
+  ClearPostedMessages();
   SetQuietMode(false);
 
   s.temp.Remove();

@@ -15,6 +15,7 @@ struct Recorder {
   std::deque<int> answers;
   std::vector<int> checks;
   std::deque<std::vector<WStr>> fileChoices;
+  std::vector<DialogAction> dialogActions;
   std::function<void(const UIEvent&)> echo;
 };
 
@@ -92,6 +93,19 @@ void ClearUIRecorder() {
   R().answers.clear();
   R().checks.clear();
   R().fileChoices.clear();
+  R().dialogActions.clear();
+}
+
+void QueueDialogSelection(int controlId, int index) {
+  R().dialogActions.push_back({DialogActionKind::SelectItem, controlId, index});
+}
+void QueueDialogButtonPress(int controlId) {
+  R().dialogActions.push_back({DialogActionKind::PressButton, controlId, 0});
+}
+std::vector<DialogAction> TakeQueuedDialogActions() {
+  std::vector<DialogAction> taken;
+  taken.swap(R().dialogActions);
+  return taken;
 }
 
 void QueueFileChoice(const std::vector<WStr>& paths) { R().fileChoices.push_back(paths); }

@@ -82,10 +82,27 @@ HOST_API void QueueUIAnswer(int answer);
 HOST_API void QueueDialogCheck(int controlId);
 HOST_API std::vector<int> TakeQueuedDialogChecks();
 HOST_API int NumQueuedUIAnswers();
-// The files the user picks in the next open-file dialog (full paths), in
-// order; dialogs with no queued pick are cancelled.
+// The files the user picks in the next open-file dialog, in order: full
+// paths (picked in their folder) or names (typed for the folder the dialog
+// shows); dialogs with no queued pick are cancelled.
 HOST_API void QueueFileChoice(const std::vector<WStr>& paths);
 HOST_API bool TakeQueuedFileChoice(std::vector<WStr>& paths);
+
+// What the user does in the next open-file dialog's own part (the
+// caller's hook dialog) before answering it, in the order queued: choose
+// entry index (0-based) of the drop-down list controlId, or press the push
+// button controlId. A hidden or missing control, or an index the list
+// does not have, cannot be used: that step is skipped. The next open-file
+// dialog takes all queued steps.
+enum class DialogActionKind { SelectItem, PressButton };
+struct DialogAction {
+  DialogActionKind kind = DialogActionKind::PressButton;
+  int controlId = 0;
+  int index = 0;  // SelectItem
+};
+HOST_API void QueueDialogSelection(int controlId, int index);
+HOST_API void QueueDialogButtonPress(int controlId);
+HOST_API std::vector<DialogAction> TakeQueuedDialogActions();
 
 HOST_API const std::vector<UIEvent>& RecordedUIEvents();
 // Drops the recorded events and the queued answers.

@@ -2,8 +2,11 @@
 // and the helper's rollout show it, answered the way a user answers it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "HistoryList.h"
+#include "IniFile.h"
 #include "MaxScript.h"
 #include "SceneFile.h"
 #include "UIRecorder.h"
@@ -31,6 +34,26 @@ class ReferenceFileDialogTest : public modeltest::SceneFixture {
     host::ResetScene(false);
     UnregisterEngineNotifications();
     return path;
+  }
+  // A helper referencing file, with its rollout.
+  VantorelHelper* AddReference(const WStr& file) {
+    FPValue node;
+    ExecuteMAXScriptScript((WStr(L"Vantorel.AddVantorel \"") + file + L"\"").data(),
+                           MAXScript::ScriptSource::NonEmbedded, FALSE, &node);
+    return node.type == TYPE_INODE ? GetHelperOfNode(node.n) : nullptr;
+  }
+  // The browser's folder history as stored.
+  static std::vector<WStr> StoredHistory() {
+    HistoryList history;
+    history.Init(L"Vantorel");
+    history.LoadItems();
+    std::vector<WStr> items;
+    for (int i = 0; i < history.NumItems(); ++i) items.push_back(history.Item(i));
+    return items;
+  }
+  // A folder of the test's files as the dialog shows it ("": the test's own).
+  WStr Folder(const char* name) const {
+    return WStr::FromUTF8((dir_ / name).lexically_normal().parent_path().string());
   }
   static int CountNamed(const MCHAR* name) { return GetCOREInterface()->GetINodeByName(name) ? 1 : 0; }
   static const host::UIEvent* LastDialog() {
@@ -119,6 +142,89 @@ TEST_F(ReferenceFileDialogTest, RolloutBrowseChangesTheFileAndReloads) {
   rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutMerge, 0);
   EXPECT_EQ(GetAllReferenceHelperNodes().Count(), 0);
   EXPECT_EQ(CountNamed(L"Rock"), 1);
+}
+
+TEST_F(ReferenceFileDialogTest, PlusConfirmsTheNextNumberedFileWhenItExists) {
+  WStr shot05 = SaveMaster(L"Tree", "shot05.max");
+  WStr shot06 = SaveMaster(L"Rock", "shot06.max");
+  WStr shot07 = SaveMaster(L"Bush", "shot07.max");
+  VantorelHelper* helper = AddReference(shot05);
+  ASSERT_NE(helper, nullptr);
+  VantorelHelperDlgProc rollout(helper);
+
+  // The user picks shot05.max and presses "+": shot06.max is confirmed and loaded.
+  host::QueueFileChoice({shot05});
+  host::QueueDialogButtonPress(IDC_HOOK_NEXT_NUMBER);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
+  EXPECT_EQ(helper->GetParamString(VH_FILE_NAME), shot06);
+  EXPECT_EQ(CountNamed(L"Rock"), 1);
+  EXPECT_EQ(CountNamed(L"Tree"), 0);
+
+  // From shot07.max the next name is a file that is not there: cancelled.
+  host::QueueFileChoice({shot07});
+  host::QueueDialogButtonPress(IDC_HOOK_NEXT_NUMBER);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
+  EXPECT_EQ(helper->GetParamString(VH_FILE_NAME), shot06);
+  EXPECT_EQ(CountNamed(L"Rock"), 1);
+
+  // Through the global interface's dialog the same: a reference to shot06.max.
+  host::QueueFileChoice({shot05});
+  host::QueueDialogButtonPress(IDC_HOOK_NEXT_NUMBER);
+  ExecuteMAXScriptScript(L"Vantorel.AddVantorelDialog()", MAXScript::ScriptSource::NonEmbedded);
+  EXPECT_EQ(GetAllReferenceHelperNodes().Count(), 2);
+  EXPECT_EQ(CountNamed(L"Tree"), 0);
+}
+
+TEST_F(ReferenceFileDialogTest, PlusIsNotOfferedWhenTheHistoryModeSaysSo) {
+  WStr shot05 = SaveMaster(L"Tree", "shot05.max");
+  SaveMaster(L"Rock", "shot06.max");
+  ASSERT_TRUE(host::SetINISetting(WStr::FromUTF8(host::IniFilePath()), L"Vantorel History", L"Mode", L"0"));
+  WStr path = FilePath("");
+  host::QueueFileChoice({shot05});
+  host::QueueDialogButtonPress(IDC_HOOK_NEXT_NUMBER);
+  ASSERT_TRUE(BrowseReferenceFile(path, L"Pick"));
+  EXPECT_EQ(path, shot05);
+}
+
+TEST_F(ReferenceFileDialogTest, ConfirmedFoldersAreRememberedAndChosenAgain) {
+  std::filesystem::create_directories(std::filesystem::path(FilePath("sets").ToUTF8()));
+  WStr inSets = SaveMaster(L"Tree", "sets/a.max");
+  WStr top = SaveMaster(L"Rock", "b.max");
+  SaveMaster(L"Bush", "a.max");
+  VantorelHelper* helper = AddReference(top);
+  ASSERT_NE(helper, nullptr);
+  VantorelHelperDlgProc rollout(helper);
+  EXPECT_TRUE(StoredHistory().empty());
+
+  // A confirmed browse in "sets": the folder it started in and the
+  // confirmed one are kept, newest first.
+  host::QueueFileChoice({inSets});
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
+  ASSERT_EQ(helper->GetParamString(VH_FILE_NAME), inSets);
+  EXPECT_EQ(StoredHistory(), (std::vector<WStr>{Folder("sets/"), Folder("")}));
+
+  // Cancelled: the path and the stored history stay as they were.
+  host::QueueUIAnswer(IDCANCEL);
+  host::QueueFileChoice({top});
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
+  EXPECT_EQ(helper->GetParamString(VH_FILE_NAME), inSets);
+  EXPECT_EQ(StoredHistory(), (std::vector<WStr>{Folder("sets/"), Folder("")}));
+
+  // The next browse starts in "sets", shows the stored folders, and
+  // choosing the second moves the dialog there: the name typed is taken
+  // from that folder.
+  host::QueueFileChoice({L"a.max"});
+  host::QueueDialogSelection(IDC_HOOK_HISTORY_LIST, 1);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
+  EXPECT_EQ(helper->GetParamString(VH_FILE_NAME), FilePath("a.max"));
+  EXPECT_EQ(CountNamed(L"Bush"), 1);
+  EXPECT_EQ(StoredHistory(), (std::vector<WStr>{Folder(""), Folder("sets/")}));
+
+  // An entry the list does not have moves nothing.
+  host::QueueFileChoice({L"a.max"});
+  host::QueueDialogSelection(IDC_HOOK_HISTORY_LIST, 2);
+  rollout.DlgProc(0, nullptr, nullptr, WM_COMMAND, kRolloutBrowseFile, 0);
+  EXPECT_EQ(helper->GetParamString(VH_FILE_NAME), FilePath("a.max"));
 }
 
 }  // namespace

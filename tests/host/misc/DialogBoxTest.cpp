@@ -127,4 +127,39 @@ TEST_F(DialogBoxTest, ControlTextIsReadBackCutToTheBuffer) {
   EXPECT_EQ(readBack, L"abc");
 }
 
+TEST_F(DialogBoxTest, ModelessDialogWithADropDownList) {
+  DialogTemplate t = TwoTextDialog();
+  t.controls.push_back({12, DialogControlKind::ComboBox, WStr(), 0, 0, 10, 10, 0});
+  g_seen = Seen{};
+  HWND hDlg = CreateDialogIndirectParamW(nullptr, &t, host::MainWindow(), EndingProc, 9);
+  ASSERT_NE(hDlg, nullptr);
+  EXPECT_EQ(g_seen.initParam, 9);
+  auto send = [&](UINT message, WPARAM w, LPARAM l = 0) { return SendDlgItemMessageW(hDlg, 12, message, w, l); };
+  EXPECT_EQ(send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"first")), 0);
+  EXPECT_EQ(send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"second")), 1);
+  EXPECT_EQ(send(CB_GETCURSEL, 0), CB_ERR);
+  // The last entry can be chosen; one past it clears the choice.
+  EXPECT_EQ(send(CB_SETCURSEL, 1), 1);
+  EXPECT_EQ(send(CB_GETCURSEL, 0), 1);
+  EXPECT_EQ(send(CB_GETLBTEXTLEN, 1), 6);
+  MCHAR buf[8];
+  EXPECT_EQ(send(CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf)), 5);
+  EXPECT_EQ(std::wstring(buf), L"first");
+  EXPECT_EQ(send(CB_SETCURSEL, 2), CB_ERR);
+  EXPECT_EQ(send(CB_GETCURSEL, 0), CB_ERR);
+  EXPECT_EQ(send(CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(buf)), CB_ERR);
+  send(CB_RESETCONTENT, 0);
+  EXPECT_EQ(send(CB_GETCOUNT, 0), 0);
+  // Not a drop-down list: nothing.
+  EXPECT_EQ(SendDlgItemMessageW(hDlg, 11, CB_GETCOUNT, 0, 0), 0);
+
+  // A message reaches the procedure; destroying it sends WM_DESTROY.
+  SendMessage(hDlg, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(host::DestroyDialogWindow(hDlg));
+  EXPECT_EQ(g_seen.messages, (std::vector<UINT>{WM_INITDIALOG, WM_COMMAND, WM_DESTROY}));
+  EXPECT_FALSE(IsWindow(hDlg));
+  EXPECT_FALSE(host::DestroyDialogWindow(hDlg));
+  EXPECT_EQ(SendMessage(hDlg, WM_COMMAND, IDOK, 0), 0);
+}
+
 }  // namespace
