@@ -4,6 +4,7 @@
 #include "RemapDir.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim_kinds/KindChunks.h"
 
 namespace {
 
@@ -144,27 +145,19 @@ IOResult RefAnimBevelProfile::Save(ISave* isave) {
 }
 
 IOResult RefAnimBevelProfile::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
+  return ReadKindChunks(iload, [this](ILoad* in, USHORT id) -> IOResult {
     ULONG read = 0;
-    switch (iload->CurChunkID()) {
+    switch (id) {
       case REFANIM_CHUNK_BASE:
-        res = RefAnim::Load(iload);
-        break;
+        return RefAnim::Load(in);
       case REFANIM_BEVEL_CHUNK_REF1_REPLACED:
-        res = iload->Read(&ref1Replaced_, sizeof ref1Replaced_, &read);
-        break;
+        return in->Read(&ref1Replaced_, sizeof ref1Replaced_, &read);
       case REFANIM_BEVEL_CHUNK_REF3_EDITED:
-        res = iload->Read(&ref3Edited_, sizeof ref3Edited_, &read);
-        break;
+        return in->Read(&ref3Edited_, sizeof ref3Edited_, &read);
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK) res = closed;
-    if (res != IO_OK) return res;
-  }
-  return res == IO_END ? IO_OK : res;
+  });
 }
 
 WStr RefAnimBevelProfile::GetTypeName() {

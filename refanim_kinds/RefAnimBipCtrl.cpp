@@ -10,6 +10,7 @@
 #include "core/StringLoader.h"
 #include "refanim/SubAnimPaths.h"
 #include "refanim_kinds/BipedPose.h"
+#include "refanim_kinds/KindChunks.h"
 #include "refanim_kinds/RefAnimBip.h"
 
 namespace {
@@ -149,21 +150,11 @@ void RefAnimBipCtrl::PostOverride() {
 }
 
 IOResult RefAnimBipCtrl::Save(ISave* isave) {
-  IOResult first = IO_OK;
-  auto keep = [&first](IOResult res) {
-    if (first == IO_OK && res != IO_OK) first = res;
-  };
-  ULONG written = 0;
-  isave->BeginChunk(REFANIM_CHUNK_BASE);
-  keep(RefAnim::Save(isave));
-  isave->EndChunk();
-  isave->BeginChunk(REFANIM_BIPCTRL_CHUNK_ROTATION);
-  keep(isave->Write(&rotation_, sizeof rotation_, &written));
-  isave->EndChunk();
-  isave->BeginChunk(REFANIM_BIPCTRL_CHUNK_POSITION);
-  keep(isave->Write(&position_, sizeof position_, &written));
-  isave->EndChunk();
-  return first;
+  KindChunkWriter out(isave);
+  out.Base([this](ISave* s) { return RefAnim::Save(s); });
+  out.Value(REFANIM_BIPCTRL_CHUNK_ROTATION, rotation_);
+  out.Value(REFANIM_BIPCTRL_CHUNK_POSITION, position_);
+  return out.Result();
 }
 
 IOResult RefAnimBipCtrl::Load(ILoad* iload) {

@@ -13,6 +13,7 @@
 #include "core/ValueUtils.h"
 #include "model/RefNode.h"
 #include "refanim_kinds/CATCalls.h"
+#include "refanim_kinds/KindChunks.h"
 #include "refanim_kinds/RefAnimCAT.h"
 
 namespace {
@@ -145,30 +146,24 @@ IOResult RefAnimCATCtrl::Save(ISave* isave) {
 }
 
 IOResult RefAnimCATCtrl::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    switch (iload->CurChunkID()) {
+  return ReadKindChunks(iload, [this](ILoad* in, USHORT id) -> IOResult {
+    switch (id) {
       case REFANIM_CHUNK_BASE:
-        res = RefAnim::Load(iload);
-        break;
+        return RefAnim::Load(in);
       case CATCTRL_CHUNK_TRANSFORM: {
         unsigned char bytes[kTransformChunkBytes];
         ULONG read = 0;
-        res = iload->Read(bytes, sizeof bytes, &read);
+        IOResult res = in->Read(bytes, sizeof bytes, &read);
         if (res == IO_OK) {
           recordedTM_ = GetMatrix(bytes);
           std::int32_t modified = 0;
           std::memcpy(&modified, bytes + kMatrixBytes, sizeof modified);
           tmModified_ = modified;
         }
-        break;
+        return res;
       }
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK) res = closed;
-    if (res != IO_OK) return res;
-  }
-  return res == IO_END ? IO_OK : res;
+  });
 }

@@ -5,6 +5,7 @@
 #include "MaxMorphModifier.h"
 #include "RefMessages.h"
 #include "core/OperationState.h"
+#include "refanim_kinds/KindChunks.h"
 
 namespace {
 
@@ -276,27 +277,20 @@ IOResult RefAnimMorpher::LoadChannelChunk(ILoad* iload) {
 }
 
 IOResult RefAnimMorpher::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    switch (iload->CurChunkID()) {
+  return ReadKindChunks(iload, [this](ILoad* in, USHORT id) -> IOResult {
+    switch (id) {
       case REFANIM_CHUNK_BASE:
-        res = RefAnim::Load(iload);
-        break;
+        return RefAnim::Load(in);
       case REFANIM_MORPHER_CHUNK_BITS:
       case REFANIM_MORPHER_CHUNK_ACTIVE:
       case REFANIM_MORPHER_CHUNK_NAME:
       case REFANIM_MORPHER_CHUNK_TENSION:
       case REFANIM_MORPHER_CHUNK_WEIGHTS:
-        res = LoadChannelChunk(iload);
-        break;
+        return LoadChannelChunk(in);
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK) res = closed;
-    if (res != IO_OK) return res;
-  }
-  return res == IO_END ? IO_OK : res;
+  });
 }
 
 void* CreateRefAnimMorpherObject(BOOL) { return static_cast<Animatable*>(new RefAnimMorpher); }

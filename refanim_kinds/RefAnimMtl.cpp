@@ -10,6 +10,7 @@
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim_kinds/KindChunks.h"
 
 namespace {
 
@@ -275,44 +276,34 @@ RefTargetHandle RefAnimMtl::Clone(RemapDir& remap) {
 }
 
 IOResult RefAnimMtl::Save(ISave* isave) {
-  isave->BeginChunk(REFANIM_CHUNK_BASE);
-  IOResult res = RefAnim::Save(isave);
-  isave->EndChunk();
-  isave->BeginChunk(REFANIM_MTL_CHUNK_NAME);
-  IOResult r = isave->WriteWString(name_.data());
-  if (res == IO_OK) res = r;
-  isave->EndChunk();
-  isave->BeginChunk(REFANIM_MTL_CHUNK_SETTINGS);
-  ULONG written = 0;
-  std::uint8_t bytes[6] = {static_cast<std::uint8_t>(overrideBits_ & 0xFF),
-                           static_cast<std::uint8_t>(overrideBits_ >> 8),
-                           flagBits_,
-                           sampleType_,
-                           sampleTiling_,
-                           id_};
-  r = isave->Write(bytes, sizeof bytes, &written);
-  if (res == IO_OK) res = r;
-  isave->EndChunk();
-  return res;
+  KindChunkWriter out(isave);
+  out.Base([this](ISave* s) { return RefAnim::Save(s); });
+  out.String(REFANIM_MTL_CHUNK_NAME, name_);
+  const std::uint8_t bytes[6] = {static_cast<std::uint8_t>(overrideBits_ & 0xFF),
+                                 static_cast<std::uint8_t>(overrideBits_ >> 8),
+                                 flagBits_,
+                                 sampleType_,
+                                 sampleTiling_,
+                                 id_};
+  out.Value(REFANIM_MTL_CHUNK_SETTINGS, bytes);
+  return out.Result();
 }
 
 IOResult RefAnimMtl::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    switch (iload->CurChunkID()) {
+  // A damaged record is reported, not taken as read.
+  return ReadKindChunks(iload, [this](ILoad* in, USHORT id) -> IOResult {
+    switch (id) {
       case REFANIM_CHUNK_BASE:
-        res = RefAnim::Load(iload);
-        break;
+        return RefAnim::Load(in);
       case REFANIM_MTL_CHUNK_NAME:
-        res = iload->ReadWStringChunk(name_);
-        break;
+        return in->ReadWStringChunk(name_);
       case REFANIM_MTL_CHUNK_SETTINGS: {
         std::uint16_t bits = 0;
         std::uint8_t flags = 0;
         std::uint8_t rest[3] = {};
-        res = ReadBytes(iload, bits);
-        if (res == IO_OK) res = ReadBytes(iload, flags);
-        if (res == IO_OK) res = ReadBytes(iload, rest);
+        IOResult res = ReadBytes(in, bits);
+        if (res == IO_OK) res = ReadBytes(in, flags);
+        if (res == IO_OK) res = ReadBytes(in, rest);
         if (res == IO_OK) {
           overrideBits_ = bits;
           flagBits_ = flags;
@@ -320,17 +311,12 @@ IOResult RefAnimMtl::Load(ILoad* iload) {
           sampleTiling_ = rest[1];
           id_ = rest[2];
         }
-        break;
+        return res;
       }
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK) res = closed;
-    // A damaged record is reported, not taken as read.
-    if (res != IO_OK) return res;
-  }
-  return res == IO_END ? IO_OK : res;
+  });
 }
 
 WStr RefAnimMtl::GetDataString() {

@@ -6,6 +6,7 @@
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "refanim/KindClassifier.h"
+#include "refanim_kinds/KindChunks.h"
 
 namespace {
 
@@ -76,42 +77,27 @@ void RefAnimRWMS::Override(Animatable* root) {
 }
 
 IOResult RefAnimRWMS::Save(ISave* isave) {
-  isave->BeginChunk(REFANIM_CHUNK_BASE);
-  IOResult res = RefAnim::Save(isave);
-  isave->EndChunk();
-  ULONG written = 0;
-  isave->BeginChunk(kValueChunk);
-  IOResult wrote = isave->Write(&value_, sizeof value_, &written);
-  isave->EndChunk();
-  if (res == IO_OK) res = wrote;
-  isave->BeginChunk(kIsShapeChunk);
-  wrote = isave->Write(&isShape_, sizeof isShape_, &written);
-  isave->EndChunk();
-  return res == IO_OK ? wrote : res;
+  KindChunkWriter out(isave);
+  out.Base([this](ISave* s) { return RefAnim::Save(s); });
+  out.Value(kValueChunk, value_);
+  out.Value(kIsShapeChunk, isShape_);
+  return out.Result();
 }
 
 IOResult RefAnimRWMS::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
+  return ReadKindChunks(iload, [this](ILoad* in, USHORT id) -> IOResult {
     ULONG read = 0;
-    switch (iload->CurChunkID()) {
+    switch (id) {
       case REFANIM_CHUNK_BASE:
-        res = RefAnim::Load(iload);
-        break;
+        return RefAnim::Load(in);
       case kValueChunk:
-        res = iload->Read(&value_, sizeof value_, &read);
-        break;
+        return in->Read(&value_, sizeof value_, &read);
       case kIsShapeChunk:
-        res = iload->Read(&isShape_, sizeof isShape_, &read);
-        break;
+        return in->Read(&isShape_, sizeof isShape_, &read);
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK) res = closed;
-    if (res != IO_OK) return res;
-  }
-  return res == IO_END ? IO_OK : res;
+  });
 }
 
 RefTargetHandle RefAnimRWMS::Clone(RemapDir& remap) {

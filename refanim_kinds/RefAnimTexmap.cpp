@@ -5,6 +5,7 @@
 #include "RefMessages.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim_kinds/KindChunks.h"
 
 namespace {
 
@@ -99,46 +100,31 @@ RefTargetHandle RefAnimTexmap::Clone(RemapDir& remap) {
 }
 
 IOResult RefAnimTexmap::Save(ISave* isave) {
-  isave->BeginChunk(REFANIM_CHUNK_BASE);
-  IOResult res = RefAnim::Save(isave);
-  isave->EndChunk();
-  isave->BeginChunk(REFANIM_TEXMAP_CHUNK_NAME);
-  IOResult r = isave->WriteWString(name_.data());
-  if (res == IO_OK) res = r;
-  isave->EndChunk();
-  isave->BeginChunk(REFANIM_TEXMAP_CHUNK_ID);
-  ULONG written = 0;
-  r = isave->Write(&id_, 1, &written);
-  if (res == IO_OK) res = r;
-  isave->EndChunk();
-  return res;
+  KindChunkWriter out(isave);
+  out.Base([this](ISave* s) { return RefAnim::Save(s); });
+  out.String(REFANIM_TEXMAP_CHUNK_NAME, name_);
+  out.Value(REFANIM_TEXMAP_CHUNK_ID, id_);
+  return out.Result();
 }
 
 IOResult RefAnimTexmap::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    switch (iload->CurChunkID()) {
+  return ReadKindChunks(iload, [this](ILoad* in, USHORT id) -> IOResult {
+    switch (id) {
       case REFANIM_CHUNK_BASE:
-        res = RefAnim::Load(iload);
-        break;
+        return RefAnim::Load(in);
       case REFANIM_TEXMAP_CHUNK_NAME:
-        res = iload->ReadWStringChunk(name_);
-        break;
+        return in->ReadWStringChunk(name_);
       case REFANIM_TEXMAP_CHUNK_ID: {
         ULONG read = 0;
         std::uint8_t byte = 0;
-        res = iload->Read(&byte, 1, &read);
+        IOResult res = in->Read(&byte, 1, &read);
         if (res == IO_OK) id_ = byte;
-        break;
+        return res;
       }
       default:
-        break;
+        return IO_OK;
     }
-    IOResult closed = iload->CloseChunk();
-    if (res == IO_OK) res = closed;
-    if (res != IO_OK) return res;
-  }
-  return res == IO_END ? IO_OK : res;
+  });
 }
 
 WStr RefAnimTexmap::GetTypeName() {

@@ -3,9 +3,7 @@
 #include "CATFunctionInterface.h"
 #include "CATLayerRoot.h"
 #include "CATPartControl.h"
-#include "ChunkIO.h"
 #include "CreateInstance.h"
-#include "FunctionRestore.h"
 #include "INode.h"
 #include "Interface.h"
 #include "Object.h"
@@ -21,7 +19,6 @@ namespace {
 constexpr int kParamsRef = 0;
 constexpr int kLayersRef = 1;
 constexpr int kLayersSub = 2;
-constexpr USHORT kMatrixChunk = 0x0100;
 
 host::StdClassDesc& ParentDesc() {
   static host::StdClassDesc desc(
@@ -73,26 +70,9 @@ FPInterface* CATParentTrans::GetInterface(Interface_ID id) {
   return Control::GetInterface(id);
 }
 
-void CATParentTrans::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) {
-  auto* m = static_cast<Matrix3*>(val);
-  *m = method == CTRL_RELATIVE ? tm_ * *m : tm_;
-}
+void CATParentTrans::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) { tm_.GetValue(val, method); }
 
-void CATParentTrans::SetValue(TimeValue, void* val, int, GetSetMethod method) {
-  const Matrix3& in = *static_cast<Matrix3*>(val);
-  SetTransform(method == CTRL_RELATIVE ? in * tm_ : in);
-}
-
-void CATParentTrans::SetTransform(const Matrix3& m) {
-  const Matrix3 old = tm_;
-  auto apply = [this](const Matrix3& v) {
-    tm_ = v;
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-  };
-  host::PutRestore(
-      this, [apply, old] { apply(old); }, [apply, m] { apply(m); });
-  apply(m);
-}
+void CATParentTrans::SetValue(TimeValue, void* val, int, GetSetMethod method) { tm_.SetValue(val, method); }
 
 RefTargetHandle CATParentTrans::GetReference(int i) {
   if (i == kParamsRef) return params_;
@@ -201,24 +181,16 @@ FPStatus CATParentTrans::DispatchLayers(FunctionID fid, FPValue& result, FPParam
 RefTargetHandle CATParentTrans::Clone(RemapDir& remap) {
   auto* c = new CATParentTrans(true);
   remap.AddEntry(this, c);
-  c->tm_ = tm_;
+  tm_.CopyTo(c->tm_);
   c->ReplaceReference(kParamsRef, remap.CloneRef(params_));
   c->ReplaceReference(kLayersRef, remap.CloneRef(layers_));
   BaseClone(this, c, remap);
   return c;
 }
 
-IOResult CATParentTrans::Save(ISave* isave) { return host::WriteValueChunk(isave, kMatrixChunk, tm_); }
+IOResult CATParentTrans::Save(ISave* isave) { return tm_.Save(isave); }
 
-IOResult CATParentTrans::Load(ILoad* iload) {
-  IOResult res = IO_OK;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    IOResult r = iload->CurChunkID() == kMatrixChunk ? host::ReadValue(iload, tm_) : IO_OK;
-    iload->CloseChunk();
-    if (r != IO_OK) return r;
-  }
-  return res == IO_END ? IO_OK : res;
-}
+IOResult CATParentTrans::Load(ILoad* iload) { return tm_.Load(iload); }
 
 namespace host {
 

@@ -19,6 +19,7 @@
 
 #include "CATInterfaceIds.h"
 #include "Control.h"
+#include "HeldTransform.h"
 #include "INodeTab.h"
 #include "WStr.h"
 
@@ -71,8 +72,7 @@ class HOST_API CATParentTrans : public Control {
  private:
   FPStatus DispatchParent(FunctionID fid, FPValue& result, FPParams& p);
   FPStatus DispatchLayers(FunctionID fid, FPValue& result, FPParams& p);
-  void SetTransform(const Matrix3& m);
-  Matrix3 tm_;
+  HeldTransform tm_{this};
   IParamBlock2* params_ = nullptr;
   CATLayerRoot* layers_ = nullptr;
   std::unique_ptr<CATFunctionInterface> parent_;

@@ -3,7 +3,6 @@
 #include "CATFunctionInterface.h"
 #include "ChunkIO.h"
 #include "DependentIterator.h"
-#include "FunctionRestore.h"
 #include "INode.h"
 #include "PluginLoader.h"
 #include "RefMessages.h"
@@ -12,7 +11,6 @@
 
 namespace {
 
-constexpr USHORT kMatrixChunk = 0x0100;
 constexpr USHORT kNameChunk = 0x0110;
 
 host::StdClassDesc& PartDesc() {
@@ -40,26 +38,11 @@ FPInterface* CATPartControl::GetInterface(Interface_ID id) {
   return Control::GetInterface(id);
 }
 
-void CATPartControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) {
-  auto* m = static_cast<Matrix3*>(val);
-  *m = method == CTRL_RELATIVE ? tm_ * *m : tm_;
-}
+void CATPartControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) { tm_.GetValue(val, method); }
 
-void CATPartControl::SetValue(TimeValue, void* val, int, GetSetMethod method) {
-  const Matrix3& in = *static_cast<Matrix3*>(val);
-  SetTransform(method == CTRL_RELATIVE ? in * tm_ : in);
-}
+void CATPartControl::SetValue(TimeValue, void* val, int, GetSetMethod method) { tm_.SetValue(val, method); }
 
-void CATPartControl::SetTransform(const Matrix3& m) {
-  const Matrix3 old = tm_;
-  auto apply = [this](const Matrix3& v) {
-    tm_ = v;
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-  };
-  host::PutRestore(
-      this, [apply, old] { apply(old); }, [apply, m] { apply(m); });
-  apply(m);
-}
+void CATPartControl::SetTransform(const Matrix3& m) { tm_.Set(m); }
 
 INode* CATPartControl::GetNode() { return host::FindNodeOfController(this); }
 
@@ -88,7 +71,7 @@ FPStatus CATPartControl::DispatchControl(FunctionID fid, FPValue& result, FPPara
 FPStatus CATPartControl::DispatchTransform(FunctionID fid, FPValue& result, FPParams& p) {
   switch (fid) {
     case cattransform::kGetTransform:
-      result.LoadMatrix3(TYPE_MATRIX3_BV, tm_);
+      result.LoadMatrix3(TYPE_MATRIX3_BV, tm_.Get());
       return FPS_OK;
     case cattransform::kSetTransform:
       if (p.Count() < 1 || FPBaseType(p.params[0].type) != TYPE_MATRIX3 || !p.params[0].m) return FPS_FAIL;
@@ -102,13 +85,13 @@ FPStatus CATPartControl::DispatchTransform(FunctionID fid, FPValue& result, FPPa
 RefTargetHandle CATPartControl::Clone(RemapDir& remap) {
   auto* c = new CATPartControl(name_);
   remap.AddEntry(this, c);
-  c->tm_ = tm_;
+  tm_.CopyTo(c->tm_);
   BaseClone(this, c, remap);
   return c;
 }
 
 IOResult CATPartControl::Save(ISave* isave) {
-  IOResult r = host::WriteValueChunk(isave, kMatrixChunk, tm_);
+  IOResult r = tm_.Save(isave);
   if (r != IO_OK) return r;
   return host::WriteStringChunk(isave, kNameChunk, name_);
 }
@@ -116,8 +99,7 @@ IOResult CATPartControl::Save(ISave* isave) {
 IOResult CATPartControl::Load(ILoad* iload) {
   IOResult res = IO_OK;
   while ((res = iload->OpenChunk()) == IO_OK) {
-    IOResult r = IO_OK;
-    if (iload->CurChunkID() == kMatrixChunk) r = host::ReadValue(iload, tm_);
+    IOResult r = tm_.ReadChunk(iload);
     if (iload->CurChunkID() == kNameChunk) r = iload->ReadWStringChunk(name_);
     iload->CloseChunk();
     if (r != IO_OK) return r;

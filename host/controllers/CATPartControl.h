@@ -13,6 +13,7 @@
 
 #include "CATInterfaceIds.h"
 #include "Control.h"
+#include "HeldTransform.h"
 #include "WStr.h"
 
 class CATFunctionInterface;
@@ -37,7 +38,7 @@ class HOST_API CATPartControl : public Control {
   IOResult Load(ILoad* iload) override;
 
   const WStr& GetName() const { return name_; }
-  const Matrix3& GetTransform() const { return tm_; }
+  const Matrix3& GetTransform() const { return tm_.Get(); }
   void SetTransform(const Matrix3& m);
   // The node this controller moves, and the rig's CAT parent node (null
   // when the part hangs below none).
@@ -48,7 +49,7 @@ class HOST_API CATPartControl : public Control {
   FPStatus DispatchControl(FunctionID fid, FPValue& result, FPParams& p);
   FPStatus DispatchTransform(FunctionID fid, FPValue& result, FPParams& p);
   WStr name_;
-  Matrix3 tm_;
+  HeldTransform tm_{this};
   std::unique_ptr<CATFunctionInterface> control_;
   std::unique_ptr<CATFunctionInterface> transform_;
 };

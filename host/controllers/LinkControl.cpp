@@ -1,8 +1,6 @@
 #include "LinkControl.h"
 
-#include "ChunkIO.h"
 #include "CreateInstance.h"
-#include "FunctionRestore.h"
 #include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "RefMessages.h"
@@ -14,7 +12,6 @@ namespace {
 constexpr int kParamsRef = 1;
 constexpr int kDefaultKeyMode = 0;
 constexpr int kDefaultStartFrame = 0;
-constexpr USHORT kMatrixChunk = 0x0100;
 
 host::StdClassDesc& LinkDesc() {
   static host::StdClassDesc desc(
@@ -99,54 +96,29 @@ RefTargetHandle LinkControl::Clone(RemapDir& remap) {
 
 // ------------------------------------------------------------ link transform
 
-void LinkTMControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) {
-  auto* m = static_cast<Matrix3*>(val);
-  *m = method == CTRL_RELATIVE ? tm_ * *m : tm_;
-}
+void LinkTMControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod method) { tm_.GetValue(val, method); }
 
-void LinkTMControl::SetValue(TimeValue, void* val, int, GetSetMethod method) {
-  const Matrix3& in = *static_cast<Matrix3*>(val);
-  Store(method == CTRL_RELATIVE ? in * tm_ : in);
-}
-
-void LinkTMControl::Store(const Matrix3& m) {
-  const Matrix3 old = tm_;
-  auto apply = [this](const Matrix3& v) {
-    tm_ = v;
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-  };
-  host::PutRestore(
-      this, [apply, old] { apply(old); }, [apply, m] { apply(m); });
-  apply(m);
-}
+void LinkTMControl::SetValue(TimeValue, void* val, int, GetSetMethod method) { tm_.SetValue(val, method); }
 
 void LinkTMControl::Copy(Control* from) {
   if (!from || from == this || from->SuperClassID() != CTRL_MATRIX3_CLASS_ID) return;
   Matrix3 m;
   Interval valid = FOREVER;
   from->GetValue(0, &m, valid, CTRL_ABSOLUTE);
-  Store(m);
+  tm_.Set(m);
 }
 
 RefTargetHandle LinkTMControl::Clone(RemapDir& remap) {
   auto* c = new LinkTMControl;
   remap.AddEntry(this, c);
-  c->tm_ = tm_;
+  tm_.CopyTo(c->tm_);
   BaseClone(this, c, remap);
   return c;
 }
 
-IOResult LinkTMControl::Save(ISave* isave) { return host::WriteValueChunk(isave, kMatrixChunk, tm_); }
+IOResult LinkTMControl::Save(ISave* isave) { return tm_.Save(isave); }
 
-IOResult LinkTMControl::Load(ILoad* iload) {
-  IOResult res = IO_OK;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    IOResult r = iload->CurChunkID() == kMatrixChunk ? host::ReadValue(iload, tm_) : IO_OK;
-    iload->CloseChunk();
-    if (r != IO_OK) return r;
-  }
-  return res == IO_END ? IO_OK : res;
-}
+IOResult LinkTMControl::Load(ILoad* iload) { return tm_.Load(iload); }
 
 namespace host {
 

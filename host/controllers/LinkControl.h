@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Control.h"
+#include "HeldTransform.h"
 
 class IParamBlock2;
 
@@ -79,8 +80,7 @@ class HOST_API LinkTMControl : public Control {
   IOResult Load(ILoad* iload) override;
 
  private:
-  void Store(const Matrix3& m);
-  Matrix3 tm_;
+  HeldTransform tm_{this};
 };
 
 namespace host {

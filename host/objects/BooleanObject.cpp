@@ -1,10 +1,15 @@
 #include "BooleanObject.h"
 
 #include "PluginLoader.h"
-#include "RemapDir.h"
 #include "StdClassDesc.h"
 
 namespace {
+
+// Operand 0 follows the class's own sub-anims; the interface's function
+// numbers for the solo index and an operand's off state.
+constexpr int kFirstOperandSub = 1;
+constexpr FunctionID kSoloFn = 11;
+constexpr FunctionID kOffFn = 12;
 
 host::StdClassDesc& Desc() {
   static host::StdClassDesc desc(GEOMOBJECT_CLASS_ID, BOOLEAN_OBJECT_CLASS_ID, L"Boolean", L"Compound Objects",
@@ -14,27 +19,7 @@ host::StdClassDesc& Desc() {
 
 }  // namespace
 
-BooleanObject::BooleanObject() = default;
-
-BooleanObject::~BooleanObject() { DeleteAllRefsFromMe(); }
-
-FPInterface* BooleanObject::GetInterface(Interface_ID id) {
-  if (id == BOOLEAN_OBJECT_INTERFACE_ID) return &interface_;
-  return GeomObject::GetInterface(id);
-}
-
-WStr BooleanObject::SubAnimName(int i, bool) {
-  if (i >= 0 && i < 1) return i == 0 ? WStr(L"Parameters") : WStr(L"Display");
-  return operands_.SubAnimName(i);
-}
-
-RefTargetHandle BooleanObject::Clone(RemapDir& remap) {
-  auto* copy = new BooleanObject;
-  operands_.CopyTableTo(copy->operands_);
-  for (int i = 0; i < operands_.Count(); ++i) copy->ReplaceReference(i, remap.CloneRef(operands_.GetOperand(i)));
-  BaseClone(this, copy, remap);
-  return copy;
-}
+BooleanObject::BooleanObject() : BooleanCompound(kFirstOperandSub, BOOLEAN_OBJECT_INTERFACE_ID, kSoloFn, kOffFn) {}
 
 namespace host {
 

@@ -1,10 +1,15 @@
 #include "BooleanShape.h"
 
 #include "PluginLoader.h"
-#include "RemapDir.h"
 #include "StdClassDesc.h"
 
 namespace {
+
+// Operand 0 follows the class's own sub-anims; the interface's function
+// numbers for the solo index and an operand's off state.
+constexpr int kFirstOperandSub = 3;
+constexpr FunctionID kSoloFn = 15;
+constexpr FunctionID kOffFn = 16;
 
 host::StdClassDesc& Desc() {
   static host::StdClassDesc desc(SHAPE_CLASS_ID, BOOLEAN_SHAPE_CLASS_ID, L"Boolean Shape", L"Compound Shapes",
@@ -14,27 +19,7 @@ host::StdClassDesc& Desc() {
 
 }  // namespace
 
-BooleanShape::BooleanShape() = default;
-
-BooleanShape::~BooleanShape() { DeleteAllRefsFromMe(); }
-
-FPInterface* BooleanShape::GetInterface(Interface_ID id) {
-  if (id == BOOLEAN_SHAPE_INTERFACE_ID) return &interface_;
-  return ShapeObject::GetInterface(id);
-}
-
-WStr BooleanShape::SubAnimName(int i, bool) {
-  if (i >= 0 && i < 3) return i == 0 ? WStr(L"Parameters") : WStr(L"Display");
-  return operands_.SubAnimName(i);
-}
-
-RefTargetHandle BooleanShape::Clone(RemapDir& remap) {
-  auto* copy = new BooleanShape;
-  operands_.CopyTableTo(copy->operands_);
-  for (int i = 0; i < operands_.Count(); ++i) copy->ReplaceReference(i, remap.CloneRef(operands_.GetOperand(i)));
-  BaseClone(this, copy, remap);
-  return copy;
-}
+BooleanShape::BooleanShape() : BooleanCompound(kFirstOperandSub, BOOLEAN_SHAPE_INTERFACE_ID, kSoloFn, kOffFn) {}
 
 namespace host {
 

@@ -39,13 +39,6 @@ class VantorelHelperInterfaceTest : public modeltest::SceneFixture {
     UnregisterEngineNotifications();
     return path;
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   // A reference to the master on node "master" (the global ref in scripts).
   VantorelHelper* AddReference(const WStr& extra = WStr()) {
     WStr path = SaveMaster();

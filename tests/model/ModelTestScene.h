@@ -18,6 +18,7 @@
 #include "HostFixture.h"
 #include "INode.h"
 #include "Interface.h"
+#include "MaxScript.h"
 #include "Modifier.h"
 #include "Mtl.h"
 #include "StdObjects.h"
@@ -124,6 +125,15 @@ class SceneFixture : public HostFixture {
     int n = 0;
     for (RefAnim* record : owner->GetRefAnims()) n += record ? 1 : 0;
     return n;
+  }
+  // Runs script as a user would and answers its result; a script error
+  // fails the test with the script and the listener's output.
+  static FPValue Run(const WStr& script) {
+    FPValue result;
+    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
+        << script.ToUTF8() << "\n"
+        << host::ListenerText().ToUTF8();
+    return result;
   }
 
   INode* helperNode_ = nullptr;

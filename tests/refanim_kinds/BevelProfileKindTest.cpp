@@ -19,13 +19,6 @@ class BevelProfileKindTest : public modeltest::SceneFixture {
     SetOperationPhase(VT_PHASE_NONE);
     master_ = FilePath("master.max");
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   void WriteMaster(int height, int mode, bool first) {
     WStr text;
     text.printf(

@@ -31,13 +31,6 @@ class CATRigScene : public modeltest::SceneFixture {
     host::SetDirectory(APP_TEMP_DIR, savedTemp_);
     modeltest::SceneFixture::TearDown();
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   static int Count(const MCHAR* name) {
     int n = 0;
     for (INode* node : CollectDescendantNodes(GetCOREInterface()->GetRootNode()))

@@ -22,13 +22,6 @@ class ModifierChangeKindsTest : public modeltest::SceneFixture {
     master_ = FilePath("master.max");
     scene_ = FilePath("scene.max");
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   // Runs text (which builds the master's nodes into the array nodes) and
   // saves them as the master: the first time as a whole scene, then as a
   // new version of the file.

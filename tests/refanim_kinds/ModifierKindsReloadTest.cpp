@@ -22,13 +22,6 @@ class ModifierKindsReloadTest : public modeltest::SceneFixture {
     SetOperationPhase(VT_PHASE_NONE);
     master_ = FilePath("master.max");
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   // The master: a box "Crate" of the given height carrying the modifier
   // that make builds (bound to m), saved alone as the master file; prep
   // runs on it before the save.

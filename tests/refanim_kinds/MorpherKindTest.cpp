@@ -26,13 +26,6 @@ class MorpherKindTest : public modeltest::SceneFixture {
     SetOperationPhase(VT_PHASE_NONE);
     master_ = FilePath("master.max");
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   // The master: a face with a Morpher; channel 1 morphs to a target with
   // a second progressive target, channel 3 carries the master's name.
   void WriteMaster(const wchar_t* thirdName, bool first) {

@@ -23,13 +23,6 @@ class ObjectKindsScene : public modeltest::SceneFixture {
     SetOperationPhase(VT_PHASE_NONE);
     master_ = FilePath("master.max");
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   // The printed form of a script value.
   static std::string Show(const WStr& expr) {
     FPValue v = Run(WStr(L"(") + expr + L") as string");

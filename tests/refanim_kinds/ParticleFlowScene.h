@@ -25,13 +25,6 @@ class ParticleFlowScene : public modeltest::SceneFixture {
     SetInOperation(FALSE);
     SetOperationPhase(VT_PHASE_NONE);
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   static WStr Quoted(const WStr& path) { return WStr(L"\"") + path + L"\""; }
 
   // The master's particle system; extra is more script run before the save.

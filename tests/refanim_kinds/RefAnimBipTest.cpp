@@ -44,13 +44,6 @@ class RefAnimBipTest : public modeltest::SceneFixture {
     host::ResetDirectories();
     modeltest::SceneFixture::TearDown();
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   // The master: a biped alone; then its reference.
   void ReferenceBiped() {
     Run(WStr(L"bipedCreate \"Bip01\"\nsaveMaxFile \"") + master_ + L"\"\nresetMaxFile #noPrompt\n");

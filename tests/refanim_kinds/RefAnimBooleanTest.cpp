@@ -12,10 +12,11 @@
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnimFactory.h"
 #include "refanim_kinds/RefAnimBoolean.h"
-#include "tests/refanim_kinds/ReloadScriptScene.h"
+#include "tests/refanim_kinds/RecordScriptScene.h"
 
 namespace {
 
+using kindstest::RecordScriptScene;
 using kindstest::ReloadScriptScene;
 
 Object* NewBox() {
@@ -117,26 +118,13 @@ TEST_F(ReloadScriptScene, UndoneBooleanEditFollowsTheFile) {
 
 // ---- the record on its own ----
 
-class BooleanRecordTest : public ReloadScriptScene {
+class BooleanRecordTest : public RecordScriptScene {
  protected:
-  void TearDown() override {
-    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
-      if (auto* alive = dynamic_cast<ReferenceMaker*>(Animatable::GetAnimByHandle(*it))) alive->DeleteMe();
-    ReloadScriptScene::TearDown();
-  }
-  // Freed at the test's end; an object is held by the scene meanwhile.
-  template <class T>
-  T* Keep(T* obj) {
-    if (obj->SuperClassID() != REFANIM_SUPERCLASS_ID) obj->HoldInScene();
-    kept_.push_back(obj->GetHandle());
-    return obj;
-  }
   RefAnimBoolean* RecordFor(ReferenceTarget* obj) {
     auto* record = Keep(static_cast<RefAnimBoolean*>(CreateRefAnimOfKind(GetRefAnimKind(obj, nullptr))));
     record->SetAnim(obj);
     return record;
   }
-  std::vector<AnimHandle> kept_;
 };
 
 TEST_F(BooleanRecordTest, BothBooleanClassesGetTheRecordAndItsLayout) {

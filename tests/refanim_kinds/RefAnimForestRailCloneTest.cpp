@@ -14,10 +14,11 @@
 #include "refanim/RefAnimFactory.h"
 #include "refanim_kinds/RefAnimForest.h"
 #include "refanim_kinds/RefAnimRailClone.h"
-#include "tests/refanim_kinds/ReloadScriptScene.h"
+#include "tests/refanim_kinds/RecordScriptScene.h"
 
 namespace {
 
+using kindstest::RecordScriptScene;
 using kindstest::ReloadScriptScene;
 
 const wchar_t* const kMaster =
@@ -99,19 +100,8 @@ TEST_F(ReloadScriptScene, SaveTouchesTheRailCloneStyleState) {
 
 // ---- the records on their own ----
 
-class ScatterRecordTest : public ReloadScriptScene {
+class ScatterRecordTest : public RecordScriptScene {
  protected:
-  void TearDown() override {
-    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
-      if (auto* alive = dynamic_cast<ReferenceMaker*>(Animatable::GetAnimByHandle(*it))) alive->DeleteMe();
-    ReloadScriptScene::TearDown();
-  }
-  template <class T>
-  T* Keep(T* obj) {
-    if (obj->SuperClassID() != REFANIM_SUPERCLASS_ID) obj->HoldInScene();
-    kept_.push_back(obj->GetHandle());
-    return obj;
-  }
   template <class R>
   R* RecordFor(ReferenceTarget* obj) {
     auto* record = Keep(dynamic_cast<R*>(CreateRefAnimOfKind(GetRefAnimKind(obj, nullptr))));
@@ -119,7 +109,6 @@ class ScatterRecordTest : public ReloadScriptScene {
     if (record) record->SetAnim(obj);
     return record;
   }
-  std::vector<AnimHandle> kept_;
 };
 
 TEST_F(ScatterRecordTest, OnlyTheScatterPartCountsForForest) {

@@ -12,10 +12,11 @@
 #include "RemapDir.h"
 #include "core/OperationState.h"
 #include "refanim_kinds/RefAnimMtl.h"
-#include "tests/refanim_kinds/ReloadScriptScene.h"
+#include "tests/refanim_kinds/RecordScriptScene.h"
 
 namespace {
 
+using kindstest::RecordScriptScene;
 using kindstest::ReloadScriptScene;
 
 const wchar_t* const kMaster =
@@ -117,21 +118,7 @@ TEST_F(ReloadScriptScene, UndoneSubMaterialRenameFollowsTheFile) {
 
 // ---- the record on its own ----
 
-class MtlRecordTest : public ReloadScriptScene {
- protected:
-  void TearDown() override {
-    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
-      if (auto* alive = dynamic_cast<ReferenceMaker*>(Animatable::GetAnimByHandle(*it))) alive->DeleteMe();
-    ReloadScriptScene::TearDown();
-  }
-  template <class T>
-  T* Keep(T* obj) {
-    if (obj->SuperClassID() != REFANIM_SUPERCLASS_ID) obj->HoldInScene();
-    kept_.push_back(obj->GetHandle());
-    return obj;
-  }
-  std::vector<AnimHandle> kept_;
-};
+class MtlRecordTest : public RecordScriptScene {};
 
 // The description names every overridden setting, in the table's order.
 TEST_F(MtlRecordTest, DescriptionListsTheOverriddenSettings) {

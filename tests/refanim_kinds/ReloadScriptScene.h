@@ -22,14 +22,6 @@ class ReloadScriptScene : public modeltest::SceneFixture {
     master_ = FilePath("master.max");
     scene_ = FilePath("scene.max");
   }
-  // Runs script; a script error fails the test.
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   // The value of an expression as "as string" gives it.
   static WStr Show(const WStr& expr) { return Run(WStr(L"(") + expr + L") as string").GetText(); }
 
