@@ -39,6 +39,9 @@ void RefNode::Update(ReferenceTarget* newTarget) {
   try {
     Loaded = 1;
     INode* old = GetNode();
+    // An old node the scene no longer holds lives only as long as something
+    // references it: the transfer below can take its last dependent away.
+    const AnimHandle oldHandle = Animatable::GetHandleByAnim(old);
     if (old) {
       if (IsOverridden(REFNODE_MODS_LOCKED)) {
         if (IDerivedObject* top = DerivedOf(old->GetObjectRef())) {
@@ -67,7 +70,7 @@ void RefNode::Update(ReferenceTarget* newTarget) {
     Busy = 1;
     step = kStepOverrideRef;
     CreateRefAnims();
-    if (old) GetCOREInterface()->DeleteNode(old);
+    if (old && Animatable::GetAnimByHandle(oldHandle) == old) GetCOREInterface()->DeleteNode(old);
   } catch (const MAXException& e) {
     ReportError(fresh, WStr(L"Error Updating RefNode"), step, &e);
   } catch (...) {

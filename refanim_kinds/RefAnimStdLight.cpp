@@ -76,6 +76,15 @@ GenLight* AsStandardLight(Animatable* anim) {
 
 ReferenceTarget* ProjMapOf(GenLight* light) { return light->GetProjMap(); }
 
+// A referenced node the user listed is deleted at the unload and leaves an
+// empty entry in the recorded light's list; when its node record runs
+// before this record, the fresh node is already in that list too. The
+// found light takes the nodes, not the empty entries.
+void DropEmptyEntries(ExclList* list) {
+  for (int i = list->Count() - 1; i >= 0; --i)
+    if (!(*list)[i]) list->RemoveNode(i);
+}
+
 }  // namespace
 
 RefAnimStdLight::~RefAnimStdLight() { DeleteAllRefsFromMe(); }
@@ -308,7 +317,10 @@ void RefAnimStdLight::Override(Animatable* root) {
     if ((overrideBits_ & STDLIGHT_EXCLUSION) && recordedLight && recordedLight != foundLight) {
       ExclList* from = recordedLight->GetExclList();
       ExclList* to = foundLight->GetExclList();
-      if (from && to) *to = *from;
+      if (from && to) {
+        *to = *from;
+        DropEmptyEntries(to);
+      }
     } else {
       CaptureExclusion(foundLight);
     }

@@ -1,6 +1,9 @@
 // Standard light records through the host, as a user works: a referenced
 // light is edited, the master file changes, the reference is reloaded; the
 // user's settings come back, everything else follows the file.
+#include <set>
+#include <string>
+
 #include "CreateInstance.h"
 #include "INode.h"
 #include "Interface.h"
@@ -317,6 +320,108 @@ TEST_F(StdLightKindTest, ACloneKnowsItsLightsExclusionList) {
   EXPECT_EQ(copy->GetExclusionNodes()[0], GetCOREInterface()->GetINodeByName(L"Crate"));
   EXPECT_EQ(copy->GetStateBits(), record->GetStateBits());
   copy->MaybeAutoDelete();
+}
+
+}  // namespace
+
+namespace {
+
+// The user's list of a referenced light names referenced nodes of the same
+// file (and maybe nodes of their own): after every reload, and after the
+// scene is saved, opened and reloaded, the list names the nodes in the
+// scene now, once each, in the user's mode.
+struct ReferencedExclusion {
+  const wchar_t* label;
+  const wchar_t* edit;
+  bool include;
+  std::set<std::string> names;
+};
+
+void ExpectListNamesTheSceneNodes(const ReferencedExclusion& c, const char* when) {
+  INode* key = GetCOREInterface()->GetINodeByName(L"Key");
+  ASSERT_NE(key, nullptr) << c.label << " " << when;
+  auto* light = dynamic_cast<LightObject*>(key->GetObjectRef()->FindBaseObject());
+  ASSERT_NE(light, nullptr) << c.label << " " << when;
+  ExclList* list = light->GetExclList();
+  ASSERT_NE(list, nullptr) << c.label << " " << when;
+  EXPECT_EQ(list->TestFlag(NT_INCLUDE) != FALSE, c.include) << c.label << " " << when;
+  std::set<std::string> names;
+  for (int i = 0; i < list->Count(); ++i) {
+    INode* node = (*list)[i];
+    ASSERT_NE(node, nullptr) << c.label << " " << when << " entry " << i;
+    names.insert(WStr(node->GetName()).ToUTF8());
+    EXPECT_EQ(node, GetCOREInterface()->GetINodeByName(node->GetName())) << c.label << " " << when << " entry " << i;
+  }
+  EXPECT_EQ(names, c.names) << c.label << " " << when;
+  EXPECT_EQ(list->Count(), static_cast<int>(c.names.size())) << c.label << " " << when;
+}
+
+class StdLightReferencedExclusionTest : public StdLightKindTest,
+                                        public ::testing::WithParamInterface<ReferencedExclusion> {};
+
+TEST_P(StdLightReferencedExclusionTest, TheListNamesTheReloadedNodes) {
+  const ReferencedExclusion& c = GetParam();
+  MakeMaster();
+  Run(c.edit);
+  ExpectListNamesTheSceneNodes(c, "edited");
+  ChangeMasterLight();
+  Reload();
+  ExpectListNamesTheSceneNodes(c, "first reload");
+  EXPECT_EQ(Show(L"$Key.multiplier"), "3.0") << c.label;
+  Reload();
+  ExpectListNamesTheSceneNodes(c, "second reload");
+  SaveAndOpen(FilePath("scene.max"));
+  ExpectListNamesTheSceneNodes(c, "opened");
+  Reload();
+  ExpectListNamesTheSceneNodes(c, "reload after open");
+  auto* record = RecordOn<RefAnimStdLight>(L"Key");
+  ASSERT_NE(record, nullptr) << c.label;
+  EXPECT_EQ(record->GetOverrideBits(), STDLIGHT_EXCLUSION) << c.label;
+}
+
+const ReferencedExclusion kReferencedExclusions[] = {
+    {L"exclude a referenced box", L"$Key.excludeList = #($Crate)", false, {"Crate"}},
+    {L"include a referenced box", L"$Key.includeList = #($Crate)", true, {"Crate"}},
+    {L"exclude both referenced boxes", L"$Key.excludeList = #($Shelf, $Crate)", false, {"Crate", "Shelf"}},
+    {L"a referenced box and the user's own",
+     L"$Key.excludeList = #($Crate, box name:\"Mine\")",
+     false,
+     {"Crate", "Mine"}},
+    {L"include the user's own and a referenced box",
+     L"$Key.includeList = #(box name:\"Mine\", $Shelf)",
+     true,
+     {"Mine", "Shelf"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, StdLightReferencedExclusionTest, ::testing::ValuesIn(kReferencedExclusions));
+
+// The master lists the boxes before the light: the boxes' records put their
+// fresh nodes back before the light's record takes over the user's list.
+TEST_F(StdLightKindTest, TheListNamesTheReloadedNodesWhenTheBoxesComeFirst) {
+  MakeMasterAndReference(
+      L"box name:\"Crate\" pos:[10,0,0]\n"
+      L"box name:\"Shelf\" pos:[-10,0,0]\n"
+      L"freeSpot name:\"Key\" pos:[0,0,100]\n");
+  const ReferencedExclusion& c = kReferencedExclusions[0];
+  Run(c.edit);
+  for (const char* when : {"first reload", "second reload"}) {
+    Reload();
+    ExpectListNamesTheSceneNodes(c, when);
+  }
+}
+
+// The scene is saved straight after the edit (its save collects the list),
+// opened again and reloaded.
+TEST_P(StdLightReferencedExclusionTest, TheListNamesTheReloadedNodesAfterSaveAndOpen) {
+  const ReferencedExclusion& c = GetParam();
+  MakeMaster();
+  Run(c.edit);
+  SaveAndOpen(FilePath("scene.max"));
+  ExpectListNamesTheSceneNodes(c, "opened");
+  for (const char* when : {"first reload", "second reload"}) {
+    Reload();
+    ExpectListNamesTheSceneNodes(c, when);
+  }
 }
 
 }  // namespace
