@@ -48,13 +48,6 @@ class LoadReferenceTest : public modeltest::SceneFixture {
     UnregisterEngineNotifications();
     return path;
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   static WStr Quoted(const WStr& path) { return WStr(L"\"") + path + L"\""; }
   static std::vector<WStr> SceneNames() {
     std::vector<WStr> names;

@@ -17,13 +17,6 @@ class ReloadRoundTripTest : public modeltest::SceneFixture {
     SetInOperation(FALSE);
     SetOperationPhase(VT_PHASE_NONE);
   }
-  static FPValue Run(const WStr& script) {
-    FPValue result;
-    EXPECT_TRUE(ExecuteMAXScriptScript(script.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, &result, FALSE))
-        << script.ToUTF8() << "\n"
-        << host::ListenerText().ToUTF8();
-    return result;
-  }
   static int Count(const MCHAR* name) {
     int n = 0;
     for (INode* node : CollectDescendantNodes(GetCOREInterface()->GetRootNode()))
