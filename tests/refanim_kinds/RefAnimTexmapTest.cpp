@@ -6,9 +6,11 @@
 // the master.
 #include <gtest/gtest.h>
 
+#include "ChunkStream.h"
 #include "Checker.h"
 #include "DependentIterator.h"
 #include "Hold.h"
+#include "RemapDir.h"
 #include "refanim_kinds/RefAnimTexmap.h"
 #include "tests/refanim_kinds/ReloadScriptScene.h"
 
@@ -141,6 +143,69 @@ TEST_F(ReloadScriptScene, MapChannelSetBackBeforeTheReloadFollowsTheFile) {
   RewriteMaster(kNextMaster);
   Reload();
   EXPECT_EQ(Show(L"$Crate.material.diffuseMap.effectsChannel"), WStr(L"2"));
+}
+
+// ---- the record's copy and file chunks ----
+
+class TexmapRecordTest : public ReloadScriptScene {
+ protected:
+  // The record of the referenced crate's map after the user renamed it and
+  // gave it effects channel 6, collected as before a save.
+  static RefAnimTexmap* EditedRecord() {
+    Run(L"map = $Crate.material.diffuseMap\nmap.name = \"MyTiles\"\nmap.effectsChannel = 6");
+    RefAnimTexmap* record = RecordOf(Run(L"$Crate.material.diffuseMap").r);
+    if (record) record->Collect(nullptr);
+    return record;
+  }
+  static IOResult Read(const std::vector<std::uint8_t>& bytes, RefAnimTexmap& record) {
+    host::ChunkReader reader(bytes.data(), 0, bytes.size());
+    if (reader.OpenChunk() != IO_OK) return IO_ERROR;
+    IOResult res = record.Load(&reader);
+    reader.CloseChunk();
+    return res;
+  }
+};
+
+TEST_F(TexmapRecordTest, SaveAndLoadGiveBackEveryFieldAndReportDamage) {
+  MakeMaster(kMaster);
+  Reference();
+  RefAnimTexmap* record = EditedRecord();
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->TestFlag(REFANIM_RENAMED));
+  ASSERT_TRUE(record->TestFlag(REFANIM_TOGGLED));
+  host::ChunkWriter writer;
+  writer.BeginChunk(1);
+  ASSERT_EQ(record->Save(&writer), IO_OK);
+  writer.EndChunk();
+  RefAnimTexmap loaded;
+  ASSERT_EQ(Read(writer.Bytes(), loaded), IO_OK);
+  EXPECT_EQ(loaded.GetName(), WStr(L"MyTiles"));
+  EXPECT_EQ(loaded.GetGBufID(), 6);
+  EXPECT_EQ(loaded.GetFlags(), record->GetFlags());
+
+  // An id chunk with no byte in it.
+  host::ChunkWriter cut;
+  cut.BeginChunk(1);
+  cut.BeginChunk(REFANIM_TEXMAP_CHUNK_ID);
+  cut.EndChunk();
+  cut.EndChunk();
+  RefAnimTexmap damaged;
+  EXPECT_NE(Read(cut.Bytes(), damaged), IO_OK);
+  EXPECT_EQ(damaged.GetGBufID(), 0);
+}
+
+// A copy of a Renamed and Toggled record writes the same name and id.
+TEST_F(TexmapRecordTest, CopyKeepsTheNameIdAndFlags) {
+  MakeMaster(kMaster);
+  Reference();
+  RefAnimTexmap* record = EditedRecord();
+  ASSERT_NE(record, nullptr);
+  auto* copy = static_cast<RefAnimTexmap*>(CloneRefHierarchy(record));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetName(), WStr(L"MyTiles"));
+  EXPECT_EQ(copy->GetGBufID(), 6);
+  EXPECT_EQ(copy->GetFlags(), record->GetFlags());
+  copy->DeleteMe();
 }
 
 }  // namespace
