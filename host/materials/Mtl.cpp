@@ -2,6 +2,7 @@
 
 #include "FunctionRestore.h"
 #include "HostChunks.h"
+#include "Checker.h"
 #include "Hold.h"
 #include "MtlLib.h"
 #include "MultiMtl.h"
@@ -319,6 +320,7 @@ void RegisterMtlClasses() {
   RegisterHostClass(&StdMatDesc());
   RegisterMultiMtlClass();
   RegisterHostClass(&BitmapTexDesc());
+  RegisterCheckerClass();
 }
 
 }  // namespace host

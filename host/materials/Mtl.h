@@ -10,6 +10,8 @@
 //   MultiMtl  (0xC00, Class_ID(0x200, 0))  "Multi/Sub-Object": numbered
 //             slots kept in a parameter block (MultiMtl.h).
 //   BitmapTex (0xC10, Class_ID(0x240, 0))  "Bitmap": a map file name.
+//   Checker   (0xC10, Class_ID(0x250, 0))  "Checker": two colours, tiling
+//             and a map slot for each colour (Checker.h).
 //
 // Saving: MtlBase::Save writes the shared part as one chunk (MTLBASE_CHUNK);
 // a class writes it first and its own chunks after. A class's Load opens

@@ -1,0 +1,163 @@
+#include "Checker.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "FunctionRestore.h"
+#include "ParamBlock2.h"
+#include "PluginLoader.h"
+#include "RemapDir.h"
+#include "StdClassDesc.h"
+
+namespace {
+
+constexpr double kDefaultTiling = 1.0;
+constexpr double kMinTiling = 0.01;
+constexpr double kMaxTiling = 1000.0;
+
+host::StdClassDesc& CheckerDesc() {
+  static host::StdClassDesc desc(TEXMAP_CLASS_ID, CHECKER_TEX_CLASS_ID, L"Checker", L"Maps",
+                                 [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new Checker()); });
+  return desc;
+}
+
+ParamBlockDesc2& CheckerBlockDesc() {
+  // clang-format off
+  static ParamBlockDesc2* desc = new ParamBlockDesc2(
+      0, L"CheckerParameters", 0, &CheckerDesc(), P_AUTO_CONSTRUCT, 0,
+      checker_color1, L"color1", TYPE_RGBA, P_ANIMATABLE, 0, p_default, Point3(0.0f, 0.0f, 0.0f), p_end,
+      checker_color2, L"color2", TYPE_RGBA, P_ANIMATABLE, 0, p_default, Point3(1.0f, 1.0f, 1.0f), p_end,
+      checker_tiling, L"tiling", TYPE_FLOAT, P_ANIMATABLE, 0, p_default, kDefaultTiling,
+          p_range, kMinTiling, kMaxTiling, p_end,
+      p_end);
+  // clang-format on
+  return *desc;
+}
+
+ParamID ColorParam(int i) { return i == 0 ? checker_color1 : checker_color2; }
+
+bool IsMapSlot(int i) { return i >= 0 && i < Checker::kNumMaps; }
+
+// Whether target is from or is reached from it through references.
+bool Reaches(ReferenceMaker* from, ReferenceTarget* target) {
+  std::vector<ReferenceMaker*> open{from};
+  std::unordered_set<ReferenceMaker*> seen{from};
+  while (!open.empty()) {
+    ReferenceMaker* maker = open.back();
+    open.pop_back();
+    if (maker == target) return true;
+    for (int i = 0; i < maker->NumRefs(); ++i)
+      if (ReferenceTarget* next = maker->GetReference(i); next && seen.insert(next).second) open.push_back(next);
+  }
+  return false;
+}
+
+}  // namespace
+
+Checker::Checker() { ReplaceReference(kBlockRef, CreateParameterBlock2(&CheckerBlockDesc(), this)); }
+
+Checker::~Checker() { DeleteAllRefsFromMe(); }
+
+Color Checker::GetColor(int i, TimeValue t) {
+  return pblock_ && IsMapSlot(i) ? pblock_->GetColor(ColorParam(i), t) : Color();
+}
+
+void Checker::SetColor(int i, Color c, TimeValue t) {
+  if (pblock_ && IsMapSlot(i)) pblock_->SetValue(ColorParam(i), t, c);
+}
+
+float Checker::GetTiling(TimeValue t) {
+  return pblock_ ? pblock_->GetFloat(checker_tiling, t) : static_cast<float>(kDefaultTiling);
+}
+
+void Checker::SetTiling(float tiling, TimeValue t) {
+  if (pblock_) pblock_->SetValue(checker_tiling, t, tiling);
+}
+
+Interval Checker::Validity(TimeValue t) {
+  Interval valid = FOREVER;
+  if (!pblock_) return valid;
+  Color c;
+  float f;
+  pblock_->GetValue(checker_color1, t, c, valid);
+  pblock_->GetValue(checker_color2, t, c, valid);
+  pblock_->GetValue(checker_tiling, t, f, valid);
+  for (Texmap* map : maps_)
+    if (map) valid &= map->Validity(t);
+  return valid;
+}
+
+Texmap* Checker::GetSubTexmap(int i) { return IsMapSlot(i) ? maps_[i] : nullptr; }
+
+void Checker::SetSubTexmap(int i, Texmap* m) {
+  if (!IsMapSlot(i) || maps_[i] == m) return;
+  // A map that holds this one would make the map its own part.
+  if (m && Reaches(m, this)) return;
+  auto tell = [this] { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); };
+  // Undo puts the slot back before it tells (records undo newest first);
+  // redo puts it back, then tells.
+  host::PutRestore(this, tell, [] {});
+  ReplaceReference(kFirstMapRef + i, m);
+  host::PutRestore(this, [] {}, tell);
+  tell();
+}
+
+MSTR Checker::GetSubTexmapSlotName(int i, bool) {
+  if (!IsMapSlot(i)) return MSTR();
+  MSTR s;
+  s.printf(L"Color #%d", i + 1);
+  return s;
+}
+
+RefTargetHandle Checker::GetReference(int i) {
+  if (i == kBlockRef) return pblock_;
+  return IsMapSlot(i - kFirstMapRef) ? maps_[i - kFirstMapRef] : nullptr;
+}
+
+void Checker::SetReference(int i, RefTargetHandle rtarg) {
+  if (i == kBlockRef) {
+    pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+  } else if (IsMapSlot(i - kFirstMapRef)) {
+    // Only a map fits a map slot; anything else leaves it as it was.
+    auto* map = dynamic_cast<Texmap*>(rtarg);
+    if (map || !rtarg) maps_[i - kFirstMapRef] = map;
+  }
+}
+
+WStr Checker::SubAnimName(int i, bool) {
+  if (i == kBlockRef) return WStr(L"Parameters");
+  return GetSubTexmapSlotName(i - kFirstMapRef);
+}
+
+IParamBlock2* Checker::GetParamBlockByID(BlockID id) { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
+
+RefTargetHandle Checker::Clone(RemapDir& remap) {
+  auto* m = new Checker();
+  remap.AddEntry(this, m);
+  m->ReplaceReference(kBlockRef, remap.CloneRef(pblock_));
+  for (int i = 0; i < kNumMaps; ++i) m->ReplaceReference(kFirstMapRef + i, remap.CloneRef(maps_[i]));
+  CopyMtlBase(m, remap);
+  return m;
+}
+
+IOResult Checker::Save(ISave* isave) { return MtlBase::Save(isave); }
+
+IOResult Checker::Load(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    if (iload->CurChunkID() == MTLBASE_CHUNK && MtlBase::Load(iload) != IO_OK) return IO_ERROR;
+    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+  }
+  return res == IO_END ? IO_OK : IO_ERROR;
+}
+
+namespace host {
+
+void RegisterCheckerClass() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterHostClass(&CheckerDesc());
+}
+
+}  // namespace host
