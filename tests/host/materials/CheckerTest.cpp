@@ -27,8 +27,8 @@ Checker* MakeFullChecker() {
   c->SetName(L"Tiles");
   c->SetGBufID(7);
   c->mtlFlags = kEditorFlags;
-  c->SetColor(0, Color(0.8f, 0.1f, 0.2f), 0);
-  c->SetColor(1, Color(0.1f, 0.3f, 0.9f), 0);
+  c->SetColor(0, Color{0.8f, 0.1f, 0.2f}, 0);
+  c->SetColor(1, Color{0.1f, 0.3f, 0.9f}, 0);
   c->SetTiling(4.5f, 0);
   auto* wood = new BitmapTex();
   wood->SetName(L"Wood");
@@ -36,7 +36,7 @@ Checker* MakeFullChecker() {
   c->SetSubTexmap(0, wood);
   auto* inner = new Checker();
   inner->SetName(L"Inner");
-  inner->SetColor(0, Color(0.5f, 0.5f, 0.0f), 0);
+  inner->SetColor(0, Color{0.5f, 0.5f, 0.0f}, 0);
   inner->SetTiling(2.0f, 0);
   c->SetSubTexmap(1, inner);
   return c;
