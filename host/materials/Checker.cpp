@@ -142,14 +142,7 @@ RefTargetHandle Checker::Clone(RemapDir& remap) {
 
 IOResult Checker::Save(ISave* isave) { return MtlBase::Save(isave); }
 
-IOResult Checker::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    if (iload->CurChunkID() == MTLBASE_CHUNK && MtlBase::Load(iload) != IO_OK) return IO_ERROR;
-    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-  }
-  return res == IO_END ? IO_OK : IO_ERROR;
-}
+IOResult Checker::Load(ILoad* iload) { return LoadSharedChunkOnly(iload); }
 
 namespace host {
 

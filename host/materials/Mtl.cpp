@@ -171,6 +171,15 @@ void MtlBase::ActiveMapLoad::proc(ILoad*) {
   owner_->activeTexmap_ = map ? map->GetHandle() : 0;
 }
 
+IOResult MtlBase::LoadSharedChunkOnly(ILoad* iload) {
+  IOResult res;
+  while ((res = iload->OpenChunk()) == IO_OK) {
+    if (iload->CurChunkID() == MTLBASE_CHUNK && MtlBase::Load(iload) != IO_OK) return IO_ERROR;
+    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
+  }
+  return res == IO_END ? IO_OK : IO_ERROR;
+}
+
 void MtlBase::CopyMtlBase(MtlBase* to, RemapDir& remap) {
   to->name_ = name_;
   to->mtlFlags = mtlFlags;
@@ -249,14 +258,7 @@ RefTargetHandle StdMat::Clone(RemapDir& remap) {
 
 IOResult StdMat::Save(ISave* isave) { return MtlBase::Save(isave); }
 
-IOResult StdMat::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    if (iload->CurChunkID() == MTLBASE_CHUNK && MtlBase::Load(iload) != IO_OK) return IO_ERROR;
-    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-  }
-  return res == IO_END ? IO_OK : IO_ERROR;
-}
+IOResult StdMat::Load(ILoad* iload) { return LoadSharedChunkOnly(iload); }
 
 StdMat* NewDefaultStdMat(const MSTR& name) {
   auto* m = new StdMat();

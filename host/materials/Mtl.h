@@ -74,6 +74,9 @@ class HOST_API MtlBase : public ReferenceTarget {
   // For Clone: the name, flags, effects channel and the host's per-target
   // data.
   void CopyMtlBase(MtlBase* to, RemapDir& remap);
+  // For Load of a class whose whole saved state is the shared chunk: reads
+  // MTLBASE_CHUNK wherever it stands and skips any other chunk.
+  IOResult LoadSharedChunkOnly(ILoad* iload);
 
   // The map a material shows in the viewport (Mtl::GetActiveTexmap); kept
   // here so the shared chunk saves it.

@@ -133,14 +133,7 @@ RefTargetHandle MultiMtl::Clone(RemapDir& remap) {
 
 IOResult MultiMtl::Save(ISave* isave) { return MtlBase::Save(isave); }
 
-IOResult MultiMtl::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    if (iload->CurChunkID() == MTLBASE_CHUNK && MtlBase::Load(iload) != IO_OK) return IO_ERROR;
-    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-  }
-  return res == IO_END ? IO_OK : IO_ERROR;
-}
+IOResult MultiMtl::Load(ILoad* iload) { return LoadSharedChunkOnly(iload); }
 
 namespace host {
 
