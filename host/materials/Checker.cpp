@@ -116,7 +116,9 @@ RefTargetHandle Checker::GetReference(int i) {
 
 void Checker::SetReference(int i, RefTargetHandle rtarg) {
   if (i == kBlockRef) {
-    pblock_ = dynamic_cast<IParamBlock2*>(rtarg);
+    // Only a parameter block fits the block slot, as for the map slots.
+    auto* block = dynamic_cast<IParamBlock2*>(rtarg);
+    if (block || !rtarg) pblock_ = block;
   } else if (IsMapSlot(i - kFirstMapRef)) {
     // Only a map fits a map slot; anything else leaves it as it was.
     auto* map = dynamic_cast<Texmap*>(rtarg);

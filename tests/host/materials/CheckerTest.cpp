@@ -152,6 +152,23 @@ TEST_F(CheckerMap, BlockAndMapsAreItsSubAnimsAndReferences) {
   c->DeleteMe();
 }
 
+// A slot offered a target of the wrong kind keeps what it holds (a file
+// naming one is refused by the reader, which reads the slot back).
+TEST_F(CheckerMap, ASlotKeepsItsTargetWhenOfferedTheWrongKind) {
+  Checker* c = MakeFullChecker();
+  c->HoldInScene();
+  auto* stranger = new BitmapTex();
+  stranger->HoldInScene();
+  IParamBlock2* block = c->GetParamBlock();
+  Texmap* first = c->GetSubTexmap(0);
+  c->ReplaceReference(0, stranger);
+  c->ReplaceReference(1, block);
+  EXPECT_EQ(c->GetReference(0), block);
+  EXPECT_EQ(c->GetReference(1), first);
+  c->DeleteMe();
+  stranger->DeleteMe();
+}
+
 TEST_F(CheckerMap, PuttingAMapInASlotIsUndoableAndAnnounced) {
   auto* c = new Checker();
   c->HoldInScene();
