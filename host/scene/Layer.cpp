@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "DependentIterator.h"
-#include "HostChunks.h"
 #include "Hold.h"
+#include "HostChunks.h"
 #include "INode.h"
 #include "Interface.h"
 #include "NotifyCodes.h"

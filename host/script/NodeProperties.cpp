@@ -8,8 +8,8 @@
 #include "Layer.h"
 #include "Modifier.h"
 #include "Mtl.h"
-#include "Object.h"
 #include "NodeSwitchProperties.h"
+#include "Object.h"
 #include "ParamBlockScript.h"
 #include "ScriptBuiltins.h"
 
@@ -171,7 +171,8 @@ bool SetOtherProperty(Animatable* anim, const WStr& name, const ScriptValue& val
     if (auto* layer = dynamic_cast<ILayer*>(anim)) {
       if (value.kind() != K::String) CannotConvert(value, L"String");
       if (!layer->SetName(value.Text()))
-        throw ScriptError(L"Runtime error", L"cannot rename layer \"" + layer->GetName() + L"\" to " + value.ToPrintString());
+        throw ScriptError(L"Runtime error",
+                          L"cannot rename layer \"" + layer->GetName() + L"\" to " + value.ToPrintString());
       return true;
     }
   }

@@ -6,8 +6,8 @@
 
 #include "Hold.h"
 #include "IniFile.h"
-#include "Layer.h"
 #include "Interface.h"
+#include "Layer.h"
 #include "MaxScript.h"
 
 namespace host {

@@ -50,9 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                           L"master_Roof", L"master_C", L"master_Walls"},
         LayerOverrideCase{"prefix_on_after_the_move", L"$A.layer = \"Roof\"\nhn.UseNamePrefix = true\nh.Reload()",
                           L"master_A", L"master_Roof", L"master_C", L"master_Walls"},
-        LayerOverrideCase{"referenced_layer_renamed_prefix_off",
-                          L"$A.layer = \"Mine\"\n(LayerManager.getLayerFromName \"Walls\").name = \"Facade\"\nh.Reload()",
-                          L"A", L"Mine", L"C", L"Facade"},
+        LayerOverrideCase{
+            "referenced_layer_renamed_prefix_off",
+            L"$A.layer = \"Mine\"\n(LayerManager.getLayerFromName \"Walls\").name = \"Facade\"\nh.Reload()", L"A",
+            L"Mine", L"C", L"Facade"},
         LayerOverrideCase{"helper_node_renamed",
                           L"hn.UseNamePrefix = true\n$master_A.layer = \"Mine\"\nhn.name = \"house\"\nh.Reload()",
                           L"house_A", L"Mine", L"house_C", L"house_Walls"},
