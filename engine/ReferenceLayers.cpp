@@ -62,6 +62,24 @@ void MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to) {
   }
 }
 
+// The merge filed its nodes under the layers they came on before the
+// records put back the user's layers: a node the user put on a layer of
+// his own (its record keeps the layer override) stays there, and so does a
+// node that no longer lies on the merged layer. Only the nodes that still
+// follow the file's layer go to the layer of the wanted name.
+bool FollowsMergedLayer(const MergedLayer* record, INode* node) {
+  if (!node || node->GetLayer() != record->layer) return false;
+  RefNode* nodeRecord = GetRefNodeFromAnim(node);
+  return !nodeRecord || !nodeRecord->IsLayerOverridden();
+}
+
+void MoveFollowingNodes(const MergedLayer* record, ILayer* to) {
+  INodeTab moving;
+  for (INode* node : record->nodes)
+    if (FollowsMergedLayer(record, node)) moving.Append(node);
+  for (INode* node : moving) to->AddToLayer(node);
+}
+
 bool IsSharedWithOtherHelper(VantorelHelper* helper, ILayer* layer) {
   DependentIterator it(layer);
   while (ReferenceMaker* maker = it.Next()) {
@@ -324,7 +342,7 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
         if (!named) {
           record->layer->SetName(newName);
         } else if (named != record->layer) {
-          for (INode* node : record->nodes) named->AddToLayer(node);
+          MoveFollowingNodes(record, named);
           // The layer the merge brought goes only when its nodes went to
           // the layer of the wanted name; deleted by its own name, so no
           // other layer can be hit.
@@ -333,7 +351,7 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
         }
       } else {
         if (!named) named = manager->CreateLayer(newName);
-        for (INode* node : record->nodes) named->AddToLayer(node);
+        MoveFollowingNodes(record, named);
         record->layer = named;
       }
       step = VT_STEP_LAYERS_RENAMING;

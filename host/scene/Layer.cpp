@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "DependentIterator.h"
-#include "HostChunks.h"
 #include "Hold.h"
+#include "HostChunks.h"
 #include "INode.h"
 #include "Interface.h"
 #include "NotifyCodes.h"
+#include "RefGraph.h"
 
 namespace {
 
@@ -19,6 +20,36 @@ bool NameTaken(const MSTR& name, ILayer* except) {
   ILayer* other = lm->GetLayer(name);
   return other && other != except;
 }
+
+ILayerManager* SceneLayers() { return GetCOREInterface()->GetLayerManager(); }
+
+// Undo of a layer's creation: undo deletes the layer again, as the manager
+// deletes one (announced; a layer that still holds nodes or child layers
+// stays, and a current layer first gives its place to layer "0"); redo puts
+// the same layer back. The record keeps the layer in memory while it lives,
+// and names it by handle too, so a layer freed behind its back is left alone.
+class LayerCreateRestore : public RestoreObj {
+ public:
+  explicit LayerCreateRestore(ILayer* layer) : layer_(layer), handle_(layer->GetHandle()) { host::PinAnim(layer); }
+  ~LayerCreateRestore() override { host::UnpinAnim(Layer()); }
+  void Restore(int) override {
+    ILayer* layer = Layer();
+    ILayerManager* lm = SceneLayers();
+    if (!layer || lm->GetLayerIndex(layer) < 0) return;
+    if (lm->GetCurrentLayer() == layer) lm->SetCurrentLayer(lm->GetLayer(0));
+    lm->DeleteLayer(layer->GetName());
+  }
+  void Redo() override {
+    ILayer* layer = Layer();
+    if (layer && SceneLayers()->GetLayerIndex(layer) < 0) SceneLayers()->AddLayer(layer);
+  }
+  MSTR Description() override { return MSTR(L"Create Layer"); }
+
+ private:
+  ILayer* Layer() const { return static_cast<ILayer*>(host::RefGraph::Lookup(handle_, layer_)); }
+  ILayer* layer_;
+  AnimHandle handle_;
+};
 
 }  // namespace
 
@@ -182,6 +213,7 @@ ILayer* ILayerManager::CreateLayer(const MSTR& name) {
   auto* layer = new ILayer();
   layer->SetNameRaw(name);
   AppendSlot(layer);
+  if (theHold.Holding()) theHold.Put(new LayerCreateRestore(layer));
   return layer;
 }
 

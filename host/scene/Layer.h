@@ -9,8 +9,9 @@
 // Layers have a hierarchy of their own (parent layer, child layers); like
 // the node hierarchy these links are not references.
 //
-// Creating, adding back, deleting and renaming layers are not undoable;
-// moving a node to a layer is (it is the node's reference).
+// Creating a layer is undoable (undo deletes it again, redo brings the
+// same layer back), and so is moving a node to a layer (it is the node's
+// reference); adding back, deleting and renaming layers are not.
 #pragma once
 
 #include <vector>
@@ -113,7 +114,7 @@ class HOST_API ILayerManager : public ReferenceTarget {
   ILayer* GetLayer(const MSTR& name);  // exact, case-sensitive
   int GetLayerIndex(ILayer* layer);  // -1 when not in the scene
   // A new layer of that name (a unique "Layer001"-like name for none);
-  // null when the name is taken or empty.
+  // null when the name is taken or empty. Undoable under a hold.
   ILayer* CreateLayer(const MSTR& name);
   ILayer* CreateLayer();
   // Adds a layer that is not in the scene (a deleted one, or one a file

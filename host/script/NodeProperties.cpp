@@ -5,10 +5,11 @@
 
 #include "DerivedObject.h"
 #include "Interface.h"
+#include "Layer.h"
 #include "Modifier.h"
 #include "Mtl.h"
-#include "Object.h"
 #include "NodeSwitchProperties.h"
+#include "Object.h"
 #include "ParamBlockScript.h"
 #include "ScriptBuiltins.h"
 
@@ -147,6 +148,10 @@ bool GetOtherProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
       out = ScriptValue::String(mod->GetName(false));
       return true;
     }
+    if (auto* layer = dynamic_cast<ILayer*>(anim)) {
+      out = ScriptValue::String(layer->GetName());
+      return true;
+    }
   }
   return GetParamProperty(anim, name, out);
 }
@@ -161,6 +166,13 @@ bool SetOtherProperty(Animatable* anim, const WStr& name, const ScriptValue& val
         m->SetName(value.Text());
       else
         mod->SetName(value.Text());
+      return true;
+    }
+    if (auto* layer = dynamic_cast<ILayer*>(anim)) {
+      if (value.kind() != K::String) CannotConvert(value, L"String");
+      if (!layer->SetName(value.Text()))
+        throw ScriptError(L"Runtime error",
+                          L"cannot rename layer \"" + layer->GetName() + L"\" to " + value.ToPrintString());
       return true;
     }
   }

@@ -7,6 +7,7 @@
 #include "Hold.h"
 #include "IniFile.h"
 #include "Interface.h"
+#include "Layer.h"
 #include "MaxScript.h"
 
 namespace host {
@@ -160,6 +161,11 @@ void AddDefaultBuiltins(Runtime& rt) {
       throw ScriptError(L"Unable to convert", persist->ToPrintString() + L" to type: Boolean");
     SetDuplicateLayerWithoutSameHierarchyOnMerge(on);
     return ScriptValue::Ok();
+  });
+  // The scene's layer of that exact name, or undefined.
+  layers->Method(L"getLayerFromName", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::HostObject(GetCOREInterface()->GetLayerManager()->GetLayer(call.StringArg(0)));
   });
   RegisterValue(rt, L"LayerManager", [layers] { return ScriptValue::Object(layers); });
 

@@ -24,7 +24,8 @@ class ReferenceLayersTest : public modeltest::SceneFixture {
     for (MergedLayer* record : merged_) delete record;
     modeltest::SceneFixture::TearDown();
   }
-  // A merged layer record; its nodes are new referenced boxes on layer.
+  // A merged layer record; its nodes are new referenced boxes on layer,
+  // put there before their records are made, as the merge brings them.
   MergedLayer* Merged(ILayer* layer, const MCHAR* name, int existedBefore, int numNodes) {
     auto* record = new MergedLayer;
     record->layer = layer;
@@ -32,8 +33,8 @@ class ReferenceLayersTest : public modeltest::SceneFixture {
     record->existedBefore = existedBefore;
     for (int i = 0; i < numNodes; ++i) {
       INode* node = MakeBoxNode();
-      helper_->CreateRefNode(node);
       layer->AddToLayer(node);
+      helper_->CreateRefNode(node);
       record->nodes.Append(node);
     }
     merged_.Append(record);

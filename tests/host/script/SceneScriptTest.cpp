@@ -91,6 +91,48 @@ TEST_F(SceneScript, ConstructionUnderUndoIsUndoneWhole) {
   EXPECT_EQ(Show(L"b.modifiers.count"), WStr(L"1"));
 }
 
+// A layer a script makes by naming it goes with the undo of the edit that
+// made it and comes back, the same layer, with its redo.
+struct LayerUndoCase {
+  const wchar_t* edit;
+  const wchar_t* node;         // the node the edit put on the new layer
+  const wchar_t* undoneLayer;  // where undo leaves that node ("" gone)
+};
+
+class LayerCreationUndo : public SceneScript, public ::testing::WithParamInterface<LayerUndoCase> {};
+
+TEST_P(LayerCreationUndo, UndoDeletesTheNewLayerAndRedoBringsItBack) {
+  BuildScene();
+  const LayerUndoCase& c = GetParam();
+  ILayerManager* lm = ip->GetLayerManager();
+  const int before = lm->GetLayerCount();
+  Run(WStr(L"undo on (") + c.edit + L")");
+  ILayer* fresh = lm->GetLayer(WStr(L"Fresh"));
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(lm->GetLayerCount(), before + 1);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(lm->GetLayer(WStr(L"Fresh")), nullptr);
+  EXPECT_EQ(lm->GetLayerCount(), before);
+  EXPECT_EQ(Show(WStr(L"LayerManager.getLayerFromName \"Fresh\"")), WStr(L"undefined"));
+  if (*c.undoneLayer) {
+    EXPECT_EQ(Show(WStr(L"$") + c.node + L".layer"), WStr(c.undoneLayer));
+  }
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(lm->GetLayer(WStr(L"Fresh")), fresh);
+  EXPECT_EQ(Show(WStr(L"$") + c.node + L".layer"), WStr(L"Fresh"));
+  // Undone again, the layer that stayed current hands its place back.
+  ASSERT_TRUE(lm->SetCurrentLayer(fresh));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(lm->GetLayer(WStr(L"Fresh")), nullptr);
+  EXPECT_EQ(lm->GetCurrentLayer(), lm->GetLayer(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, LayerCreationUndo,
+    ::testing::Values(LayerUndoCase{L"$Box01.layer = \"Fresh\"", L"Box01", L"Props"},
+                      LayerUndoCase{L"box name:\"New01\" layer:\"Fresh\"", L"New01", L""},
+                      LayerUndoCase{L"$Lamp.layer = \"Fresh\"; $Box01.layer = \"Fresh\"", L"Lamp", L"Lights"}));
+
 TEST_F(SceneScript, UnnamedNodesGetUniqueNamesGivenNamesStand) {
   Run(L"box(); box(); dummy(); freeCamera(); box name:\"Same\"; box name:\"Same\"");
   EXPECT_EQ(Show(L"for o in objects collect o.name"),
@@ -148,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{L"$Root01.parent = $Lamp", L"$Lamp.children", L"#($Root01)"},
                       SetCase{L"$Box01.layer = \"New\"", L"$Box01.layer", L"New"},
                       SetCase{L"$Box01.layer = \"Lights\"", L"$Box01.layer", L"Lights"},
+                      SetCase{L"(LayerManager.getLayerFromName \"Props\").name = \"Set\"", L"$Box01.layer", L"Set"},
                       SetCase{L"$Box01.material = undefined", L"$Box01.material", L"undefined"},
                       SetCase{L"$Lamp.material = $Box01.material", L"$Lamp.material.name", L"Red"},
                       SetCase{L"$Box01.isHidden = true", L"$Box01.isHidden", L"true"},
@@ -261,6 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{L"box parent:1", L"Unable to convert: 1 to type: node"},
         ErrorCase{L"box layer:3", L"Unable to convert: 3 to type: Layer"},
         ErrorCase{L"box layer:\"\"", L"a layer name cannot be empty"},
+        ErrorCase{L"(LayerManager.getLayerFromName \"0\").name = \"Base\"", L"cannot rename layer \"0\""},
         ErrorCase{L"box material:(bend())", L"to type: Material"},
         ErrorCase{L"box name:#Box01", L"Unable to convert: #Box01 to type: String"},
         ErrorCase{L"box nosuch:1", L"-- Unknown property: \"nosuch\" in box"},

@@ -1,0 +1,66 @@
+// A node the user put on a layer stays there whatever happens to the
+// reference's own layers at a load: the name prefix switched on, the helper
+// renamed, a referenced layer renamed, the scene saved and opened. The nodes
+// that still follow the file's layer go with it to its new name.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace {
+
+struct LayerOverrideCase {
+  const char* label;
+  const wchar_t* edits;      // the user's steps after referencing the master
+  const wchar_t* moved;      // the node the user put on a layer
+  const wchar_t* userLayer;  // where the user put it
+  const wchar_t* follower;   // its neighbour on the file's layer
+  const wchar_t* fileLayer;  // the layer the neighbour ends on
+};
+
+class LayerOverrideReloadTest : public enginetest::SceneScriptFixture,
+                                public ::testing::WithParamInterface<LayerOverrideCase> {
+ protected:
+  static std::string LayerOf(const wchar_t* node) { return Run(WStr(L"$") + node + L".layer").GetText().ToUTF8(); }
+};
+
+TEST_P(LayerOverrideReloadTest, TheUsersLayerSurvivesTheRenameOfTheReferencesLayers) {
+  const LayerOverrideCase& c = GetParam();
+  // The master: A and C on Walls, B on Roof; its helper node is "master".
+  Run(WStr(L"box name:\"A\" layer:\"Walls\"\nbox name:\"C\" layer:\"Walls\"\nbox name:\"B\" layer:\"Roof\"\n") +
+      L"saveMaxFile " + Quoted(FilePath("master.max")) + L"\nresetMaxFile #noPrompt\n");
+  Run(WStr(L"scene = ") + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " +
+      Quoted(FilePath("master.max")) + L"\nh = hn.baseObject.VantorelHelper\n");
+  Run(c.edits);
+  for (int reload = 0; reload < 2; ++reload) {
+    EXPECT_EQ(LayerOf(c.moved), WStr(c.userLayer).ToUTF8()) << c.label << " reload " << reload;
+    EXPECT_EQ(LayerOf(c.follower), WStr(c.fileLayer).ToUTF8()) << c.label << " reload " << reload;
+    Run(L"Vantorel.ReloadVantorel #(1)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, LayerOverrideReloadTest,
+    ::testing::Values(
+        LayerOverrideCase{"prefix_on_then_reload", L"hn.UseNamePrefix = true\n$master_A.layer = \"Mine\"\nh.Reload()",
+                          L"master_A", L"Mine", L"master_C", L"master_Walls"},
+        LayerOverrideCase{"moved_to_another_referenced_layer",
+                          L"hn.UseNamePrefix = true\n$master_A.layer = \"master_Roof\"\nh.Reload()", L"master_A",
+                          L"master_Roof", L"master_C", L"master_Walls"},
+        LayerOverrideCase{"prefix_on_after_the_move", L"$A.layer = \"Roof\"\nhn.UseNamePrefix = true\nh.Reload()",
+                          L"master_A", L"master_Roof", L"master_C", L"master_Walls"},
+        LayerOverrideCase{
+            "referenced_layer_renamed_prefix_off",
+            L"$A.layer = \"Mine\"\n(LayerManager.getLayerFromName \"Walls\").name = \"Facade\"\nh.Reload()", L"A",
+            L"Mine", L"C", L"Facade"},
+        LayerOverrideCase{"helper_node_renamed",
+                          L"hn.UseNamePrefix = true\n$master_A.layer = \"Mine\"\nhn.name = \"house\"\nh.Reload()",
+                          L"house_A", L"Mine", L"house_C", L"house_Walls"},
+        LayerOverrideCase{"saved_and_opened",
+                          L"hn.UseNamePrefix = true\n$master_A.layer = \"Mine\"\nsaveMaxFile scene\n"
+                          L"resetMaxFile #noPrompt\nloadMaxFile scene",
+                          L"master_A", L"Mine", L"master_C", L"master_Walls"}),
+    [](const ::testing::TestParamInfo<LayerOverrideCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
