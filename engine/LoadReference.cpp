@@ -254,6 +254,14 @@ void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
   }
 }
 
+// A failed load ends as a load does, with the undo buffer cleared: the
+// clean-up of what it merged cannot be undone through a caller's open hold
+// (an undo would bring back merged nodes no record holds).
+void FinishFailedLoad(VantorelHelper* helper, const INodeTab& toDelete) {
+  DeleteLeftovers(helper, toDelete);
+  GetSystemSetting(SYSSET_CLEAR_UNDO);
+}
+
 bool IsHelperDependentOf(VantorelHelper* helper, ReferenceTarget* target) {
   DependentIterator it(target);
   while (ReferenceMaker* maker = it.Next())
@@ -555,7 +563,7 @@ int LoadReference(VantorelHelper* helper) {
     // A copy: the report's unload adds and deletes nodes the lists follow.
     const INodeTab mergedNow = merged.Nodes();
     AbortLoad(helper, L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step, &e);
-    DeleteLeftovers(helper, INodeTab(toDelete.Nodes()));
+    FinishFailedLoad(helper, INodeTab(toDelete.Nodes()));
     // Listeners of the load broadcasts always see the pair, and the wait
     // cursor does not outlive the load.
     ShowArrowCursor();
@@ -565,7 +573,7 @@ int LoadReference(VantorelHelper* helper) {
     hold.Restore();
     const INodeTab mergedNow = merged.Nodes();
     AbortLoad(helper, L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step, nullptr);
-    DeleteLeftovers(helper, INodeTab(toDelete.Nodes()));
+    FinishFailedLoad(helper, INodeTab(toDelete.Nodes()));
     ShowArrowCursor();
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;

@@ -132,6 +132,10 @@ ScriptValue ExecuteAction(ScriptCall& call) {
     theHold.Undo();
     return ScriptValue::Bool(true);
   }
+  if (table == 0 && id == L"40016") {  // Edit > Redo
+    theHold.Redo();
+    return ScriptValue::Bool(true);
+  }
   return ScriptValue::Bool(false);
 }
 

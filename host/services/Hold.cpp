@@ -200,9 +200,17 @@ bool Hold::Redo() {
   return true;
 }
 
+// A clear is a point no undo goes back past. Records already put into a
+// hold that is still open describe changes made before that point: they
+// are dropped with the entries (an open hold could otherwise bring them back
+// later, over a scene the clearing operation has rebuilt, pointing into
+// objects whose own records are gone). The holds stay open and collect what
+// comes after the clear.
 void Hold::ClearBuffer() {
   Impl& d = *impl_;
   ++d.clearGeneration;
+  DeleteRecords(d.open);
+  for (size_t& mark : d.marks) mark = 0;
   Impl::DeleteEntries(d.redo);
   Impl::DeleteEntries(d.undo);
 }

@@ -52,7 +52,10 @@ class HOST_API Hold {
   bool Undo();
   // Redo() on the records of the entry undone last, in put order.
   bool Redo();
-  void ClearBuffer();  // drops (deletes) every undo and redo entry; an open hold stays
+  // Drops (deletes) every undo and redo entry and the records open holds
+  // have collected so far: no undo goes back past a clear. Open holds stay
+  // open and collect what comes after.
+  void ClearBuffer();
   int NumUndoEntries() const;
   int NumRedoEntries() const;
   WStr UndoEntryName(int i) const;  // 0 = newest; "" out of range

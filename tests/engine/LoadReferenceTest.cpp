@@ -285,6 +285,34 @@ TEST_F(LoadReferenceTest, FailureAfterTheMergeDeletesWhatCameInAndReportsTheStep
   EXPECT_EQ(broadcasts, (std::vector<int>{NOTIFY_VT_LOAD_END}));
 }
 
+// A reload that fails inside the user's undo hold: its clean-up (the merged
+// nodes deleted again) is not left in the user's entry, so an undo cannot
+// bring back merged nodes that no record holds.
+TEST_F(LoadReferenceTest, FailedReloadInsideAnUndoHoldLeavesNothingToUndo) {
+  VantorelHelper* helper = AddReference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  Run(L"delete $Lamp");
+  static int throws = 0;
+  throws = 1;
+  RegisterNotification(
+      [](void*, NotifyInfo* info) {
+        auto* node = static_cast<INode*>(info->callParam);
+        if (throws > 0 && node && WStr(node->GetName()) == WStr(L"Lamp")) {
+          --throws;
+          throw MAXException(L"cannot delete Lamp", 0);
+        }
+      },
+      nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  Run(L"undo on (Vantorel.ReloadVantorel #(1))");
+  ASSERT_FALSE(helper->IsLoaded());
+  const std::vector<WStr> after = SceneNames();
+  EXPECT_EQ(Count(after, L"Box01") + Count(after, L"Box02") + Count(after, L"Lamp"), 0);
+  EXPECT_EQ(theHold.NumUndoEntries(), 0);
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(SceneNames(), after);
+  EXPECT_FALSE(helper->IsLoaded());
+}
+
 // A referenced node something outside the reference depends on stays as
 // a shell through a failed load: the report's unload makes it a shell
 // again, and the clean-up leaves it.

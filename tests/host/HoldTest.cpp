@@ -201,6 +201,36 @@ TEST_F(HoldTest, UndoAndRedoAreRefusedWhileAHoldIsOpen) {
   EXPECT_TRUE(theHold.Redo());
 }
 
+// A clear while holds are open: what they held so far goes with the buffer
+// (nothing from before the clear can come back); the holds stay open and
+// make their entry of what comes after, and a cancel takes back only that.
+TEST_F(HoldTest, ClearWhileHoldingDropsWhatTheOpenHoldsHeld) {
+  Edit(L"Before", {"x"});
+  log.clear();
+  theHold.Begin();
+  theHold.Put(new TestRecord("a", log));
+  theHold.Begin();
+  theHold.Put(new TestRecord("b", log));
+  theHold.ClearBuffer();
+  EXPECT_EQ(log, (Log{"delete b", "delete a", "delete x"}));
+  EXPECT_EQ(theHold.HoldDepth(), 2);
+  EXPECT_TRUE(theHold.Holding());
+  theHold.Put(new TestRecord("c", log));
+  theHold.Accept(L"Inner");
+  theHold.Begin();
+  theHold.Put(new TestRecord("d", log));
+  log.clear();
+  theHold.Cancel();
+  EXPECT_EQ(log, (Log{"restore d cancel", "delete d"}));
+  theHold.Accept(L"Outer");
+
+  ASSERT_EQ(theHold.NumUndoEntries(), 1);
+  EXPECT_EQ(theHold.UndoEntryName(0), L"Outer");
+  log.clear();
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(log, (Log{"restore c undo"}));
+}
+
 TEST_F(HoldTest, BufferClearedByARecordDuringUndoDropsThatEntryToo) {
   theHold.Begin();
   theHold.Put(new TestRecord("a", log));

@@ -133,6 +133,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LayerUndoCase{L"box name:\"New01\" layer:\"Fresh\"", L"New01", L""},
                       LayerUndoCase{L"$Lamp.layer = \"Fresh\"; $Box01.layer = \"Fresh\"", L"Lamp", L"Lights"}));
 
+// The Edit menu's Undo and Redo from a script.
+TEST_F(SceneScript, UndoAndRedoActionsTakeBackAndReplayAnEntry) {
+  Run(L"undo on (box name:\"U\")");
+  EXPECT_EQ(Show(L"actionMan.executeAction 0 \"40015\""), WStr(L"true"));
+  EXPECT_EQ(ip->GetINodeByName(L"U"), nullptr);
+  EXPECT_EQ(Show(L"actionMan.executeAction 0 \"40016\""), WStr(L"true"));
+  EXPECT_NE(ip->GetINodeByName(L"U"), nullptr);
+  EXPECT_EQ(theHold.NumUndoEntries(), 1);
+  EXPECT_EQ(theHold.NumRedoEntries(), 0);
+}
+
 TEST_F(SceneScript, UnnamedNodesGetUniqueNamesGivenNamesStand) {
   Run(L"box(); box(); dummy(); freeCamera(); box name:\"Same\"; box name:\"Same\"");
   EXPECT_EQ(Show(L"for o in objects collect o.name"),
