@@ -14,6 +14,7 @@
 #include "Modifier.h"
 #include "MaxScript.h"
 #include "NotifyCodes.h"
+#include "RemapDir.h"
 #include "SuperClassIds.h"
 #include "core/ClassDescriptors.h"
 #include "core/DependencySearch.h"
@@ -208,6 +209,24 @@ class PostPatchParent : public PostPatchProc {
   ReferenceTarget* sourceParent_;
 };
 
+// Points a clone's node at the copy of the source record's node once the
+// whole clone is done. A record copied together with its node (a duplicated
+// reference) owns that copy; sharing the source's node would leave the copy
+// outside every reference and both references editing one node.
+class PostPatchNode : public PostPatchProc {
+ public:
+  PostPatchNode(RefNode* clone, ReferenceTarget* sourceNode) : clone_(clone), sourceNode_(sourceNode) {}
+  int Proc(RemapDir& remap) override {
+    ReferenceTarget* copy = remap.FindMapping(sourceNode_);
+    if (copy && copy != sourceNode_ && clone_->GetReference(0) == sourceNode_) clone_->ReplaceReference(0, copy);
+    return TRUE;
+  }
+
+ private:
+  RefNode* clone_;
+  ReferenceTarget* sourceNode_;
+};
+
 RefTargetHandle RefNode::Clone(RemapDir& remap) {
   auto* clone = new RefNode(FALSE);
   BaseClone(this, clone, remap);
@@ -263,7 +282,12 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     }
   }
   CloneModifierRecords(clone, remap);
-  if (IsOverridden(REFNODE_OBJ_SHARED) && Target) clone->ReplaceReference(0, Target);
+  if (IsOverridden(REFNODE_OBJ_SHARED) && Target) {
+    // The source's node until the clone is done; its copy then, when the
+    // same clone copied it.
+    clone->ReplaceReference(0, Target);
+    remap.AddPostPatchProc(new PostPatchNode(clone, Target), true);
+  }
   return clone;
 }
 

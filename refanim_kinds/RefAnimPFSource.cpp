@@ -14,6 +14,7 @@
 #include "PFInterfaces.h"
 #include "ParamBlock2.h"
 #include "ParticleFlow.h"
+#include "RemapDir.h"
 #include "SceneFile.h"
 #include "SuperClassIds.h"
 #include "core/ClassTests.h"
@@ -677,6 +678,30 @@ void RefAnimPFSource::OnClonedActionsRestore(void* param, NotifyInfo*) {
 
 // ---- cloning ----
 
+namespace {
+
+// Once the whole clone is done, points every node reference of a copied
+// record (added actions, added connections) at the copy of its node when
+// the same clone copied that node: a duplicated reference puts its own
+// copies into its own lists, never the nodes of the reference it came from.
+class PostPatchListNodes : public PostPatchProc {
+ public:
+  explicit PostPatchListNodes(RefAnimPFSource* copy) : copy_(copy) {}
+  int Proc(RemapDir& remap) override {
+    for (int i = 2; i < copy_->NumRefs(); ++i) {
+      ReferenceTarget* node = copy_->GetReference(i);
+      ReferenceTarget* mapped = node ? remap.FindMapping(node) : nullptr;
+      if (mapped && mapped != node) copy_->ReplaceReference(i, mapped);
+    }
+    return TRUE;
+  }
+
+ private:
+  RefAnimPFSource* copy_;
+};
+
+}  // namespace
+
 RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
   auto* copy = new RefAnimPFSource(1);
   copy->isSource_ = isSource_;
@@ -695,6 +720,7 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
   for (size_t i = 0; i < addedConnections_.size(); ++i)
     if (addedConnections_[i]) copy->ReplaceReference(2 + a + static_cast<int>(i), addedConnections_[i]);
   copy->deleted_ = CopyDeletedConnections(deleted_);
+  remap.AddPostPatchProc(new PostPatchListNodes(copy), true);
   return copy;
 }
 
