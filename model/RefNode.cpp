@@ -4,19 +4,17 @@
 // are in the RefNode*.cpp files beside this one.
 #include "model/RefNode.h"
 
-#include "Modifier.h"
-
 #include "Control.h"
 #include "CreateInstance.h"
 #include "DerivedObject.h"
 #include "Interface.h"
 #include "LightObject.h"
-#include "Modifier.h"
 #include "MaxScript.h"
+#include "Modifier.h"
 #include "NotifyCodes.h"
-#include "RemapDir.h"
 #include "SuperClassIds.h"
 #include "core/ClassDescriptors.h"
+#include "core/CopiedNodeReferences.h"
 #include "core/DependencySearch.h"
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyController.h"
@@ -209,24 +207,6 @@ class PostPatchParent : public PostPatchProc {
   ReferenceTarget* sourceParent_;
 };
 
-// Points a clone's node at the copy of the source record's node once the
-// whole clone is done. A record copied together with its node (a duplicated
-// reference) owns that copy; sharing the source's node would leave the copy
-// outside every reference and both references editing one node.
-class PostPatchNode : public PostPatchProc {
- public:
-  PostPatchNode(RefNode* clone, ReferenceTarget* sourceNode) : clone_(clone), sourceNode_(sourceNode) {}
-  int Proc(RemapDir& remap) override {
-    ReferenceTarget* copy = remap.FindMapping(sourceNode_);
-    if (copy && copy != sourceNode_ && clone_->GetReference(0) == sourceNode_) clone_->ReplaceReference(0, copy);
-    return TRUE;
-  }
-
- private:
-  RefNode* clone_;
-  ReferenceTarget* sourceNode_;
-};
-
 RefTargetHandle RefNode::Clone(RemapDir& remap) {
   auto* clone = new RefNode(FALSE);
   BaseClone(this, clone, remap);
@@ -284,9 +264,9 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
   CloneModifierRecords(clone, remap);
   if (IsOverridden(REFNODE_OBJ_SHARED) && Target) {
     // The source's node until the clone is done; its copy then, when the
-    // same clone copied it.
+    // same clone copied it (a duplicated reference owns its own node).
     clone->ReplaceReference(0, Target);
-    remap.AddPostPatchProc(new PostPatchNode(clone, Target), true);
+    PointAtCopiedNodes(remap, clone, 0, 1);
   }
   return clone;
 }

@@ -46,13 +46,19 @@ class DuplicateOwnershipTest : public opstest::OperationsFixture, public ::testi
         Reach(target, seen, nodes);
     }
   }
-  // What a reference holds: its nodes and every node they point at.
+  // What a reference holds: its nodes and every node they lead to.
   static NodeSet Held(VantorelHelper* helper) {
     NodeSet held = Owned(helper);
     std::set<ReferenceMaker*> seen;
-    for (INode* node : NodeSet(held)) {
-      Reach(node->GetObjectRef(), seen, held);
-      Reach(node->GetTMController(), seen, held);
+    std::vector<INode*> pending(held.begin(), held.end());
+    while (!pending.empty()) {
+      INode* node = pending.back();
+      pending.pop_back();
+      NodeSet reached;
+      Reach(node->GetObjectRef(), seen, reached);
+      Reach(node->GetTMController(), seen, reached);
+      for (INode* next : reached)
+        if (held.insert(next).second) pending.push_back(next);
     }
     return held;
   }
@@ -142,6 +148,10 @@ INSTANTIATE_TEST_SUITE_P(
         OwnershipCase{"particles", kParticles, L"", 4},
         OwnershipCase{"particles_edited", kParticles,
                       L"pfSetActionActive $Ev 1 false\npfAppendAction $Ev (pfOperator name:\"Mine\")\n", 4},
+        OwnershipCase{
+            "particles_wired", kParticles,
+            L"e = pfEvent name:\"MyEvent\"\npfAppendAction e (pfOperator name:\"MyOp\")\npfWireEvent $Src e\n", 4},
+        OwnershipCase{"particles_next_event", kMoreParticles, L"pfSetNextEvent $Age $Ev\n", 9},
         OwnershipCase{"more_particles", kMoreParticles, L"", 9},
         OwnershipCase{"rig_ik_target", L"catRig name:\"Bob\"\n", L"catCreateIKTarget $Bob \"LLeg\"\n", 14}),
     [](const ::testing::TestParamInfo<OwnershipCase>& info) { return std::string(info.param.name); });
