@@ -130,6 +130,11 @@ TEST_P(DuplicateOwnershipTest, EachReferenceOwnsItsOwnCopies) {
     Run(reload);
     ExpectEachOwnsItsOwn(particles, WStr(reload).ToUTF8().c_str());
   }
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  ExpectEachOwnsItsOwn(particles, "after save and open");
+  Run(L"Vantorel.ReloadVantorel #(1, 2)");
+  ExpectEachOwnsItsOwn(particles, "after a reload of the opened scene");
 }
 
 const wchar_t kParticles[] =
@@ -142,6 +147,11 @@ const wchar_t kMoreParticles[] =
     L"t = pfTest name:\"Age\"\npfAppendAction ev t\npfSetNextEvent t ev2\n"
     L"pfWireEvent src ev\npfWireEvent src ev2\nbox name:\"Box\"\n";
 
+// A third event wired to the source, which no test sends to in the file.
+const std::wstring kThirdEventScript =
+    std::wstring(kMoreParticles) + L"ev3 = pfEvent name:\"Ev3\"\npfWireEvent src ev3\n";
+const wchar_t* const kThirdEvent = kThirdEventScript.c_str();
+
 INSTANTIATE_TEST_SUITE_P(
     Content, DuplicateOwnershipTest,
     ::testing::Values(
@@ -151,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         OwnershipCase{
             "particles_wired", kParticles,
             L"e = pfEvent name:\"MyEvent\"\npfAppendAction e (pfOperator name:\"MyOp\")\npfWireEvent $Src e\n", 4},
-        OwnershipCase{"particles_next_event", kMoreParticles, L"pfSetNextEvent $Age $Ev\n", 9},
+        OwnershipCase{"particles_next_event", kThirdEvent, L"pfSetNextEvent $Age $Ev3\n", 10},
         OwnershipCase{"more_particles", kMoreParticles, L"", 9},
         OwnershipCase{"rig_ik_target", L"catRig name:\"Bob\"\n", L"catCreateIKTarget $Bob \"LLeg\"\n", 14}),
     [](const ::testing::TestParamInfo<OwnershipCase>& info) { return std::string(info.param.name); });
