@@ -4,13 +4,15 @@
 // are in the RefNode*.cpp files beside this one.
 #include "model/RefNode.h"
 
+#include "Modifier.h"
+
 #include "Control.h"
 #include "CreateInstance.h"
 #include "DerivedObject.h"
 #include "Interface.h"
 #include "LightObject.h"
-#include "MaxScript.h"
 #include "Modifier.h"
+#include "MaxScript.h"
 #include "NotifyCodes.h"
 #include "SuperClassIds.h"
 #include "core/ClassDescriptors.h"
