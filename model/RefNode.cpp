@@ -16,6 +16,7 @@
 #include "NotifyCodes.h"
 #include "SuperClassIds.h"
 #include "core/ClassDescriptors.h"
+#include "core/CopiedNodeReferences.h"
 #include "core/DependencySearch.h"
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyController.h"
@@ -263,7 +264,12 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     }
   }
   CloneModifierRecords(clone, remap);
-  if (IsOverridden(REFNODE_OBJ_SHARED) && Target) clone->ReplaceReference(0, Target);
+  if (IsOverridden(REFNODE_OBJ_SHARED) && Target) {
+    // The source's node until the clone is done; its copy then, when the
+    // same clone copied it (a duplicated reference owns its own node).
+    clone->ReplaceReference(0, Target);
+    PointAtCopiedNodes(remap, clone, 0, 1);
+  }
   return clone;
 }
 

@@ -17,6 +17,7 @@
 #include "SceneFile.h"
 #include "SuperClassIds.h"
 #include "core/ClassTests.h"
+#include "core/CopiedNodeReferences.h"
 #include "core/DependencySearch.h"
 #include "core/EmptyBaseObject.h"
 #include "core/NodePipeline.h"
@@ -479,11 +480,23 @@ RefResult RefAnimPFSource::NotifyRefChanged(const Interval&, RefTargetHandle hTa
 }
 
 void RefAnimPFSource::CollectOwnedNodes(INodeTab& nodes) {
-  for (const auto& a : tables_.added) {
-    if (!a->action) continue;
-    bool have = false;
-    for (int i = 0; i < nodes.Count() && !have; ++i) have = nodes[i] == a->action;
-    if (!have) nodes.Append(a->action);
+  auto add = [&nodes](INode* node) {
+    if (!node) return;
+    for (int i = 0; i < nodes.Count(); ++i)
+      if (nodes[i] == node) return;
+    nodes.Append(node);
+  };
+  for (const auto& a : tables_.added) add(a->action);
+  if (GetOperationPhase() != VT_PHASE_DUPLICATE) return;
+  // A copy of the reference wires its own copies of the user's events (with
+  // the user's actions in them) to its source: one event wired to both
+  // sources would be edited through either.
+  for (INode* event : addedConnections_) {
+    if (!event || GetRefNodeFromAnim(event)) continue;
+    add(event);
+    if (IPFActionList* list = ListOf(ObjectOf(event)))
+      for (int k = 0; k < list->NumActions(); ++k)
+        if (!GetRefNodeFromAnim(list->GetAction(k))) add(list->GetAction(k));
   }
 }
 
@@ -695,6 +708,9 @@ RefTargetHandle RefAnimPFSource::Clone(RemapDir& remap) {
   for (size_t i = 0; i < addedConnections_.size(); ++i)
     if (addedConnections_[i]) copy->ReplaceReference(2 + a + static_cast<int>(i), addedConnections_[i]);
   copy->deleted_ = CopyDeletedConnections(deleted_);
+  // The copies of the added actions and connections, when the same clone
+  // copied them (a duplicated reference fills its own lists).
+  PointAtCopiedNodes(remap, copy, 2);
   return copy;
 }
 

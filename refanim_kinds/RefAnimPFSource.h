@@ -45,6 +45,8 @@ class RefAnimPFSource : public RefAnim {
   void Override(Animatable* root) override;
   void PostOverride() override;
   int GetKind() override;
+  // The added actions; for a duplicate also the user's events wired to the
+  // source, with the user's actions in them.
   void CollectOwnedNodes(INodeTab& nodes) override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
   void PrintData() override;

@@ -5,6 +5,7 @@
 #include "PFInterfaces.h"
 #include "ParticleFlow.h"
 #include "SuperClassIds.h"
+#include "core/CopiedNodeReferences.h"
 #include "core/DependencySearch.h"
 #include "core/NodePipeline.h"
 #include "core/OperationState.h"
@@ -127,6 +128,8 @@ RefTargetHandle RefAnimPFTest::Clone(RemapDir& remap) {
   auto* copy = new RefAnimPFTest;
   BaseClone(this, copy, remap);
   if (nextEvent_) copy->ReplaceReference(2, nextEvent_);
+  // The copy of the next event, when the same clone copied it.
+  PointAtCopiedNodes(remap, copy, 2, 3);
   return copy;
 }
 

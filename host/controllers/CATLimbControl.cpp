@@ -2,6 +2,7 @@
 
 #include "CATFunctionInterface.h"
 #include "CreateInstance.h"
+#include "Hold.h"
 #include "INode.h"
 #include "Interface.h"
 #include "Object.h"
@@ -60,7 +61,19 @@ void CATLimbControl::SetReference(int i, RefTargetHandle rtarg) {
   if (i == kParamsRef) params_ = dynamic_cast<IParamBlock2*>(rtarg);
 }
 
-RefResult CATLimbControl::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) {
+RefResult CATLimbControl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
+                                           BOOL) {
+  // The IK target or up node is being deleted: the limb lets go of it
+  // while the node is still whole, through its block (undoable, and the
+  // block's change reaches the limb's dependents), so that what follows
+  // the limb learns that the node is gone. Undo and redo bring back the
+  // block's value themselves.
+  if (message == REFMSG_NODE_PRE_DELETE && params_ && hTarget == params_ && !theHold.Restoring() &&
+      !theHold.Redoing()) {
+    const ParamID id = params_->LastNotifyParamID();
+    if ((id == catlimb_ik_target || id == catlimb_up_node) && params_->GetINode(id))
+      params_->SetValue(id, 0, static_cast<INode*>(nullptr));
+  }
   return REF_SUCCEED;
 }
 

@@ -7,6 +7,8 @@
 // up node, footprints, arm or leg) and the CAT control interface (10: its
 // name). Creating an IK target or an up node makes a helper node at the
 // scene root; the change reaches the limb's dependents as REFMSG_CHANGE.
+// Deleting that node clears the limb's parameter (undoably) before the node
+// goes, which the limb's dependents hear as REFMSG_CHANGE as well.
 #pragma once
 
 #include <memory>

@@ -47,7 +47,7 @@ bool PFEventObject::RemoveAction(int index) {
 }
 
 void PFEventObject::ActivateAction(int index, int active) {
-  actions_.SetActive(this, index, active, REFMSG_PF_ACTION_ACTIVE);
+  actions_.SetActive(this, kFirstActionSlot, index, active, REFMSG_PF_ACTION_ACTIVE);
 }
 
 RefTargetHandle PFEventObject::Clone(RemapDir& remap) {

@@ -74,11 +74,13 @@ bool PFNodeList::Remove(ReferenceMaker* owner, int first, int at, RefMessage mes
   return true;
 }
 
-bool PFNodeList::SetActive(ReferenceMaker* owner, int at, int active, RefMessage message) {
+bool PFNodeList::SetActive(ReferenceMaker* owner, int first, int at, int active, RefMessage message) {
   if (!In(at)) return false;
   const int value = active ? 1 : 0;
   if (entries_[static_cast<size_t>(at)].active == value) return true;
-  Edit(owner, 0, message, [&] { entries_[static_cast<size_t>(at)].active = value; });
+  // The undo record puts the whole list back through the owner's slots, so
+  // it needs the list's real first slot even though the switch moves none.
+  Edit(owner, first, message, [&] { entries_[static_cast<size_t>(at)].active = value; });
   return true;
 }
 

@@ -39,7 +39,7 @@ class HOST_API PFNodeList {
   // restores the list and then tells owner's dependents message.
   bool Insert(ReferenceMaker* owner, int first, int at, INode* node, int active, RefMessage message);
   bool Remove(ReferenceMaker* owner, int first, int at, RefMessage message);
-  bool SetActive(ReferenceMaker* owner, int at, int active, RefMessage message);
+  bool SetActive(ReferenceMaker* owner, int first, int at, int active, RefMessage message);
 
   // Counts and states (chunk of its own); the nodes come back as the
   // owner's references. A damaged or too large count fails the load.

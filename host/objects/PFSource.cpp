@@ -40,7 +40,7 @@ bool PFSourceObject::InsertAction(INode* action, int index) {
 bool PFSourceObject::RemoveAction(int index) { return actions_.Remove(this, 0, index, REFMSG_PF_LIST_CHANGED); }
 
 void PFSourceObject::ActivateAction(int index, int active) {
-  actions_.SetActive(this, index, active, REFMSG_PF_ACTION_ACTIVE);
+  actions_.SetActive(this, 0, index, active, REFMSG_PF_ACTION_ACTIVE);
 }
 
 bool PFSourceObject::InsertActionList(INode* event, int index) {

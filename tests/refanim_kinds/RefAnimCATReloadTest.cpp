@@ -89,3 +89,40 @@ TEST_F(CATRigReloadTest, EveryReloadReappliesTheRig) {
 }
 
 }  // namespace
+
+namespace {
+
+struct DeletedHelperCase {
+  const char* name;
+  const wchar_t* deletion;  // the user's deletion, and what follows it
+  int left;                 // IK targets the reloads leave
+};
+void PrintTo(const DeletedHelperCase& c, std::ostream* os) { *os << c.name; }
+
+class CATDeletedHelperTest : public cattest::CATRigScene, public ::testing::WithParamInterface<DeletedHelperCase> {};
+
+// The user deletes the IK target made on a referenced limb: reloads leave
+// it deleted. An undone deletion leaves it there, once.
+TEST_P(CATDeletedHelperTest, ReloadsKeepTheUsersDeletion) {
+  SaveMaster();
+  Reference();
+  Run(L"catCreateIKTarget $Bob \"LLeg\"\ncatCreateUpNode $Bob \"RArm\"\n");
+  ASSERT_EQ(Count(L"LLeg_IKTarget"), 1);
+  Run(GetParam().deletion);
+  for (const MCHAR* reload : {L"ref.Reload()", L"Vantorel.ReloadVantorel #(1)"}) {
+    SCOPED_TRACE(WStr(reload).ToUTF8());
+    Run(reload);
+    EXPECT_EQ(Count(L"LLeg_IKTarget"), GetParam().left);
+    EXPECT_EQ(Count(L"RArm_UpNode"), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletions, CATDeletedHelperTest,
+    ::testing::Values(DeletedHelperCase{"deleted", L"delete $LLeg_IKTarget", 0},
+                      DeletedHelperCase{"deleted_undoable", L"undo on (delete $LLeg_IKTarget)", 0},
+                      DeletedHelperCase{"deletion_undone",
+                                        L"undo on (delete $LLeg_IKTarget)\nactionMan.executeAction 0 \"40015\"", 1}),
+    [](const ::testing::TestParamInfo<DeletedHelperCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

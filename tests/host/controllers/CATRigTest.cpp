@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../objects/MessageListener.h"
 #include "CATAnimLayer.h"
+#include "CATLimbControl.h"
 #include "CATMotionBranch.h"
 #include "CATMotionPreset.h"
+#include "DependentIterator.h"
 #include "Hold.h"
+#include "Interface.h"
 #include "ParamBlock2.h"
 #include "ScriptFixture.h"
 
@@ -112,6 +116,58 @@ TEST_F(CATRigTest, SavedRigOpensWithItsLayersHelpersAndPose) {
   EXPECT_EQ(Show(L"(catBonePos $BobRArm2).y"), WStr(L"4.0"));
   EXPECT_EQ(Show(L"(catFindPart $Bob \"Ribcage\").name"), WStr(L"BobRibcage"));
   EXPECT_EQ(Show(L"(catRigNodes $Bob).count"), WStr(L"13"));
+}
+
+struct LimbNodeCase {
+  const wchar_t* create;  // makes the helper node and answers it
+  const wchar_t* name;    // the node's name
+  bool ikTarget;          // the IK target, else the up node
+};
+
+// The limb whose block holds node.
+CATLimbControl* LimbOf(INode* node) {
+  DependentIterator it(node);
+  for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next())
+    if (auto* block = dynamic_cast<IParamBlock2*>(dep))
+      if (auto* limb = dynamic_cast<CATLimbControl*>(block->GetOwner())) return limb;
+  return nullptr;
+}
+
+// A user deletes the IK target or up node a limb made: the limb lets go of
+// it and tells its dependents, so that what follows the limb sees it gone;
+// undo and redo of the deletion keep the limb in step.
+TEST_F(CATRigTest, LimbAnnouncesTheDeletionOfItsHelperNode) {
+  const LimbNodeCase cases[] = {{L"catCreateIKTarget $Bob \"LLeg\"", L"LLeg_IKTarget", true},
+                                {L"catCreateUpNode $Bob \"RArm\"", L"RArm_UpNode", false}};
+  for (const LimbNodeCase& c : cases) {
+    SCOPED_TRACE(WStr(c.name).ToUTF8());
+    Run(c.create);
+    INode* node = GetCOREInterface()->GetINodeByName(c.name);
+    ASSERT_NE(node, nullptr);
+    CATLimbControl* limb = LimbOf(node);
+    ASSERT_NE(limb, nullptr);
+    auto held = [&] { return c.ikTarget ? limb->GetIKTarget() : limb->GetUpNode(); };
+    objtest::MessageListener listener(1, true);
+    listener.Watch(limb);
+    INode* seen = node;
+    listener.onHeard = [&](const objtest::MessageListener::Heard& h) {
+      if (h.msg == REFMSG_CHANGE) seen = held();
+    };
+    theHold.ClearBuffer();
+    Run(WStr(L"undo on (delete $") + c.name + L")");
+    EXPECT_EQ(listener.Count(REFMSG_CHANGE), 1);
+    EXPECT_EQ(seen, nullptr);
+    EXPECT_EQ(held(), nullptr);
+
+    Run(L"actionMan.executeAction 0 \"40015\"");
+    ASSERT_NE(held(), nullptr);
+    EXPECT_EQ(WStr(held()->GetName()), WStr(c.name));
+    EXPECT_EQ(GetCOREInterface()->GetINodeByName(c.name), held());
+    ASSERT_TRUE(theHold.Redo());
+    EXPECT_EQ(held(), nullptr);
+    EXPECT_EQ(GetCOREInterface()->GetINodeByName(c.name), nullptr);
+    listener.DeleteAllRefsFromMe();
+  }
 }
 
 }  // namespace

@@ -108,6 +108,36 @@ TEST_F(ParticleFlowScript, ListEditsUndoAndRedoWhole) {
             WStr(L"#(\"Mid\", 1, undefined)"));
 }
 
+// An on/off switch undone through the Edit menu gives back the list as it
+// was, in an event (whose actions follow its parameter block) and in a source.
+TEST_F(ParticleFlowScript, UndoingAnOnOffSwitchKeepsTheListWhole) {
+  Run(L"e = pfEvent name:\"Ev\"\n"
+      L"for n in #(\"Birth\", \"Speed\", \"Age\") do pfAppendAction e (pfOperator name:n)\n"
+      L"s = pfSource name:\"Src\"\n"
+      L"for n in #(\"Render\", \"Display\") do pfAppendAction s (pfOperator name:n)\n");
+  auto state = [] {
+    return std::wstring(
+        Show(L"#((pfGetAction $Ev 1).name, (pfGetAction $Ev 2).name, (pfGetAction $Ev 3).name, pfNumActions $Ev, "
+             L"pfIsActionActive $Ev 2, (pfGetAction $Src 1).name, (pfGetAction $Src 2).name, "
+             L"pfIsActionActive $Src 2)")
+            .data());
+  };
+  auto* event = dynamic_cast<PFEventObject*>(GetCOREInterface()->GetINodeByName(L"Ev")->GetObjectRef());
+  ASSERT_NE(event, nullptr);
+  const std::wstring whole = L"#(\"Birth\", \"Speed\", \"Age\", 3, true, \"Render\", \"Display\", true)";
+  const std::wstring switched = L"#(\"Birth\", \"Speed\", \"Age\", 3, false, \"Render\", \"Display\", false)";
+  ASSERT_EQ(state(), whole);
+  Run(L"undo on (pfSetActionActive $Ev 2 false)\nundo on (pfSetActionActive $Src 2 false)");
+  EXPECT_EQ(state(), switched);
+  Run(L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(state(), whole);
+  EXPECT_NE(event->GetParamBlock(0), nullptr);
+  ASSERT_TRUE(theHold.Redo());
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(state(), switched);
+  EXPECT_NE(event->GetParamBlock(0), nullptr);
+}
+
 struct ErrorCase {
   const wchar_t* script;
   const wchar_t* error;
