@@ -81,10 +81,9 @@ void RefAnimDataChannel::Override(Animatable* root) {
   }
   if (!TestFlag(REFANIM_MODIFIED)) {
     // The file's list is the one to follow: the record moves onto the
-    // modifier the reload brought, so the old one is let go and no second
-    // record is made for the new one.
+    // modifier the reload brought (capturing its operators), so the old one
+    // is let go and no second record is made for the new one.
     RefAnim::SetAnim(dynamic_cast<ReferenceTarget*>(found));
-    CollectOperators();
     FinishOverride(numbers);
     return;
   }
