@@ -126,6 +126,16 @@ void RefNode::ResetOverrides(int resetFlags) {
   if (resetFlags & REFNODE_RESET_TRANSFORM) {
     SetOverridden(REFNODE_OVR_OBJECT_OFFSET_TM, FALSE, TRUE);
     SetOverridden(REFNODE_OVR_SKIN_POSE, FALSE, TRUE);
+    SetOverridden(REFNODE_OVR_TM_LOCKS, FALSE, TRUE);
+    // These are found by comparing the node with the stored values when the
+    // reload collects. The node still shows the user's values, which would
+    // then read as a fresh edit and set the bits again: they become the
+    // stored values, so only an edit made after the reset counts.
+    if (Loaded) {
+      CaptureObjectOffset();
+      CaptureSkinPose();
+      CaptureTMLocks();
+    }
   }
   if (resetFlags & REFNODE_RESET_MATERIAL) {
     if (IsOverridden(REFNODE_OVR_MATERIAL) && Material) DeleteReference(MaterialRefIndex());

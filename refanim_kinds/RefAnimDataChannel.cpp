@@ -75,7 +75,19 @@ void RefAnimDataChannel::Override(Animatable* root) {
     RefAnim::Override(root);
     return;
   }
-  if (!TestFlag(REFANIM_MODIFIED) || found->ClassID() != recorded->ClassID() || found == recorded) return;
+  if (found == recorded) {
+    FinishOverride(numbers);
+    return;
+  }
+  if (!TestFlag(REFANIM_MODIFIED)) {
+    // The file's list is the one to follow: the record moves onto the
+    // modifier the reload brought (capturing its operators), so the old one
+    // is let go and no second record is made for the new one.
+    RefAnim::SetAnim(dynamic_cast<ReferenceTarget*>(found));
+    FinishOverride(numbers);
+    return;
+  }
+  if (found->ClassID() != recorded->ClassID()) return;
   auto* derived = static_cast<IDerivedObject*>(owner->GetInterface(I_DERIVEDOBJECT));
   auto* mod = dynamic_cast<Modifier*>(recorded);
   int index = subNum - 1;

@@ -2,7 +2,8 @@
 // operators are not recorded; a change of the list of operators (one added,
 // removed or put in another's place) makes the record Modified, and after a
 // reload the record puts the user's modifier back in place of the file's
-// at the same stack position.
+// at the same stack position; a record that is not Modified moves onto the
+// file's modifier instead, so each modifier has exactly one record.
 //
 // The record compares the list with the operators it last captured (plain
 // pointers, not references, not saved): captured when it binds a modifier,

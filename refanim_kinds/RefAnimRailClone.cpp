@@ -51,7 +51,12 @@ void RefAnimRailClone::ReleaseTempState() {
   if (!obj || obj->NumParamBlocks() <= kStyleBlock) return;
   IParamBlock2* pb = obj->GetParamBlock(kStyleBlock);
   if (!pb || pb->IDtoIndex(kStyleStateParam) < 0) return;
-  if (pb->GetInt(kStyleStateParam, 0, 0) != 0) pb->SetValue(kStyleStateParam, 0, 1, 0);
+  if (pb->GetInt(kStyleStateParam, 0, 0) == 0) return;
+  // The touch is the plug-in's own step: run as part of the save, so that
+  // neither this record nor the block's record takes it for the user's edit
+  // (the engine's post-save is already over when this callback runs).
+  OperationPhaseScope phase(VT_PHASE_POSTSAVE);
+  pb->SetValue(kStyleStateParam, 0, 1, 0);
 }
 
 WStr RefAnimRailClone::GetTypeName() {

@@ -179,6 +179,14 @@ bool SetOtherProperty(Animatable* anim, const WStr& name, const ScriptValue& val
   return SetParamProperty(anim, name, value);
 }
 
+// Every node a script reaches has the skin pose (root nodes are not
+// reachable).
+INodeSkinPose* SkinPoseOf(INode* node) {
+  auto* pose = dynamic_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE));
+  if (!pose) throw ScriptError(L"Runtime error", L"the node has no skin pose");
+  return pose;
+}
+
 }  // namespace
 
 INode* ScriptValueNode(const ScriptValue& v) {
@@ -214,6 +222,8 @@ bool CheckNodeProperty(const WStr& name, const ScriptValue& value) {
     ToBool(value);
   } else if (Is(name, L"wirecolor")) {
     ToWireColor(value);
+  } else if (Is(name, L"objectOffsetPos") || Is(name, L"skinPos")) {
+    ToScriptPoint3(value);
   } else {
     return CheckNodeSwitchProperty(name, value);
   }
@@ -246,6 +256,10 @@ bool GetNodeProperty(INode* node, const WStr& name, ScriptValue& out) {
     DWORD c = node->GetWireColor();
     out = ScriptValue::Color(static_cast<float>(c & 0xFF), static_cast<float>((c >> 8) & 0xFF),
                              static_cast<float>((c >> 16) & 0xFF));
+  } else if (Is(name, L"objectOffsetPos")) {
+    out = ScriptValue::Point3(node->GetObjOffsetPos());
+  } else if (Is(name, L"skinPos")) {
+    out = ScriptValue::Point3(SkinPoseOf(node)->SkinPos());
   } else if (Is(name, L"baseObject")) {
     out = ScriptValue::HostObject(BaseObjectOf(node));
   } else if (Is(name, L"modifiers")) {
@@ -294,6 +308,10 @@ bool SetNodeProperty(INode* node, const WStr& name, const ScriptValue& value) {
     node->Freeze(ToBool(value) ? TRUE : FALSE);
   } else if (Is(name, L"wirecolor")) {
     node->SetWireColor(ToWireColor(value));
+  } else if (Is(name, L"objectOffsetPos")) {
+    node->SetObjOffsetPos(ToScriptPoint3(value));
+  } else if (Is(name, L"skinPos")) {
+    SkinPoseOf(node)->SetSkinPos(ToScriptPoint3(value));
   } else {
     SetNodeSwitchProperty(node, name, value);
   }

@@ -10,6 +10,9 @@
 //   standardMaterial name:"Red" diffuse:(color 200 30 30)   (also standard)
 //   bend angle:30        a modifier (its parameters and name:)
 //   addModifier node mod puts mod on top of the node's modifier stack
+//   getTransformLockFlags node, setTransformLockFlags node #(1, 5) | #all | #none
+//                        the node's transform locks by number (1 to 9: move,
+//                        rotate, scale, each x y z)
 //   delete node          deletes a node or an array of nodes
 //   objects              every scene node, depth first in child order
 //   selection            the selected nodes, in the order they were selected
@@ -152,6 +155,42 @@ INode* NodeArg(const ScriptValue& v) {
   INode* node = ScriptValueNode(v);
   if (!node) CannotConvert(v, L"node");
   return node;
+}
+
+// The nine transform locks, numbered 1 to 9: move x, y, z, rotate x, y,
+// z, scale x, y, z.
+constexpr int kTransformLockCount = 9;
+constexpr int kLockAxes = 3;
+
+ScriptValue GetTransformLockFlagsFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  INode* node = NodeArg(call.args[0]);
+  std::vector<ScriptValue> on;
+  for (int k = 0; k < kTransformLockCount; ++k)
+    if (node->GetTransformLock(k / kLockAxes, k % kLockAxes)) on.push_back(ScriptValue::Integer(k + 1));
+  return ScriptValue::Array(std::move(on));
+}
+
+ScriptValue SetTransformLockFlagsFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  INode* node = NodeArg(call.args[0]);
+  const ScriptValue& which = call.args[1];
+  bool wanted[kTransformLockCount] = {};
+  if (which.kind() == K::Name && SameScriptName(which.Text(), L"all")) {
+    for (bool& w : wanted) w = true;
+  } else if (which.kind() == K::Array) {
+    for (const ScriptValue& e : which.Items()) {
+      if (e.kind() != K::Integer || e.AsInt() < 1 || e.AsInt() > kTransformLockCount)
+        CannotConvert(e, L"transform lock (1 to 9)");
+      wanted[e.AsInt() - 1] = true;
+    }
+  } else if (!(which.kind() == K::Name && SameScriptName(which.Text(), L"none"))) {
+    CannotConvert(which, L"Array");
+  }
+  for (int k = 0; k < kTransformLockCount; ++k)
+    if ((node->GetTransformLock(k / kLockAxes, k % kLockAxes) != FALSE) != wanted[k])
+      node->SetTransformLock(k / kLockAxes, k % kLockAxes, wanted[k] ? TRUE : FALSE);
+  return ScriptValue::Ok();
 }
 
 ScriptValue AddModifierFn(ScriptCall& call) {
@@ -338,6 +377,8 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"standard", MakeStandardMaterial);
   RegisterScriptFunction(L"bend", MakeBend);
   RegisterScriptFunction(L"addModifier", AddModifierFn);
+  RegisterScriptFunction(L"getTransformLockFlags", GetTransformLockFlagsFn);
+  RegisterScriptFunction(L"setTransformLockFlags", SetTransformLockFlagsFn);
   RegisterScriptFunction(L"delete", DeleteFn);
   RegisterScriptGlobal(L"objects", Objects);
   RegisterScriptGlobal(L"selection", Selection);

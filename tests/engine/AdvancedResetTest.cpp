@@ -1,6 +1,11 @@
 // Advanced reset from scripts: chosen kinds of overrides on chosen
 // references or nodes, followed by a reload of the references concerned.
 #include "engine/AdvancedReset.h"
+
+#include <cstdint>
+#include <string>
+
+#include "model/RefNode.h"
 #include "tests/engine/OperationsTestScene.h"
 
 namespace {
@@ -92,6 +97,70 @@ TEST_F(AdvancedResetTest, NodePathResetsOnlyTheGivenNodes) {
   EXPECT_EQ(Count(L"Lamp"), 1);
   EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
 }
+
+// Values the record finds by comparing the node with what it stored: a
+// reset of their category brings the file's values back, whether or not a
+// save collected the edit before, and the override stays off over further
+// reloads, saves and opens until the user edits again.
+struct ComparedValueCase {
+  const char* name;
+  const wchar_t* edit;
+  const wchar_t* value;  // an expression that shows the value
+  const wchar_t* fileValue;
+  const wchar_t* category;  // the reset's parameters
+  std::uint32_t bit;
+  bool savedFirst;
+};
+
+void PrintTo(const ComparedValueCase& c, std::ostream* os) { *os << c.name; }
+
+class ComparedValueResetTest : public AdvancedResetTest, public ::testing::WithParamInterface<ComparedValueCase> {
+ protected:
+  static RefNode* Crate() { return GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Crate")); }
+  static std::string Show(const WStr& expr) { return Run(WStr(L"(") + expr + L") as string").GetText().ToUTF8(); }
+};
+
+TEST_P(ComparedValueResetTest, ResetBringsTheFilesValueBackForGood) {
+  const ComparedValueCase& c = GetParam();
+  const WStr scene = FilePath("scene.max");
+  ASSERT_NE(Reference(SaveMaster()), nullptr);
+  Run(c.edit);
+  if (c.savedFirst) Run(WStr(L"saveMaxFile \"") + scene + L"\"");
+  const std::string edited = Show(c.value);
+  const std::string fileValue = WStr(c.fileValue).ToUTF8();
+  ASSERT_NE(edited, fileValue);
+  Run(WStr(L"Vantorel.AdvancedReset nodes:#($Crate) parameters:") + c.category);
+  EXPECT_EQ(Show(c.value), fileValue);
+  ASSERT_NE(Crate(), nullptr);
+  EXPECT_FALSE(Crate()->IsOverridden(c.bit));
+  Run(L"ref.Reload()");
+  EXPECT_EQ(Show(c.value), fileValue);
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\nref = $master");
+  EXPECT_EQ(Show(c.value), fileValue);
+  ASSERT_NE(Crate(), nullptr);
+  EXPECT_FALSE(Crate()->IsOverridden(c.bit));
+  // A new edit is the user's again.
+  Run(c.edit);
+  Run(L"ref.Reload()");
+  EXPECT_EQ(Show(c.value), edited);
+  EXPECT_TRUE(Crate()->IsOverridden(c.bit));
+}
+
+const ComparedValueCase kComparedValues[] = {
+    {"ObjectOffset", L"$Crate.objectOffsetPos = [1,2,3]", L"$Crate.objectOffsetPos", L"[0,0,0]", L"#(3)",
+     REFNODE_OVR_OBJECT_OFFSET_TM, false},
+    {"ObjectOffsetSaved", L"$Crate.objectOffsetPos = [1,2,3]", L"$Crate.objectOffsetPos", L"[0,0,0]", L"#(3)",
+     REFNODE_OVR_OBJECT_OFFSET_TM, true},
+    {"SkinPose", L"$Crate.skinPos = [4,5,6]", L"$Crate.skinPos", L"[0,0,0]", L"#(3)", REFNODE_OVR_SKIN_POSE, false},
+    {"SkinPoseSaved", L"$Crate.skinPos = [4,5,6]", L"$Crate.skinPos", L"[0,0,0]", L"#(3)", REFNODE_OVR_SKIN_POSE,
+     true},
+    {"TransformLocks", L"setTransformLockFlags $Crate #(1, 5)", L"getTransformLockFlags $Crate", L"#()", L"#(3)",
+     REFNODE_OVR_TM_LOCKS, false},
+    {"TransformLocksSaved", L"setTransformLockFlags $Crate #(1, 5)", L"getTransformLockFlags $Crate", L"#()", L"#(3)",
+     REFNODE_OVR_TM_LOCKS, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, ComparedValueResetTest, ::testing::ValuesIn(kComparedValues));
 
 TEST_F(AdvancedResetTest, EmptyListsOutOfRangePositionsAndOtherSelectionsDoNothing) {
   VantorelHelper* helper = EditedReference();

@@ -5,10 +5,13 @@
 // user edited them with the modifier open in the modify panel.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "MaxScript.h"
 #include "core/OperationState.h"
 #include "engine/OperationBracket.h"
 #include "model/RefNode.h"
+#include "refanim_kinds/RefAnimDataChannel.h"
 #include "tests/model/ModelTestScene.h"
 
 namespace {
@@ -73,6 +76,57 @@ TEST_F(ModifierChangeKindsTest, UntouchedOperatorListFollowsTheMasterAfterSaveAn
   EXPECT_EQ(Int(L"$Crate.modifiers[1].operators.count"), 2);
   EXPECT_FLOAT_EQ(Float(L"$Crate.height"), 30.0f);
 }
+
+// One record per Data Channel modifier of a persisted reference, bound to
+// the modifier the scene shows, over reloads before and after an open: an
+// untouched list follows the master, the user's list stays.
+struct PersistedListCase {
+  const char* name;
+  const wchar_t* edit;
+  bool modified;
+  int operatorsAtEnd;  // the master has 3 by then
+};
+
+void PrintTo(const PersistedListCase& c, std::ostream* os) { *os << c.name; }
+
+class PersistedOperatorListTest : public ModifierChangeKindsTest,
+                                  public ::testing::WithParamInterface<PersistedListCase> {
+ protected:
+  static std::vector<RefAnim*> Records() {
+    std::vector<RefAnim*> found;
+    if (RefNode* node = GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Crate")))
+      for (RefAnim* record : node->GetRefAnims())
+        if (record && record->ClassID() == REFANIM_DATACHANNEL_CLASS_ID) found.push_back(record);
+    return found;
+  }
+  static ReferenceTarget* Shown() { return dynamic_cast<ReferenceTarget*>(Run(L"$Crate.modifiers[1]").r); }
+};
+
+TEST_P(PersistedOperatorListTest, OneRecordBoundToTheShownModifier) {
+  const PersistedListCase& c = GetParam();
+  WriteMaster(DataChannelMaster(1, 10), true);
+  Reference();
+  Run(L"ref.PersistRef = true");
+  Run(c.edit);
+  for (int round = 0; round < 3; ++round) {
+    WriteMaster(DataChannelMaster(1 + round, 20 + round), false);
+    EXPECT_EQ(Int(L"ref.Reload()"), 1);
+    std::vector<RefAnim*> found = Records();
+    ASSERT_EQ(found.size(), 1u) << round;
+    EXPECT_EQ(found[0]->GetAnim(), Shown()) << round;
+    EXPECT_EQ(found[0]->TestFlag(REFANIM_MODIFIED) != FALSE, c.modified) << round;
+    if (round < 2) SaveAndOpen();
+  }
+  EXPECT_EQ(Int(L"$Crate.modifiers[1].operators.count"), c.operatorsAtEnd);
+  EXPECT_FLOAT_EQ(Float(L"$Crate.height"), 22.0f);
+}
+
+const PersistedListCase kPersistedLists[] = {
+    {"Untouched", L"", false, 3},
+    {"OneAddedByTheUser", L"dataChannelAddOperator $Crate.modifiers[1]", true, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, PersistedOperatorListTest, ::testing::ValuesIn(kPersistedLists));
 
 // ---- Linked XForm ----
 

@@ -98,6 +98,38 @@ TEST_F(ReloadScriptScene, SaveTouchesTheRailCloneStyleState) {
   }
 }
 
+// The touch after a save is the plug-in's own step, not the user's edit:
+// saved twice (the second save writes the touched value), the scene opens
+// with the master's new style state; a state the user set is still kept.
+struct StyleStateCase {
+  const char* label;
+  const wchar_t* edit;
+  const wchar_t* afterOpen;
+};
+
+const StyleStateCase kStyleStates[] = {
+    {"Untouched", L"", L"7"},
+    {"SetByUser", L"$Fence.styleState = 3", L"3"},
+};
+
+class StyleStateAfterSaveTest : public ReloadScriptScene, public ::testing::WithParamInterface<StyleStateCase> {};
+
+TEST_P(StyleStateAfterSaveTest, PostSaveTouchIsNotTheUsersEdit) {
+  const StyleStateCase& c = GetParam();
+  MakeMaster(WStr(kMaster) + L"$Fence.styleState = 5\n");
+  Reference();
+  Run(c.edit);
+  Run(WStr(L"saveMaxFile \"") + scene_ + L"\"\nsaveMaxFile \"" + scene_ + L"\"\n");
+  RewriteMaster(WStr(kNextMaster) + L"r.styleState = 7\n");
+  Run(WStr(L"resetMaxFile #noPrompt\nloadMaxFile \"") + scene_ + L"\"\n");
+  EXPECT_EQ(Show(L"$Fence.styleState"), WStr(c.afterOpen));
+  Reload();
+  EXPECT_EQ(Show(L"$Fence.styleState"), WStr(c.afterOpen));
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StyleStateAfterSaveTest, ::testing::ValuesIn(kStyleStates),
+                         [](const ::testing::TestParamInfo<StyleStateCase>& info) { return info.param.label; });
+
 // ---- the records on their own ----
 
 class ScatterRecordTest : public RecordScriptScene {
