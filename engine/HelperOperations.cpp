@@ -92,7 +92,7 @@ class PrefixOffScope {
 // fails, the failure is reported as a failed load would be and the
 // reference stays as it is (content, records, flags).
 bool CanReloadFrom(VantorelHelper* helper) {
-  if (!helper->IsLoaded() || !helper->GetParamInt(VH_ACTIVE)) return true;
+  if (!helper->GetParamInt(VH_ACTIVE)) return true;
   const WStr path = GetLoadFilePath(helper);
   if (path.Length() == 0 || GetCOREInterface()->CheckSceneFile(path.data())) return true;
   const MAXException error(host::LastSceneFileError(), 0);

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "SceneFile.h"
 #include "SceneFileFormat.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
@@ -110,7 +111,9 @@ TEST_P(UnreadableMasterReloadTest, ReferenceKeepsItsContentRecordsAndFlags) {
 
   // The content kept in the scene survives a save and an open.
   const WStr scene = FilePath("scene.max");
-  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  EXPECT_EQ(Run(WStr(L"saveMaxFile \"") + scene + L"\"").i, TRUE);
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Run(WStr(L"loadMaxFile \"") + scene + L"\"").i, TRUE) << host::LastSceneFileError().ToUTF8();
   EXPECT_EQ(Count(L"Crate"), 1);
   EXPECT_EQ(Count(L"MyLamp"), 1);
   EXPECT_EQ(Count(L"Lid"), 1);
