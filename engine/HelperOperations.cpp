@@ -2,6 +2,7 @@
 
 #include "Hold.h"
 #include "Interface.h"
+#include "SceneFile.h"
 #include "core/DependencySearch.h"
 #include "core/NodeCollections.h"
 #include "core/ErrorReport.h"
@@ -85,6 +86,21 @@ class PrefixOffScope {
   bool switched_ = false;
 };
 
+// A reload unloads before it merges: when the file cannot be read, the
+// unload would have thrown away content that, for a reference kept in the
+// scene, exists nowhere else. The file is read and checked first; when it
+// fails, the failure is reported as a failed load would be and the
+// reference stays as it is (content, records, flags).
+bool CanReloadFrom(VantorelHelper* helper) {
+  if (!helper->GetParamInt(VH_ACTIVE)) return true;
+  const WStr path = GetLoadFilePath(helper);
+  if (path.Length() == 0 || GetCOREInterface()->CheckSceneFile(path.data())) return true;
+  const MAXException error(host::LastSceneFileError(), 0);
+  ReportReferenceError(helper, WStr(L"Error Loading Reference\nThe reference keeps its content: its file cannot be read."),
+                       FALSE, FALSE, -1, &error);
+  return false;
+}
+
 }  // namespace
 
 int ReloadHelper(VantorelHelper* helper) { return helper ? helper->Reload() : 0; }
@@ -98,6 +114,10 @@ int MergeHelper(VantorelHelper* helper) { return helper ? helper->Merge() : 0; }
 int VantorelHelper::Reload() {
   const BOOL opened = !IsInOperation();
   if (opened) PreProcess();
+  if (!CanReloadFrom(this)) {
+    if (opened) PostProcess();
+    return 0;
+  }
   UnloadReference(this);
   const int result = LoadReference(this);
   if (result == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", kReloadPromptMilliseconds);

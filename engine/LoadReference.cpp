@@ -363,6 +363,12 @@ void AddMaterialsToScene(const Tab<Mtl*>& materials) {
 
 }  // namespace
 
+WStr GetLoadFilePath(VantorelHelper* helper) {
+  const bool forRender = IsRenderMode() || GetCOREInterface()->IsNetServer();
+  const bool useProxy = helper->GetParamInt(forRender ? VH_USE_PROXY_IN_RENDER : VH_USE_PROXY_IN_VIEWPORT) != 0;
+  return helper->GetParamString(useProxy ? VH_PROXY_FILE_NAME : VH_FILE_NAME);
+}
+
 void ClearUnkeptRefNodes(VantorelHelper* helper) {
   Tab<RefNode*>& records = helper->RefNodes();
   for (int i = records.Count() - 1; i >= 0; --i) {
@@ -432,9 +438,7 @@ int LoadReference(VantorelHelper* helper) {
     ClearUnkeptRefMaterials(helper);
     step = VT_STEP_LOAD_CLEANED;
 
-    const bool forRender = IsRenderMode() || ip->IsNetServer();
-    const bool useProxy = helper->GetParamInt(forRender ? VH_USE_PROXY_IN_RENDER : VH_USE_PROXY_IN_VIEWPORT) != 0;
-    const WStr path = helper->GetParamString(useProxy ? VH_PROXY_FILE_NAME : VH_FILE_NAME);
+    const WStr path = GetLoadFilePath(helper);
 
     std::unordered_set<ILayer*> layersBefore;
     if (ILayerManager* manager = ip->GetLayerManager()) {

@@ -31,6 +31,11 @@ constexpr int VT_STEP_LOAD_UNDO_CLEARED = 91;
 // merge brought nothing, or the load failed and was reported).
 int LoadReference(VantorelHelper* helper);
 
+// The file a load of the helper merges now: the proxy file when the proxy
+// is in use for the viewport (or, while rendering, for the render), else
+// the main file.
+WStr GetLoadFilePath(VantorelHelper* helper);
+
 // Drop the records that carry no override (the others wait for their
 // items); the tables keep the order of the records that stay.
 void ClearUnkeptRefNodes(VantorelHelper* helper);

@@ -1065,6 +1065,10 @@ void MergeScene(const WStr& path, const MergeOptions& options, INodeTab* mergedN
   BroadcastNotification(NOTIFY_MERGE_DONE);
 }
 
+// ================================================================ check
+
+void CheckSceneFile(const WStr& path) { ParseSceneFile(path); }
+
 // ================================================================ dump
 
 WStr DumpSceneFile(const WStr& path) {
@@ -1140,6 +1144,10 @@ BOOL Interface::MergeFromFile(const MCHAR* name, BOOL mergeAll, BOOL selMerged, 
     options.dupMtlAction = dupMtlAction;
     host::MergeScene(WStr(name), options, mergedNodes);
   });
+}
+
+BOOL Interface::CheckSceneFile(const MCHAR* name) {
+  return host::Answer([&] { host::CheckSceneFile(WStr(name)); });
 }
 
 BOOL Interface::SaveNodes(const INodeTab* nodes, const MCHAR* fname) {

@@ -66,6 +66,12 @@ HOST_API void OpenScene(const WStr& path);
 // nodes, parents before children, are appended to mergedNodes when given.
 HOST_API void MergeScene(const WStr& path, const MergeOptions& options = MergeOptions(), INodeTab* mergedNodes = nullptr);
 
+// Reads and checks the file as an open or a merge does before it builds
+// anything (structure, counts, classes, indices, hierarchy), and builds
+// nothing: what an open or merge of it would refuse at once is thrown with
+// the same text. Only the objects' own data is not tried.
+HOST_API void CheckSceneFile(const WStr& path);
+
 // TRUE while an open or merge runs (nesting depth > 0).
 HOST_API int SceneFileDepth();
 

@@ -8,7 +8,7 @@
 
 #include "ChunkStream.h"
 #include "MAXException.h"
-#include "RegularFile.h"
+#include "SceneFileReading.h"
 #include "SuperClassIds.h"
 
 namespace host {
@@ -16,15 +16,6 @@ namespace host {
 namespace {
 
 constexpr int kMaxChunkDepth = 256;
-
-[[noreturn]] void Fail(const WStr& path, const WStr& reason) {
-  WStr text;
-  text += L"Cannot read the scene file \"";
-  text += path;
-  text += L"\": ";
-  text += reason;
-  throw MAXException(text, 0);
-}
 
 WStr Fmt(const MCHAR* format, long long a = 0, long long b = 0) {
   WStr s;
@@ -34,14 +25,14 @@ WStr Fmt(const MCHAR* format, long long a = 0, long long b = 0) {
 
 class Parser {
  public:
-  Parser(ParsedSceneFile& f) : f_(f), r_(f.bytes.data(), 12, f.bytes.size()) {}
+  Parser(ParsedSceneFile& f) : f_(f), r_(f.bytes.data(), kSceneHeaderSize, f.bytes.size()) {}
 
   void Run();
 
  private:
   [[noreturn]] void Bad(const WStr& reason) {
-    if (r_.Damaged()) Fail(f_.path, WStr(L"the file is damaged or cut short (") + r_.Damage() + L")");
-    Fail(f_.path, reason);
+    if (r_.Damaged()) ThrowSceneFileError(f_.path, WStr(L"the file is damaged or cut short (") + r_.Damage() + L")");
+    ThrowSceneFileError(f_.path, reason);
   }
   void Open(const MCHAR* what) {
     IOResult res = r_.OpenChunk();
@@ -109,11 +100,8 @@ void Parser::CheckTree(std::size_t begin, std::size_t end, int depth) {
 
 void Parser::Run() {
   const auto& b = f_.bytes;
-  if (b.size() < 12 || std::memcmp(b.data(), kSceneMagic, sizeof kSceneMagic) != 0) Bad(L"not a scene file (wrong magic)");
-  std::uint32_t version = GetU32(b.data() + 8);
-  if (version != kSceneFormatVersion)
-    Bad(Fmt(L"format version %lld is not supported (this host reads version %lld)", version, kSceneFormatVersion));
-  CheckTree(12, b.size(), 0);
+  CheckSceneHeader(b.data(), b.size(), f_.path);
+  CheckTree(kSceneHeaderSize, b.size(), 0);
 
   bool classes = false, objects = false, scene = false, end = false;
   while (!end && r_.OpenChunk() == IO_OK) {
@@ -376,6 +364,24 @@ void Parser::CheckIndices() {
 
 }  // namespace
 
+void ThrowSceneFileError(const WStr& path, const WStr& reason) {
+  WStr text;
+  text += L"Cannot read the scene file \"";
+  text += path;
+  text += L"\": ";
+  text += reason;
+  throw MAXException(text, 0);
+}
+
+void CheckSceneHeader(const std::uint8_t* bytes, std::size_t n, const WStr& path) {
+  if (n < kSceneHeaderSize || std::memcmp(bytes, kSceneMagic, sizeof kSceneMagic) != 0)
+    ThrowSceneFileError(path, L"not a scene file (wrong magic)");
+  const std::uint32_t version = GetU32(bytes + sizeof kSceneMagic);
+  if (version != kSceneFormatVersion)
+    ThrowSceneFileError(path, Fmt(L"format version %lld is not supported (this host reads version %lld)", version,
+                                  kSceneFormatVersion));
+}
+
 bool ParsedSceneFile::IsNode(int index) const { return SuperClassOf(index) == BASENODE_CLASS_ID; }
 
 SClass_ID ParsedSceneFile::SuperClassOf(int index) const {
@@ -395,22 +401,6 @@ ParsedSceneFile ParseSceneBytes(std::vector<std::uint8_t> bytes, const WStr& pat
   return f;
 }
 
-ParsedSceneFile ParseSceneFile(const WStr& path) {
-  if (path.isNull()) Fail(path, L"no file name given");
-  std::vector<std::uint8_t> bytes;
-  switch (ReadRegularFile(path.ToUTF8(), kMaxSceneFileSize, bytes)) {
-    case FileReadResult::kRead:
-      break;
-    case FileReadResult::kMissing:
-      Fail(path, L"the file does not exist or cannot be read");
-    case FileReadResult::kNotRegular:
-      Fail(path, L"not a regular file (a folder, a device or a pipe)");
-    case FileReadResult::kTooLarge:
-      Fail(path, Fmt(L"the file is too large for a scene file (more than %lld bytes)", static_cast<long long>(kMaxSceneFileSize)));
-    case FileReadResult::kUnreadable:
-      Fail(path, L"the file cannot be read");
-  }
-  return ParseSceneBytes(std::move(bytes), path);
-}
+ParsedSceneFile ParseSceneFile(const WStr& path) { return ParseSceneBytes(ReadSceneFileBytes(path), path); }
 
 }  // namespace host

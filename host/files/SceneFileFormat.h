@@ -119,10 +119,17 @@ struct ParsedSceneFile {
   const WStr& ClassNameOf(int index) const;
 };
 
+// Throws MAXException "Cannot read the scene file "<path>": <reason>".
+[[noreturn]] void ThrowSceneFileError(const WStr& path, const WStr& reason);
+// Checks the magic and the format version at the start of a file (n bytes
+// of it at bytes); throws as ThrowSceneFileError.
+void CheckSceneHeader(const std::uint8_t* bytes, std::size_t n, const WStr& path);
+
 // Reads and checks a whole file: structure, counts, class directory (every
 // class must be known to this host), indices and the node hierarchy. Throws
 // MAXException with a text that names the file and the fault; builds
-// nothing.
+// nothing. ParseSceneFile reads the file as ReadSceneFileBytes does: only
+// what its sections account for, checked against its size first.
 ParsedSceneFile ParseSceneFile(const WStr& path);
 ParsedSceneFile ParseSceneBytes(std::vector<std::uint8_t> bytes, const WStr& path);
 

@@ -174,6 +174,9 @@ class HOST_API Interface {
   BOOL MergeFromFile(const MCHAR* name, BOOL mergeAll = FALSE, BOOL selMerged = FALSE, BOOL refresh = TRUE,
                      int dupAction = 1, Tab<MSTR*>* mrgList = nullptr, int dupMtlAction = 0, int reparentAction = 0,
                      BOOL includeFullGroup = FALSE, INodeTab* mergedNodes = nullptr, int reserved = 0);
+  // Whether an open or merge of the file would get past reading and
+  // checking it (see host::CheckSceneFile); builds nothing.
+  BOOL CheckSceneFile(const MCHAR* name);
   // Writes the nodes to a file (see host::SaveNodes).
   BOOL SaveNodes(const INodeTab* nodes, const MCHAR* fname);
 

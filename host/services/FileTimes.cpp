@@ -18,7 +18,9 @@ std::uint64_t UnixTimeToFileTime(std::int64_t seconds, long nanoseconds) {
 BOOL GetFileLastWriteTime(const MCHAR* path, std::uint64_t& fileTime) {
   fileTime = 0;
   if (!path || !*path) return FALSE;
-  int fd = ::open(WStr(path).ToUTF8().c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: opening a FIFO for reading would wait for a
+  // writer; its kind is then taken from the open file.
+  int fd = ::open(WStr(path).ToUTF8().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return FALSE;
   struct stat st {};
   const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);

@@ -5,6 +5,7 @@
 // open and for merge alike.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -236,6 +237,58 @@ TEST_F(HostileSceneFile, FileLargerThanTheFormatCanHoldIsRefusedUnread) {
   kept.ExpectRefused(WStr::FromUTF8(big), "too large", "huge");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   std::filesystem::remove(big);
+}
+
+// A file under the format's bound whose sections do not say what its bytes
+// are: refused from its section headers, before its bytes are read. A
+// section this host does not know is skipped without being read. Both
+// files are sparse, so only a reader that reads them whole is slow and
+// large.
+TEST_F(HostileSceneFile, SectionsAreCheckedAgainstTheSizeBeforeTheFileIsRead) {
+  constexpr off_t kBigFile = off_t{3} << 30;
+  constexpr std::uint64_t kUnknownSection = std::uint64_t{1} << 30;
+  constexpr USHORT kUnknownSectionId = 0x0700;
+  constexpr long kMostGrowthKiB = 64 * 1024;
+  const std::size_t endMark = goodBytes.size() - host::kChunkHeaderSize;
+  ASSERT_EQ(host::GetU16(goodBytes.data() + endMark), host::kChunkEnd);
+  // The good file, then zeros up to 3 GB.
+  const std::string trailing = host::TestTempFolder() + "/trailing.vtscene";
+  // The good file with a 1 GB section of an unknown kind before its end mark.
+  const std::string unknown = host::TestTempFolder() + "/unknown.vtscene";
+  {
+    int fd = open(trailing.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, goodBytes.data(), goodBytes.size()), static_cast<ssize_t>(goodBytes.size()));
+    ASSERT_EQ(ftruncate(fd, kBigFile), 0);
+    close(fd);
+    Bytes head(goodBytes.begin(), goodBytes.begin() + static_cast<std::ptrdiff_t>(endMark));
+    const std::size_t sectionAt = head.size();
+    head.resize(sectionAt + host::kChunkHeaderSize);
+    head[sectionAt] = static_cast<std::uint8_t>(kUnknownSectionId & 0xff);
+    head[sectionAt + 1] = static_cast<std::uint8_t>(kUnknownSectionId >> 8);
+    filetest::PutU32At(head, sectionAt + 2, static_cast<std::uint32_t>(kUnknownSection));
+    fd = open(unknown.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, head.data(), head.size()), static_cast<ssize_t>(head.size()));
+    const off_t tail = static_cast<off_t>(sectionAt + kUnknownSection);
+    ASSERT_EQ(pwrite(fd, goodBytes.data() + endMark, host::kChunkHeaderSize, tail),
+              static_cast<ssize_t>(host::kChunkHeaderSize));
+    close(fd);
+  }
+  auto peakKiB = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  const long peakBefore = peakKiB();
+  const auto start = std::chrono::steady_clock::now();
+  kept.ExpectRefused(WStr::FromUTF8(trailing), "damaged or cut short", "zeros after the end mark");
+  host::OpenScene(WStr::FromUTF8(unknown));
+  EXPECT_NE(ip->GetINodeByName(L"Bent"), nullptr) << "the file with an unknown section did not open";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_LT(peakKiB() - peakBefore, kMostGrowthKiB) << "a file was read whole";
+  std::filesystem::remove(trailing);
+  std::filesystem::remove(unknown);
 }
 
 // ---------------------------------------------------------------- repeated chunks

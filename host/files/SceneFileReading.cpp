@@ -1,0 +1,146 @@
+#include "SceneFileReading.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "ChunkStream.h"
+#include "SceneFileFormat.h"
+
+namespace host {
+
+namespace {
+
+// Section headers are read through a window of this size, so that a file
+// of many small sections costs few reads.
+constexpr std::size_t kHeaderWindow = std::size_t{1} << 16;
+
+WStr AtByte(const MCHAR* format, std::uint64_t pos) {
+  WStr s;
+  s.printf(format, static_cast<long long>(pos));
+  return s;
+}
+
+class SceneFileDescriptor {
+ public:
+  explicit SceneFileDescriptor(const WStr& path) : path_(path) {
+    // Opened without waiting: opening a FIFO for reading would wait for a
+    // writer. Its kind is then taken from the open file, not from the path.
+    fd_ = open(path.ToUTF8().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) Fail(L"the file does not exist or cannot be read");
+      Fail(L"the file cannot be read");
+    }
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) Fail(L"the file cannot be read");
+    if (!S_ISREG(st.st_mode)) Fail(L"not a regular file (a folder, a device or a pipe)");
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    if (size_ > kMaxSceneFileSize) {
+      WStr reason;
+      reason.printf(L"the file is too large for a scene file (more than %lld bytes)",
+                    static_cast<long long>(kMaxSceneFileSize));
+      Fail(reason);
+    }
+  }
+  ~SceneFileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SceneFileDescriptor(const SceneFileDescriptor&) = delete;
+  SceneFileDescriptor& operator=(const SceneFileDescriptor&) = delete;
+
+  std::uint64_t Size() const { return size_; }
+
+  [[noreturn]] void Fail(const WStr& reason) const { ThrowSceneFileError(path_, reason); }
+
+  // Reads n bytes at pos into out; a file that ends sooner changed while it
+  // was read.
+  void ReadAt(std::uint64_t pos, std::uint8_t* out, std::size_t n) const {
+    while (n > 0) {
+      const ssize_t got = pread(fd_, out, n, static_cast<off_t>(pos));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Fail(L"the file cannot be read");
+      if (got == 0) Fail(L"the file is damaged or cut short (it became shorter while it was read)");
+      out += got;
+      pos += static_cast<std::uint64_t>(got);
+      n -= static_cast<std::size_t>(got);
+    }
+  }
+
+  // The chunk header at pos, which lies wholly inside the file.
+  const std::uint8_t* HeaderAt(std::uint64_t pos) {
+    if (pos < windowAt_ || pos + kChunkHeaderSize > windowAt_ + window_.size()) {
+      window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kHeaderWindow, size_ - pos)));
+      windowAt_ = pos;
+      ReadAt(pos, window_.data(), window_.size());
+    }
+    return window_.data() + (pos - windowAt_);
+  }
+
+ private:
+  WStr path_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  std::vector<std::uint8_t> window_;
+  std::uint64_t windowAt_ = 0;
+};
+
+bool IsReadSection(USHORT id) {
+  return id == kChunkClasses || id == kChunkObjects || id == kChunkScene || id == kChunkEnd;
+}
+
+struct Section {
+  std::uint64_t pos;
+  std::uint64_t length;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path) {
+  if (path.isNull()) ThrowSceneFileError(path, L"no file name given");
+  SceneFileDescriptor file(path);
+  const std::uint64_t size = file.Size();
+
+  std::uint8_t header[kSceneHeaderSize] = {};
+  if (size >= kSceneHeaderSize) file.ReadAt(0, header, kSceneHeaderSize);
+  CheckSceneHeader(header, static_cast<std::size_t>(std::min<std::uint64_t>(size, kSceneHeaderSize)), path);
+
+  // Every top-level section must lie inside the file, and the end mark
+  // must end it. The walk stops at the end mark; a file without one ends
+  // where its last section does, and the parse names what is missing.
+  std::vector<Section> sections;
+  std::uint64_t total = kSceneHeaderSize;
+  bool ended = false;
+  for (std::uint64_t pos = kSceneHeaderSize; pos < size;) {
+    // After the end mark nothing may follow; what does is named as a
+    // damaged chunk when it is not even one.
+    if (size - pos < kChunkHeaderSize)
+      file.Fail(AtByte(L"the file is damaged or cut short (truncated chunk header at byte %lld)", pos));
+    const std::uint8_t* h = file.HeaderAt(pos);
+    const USHORT id = GetU16(h);
+    const std::uint64_t length = GetU32(h + 2) & kChunkMaxLength;
+    if (length < kChunkHeaderSize || length > size - pos)
+      file.Fail(AtByte(L"the file is damaged or cut short (chunk at byte %lld runs past its end)", pos));
+    if (ended) file.Fail(L"unexpected data after the end mark");
+    if (IsReadSection(id)) {
+      sections.push_back({pos, length});
+      total += length;
+    }
+    pos += length;
+    ended = id == kChunkEnd;
+  }
+
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(total));
+  std::memcpy(bytes.data(), header, kSceneHeaderSize);
+  std::size_t at = kSceneHeaderSize;
+  for (const Section& s : sections) {
+    file.ReadAt(s.pos, bytes.data() + at, static_cast<std::size_t>(s.length));
+    at += static_cast<std::size_t>(s.length);
+  }
+  return bytes;
+}
+
+}  // namespace host

@@ -1,0 +1,23 @@
+// Reading a scene file from disk. Only a regular file is read (a folder, a
+// device or a FIFO is refused without waiting for it). Before any section is
+// read, the header, the format version and the length of every top-level
+// section are checked against the file's size: a file whose sections do not
+// account for its size exactly (cut short, or followed by anything after its
+// end mark) is refused having read only its section headers. Then only the
+// sections this host reads are read; a section it does not know is skipped
+// without being read.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "WStr.h"
+
+namespace host {
+
+// The header and the sections this host reads, in file order, ready for
+// ParseSceneBytes. Throws MAXException with a text that names the file and
+// the fault.
+std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path);
+
+}  // namespace host
