@@ -12,6 +12,7 @@
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "core/ValueRestore.h"
 #include "model/RefBase.h"
 #include "model/RefPath.h"
 #include "refanim/ListCtrlRestore.h"
@@ -358,21 +359,24 @@ RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
   return REF_STOP;
 }
 
+// The active item, its name, the user's mark and the Modified flag all
+// change with undo: an undone choice leaves the record as if it had not
+// been made, so that the next reload keeps the file's active item.
 void RefAnimListCtrl::CheckActiveItem() {
   IListControl* list = ListOf(GetAnim());
   if (!list) return;
   const int active = list->GetActive();
   if (active == activeIndex_) return;
-  activeIndex_ = active;
+  SetValueWithUndo(activeIndex_, active);
   if (active < 0) {
-    activeName_ = WStr();
+    SetValueWithUndo(activeName_, WStr());
     return;
   }
   if (!theHold.Restoring() && !theHold.Redoing()) {
-    SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
-    activeSetByUser_ = 1;
+    if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+    SetValueWithUndo(activeSetByUser_, 1);
   }
-  activeName_ = list->GetName(active);
+  SetValueWithUndo(activeName_, list->GetName(active));
 }
 
 void RefAnimListCtrl::RecordNewName(int j, const WStr& old, const WStr& cur) {
@@ -491,9 +495,13 @@ void RefAnimListCtrl::TrackStructureChange() {
         int deletedBefore = 0;
         for (const DeletedCtrl& d : tables_.deleted) deletedBefore += d.index < e.index ? 1 : 0;
         added.index = e.index - deletedBefore;
+        // The reload puts each entry of one anchor in front of those of the
+        // same anchor placed before it, so the table holds them in reverse
+        // list order: the new item stands last before its file item, so its
+        // entry goes first among its anchor's.
         position = static_cast<int>(tables_.added.size());
         for (size_t k = 0; k < tables_.added.size(); ++k)
-          if (tables_.added[k].index < added.index) {
+          if (tables_.added[k].index <= added.index) {
             position = static_cast<int>(k);
             break;
           }

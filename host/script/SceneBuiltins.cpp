@@ -10,6 +10,8 @@
 //   standardMaterial name:"Red" diffuse:(color 200 30 30)   (also standard)
 //   bend angle:30        a modifier (its parameters and name:)
 //   addModifier node mod puts mod on top of the node's modifier stack
+//   getUserPropBuffer node, setUserPropBuffer node "text"
+//                        the node's user-defined property text
 //   delete node          deletes a node or an array of nodes
 //   objects              every scene node, depth first in child order
 //   selection            the selected nodes, in the order they were selected
@@ -160,6 +162,20 @@ ScriptValue AddModifierFn(ScriptCall& call) {
   auto* mod = dynamic_cast<Modifier*>(call.args[1].AsHostObject());
   if (!mod) CannotConvert(call.args[1], L"Modifier");
   GetCOREInterface()->AddModifier(*node, *mod, 0);
+  return ScriptValue::Ok();
+}
+
+ScriptValue GetUserPropBufferFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  MSTR buffer;
+  NodeArg(call.args[0])->GetUserPropBuffer(buffer);
+  return ScriptValue::String(buffer);
+}
+
+ScriptValue SetUserPropBufferFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  INode* node = NodeArg(call.args[0]);
+  node->SetUserPropBuffer(call.StringArg(1));
   return ScriptValue::Ok();
 }
 
@@ -338,6 +354,8 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"standard", MakeStandardMaterial);
   RegisterScriptFunction(L"bend", MakeBend);
   RegisterScriptFunction(L"addModifier", AddModifierFn);
+  RegisterScriptFunction(L"getUserPropBuffer", GetUserPropBufferFn);
+  RegisterScriptFunction(L"setUserPropBuffer", SetUserPropBufferFn);
   RegisterScriptFunction(L"delete", DeleteFn);
   RegisterScriptGlobal(L"objects", Objects);
   RegisterScriptGlobal(L"selection", Selection);
