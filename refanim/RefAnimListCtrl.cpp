@@ -421,6 +421,12 @@ void RefAnimListCtrl::TrackNameChange() {
   }
 }
 
+int RefAnimListCtrl::PlaceAmongKeptItems(int fileIndex) const {
+  int deletedBefore = 0;
+  for (const DeletedCtrl& d : tables_.deleted) deletedBefore += d.index < fileIndex ? 1 : 0;
+  return fileIndex - deletedBefore;
+}
+
 void RefAnimListCtrl::InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl) {
   entry.ctrl = nullptr;
   tables_.added.insert(tables_.added.begin() + position, std::move(entry));
@@ -492,9 +498,7 @@ void RefAnimListCtrl::TrackStructureChange() {
         // The anchor counts file items with the deleted ones taken out, as
         // the reload applies the deletions before the insertions; the
         // deletions recorded later lower it the same way.
-        int deletedBefore = 0;
-        for (const DeletedCtrl& d : tables_.deleted) deletedBefore += d.index < e.index ? 1 : 0;
-        added.index = e.index - deletedBefore;
+        added.index = PlaceAmongKeptItems(e.index);
         // The reload puts each entry of one anchor in front of those of the
         // same anchor placed before it, so the table holds them in reverse
         // list order: the new item stands last before its file item, so its
@@ -554,9 +558,12 @@ void RefAnimListCtrl::TrackStructureChange() {
       WStr fileName = e.name;
       if (e.renamedIndex >= 0 && e.renamedIndex < static_cast<int>(tables_.renamed.size()))
         fileName = tables_.renamed[static_cast<size_t>(e.renamedIndex)].name;
+      // Anchors are counted among the kept file items, so they are
+      // compared with the removed item's place there, not its file index.
+      const int place = PlaceAmongKeptItems(e.index);
       tables_.deleted.push_back(DeletedCtrl{fileName, e.index});
       for (AddedCtrl& added : tables_.added)
-        if (added.index > e.index) --added.index;
+        if (added.index > place) --added.index;
     }
     if (e.renamedIndex >= 0 && e.renamedIndex < static_cast<int>(tables_.renamed.size())) {
       const int ri = e.renamedIndex;

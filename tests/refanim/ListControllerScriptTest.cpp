@@ -44,15 +44,16 @@ class ListControllerScriptTest : public objectkinds::ObjectKindsScene {
 
 // Items inserted next to each other come back in the user's order, whichever
 // neighbour each was put next to: before a file item, before or between
-// the user's own items, or before an appended one.
-struct Insertion {
-  const wchar_t* name;
-  int at;  // 1-based position it is pasted at; 0 appends it
+// the user's own items, or before an appended one; and in their place among
+// the file items when the user deleted file items before or after.
+struct ListEdit {
+  const wchar_t* name;  // the inserted item's; null deletes the item at
+  int at;               // 1-based position it is pasted at; 0 appends it
 };
 
 struct InsertionCase {
   const char* what;
-  std::vector<Insertion> edits;
+  std::vector<ListEdit> edits;
   Names expected;
 };
 
@@ -65,7 +66,12 @@ TEST_P(ListInsertionOrderTest, InsertedItemsKeepTheUsersOrderOverReloadsAndOpen)
   const InsertionCase& c = GetParam();
   MakeMaster();
   WStr edits;
-  for (const Insertion& e : c.edits) edits = edits + (e.at > 0 ? InsertAt(e.name, e.at) : Append(e.name));
+  for (const ListEdit& e : c.edits) {
+    if (!e.name)
+      edits = edits + kList + L".deleteItem " + std::to_wstring(e.at).c_str() + L"\n";
+    else
+      edits = edits + (e.at > 0 ? InsertAt(e.name, e.at) : Append(e.name));
+  }
   Run(edits);
   ASSERT_EQ(ItemNames(), c.expected);
   Reload();
@@ -84,7 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
         InsertionCase{"SecondAfterTheFirst", {{L"X", 2}, {L"Y", 3}, {L"Z", 0}}, {"A", "X", "Y", "B", "C", "D", "Z"}},
         InsertionCase{"SecondBeforeTheFirst", {{L"X", 2}, {L"Y", 2}, {L"Z", 0}}, {"A", "Y", "X", "B", "C", "D", "Z"}},
         InsertionCase{"ThirdBetweenTwo", {{L"X", 2}, {L"Y", 3}, {L"W", 3}}, {"A", "X", "W", "Y", "B", "C", "D"}},
-        InsertionCase{"BeforeAnAppendedItem", {{L"Z", 0}, {L"V", 5}, {L"U", 6}}, {"A", "B", "C", "D", "V", "U", "Z"}}),
+        InsertionCase{"BeforeAnAppendedItem", {{L"Z", 0}, {L"V", 5}, {L"U", 6}}, {"A", "B", "C", "D", "V", "U", "Z"}},
+        InsertionCase{"BetweenDeletedFileItems", {{nullptr, 2}, {L"X", 3}, {nullptr, 2}}, {"A", "X", "D"}},
+        InsertionCase{"BeforeAFileItemThenItsNeighboursDeleted",
+                      {{L"X", 3}, {L"Y", 4}, {nullptr, 2}, {nullptr, 4}},
+                      {"A", "X", "Y", "D"}}),
     [](const ::testing::TestParamInfo<InsertionCase>& info) { return std::string(info.param.what); });
 
 // A chosen active item survives a reload; an undone choice does not come
