@@ -7,6 +7,7 @@
 #include "SuperClassIds.h"
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
+#include "core/ValueRestore.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
@@ -199,10 +200,16 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_PROPS_DISPLAY, FALSE);
       CaptureDisplay();
       return;
-    case REFMSG_VT_USER_PROPS_CHANGED:
+    case REFMSG_VT_USER_PROPS_CHANGED: {
+      // The text is kept with undo like the bit: after an undone edit the
+      // record holds the file's text again, so the next comparison finds
+      // no edit of the user's and later changes of the file show.
       SetWhenClear(REFNODE_OVR_PROPS_USER, TRUE);
-      CaptureUserProps();
+      MSTR buffer;
+      node->GetUserPropBuffer(buffer);
+      SetValueWithUndo(UserPropBuffer, buffer);
       return;
+    }
     case REFMSG_VT_BONE_PROPS_CHANGED:
       SetWhenClear(REFNODE_OVR_PROPS_BONE, TRUE);
       CaptureBone();

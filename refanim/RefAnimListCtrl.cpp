@@ -12,6 +12,7 @@
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "core/ValueRestore.h"
 #include "model/RefBase.h"
 #include "model/RefPath.h"
 #include "refanim/ListCtrlRestore.h"
@@ -358,21 +359,24 @@ RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
   return REF_STOP;
 }
 
+// The active item, its name, the user's mark and the Modified flag all
+// change with undo: an undone choice leaves the record as if it had not
+// been made, so that the next reload keeps the file's active item.
 void RefAnimListCtrl::CheckActiveItem() {
   IListControl* list = ListOf(GetAnim());
   if (!list) return;
   const int active = list->GetActive();
   if (active == activeIndex_) return;
-  activeIndex_ = active;
+  SetValueWithUndo(activeIndex_, active);
   if (active < 0) {
-    activeName_ = WStr();
+    SetValueWithUndo(activeName_, WStr());
     return;
   }
   if (!theHold.Restoring() && !theHold.Redoing()) {
-    SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
-    activeSetByUser_ = 1;
+    if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+    SetValueWithUndo(activeSetByUser_, 1);
   }
-  activeName_ = list->GetName(active);
+  SetValueWithUndo(activeName_, list->GetName(active));
 }
 
 void RefAnimListCtrl::RecordNewName(int j, const WStr& old, const WStr& cur) {
@@ -415,6 +419,12 @@ void RefAnimListCtrl::TrackNameChange() {
     SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
     RenamePathsBelow(j, old, cur);
   }
+}
+
+int RefAnimListCtrl::PlaceAmongKeptItems(int fileIndex) const {
+  int deletedBefore = 0;
+  for (const DeletedCtrl& d : tables_.deleted) deletedBefore += d.index < fileIndex ? 1 : 0;
+  return fileIndex - deletedBefore;
 }
 
 void RefAnimListCtrl::InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl) {
@@ -488,12 +498,14 @@ void RefAnimListCtrl::TrackStructureChange() {
         // The anchor counts file items with the deleted ones taken out, as
         // the reload applies the deletions before the insertions; the
         // deletions recorded later lower it the same way.
-        int deletedBefore = 0;
-        for (const DeletedCtrl& d : tables_.deleted) deletedBefore += d.index < e.index ? 1 : 0;
-        added.index = e.index - deletedBefore;
+        added.index = PlaceAmongKeptItems(e.index);
+        // The reload puts each entry of one anchor in front of those of the
+        // same anchor placed before it, so the table holds them in reverse
+        // list order: the new item stands last before its file item, so its
+        // entry goes first among its anchor's.
         position = static_cast<int>(tables_.added.size());
         for (size_t k = 0; k < tables_.added.size(); ++k)
-          if (tables_.added[k].index < added.index) {
+          if (tables_.added[k].index <= added.index) {
             position = static_cast<int>(k);
             break;
           }
@@ -546,9 +558,12 @@ void RefAnimListCtrl::TrackStructureChange() {
       WStr fileName = e.name;
       if (e.renamedIndex >= 0 && e.renamedIndex < static_cast<int>(tables_.renamed.size()))
         fileName = tables_.renamed[static_cast<size_t>(e.renamedIndex)].name;
+      // Anchors are counted among the kept file items, so they are
+      // compared with the removed item's place there, not its file index.
+      const int place = PlaceAmongKeptItems(e.index);
       tables_.deleted.push_back(DeletedCtrl{fileName, e.index});
       for (AddedCtrl& added : tables_.added)
-        if (added.index > e.index) --added.index;
+        if (added.index > place) --added.index;
     }
     if (e.renamedIndex >= 0 && e.renamedIndex < static_cast<int>(tables_.renamed.size())) {
       const int ri = e.renamedIndex;

@@ -74,6 +74,8 @@ class RefAnimListCtrl : public RefAnim {
   void RecordNewName(int j, const WStr& old, const WStr& cur);
   void RenamePathsBelow(int item, const WStr& oldName, const WStr& newName);
   void RenumberPathsBelow(int delta, int start, int before);
+  // A file item's index among the file items the user did not delete.
+  int PlaceAmongKeptItems(int fileIndex) const;
   void InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl);
   void DropAdded();
 

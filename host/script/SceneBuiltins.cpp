@@ -13,6 +13,8 @@
 //   getTransformLockFlags node, setTransformLockFlags node #(1, 5) | #all | #none
 //                        the node's transform locks by number (1 to 9: move,
 //                        rotate, scale, each x y z)
+//   getUserPropBuffer node, setUserPropBuffer node "text"
+//                        the node's user-defined property text
 //   delete node          deletes a node or an array of nodes
 //   objects              every scene node, depth first in child order
 //   selection            the selected nodes, in the order they were selected
@@ -202,6 +204,20 @@ ScriptValue AddModifierFn(ScriptCall& call) {
   return ScriptValue::Ok();
 }
 
+ScriptValue GetUserPropBufferFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  MSTR buffer;
+  NodeArg(call.args[0])->GetUserPropBuffer(buffer);
+  return ScriptValue::String(buffer);
+}
+
+ScriptValue SetUserPropBufferFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  INode* node = NodeArg(call.args[0]);
+  node->SetUserPropBuffer(call.StringArg(1));
+  return ScriptValue::Ok();
+}
+
 ScriptValue DeleteFn(ScriptCall& call) {
   call.RequireArgs(1);
   const ScriptValue& v = call.args[0];
@@ -379,6 +395,8 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"addModifier", AddModifierFn);
   RegisterScriptFunction(L"getTransformLockFlags", GetTransformLockFlagsFn);
   RegisterScriptFunction(L"setTransformLockFlags", SetTransformLockFlagsFn);
+  RegisterScriptFunction(L"getUserPropBuffer", GetUserPropBufferFn);
+  RegisterScriptFunction(L"setUserPropBuffer", SetUserPropBufferFn);
   RegisterScriptFunction(L"delete", DeleteFn);
   RegisterScriptGlobal(L"objects", Objects);
   RegisterScriptGlobal(L"selection", Selection);

@@ -100,6 +100,43 @@ TEST_F(EngineNotificationsTest, UsersNodeLinkedUnderAReferencedNodeComesBackUnde
   EXPECT_EQ(Count(L"Crate"), 1);
 }
 
+// An undone edit of the user properties is not the user's: the record is
+// left as before the edit, and the master's later text shows after reloads.
+// An edit made before the undone one stays the user's.
+struct UserTextCase {
+  const char* what;
+  const MCHAR* edits;  // script run before the undo
+  bool overridden;     // after the undo
+  const MCHAR* shown;  // after the master's change and a reload
+};
+
+void PrintTo(const UserTextCase& c, std::ostream* os) { *os << c.what; }
+
+class UndoneUserTextTest : public EngineNotificationsTest, public ::testing::WithParamInterface<UserTextCase> {};
+
+TEST_P(UndoneUserTextTest, UndoLeavesTheRecordAsBeforeTheEdit) {
+  const UserTextCase& c = GetParam();
+  Run(c.edits);
+  Run(L"undo on (setUserPropBuffer $Lamp \"mine=2\")\nactionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(RecordOf(L"Lamp")->IsOverridden(REFNODE_OVR_PROPS_USER) != 0, c.overridden);
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(RecordOf(L"Lamp")->IsOverridden(REFNODE_OVR_PROPS_USER) != 0, c.overridden);
+  // The master's author gives the lamp a text of its own.
+  Run(L"c = box name:\"Crate\" pos:[10,0,0]\nl = box name:\"Lid\" pos:[10,0,10] parent:c\n"
+      L"m = box name:\"Lamp\" pos:[0,-40,60]\nsetUserPropBuffer m \"note=master\"\n"
+      L"saveNodes #(c, l, m) " + Quoted(FilePath("master.max")) + L"\ndelete #(c, l, m)");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"getUserPropBuffer $Lamp").GetText().ToUTF8(), WStr(c.shown).ToUTF8());
+  EXPECT_EQ(Count(L"Lamp"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UndoneUserTextTest,
+    ::testing::Values(UserTextCase{"OnlyEdit", L"", false, L"note=master"},
+                      UserTextCase{"AfterAnEarlierEdit", L"undo on (setUserPropBuffer $Lamp \"mine=1\")", true,
+                                   L"mine=1"}),
+    [](const ::testing::TestParamInfo<UserTextCase>& info) { return std::string(info.param.what); });
+
 TEST_F(EngineNotificationsTest, SelectionSetKeepsItsReferencedNodeThroughAReload) {
   INodeTab members;
   members.Append(Node(L"Lamp"));

@@ -287,6 +287,26 @@ TEST_F(ListControllerKindTest, ActiveItemAndWeightsMarkTheRecord) {
   EXPECT_EQ(record->GetActiveSetByUser(), 1);
 }
 
+// Undo takes the choice of the active item back whole (index, name, the
+// user's mark and the Modified flag); redo makes it again.
+TEST_F(ListControllerKindTest, UndoAndRedoOfTheActiveItemTakeTheWholeChoice) {
+  RefAnimListCtrl* record = ReferenceListBox();
+  ASSERT_NE(record, nullptr);
+  Step([&] { list_->SetActive(2); });
+  ASSERT_EQ(record->GetActiveSetByUser(), 1);
+  theHold.Undo();
+  EXPECT_EQ(record->GetActiveIndex(), 0);
+  EXPECT_EQ(record->GetActiveName(), WStr(L"A"));
+  EXPECT_EQ(record->GetActiveSetByUser(), 0);
+  EXPECT_EQ(record->GetFlags(), 0);
+  theHold.Redo();
+  EXPECT_EQ(list_->GetActive(), 2);
+  EXPECT_EQ(record->GetActiveIndex(), 2);
+  EXPECT_EQ(record->GetActiveName(), WStr(L"C"));
+  EXPECT_EQ(record->GetActiveSetByUser(), 1);
+  EXPECT_EQ(record->GetFlags(), REFANIM_MODIFIED);
+}
+
 TEST_F(ListControllerKindTest, EditsDuringAnOperationChangeNothing) {
   RefAnimListCtrl* record = ReferenceListBox();
   ASSERT_NE(record, nullptr);

@@ -1,5 +1,6 @@
-// Node display, render and bone properties from scripts: each reads the
-// node's own value and writes it through the node, with the node's message.
+// Node display, render and bone properties and the user-defined property
+// text from scripts: each reads the node's own value and writes it through
+// the node, with the node's message.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,6 +63,21 @@ TEST_F(NodeSwitchScript, WrongKindOfValueIsAScriptError) {
   EXPECT_FALSE(Exec(L"$Box01.gbufferChannel = true").ok);
   EXPECT_FALSE(Exec(L"$Box01.visibility = \"x\"").ok);
   EXPECT_EQ(Show(L"$Box01.castShadows"), WStr(L"true"));
+}
+
+// The user-defined property text goes through the node: undoable, and
+// undo gives the text from before the edit back.
+TEST_F(NodeSwitchScript, UserPropertyTextIsReadWrittenAndUndone) {
+  Run(L"box name:\"Box01\"\nsetUserPropBuffer $Box01 \"weight=2\"");
+  MSTR buffer;
+  GetCOREInterface()->GetINodeByName(L"Box01")->GetUserPropBuffer(buffer);
+  EXPECT_EQ(buffer, WStr(L"weight=2"));
+  Run(L"undo on (setUserPropBuffer $Box01 \"weight=5\")");
+  EXPECT_EQ(Show(L"getUserPropBuffer $Box01"), WStr(L"weight=5"));
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(Show(L"getUserPropBuffer $Box01"), WStr(L"weight=2"));
+  EXPECT_FALSE(Exec(L"setUserPropBuffer $Box01 3").ok);
+  EXPECT_FALSE(Exec(L"getUserPropBuffer 3").ok);
 }
 
 }  // namespace
