@@ -83,6 +83,13 @@ void RefAnimIndepRefs::CollectRefs() {
     ReplaceReference(j + 1, r, FALSE);
     if (r->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID) {
       if (IsParamBlockOf(anim, r)) flags_[j] = 1;
+    } else if (r->SuperClassID() == BASENODE_CLASS_ID) {
+      // A node lives in the scene, never inside the animatable: a look-at's
+      // target moved by the user is not a change of the look-at, and a
+      // reload points the animatable at the reloaded node. Asking about
+      // other users of the node would make the answer depend on whether
+      // the node's own record exists yet, that is on the node order.
+      flags_[j] = 1;
     } else if (r->ClassID() == kAlwaysPrivateClassID) {
       continue;
     } else if (IsSubAnimOf(anim, r)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Interface.h"
 #include "Notify.h"
 #include "NotifyCodes.h"
 #include "SceneEvents.h"
@@ -13,12 +14,6 @@ namespace {
 IDerivedObject* AsStack(Object* obj) {
   if (!obj || obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) return nullptr;
   return static_cast<IDerivedObject*>(obj->GetInterface(I_DERIVEDOBJECT));
-}
-
-void Announce(INode& node) {
-  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
-  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-  QueueNodeEvent(NodeEventKind::ModelStructured, &node);
 }
 
 }  // namespace
@@ -50,7 +45,7 @@ void InsertNodeModifier(INode& node, IDerivedObject& level, Modifier& mod, int p
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
   level.AddModifier(&mod, mc, place);
   BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
-  Announce(node);
+  AnnounceStackEdit(node, &level);
 }
 
 BOOL DeleteNodeModifier(INode& node, Modifier* mod) {
@@ -63,7 +58,7 @@ BOOL DeleteNodeModifier(INode& node, Modifier* mod) {
   d->DeleteModifier(index);
   edit.mc = nullptr;
   BroadcastNotification(NOTIFY_POST_MODIFIER_DELETED, &edit);
-  Announce(node);
+  AnnounceStackEdit(node, d);
   return TRUE;
 }
 

@@ -3,7 +3,8 @@
 // the world-space one) at a chosen place, and a modifier taken out wherever
 // it sits. Each edit is announced as the host's own stack edits are: the
 // pre and post modifier notifications around it, then the node tells its
-// dependents REFMSG_OBREF_CHANGE and REFMSG_CHANGE (PART_ALL).
+// dependents REFMSG_OBREF_CHANGE and REFMSG_CHANGE (PART_ALL), and so does
+// every other node sharing the edited level (host::AnnounceStackEdit).
 #pragma once
 
 #include "DerivedObject.h"

@@ -108,6 +108,42 @@ class NodeNameRestore : public RestoreObj {
   WStr after_;
 };
 
+// Undo of a look-at pairing: the node goes back to its former target, and
+// a node the new target was paired with before gets it back; redo pairs
+// the node with the new target again.
+class NodeTargetRestore : public RestoreObj {
+ public:
+  NodeTargetRestore(INode* node, INode* before, INode* after, INode* afterFormerLookat)
+      : node_(node), before_(before), after_(after), afterFormerLookat_(afterFormerLookat) {}
+  void Restore(int) override {
+    INode* node = node_.Get();
+    if (!node) return;
+    node->SetTargetRaw(before_.Get());
+    INode* after = after_.Get();
+    if (INode* former = afterFormerLookat_.Get(); former && after) former->SetTargetRaw(after);
+  }
+  void Redo() override {
+    if (INode* node = node_.Get()) node->SetTargetRaw(after_.Get());
+  }
+  MSTR Description() override { return MSTR(L"Node Target"); }
+
+ private:
+  // A node the record names, found again by its handle (null: gone).
+  class Held {
+   public:
+    explicit Held(INode* node) : node_(node), handle_(node ? node->GetHandle() : 0) {}
+    INode* Get() const { return node_ && host::FindNodeByHandle(handle_) == node_ ? node_ : nullptr; }
+
+   private:
+    INode* node_;
+    ULONG handle_;
+  };
+  Held node_;
+  Held before_;
+  Held after_;
+  Held afterFormerLookat_;
+};
+
 // Undo of a link change: the child goes back to its former parent and
 // place; redo links it to the new parent again.
 class NodeLinkRestore : public RestoreObj {
@@ -496,6 +532,14 @@ INode* INode::GetRootOfScene() {
 BOOL INode::IsInScene() {
   INode* root = GetRootOfScene();
   return root && host::IsSceneRoot(root) ? TRUE : FALSE;
+}
+
+void INode::SetTarget(INode* target) {
+  if (target == this || target_ == target) return;
+  INode* before = target_;
+  INode* formerLookat = target && target->lookat_ != this ? target->lookat_ : nullptr;
+  SetTargetRaw(target);
+  if (theHold.Holding()) theHold.Put(new NodeTargetRestore(this, before, target, formerLookat));
 }
 
 void INode::SetTargetRaw(INode* target) {

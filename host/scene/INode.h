@@ -392,6 +392,9 @@ class HOST_API INode : public ReferenceTarget {
   // Look-at pairs: a camera or light node and its target node, deleted
   // together (Interface::BindToTarget makes a pair).
   INode* GetTarget() const { return target_; }
+  // Pairs this node with target (null: unpairs it); a node target was
+  // paired with loses it. Undoable while theHold holds.
+  void SetTarget(INode* target);
   INode* GetLookatNode() const { return lookat_; }
   BOOL IsTarget() const { return lookat_ ? TRUE : FALSE; }
 

@@ -280,7 +280,7 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
 
 void Interface::BindToTarget(INode* laNode, INode* targNode) {
   if (!laNode || !targNode || laNode == targNode) return;
-  laNode->SetTargetRaw(targNode);
+  laNode->SetTarget(targNode);
   if (Control* c = laNode->GetTMController()) c->SetTarget(targNode);
 }
 
@@ -376,6 +376,55 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
   return true;
 }
 
+namespace host {
+
+namespace {
+
+// The nodes of the scene other than edited whose pipeline holds level:
+// those that hold it as their object, and those that hold a derived
+// object standing on it, at any depth.
+std::vector<INode*> OtherNodesSharing(INode& edited, Object* level) {
+  std::vector<INode*> nodes;
+  std::vector<ReferenceTarget*> todo{level};
+  std::unordered_set<ReferenceTarget*> seen{level};
+  while (!todo.empty()) {
+    ReferenceTarget* below = todo.back();
+    todo.pop_back();
+    DependentIterator it(below);
+    while (ReferenceMaker* maker = it.Next()) {
+      if (auto* node = dynamic_cast<INode*>(maker)) {
+        if (node != &edited && node->GetObjOrWSMRef() == below && node->IsInScene() &&
+            std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+          nodes.push_back(node);
+      } else if (auto* above = dynamic_cast<IDerivedObject*>(maker)) {
+        if (above->GetObjRef() == below && seen.insert(above).second) todo.push_back(above);
+      }
+    }
+  }
+  return nodes;
+}
+
+void AnnounceNodeStack(INode& node) {
+  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
+  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  QueueNodeEvent(NodeEventKind::ModelStructured, &node);
+}
+
+}  // namespace
+
+void AnnounceStackEdit(INode& edited, Object* level) {
+  // The sharers are found before anyone hears of the edit: a handler may
+  // change the pipelines.
+  std::vector<INode*> others = level ? OtherNodesSharing(edited, level) : std::vector<INode*>();
+  std::vector<AnimHandle> handles;
+  for (INode* node : others) handles.push_back(Animatable::GetHandleByAnim(node));
+  AnnounceNodeStack(edited);
+  for (size_t i = 0; i < others.size(); ++i)
+    if (Animatable::GetAnimByHandle(handles[i]) == others[i]) AnnounceNodeStack(*others[i]);
+}
+
+}  // namespace host
+
 void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
   // The structure notices follow the node's announcement.
   host::StackEditScope stackEdit;
@@ -395,9 +444,7 @@ void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
   }
   d->AddModifier(&mod, nullptr, modIndex);
   BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
-  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
-  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-  host::QueueNodeEvent(host::NodeEventKind::ModelStructured, &node);
+  host::AnnounceStackEdit(node, d);
 }
 
 BOOL Interface::DeleteModifier(INode& node, int modIndex) {
@@ -410,9 +457,7 @@ BOOL Interface::DeleteModifier(INode& node, int modIndex) {
   d->DeleteModifier(modIndex);
   edit.mc = nullptr;
   BroadcastNotification(NOTIFY_POST_MODIFIER_DELETED, &edit);
-  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_OBREF_CHANGE);
-  node.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-  host::QueueNodeEvent(host::NodeEventKind::ModelStructured, &node);
+  host::AnnounceStackEdit(node, d);
   return TRUE;
 }
 

@@ -264,4 +264,11 @@ HOST_API INode* FindNodeByHandle(ULONG handle);
 // A node leaves the selection and the named selection sets (it is taken
 // out of the scene).
 HOST_API void ForgetNodeInScene(INode* node);
+// A modifier edit of level, a derived object of the edited node's
+// pipeline, changes the pipeline of every node whose pipeline holds that
+// level (instances share derived objects): each of them tells its
+// dependents REFMSG_OBREF_CHANGE and REFMSG_CHANGE (PART_ALL) and gets a
+// ModelStructured scene event, the edited node first, then the other
+// nodes of the scene that share it.
+HOST_API void AnnounceStackEdit(INode& edited, Object* level);
 }  // namespace host

@@ -1,8 +1,10 @@
 // The scene event manager: node events collected while the scene is
 // edited and handed to registered callbacks in batches. The host queues an
 // event for every node edit; a batch goes out only at a delivery point
-// (host::DeliverPendingNodeEvents), which the executable reaches after each
-// script and tests call when they want the callbacks to run. Each callback
+// (host::DeliverPendingNodeEvents): the end of each script the user runs
+// (host::RunScriptText / RunScriptFile, the executable's scripts; a run
+// nested in another waits for the outermost, a plug-in's own
+// ExecuteMAXScriptScript is none), and wherever tests call it. Each callback
 // gets only events queued after it registered.
 //
 // A batch per callback: CallbackBegin, then one call per event kind that

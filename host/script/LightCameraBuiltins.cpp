@@ -269,7 +269,7 @@ void SetTarget(INode* node, Object* obj, const ScriptValue& value) {
   if (value.kind() == K::Undefined) {
     INode* old = TargetOf(node);
     if (!old) return;
-    node->SetTargetRaw(nullptr);
+    node->SetTarget(nullptr);
     node->SetTMController(static_cast<Control*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID)));
     node->SetNodeTM(0, tm);
     TakeTargetedType(obj, false);

@@ -12,6 +12,7 @@
 #include "FunctionPublishing.h"
 #include "MAXException.h"
 #include "RegularFile.h"
+#include "SceneEvents.h"
 #include "script/ScriptBuiltins.h"
 #include "script/ScriptEvaluator.h"
 #include "script/ScriptFP.h"
@@ -81,12 +82,26 @@ bool Run(const WStr& text, const WStr& sourceName, host::ScriptValue& value, WSt
   return false;
 }
 
+// Script runs in progress, the outermost included (a plug-in may run a
+// script from inside the user's).
+int g_runDepth = 0;
+
 bool RunRecorded(const WStr& text, int source, BOOL quiet, BOOL logQuiet, const WStr& sourceName,
                  host::ScriptValue& value, WStr& error) {
   size_t number = AddRecord(text, source, quiet, logQuiet);
+  ++g_runDepth;
   bool ok = Run(text, sourceName, value, error);
+  --g_runDepth;
   FinishRecord(number, ok, error);
   return ok;
+}
+
+// A script the user ran is a command of its own: once it is over (done or
+// stopped by an error) the host is idle again, and the scene events its
+// edits queued go out. A run nested in another one waits for the
+// outermost; a plug-in's own runs are no user command.
+void AfterUserScript() {
+  if (g_runDepth == 0) host::DeliverPendingNodeEvents();
 }
 
 }  // namespace
@@ -154,7 +169,9 @@ bool RunScriptFile(const std::string& path, WStr& error) {
   WStr sourceName = WStr::FromUTF8(path);
   ScriptValue value;
   WStr scriptError;
-  if (RunRecorded(WStr::FromUTF8(bytes), 0, FALSE, TRUE, sourceName, value, scriptError)) return true;
+  const bool ok = RunRecorded(WStr::FromUTF8(bytes), 0, FALSE, TRUE, sourceName, value, scriptError);
+  AfterUserScript();
+  if (ok) return true;
   error = sourceName + L": " + scriptError;
   return false;
 }
@@ -163,7 +180,9 @@ bool RunScriptText(const WStr& text, WStr& error, const std::string& sourceName)
   ScriptValue value;
   WStr scriptError;
   WStr source = WStr::FromUTF8(sourceName);
-  if (RunRecorded(text, 0, FALSE, TRUE, source, value, scriptError)) return true;
+  const bool ok = RunRecorded(text, 0, FALSE, TRUE, source, value, scriptError);
+  AfterUserScript();
+  if (ok) return true;
   error = source + L": " + scriptError;
   return false;
 }

@@ -43,10 +43,12 @@ HOST_API WStr ListenerText();
 HOST_API void ClearListener();
 // Mirrors every listener write (the executable prints to standard output).
 HOST_API void SetListenerEcho(std::function<void(const WStr&)> echo);
-// Runs a script file; on failure answers false and sets error.
+// The user's scripts (the executable's): once one ends, done or stopped by
+// an error, the scene events its edits queued are delivered (unless it ran
+// inside another script). Each answers false and sets error on failure.
+// Runs a script file.
 HOST_API bool RunScriptFile(const std::string& path, WStr& error);
-// Runs text not through the plug-in path (user input of the executable);
-// on failure answers false and sets error.
+// Runs text not through the plug-in path (user input of the executable).
 HOST_API bool RunScriptText(const WStr& text, WStr& error, const std::string& sourceName = "<text>");
 // Drops every global variable the scripts set.
 HOST_API void ResetScriptGlobals();

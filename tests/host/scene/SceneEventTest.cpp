@@ -1,5 +1,11 @@
 // The selection, the scene event manager's batches and named selection
 // sets.
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "HostReset.h"
+#include "MaxScript.h"
 #include "NamedSelSets.h"
 #include "SceneTestUtil.h"
 
@@ -100,6 +106,40 @@ TEST_F(SceneEvents, EventsBeforeRegistrationAreNotDelivered) {
   EXPECT_EQ(log.calls, (std::vector<std::string>{"deleted", "end"}));
   EXPECT_EQ(Animatable::GetAnimByHandle(log.keys[0][0]), nullptr);  // the key finds nothing now
   GetISceneEventManager()->UnRegisterCallback(log.key);
+}
+
+// A script the user runs (the executable's -e texts and script files) is a
+// command of its own: its events go out when it ends, also when an error
+// stopped it after an edit. A plug-in's own script run is no such point.
+TEST_F(SceneEvents, EventsOfAUserScriptGoOutWhenItEnds) {
+  const std::string file = (std::filesystem::path(host::TestTempFolder()) / "rename.ms").string();
+  std::ofstream(file) << "$A.name = \"B\"\n";
+  struct Entry {
+    const char* name;
+    std::function<void()> run;
+    bool delivers;
+  };
+  const Entry entries[] = {
+      {"text", [] { WStr error; EXPECT_TRUE(host::RunScriptText(L"$A.name = \"B\"", error)); }, true},
+      {"file", [&] { WStr error; EXPECT_TRUE(host::RunScriptFile(file, error)); }, true},
+      {"text stopped by an error",
+       [] { WStr error; EXPECT_FALSE(host::RunScriptText(L"$A.name = \"B\"\nnoSuchFunction()", error)); }, true},
+      {"plug-in's run", [] { EXPECT_TRUE(ExecuteMAXScriptScript(L"$A.name = \"B\"")); }, false},
+  };
+  for (const Entry& e : entries) {
+    INode* a = MakeNode(L"A");
+    host::DeliverPendingNodeEvents();
+    EventLog log;
+    log.key = GetISceneEventManager()->RegisterCallback(&log);
+    e.run();
+    if (e.delivers) {
+      EXPECT_EQ(log.calls, (std::vector<std::string>{"name", "end"})) << e.name;
+    } else {
+      EXPECT_TRUE(log.calls.empty()) << e.name;
+    }
+    GetISceneEventManager()->UnRegisterCallback(log.key);
+    GetCOREInterface()->DeleteNode(a);
+  }
 }
 
 using NamedSets = HostFixture;

@@ -2,9 +2,12 @@
 // and on/off states, and copies of a node that share its pipeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DerivedObject.h"
 #include "Interface.h"
 #include "ModifierStack.h"
+#include "SceneEvents.h"
 #include "ScriptFixture.h"
 
 namespace {
@@ -87,5 +90,57 @@ TEST_F(ModifierScript, StackEditsAnnounceThePipelineBeforeTheStructure) {
   EXPECT_EQ(listener.heard.front(), REFMSG_OBREF_CHANGE);
   EXPECT_EQ(listener.heard.back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
 }
+
+// A modifier edit on a level that instances share changes each of their
+// pipelines: every node holding the level tells its dependents and gets a
+// scene event, not only the node the edit was made on. A level of one
+// node's own is announced by that node alone.
+class ModelEvents : public INodeEventCallback {
+ public:
+  void ModelStructured(NodeKeyTab& nodes) override {
+    for (NodeEventNamespace::NodeKey key : nodes) keys.push_back(key);
+  }
+  std::vector<NodeEventNamespace::NodeKey> keys;
+};
+
+struct SharedEditCase {
+  const char* name;
+  const wchar_t* edit;
+  bool boxHears, instanceHears, referenceHears;
+};
+void PrintTo(const SharedEditCase& c, std::ostream* os) { *os << c.name; }
+
+class SharedStackEditTest : public ScriptFixture, public ::testing::WithParamInterface<SharedEditCase> {};
+
+TEST_P(SharedStackEditTest, EveryNodeSharingTheEditedLevelAnnouncesIt) {
+  const SharedEditCase& c = GetParam();
+  Run(L"b = box name:\"Box01\"\naddModifier b (bend name:\"Low\")\n"
+      L"i = instance b\nr = reference b\naddModifier r (bend name:\"Own\")");
+  INode* nodes[3] = {GetCOREInterface()->GetINodeByName(L"Box01"), dynamic_cast<INode*>(Exec(L"i").result.r),
+                     dynamic_cast<INode*>(Exec(L"r").result.r)};
+  const bool expected[3] = {c.boxHears, c.instanceHears, c.referenceHears};
+  Listener listeners[3] = {Listener(nodes[0]), Listener(nodes[1]), Listener(nodes[2])};
+  host::DeliverPendingNodeEvents();
+  ModelEvents events;
+  const CallbackKey key = GetISceneEventManager()->RegisterCallback(&events);
+  Run(c.edit);
+  host::DeliverPendingNodeEvents();
+  GetISceneEventManager()->UnRegisterCallback(key);
+  for (int n = 0; n < 3; ++n) {
+    const auto& heard = listeners[n].heard;
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), REFMSG_OBREF_CHANGE) == 1, expected[n]) << n;
+    const NodeEventNamespace::NodeKey k = Animatable::GetHandleByAnim(nodes[n]);
+    EXPECT_EQ(std::count(events.keys.begin(), events.keys.end(), k) == 1, expected[n]) << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, SharedStackEditTest,
+    ::testing::Values(SharedEditCase{"AddOnTheSharedLevel", L"addModifier i (bend name:\"Top\")", true, true, true},
+                      SharedEditCase{"DeleteFromTheSharedLevel", L"deleteModifier b 1", true, true, true},
+                      SharedEditCase{"AddOnTheReferencesOwnLevel", L"addModifier r (bend name:\"Mine\")", false,
+                                     false, true},
+                      SharedEditCase{"DeleteFromTheReferencesOwnLevel", L"deleteModifier r 1", false, false, true}),
+    [](const ::testing::TestParamInfo<SharedEditCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

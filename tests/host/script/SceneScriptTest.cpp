@@ -480,3 +480,73 @@ TEST_F(SceneScript, WrongSelectArgumentLeavesTheSelectionAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pointing a camera at a target from a script and taking it back: undo
+// and redo put the look-at pairing back with the controller, so deleting
+// the camera afterwards takes along only the target it is paired with.
+struct TargetUndoCase {
+  const char* name;
+  const wchar_t* setup;   // before the undoable edit
+  const wchar_t* edit;    // run inside undo on
+  const wchar_t* before;  // "camera>target" pairs expected after the undo, ';'-separated
+  const wchar_t* after;   // the same after the redo
+};
+void PrintTo(const TargetUndoCase& c, std::ostream* os) { *os << c.name; }
+
+class TargetUndoTest : public SceneScript, public ::testing::WithParamInterface<TargetUndoCase> {
+ protected:
+  // The pairs of the scene's nodes named in pairs, as "camera>target;...".
+  WStr Pairs(const WStr& names) {
+    WStr text;
+    std::wstring all = names.data();
+    size_t at = 0;
+    while (at < all.size()) {
+      size_t end = all.find(L';', at);
+      if (end == std::wstring::npos) end = all.size();
+      std::wstring name = all.substr(at, end - at);
+      INode* node = ip->GetINodeByName(name.c_str());
+      INode* target = node ? node->GetTarget() : nullptr;
+      if (!text.isNull()) text += L";";
+      text += WStr(name.c_str()) + L">" + (target ? WStr(target->GetName()) : WStr(L"-"));
+      if (target && target->GetLookatNode() != node) text += L"(one-sided)";
+      at = end + 1;
+    }
+    return text;
+  }
+};
+
+TEST_P(TargetUndoTest, UndoAndRedoPutThePairingBack) {
+  const TargetUndoCase& c = GetParam();
+  Run(c.setup);
+  theHold.ClearBuffer();
+  Run(WStr(L"undo on (") + c.edit + L")");
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Pairs(L"A;B"), WStr(c.before));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Pairs(L"A;B"), WStr(c.after));
+  ASSERT_TRUE(theHold.Undo());
+  // Deleting a camera takes along only the target it is paired with.
+  const bool pairedWithB = std::wstring(c.before).find(L"B>T") != std::wstring::npos;
+  Run(L"delete $B");
+  EXPECT_EQ(ip->GetINodeByName(L"T") == nullptr, pairedWithB);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, TargetUndoTest,
+    ::testing::Values(
+        TargetUndoCase{"PairAFreeCamera",
+                       L"a = freeCamera name:\"A\"; b = freeCamera name:\"B\"; t = targetObject name:\"T\"",
+                       L"b.target = t", L"A>-;B>-", L"A>-;B>T"},
+        TargetUndoCase{"TakeAnotherCamerasTarget",
+                       L"a = freeCamera name:\"A\"; b = freeCamera name:\"B\"; t = targetObject name:\"T\"\n"
+                       L"a.target = t",
+                       L"b.target = t", L"A>T;B>-", L"A>-;B>T"},
+        TargetUndoCase{"FreeTheCamera",
+                       L"a = freeCamera name:\"A\"; b = freeCamera name:\"B\"; t = targetObject name:\"T\"\n"
+                       L"b.target = t; a.target = targetObject name:\"U\"",
+                       L"b.target = undefined", L"A>U;B>T", L"A>U;B>-"}),
+    [](const ::testing::TestParamInfo<TargetUndoCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
