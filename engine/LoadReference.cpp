@@ -531,10 +531,12 @@ int LoadReference(VantorelHelper* helper) {
 
       if (helper->GetParamInt(VH_USE_NAME_PREFIX)) {
         const WStr prefix = helper->GetHelperNodeName();
-        for (RefNode* record : helper->RefNodes())
-          if (record && record->GetTarget()) record->ApplyNamePrefix(prefix);
-        for (RefMaterial* record : helper->RefMaterials())
-          if (record && record->GetTarget()) record->ApplyNamePrefix(prefix);
+        ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+          if (record->GetTarget()) record->ApplyNamePrefix(prefix);
+        });
+        ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) {
+          if (record->GetTarget()) record->ApplyNamePrefix(prefix);
+        });
       }
       AddMaterialsToScene(mergedMaterials);
       step = VT_STEP_LOAD_MATERIALS_ADDED;

@@ -132,10 +132,10 @@ void PrintUnloadTimes(double collect, double remove, double total) {
 }  // namespace
 
 void RememberOverrides(VantorelHelper* helper) {
-  for (RefMaterial* record : helper->RefMaterials())
-    if (record) record->RememberOverrides();
-  for (RefNode* record : helper->RefNodes())
-    if (record) record->RememberOverrides();
+  // A record's Collect may adopt a node (TextPlus elements, CAT nodes): the
+  // new record is appended to the table being walked, and remembered too.
+  ForEachRecord(helper->RefMaterials(), [](RefMaterial* record) { record->RememberOverrides(); });
+  ForEachRecord(helper->RefNodes(), [](RefNode* record) { record->RememberOverrides(); });
   ApplyLayerPrefix(helper, helper->GetNamePrefix());
   helper->AdvanceCollectGeneration();
 }
@@ -227,9 +227,9 @@ int UnloadReference(VantorelHelper* helper) {
     INodeTab toDelete;
     INodeTab replaced;
     std::vector<Matrix3> replacedTransforms;
-    for (RefNode* record : helper->RefNodes()) {
-      INode* node = record ? record->GetNode() : nullptr;
-      if (!node) continue;
+    ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+      INode* node = record->GetNode();
+      if (!node) return;
       if (!record->IsObjectShared()) {
         toDelete.Append(node);
       } else if (!record->IsModifiersLocked()) {
@@ -244,20 +244,20 @@ int UnloadReference(VantorelHelper* helper) {
           toDelete.Append(node);
         }
       }
-    }
+    });
     step = VT_STEP_UNLOAD_LIGHTENED;
     watch.Check();
 
     // The user's own nodes linked under referenced nodes stay in the scene.
-    for (RefNode* record : helper->RefNodes()) {
-      INode* node = record ? record->GetNode() : nullptr;
-      if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
+    ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+      INode* node = record->GetNode();
+      if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) return;
       for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {
         INode* child = node->GetChildNode(i);
         RefNode* childRecord = GetRefNodeFromAnim(child);
         if (child && (!childRecord || childRecord->GetOwner() != helper)) child->Detach(0, FALSE);
       }
-    }
+    });
     for (int i = 0; i < replaced.Count(); ++i) MakeShellNode(replaced[i], replacedTransforms[static_cast<size_t>(i)]);
 
     step = VT_STEP_UNLOAD_LIGHTING;
