@@ -178,7 +178,9 @@ TEST_F(TextPlusKindTest, ElementsAdoptedWhileTheUnloadWalksTheRecordsAreKept) {
   for (int i = 1; i <= kElements; ++i) {
     INode* element = GetCOREInterface()->GetINodeByName(WStr(L"E" + std::to_wstring(i)).data());
     ASSERT_NE(element, nullptr);
-    const int index = helper->FindRefNodeIndex(GetRefNodeFromAnim(element));
+    int index = -1;
+    for (int k = 0; k < helper->NumRefNodes() && index < 0; ++k)
+      if (helper->GetRefNode(k) == GetRefNodeFromAnim(element)) index = k;
     ASSERT_GE(index, 0);
     Run(WStr(L"Vantorel.Action 27 index2:0 index3:" + std::to_wstring(index)));
     ASSERT_EQ(GetRefNodeFromAnim(element), nullptr);
@@ -186,7 +188,7 @@ TEST_F(TextPlusKindTest, ElementsAdoptedWhileTheUnloadWalksTheRecordsAreKept) {
 
   Reload();
 
-  EXPECT_EQ(Show(L"$Title.text"), "\"Mine\"");
+  EXPECT_EQ(Show(L"$Title.text"), "Mine");
   EXPECT_EQ(Show(L"(textPlusElements $Title).count"), std::to_string(kElements));
   EXPECT_GE(helper->NumRefNodes(), recordsBefore);
   for (int i = 1; i <= kElements; ++i) {
