@@ -1,44 +1,40 @@
-// Every setting goes through a script text run quietly with errors logged.
-// Keys and values are put into the text as escaped string literals, so a
-// value holding a quote or a backslash is stored exactly as given and can
-// never end the literal; for ordinary keys and folders the text reads the
-// same as with the characters pasted in.
+// Every setting is read and written through the host's INI service, never
+// by running script text: a user may define script functions of any name
+// (GetINISetting included), and such a function must not run in the middle
+// of a load or an unload that reads a setting. Values are stored exactly
+// as given; a value the INI file cannot hold as one line (a line break) is
+// not stored.
 #include "core/Settings.h"
 
 #include <climits>
+#include <cmath>
 #include <cwctype>
+#include <string>
 
-#include "FunctionPublishing.h"
-#include "core/ScriptRunner.h"
+#include "IniFile.h"
 #include "core/StringLoader.h"
 
 namespace {
 
 constexpr int kPrintTimesStringId = 133;  // "PrintTimes"
+const MCHAR* const kSection = L"Vantorel";
 const MCHAR* const kHideDuplicatedNamesWarningKey = L"HideDuplicatedNamesWarning";
+const MCHAR* const kMergeForNetworkRenderKey = L"MergeForNetworkRender";
 
 bool mustReadPrintTimes = true;
 int cachedPrintTimes = 0;
 
-WStr GetSettingScript(const WStr& key) {
-  return WStr(L"GetINISetting (getMAXIniFile()) \"Vantorel\" ") + ScriptStringLiteral(key) + L";";
-}
+WStr HostIniFile() { return WStr::FromUTF8(host::IniFilePath()); }
 
-WStr SetSettingScript(const WStr& key, const WStr& valueLiteral) {
-  return WStr(L"SetINISetting (getMAXIniFile()) \"Vantorel\" ") + ScriptStringLiteral(key) + L" " + valueLiteral + L";";
-}
-
-// A non-empty string result of the reading script, else false.
+// A non-empty stored value, else false.
 bool ReadSetting(const WStr& key, WStr& text) {
-  FPValue result;
-  WStr script = GetSettingScript(key);
-  if (!RunScript(script, TRUE, &result, TRUE)) return false;
-  if (FPBaseType(result.type) != TYPE_STRING && FPBaseType(result.type) != TYPE_TSTR) return false;
-  WStr value = result.GetText();
-  if (value.isNull()) return false;
+  WStr value = host::GetINISetting(HostIniFile(), kSection, key);
+  if (value.Length() == 0) return false;
   text = value;
   return true;
 }
+
+void WriteSetting(const WStr& key, const WStr& value) { host::SetINISetting(HostIniFile(), kSection, key, value); }
 
 // Base 10 from the start of the text: leading white space skipped, an
 // optional sign, then digits up to the first other character. Out-of-range
@@ -60,6 +56,38 @@ int ParseLeadingInt(const WStr& text) {
   return static_cast<int>(value);
 }
 
+// The whole text (blanks around it aside) as a number: digits with an
+// optional sign, fraction and exponent, cut toward zero to an int. False
+// for anything else and for a value past the int range.
+bool ParseWholeNumber(const WStr& text, int& value) {
+  const std::wstring& s = text.str();
+  size_t b = 0, e = s.size();
+  while (b < e && std::iswspace(static_cast<wint_t>(s[b]))) ++b;
+  while (e > b && std::iswspace(static_cast<wint_t>(s[e - 1]))) --e;
+  size_t p = b;
+  if (p < e && (s[p] == L'-' || s[p] == L'+')) ++p;
+  size_t digits = 0;
+  while (p < e && std::iswdigit(static_cast<wint_t>(s[p]))) ++p, ++digits;
+  if (p < e && s[p] == L'.') {
+    ++p;
+    while (p < e && std::iswdigit(static_cast<wint_t>(s[p]))) ++p, ++digits;
+  }
+  if (digits == 0) return false;
+  if (p < e && (s[p] == L'e' || s[p] == L'E')) {
+    ++p;
+    if (p < e && (s[p] == L'-' || s[p] == L'+')) ++p;
+    size_t exponentDigits = 0;
+    while (p < e && std::iswdigit(static_cast<wint_t>(s[p]))) ++p, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  if (p != e) return false;
+  const std::wstring number = s.substr(b, e - b);
+  const double d = std::trunc(std::wcstod(number.c_str(), nullptr));
+  if (!(d >= INT_MIN && d <= INT_MAX)) return false;
+  value = static_cast<int>(d);
+  return true;
+}
+
 WStr PrintTimesKey() {
   const MCHAR* text = GetString(kPrintTimesStringId);
   return WStr(text ? text : L"PrintTimes");
@@ -76,15 +104,9 @@ bool GetIniInt(const WStr& key, int& value) {
 
 bool GetIniString(const WStr& key, WStr& value) { return ReadSetting(key, value); }
 
-void SetIniInt(const WStr& key, int value) {
-  WStr number;
-  number.printf(L"\"%d\"", value);
-  RunScript(SetSettingScript(key, number), TRUE, nullptr, TRUE);
-}
+void SetIniInt(const WStr& key, int value) { WriteSetting(key, WStr(std::to_wstring(value))); }
 
-void SetIniString(const WStr& key, const WStr& value) {
-  RunScript(SetSettingScript(key, ScriptStringLiteral(value)), TRUE, nullptr, TRUE);
-}
+void SetIniString(const WStr& key, const WStr& value) { WriteSetting(key, value); }
 
 int GetPrintTimes() {
   if (!mustReadPrintTimes) return cachedPrintTimes;
@@ -120,17 +142,11 @@ BOOL GetShowDuplicatedNamesWarning() {
 void SetShowDuplicatedNamesWarning(BOOL show) { SetIniInt(kHideDuplicatedNamesWarningKey, show ? 0 : 1); }
 
 int ReadMergeForNetworkRender() {
-  FPValue result;
-  BOOL ok = RunScript(
-      L"VTMFNR=(GetINISetting (getMAXIniFile()) \"Vantorel\" \"MergeForNetworkRender\");"
-      L"if VTMFNR==\"\" then -1 else VTMFNR as integer",
-      TRUE, &result, TRUE);
-  if (!ok || FPBaseType(result.type) != TYPE_INT) return 0;
-  return result.i >= 0 ? result.i : 0;
+  WStr text;
+  if (!ReadSetting(kMergeForNetworkRenderKey, text)) return 0;
+  int value = 0;
+  if (!ParseWholeNumber(text, value)) return 0;
+  return value >= 0 ? value : 0;
 }
 
-void WriteMergeForNetworkRender(BOOL on) {
-  RunScript(on ? L"SetINISetting (getMAXIniFile()) \"Vantorel\" \"MergeForNetworkRender\" \"1\""
-               : L"SetINISetting (getMAXIniFile()) \"Vantorel\" \"MergeForNetworkRender\" \"0\"",
-            TRUE, nullptr, TRUE);
-}
+void WriteMergeForNetworkRender(BOOL on) { WriteSetting(kMergeForNetworkRenderKey, on ? L"1" : L"0"); }

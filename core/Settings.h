@@ -1,7 +1,8 @@
 // The plug-in's settings in section "Vantorel" of the host's INI file, read
-// and written by running the script functions GetINISetting and
-// SetINISetting. No operation reports a failure: a script error is logged by
-// the host, and a reader then sees the key as missing.
+// and written through the host's INI service (no script text runs, so no
+// script function a user defined can be called from here). No operation
+// reports a failure: a value that cannot be stored is left as it was, and a
+// file that cannot be read shows every key as missing.
 #pragma once
 
 #include "WStr.h"
@@ -27,7 +28,8 @@ void ForgetCachedPrintTimes();
 BOOL GetShowDuplicatedNamesWarning();
 void SetShowDuplicatedNamesWarning(BOOL show);
 
-// MergeForNetworkRender as a number of 0 or more; a missing key, a negative
-// number or a text that is no number reads as 0.
+// MergeForNetworkRender as a number of 0 or more (a fraction is cut toward
+// zero); a missing key, a negative number or a text that is not wholly a
+// number reads as 0.
 int ReadMergeForNetworkRender();
 void WriteMergeForNetworkRender(BOOL on);

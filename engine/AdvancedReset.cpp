@@ -53,11 +53,9 @@ BOOL AppendIfAbsent(Tab<VantorelHelper*>& list, VantorelHelper* helper) {
 }
 
 BOOL ResetHelperOverrides(VantorelHelper* helper, int flags) {
-  for (RefNode* record : helper->RefNodes())
-    if (record) record->ResetOverrides(flags);
+  ForEachRecord(helper->RefNodes(), [&](RefNode* record) { record->ResetOverrides(flags); });
   if (flags & REFNODE_RESET_MATERIAL)
-    for (RefMaterial* record : helper->RefMaterials())
-      if (record) record->ResetOverrides(flags);
+    ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) { record->ResetOverrides(flags); });
   if (flags & REFNODE_RESET_LAYER) {
     for (RenamedLayer* renamed : helper->RenamedLayers()) delete renamed;
     helper->RenamedLayers().ZeroCount();

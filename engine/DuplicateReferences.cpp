@@ -36,8 +36,7 @@ void AppendOnce(INodeTab& nodes, std::unordered_set<INode*>& listed, INode* node
 // Puts back what remembering the overrides and gathering the nodes took
 // away (placeholders for shared nodes, kept loaded flags).
 void RestoreRecordsAfterCopy(VantorelHelper* helper) {
-  for (RefNode* record : helper->RefNodes())
-    if (record) record->RestoreAfterSave();
+  ForEachRecord(helper->RefNodes(), [](RefNode* record) { record->RestoreAfterSave(); });
 }
 
 void ReleasePostDuplicateList() {
@@ -72,10 +71,8 @@ void DuplicateVantorel(const Tab<int>& indices) {
         if (!chosen) continue;
         AppendOnce(toClone, listed, node);
         INodeTab gathered;
-        for (RefNode* record : helper->RefNodes())
-          if (record) record->GatherNodes(gathered);
-        for (RefMaterial* record : helper->RefMaterials())
-          if (record) record->GatherRefAnimNodes(gathered);
+        ForEachRecord(helper->RefNodes(), [&](RefNode* record) { record->GatherNodes(gathered); });
+        ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) { record->GatherRefAnimNodes(gathered); });
         for (INode* n : gathered) AppendOnce(toClone, listed, n);
       }
       if (toClone.Count() > 0) {

@@ -23,7 +23,7 @@ void ReportReferenceError(VantorelHelper* helper, WStr message, BOOL unload, BOO
   WStr text = message;
   text += L"\n";
   try {
-    text += GetHelperSummary(helper);
+    text += helper ? GetHelperSummary(helper) : WStr(L"Unknown Reference Data");
   } catch (...) {
     text += L"Unknown Reference Data";
   }

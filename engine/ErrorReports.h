@@ -15,9 +15,10 @@ class VantorelHelper;
 WStr GetHelperSummary(VantorelHelper* helper);
 
 // message + "\n" + the summary ("Unknown Reference Data" when it cannot be
-// built), "\nLastOperation: " and the step's text when step is 0 or more,
-// "\n\n" and the exception's message when one is given. Sets the operation
-// phase to none, shows the "Reference Error" dialog (nothing in quiet
-// mode), then unloads the reference and closes the bracket when asked.
+// built, or when the helper is null because it was deleted),
+// "\nLastOperation: " and the step's text when step is 0 or more, "\n\n"
+// and the exception's message when one is given. Sets the operation phase
+// to none, shows the "Reference Error" dialog (nothing in quiet mode), then
+// unloads the reference and closes the bracket when asked.
 void ReportReferenceError(VantorelHelper* helper, WStr message, BOOL unload, BOOL closeBracket, int step,
                           const MAXException* exception);

@@ -9,6 +9,7 @@
 #include "core/OperationState.h"
 #include "core/StringTabUtils.h"
 #include "engine/ErrorReports.h"
+#include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
@@ -110,16 +111,23 @@ int ResetHelper(VantorelHelper* helper) { return helper ? helper->Reset() : 0; }
 int MergeHelper(VantorelHelper* helper) { return helper ? helper->Merge() : 0; }
 
 // A reload inside a running operation (the global interface's, a nested
-// load's) belongs to that operation's bracket.
+// load's) belongs to that operation's bracket. The bracket's broadcast and
+// the unload can lose the helper (deleted by code they called out to): no
+// member is touched after that.
 int VantorelHelper::Reload() {
+  const HelperWatch watch(this);
   const BOOL opened = !IsInOperation();
   if (opened) PreProcess();
-  if (!CanReloadFrom(this)) {
-    if (opened) PostProcess();
-    return 0;
+  int result = 0;
+  if (watch.Gone()) {
+    const HelperGoneError gone;
+    ReportReferenceError(nullptr, WStr(L"Error Reloading Reference"), FALSE, FALSE, -1, &gone);
+  } else if (!CanReloadFrom(this)) {
+    // The file it would merge cannot be read: the reference keeps its content.
+  } else {
+    UnloadReference(this);
+    if (!watch.Gone()) result = LoadReference(this);
   }
-  UnloadReference(this);
-  const int result = LoadReference(this);
   if (result == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", kReloadPromptMilliseconds);
   if (opened) PostProcess();
   return result;
@@ -128,28 +136,38 @@ int VantorelHelper::Reload() {
 int VantorelHelper::Unload() { return UnloadReference(this); }
 
 int VantorelHelper::Dismiss() {
+  const HelperWatch watch(this);
   const bool ownsBracket = !IsInOperation();
   const int savedPhase = GetOperationPhase();
   try {
     SetOperationPhase(VT_PHASE_DISMISS);
     if (ownsBracket) PreProcess();
+    // A helper deleted meanwhile took its records with it.
+    if (watch.Gone()) throw HelperGoneError();
     UnloadReference(this);
+    if (watch.Gone()) {
+      if (ownsBracket) PostProcess();
+      SetOperationPhase(savedPhase);
+      return FALSE;
+    }
     DropEverything(this);
     if (ownsBracket) PostProcess();
     SetOperationPhase(savedPhase);
     return TRUE;
   } catch (const MAXException& e) {
-    ReportReferenceError(this, WStr(L"Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1, &e);
+    ReportReferenceError(watch.Get(), WStr(L"Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1,
+                         &e);
   } catch (...) {
-    ReportReferenceError(this, WStr(L"Unknown Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1,
-                         nullptr);
+    ReportReferenceError(watch.Get(), WStr(L"Unknown Error Dismissing Reference"), FALSE,
+                         ownsBracket && IsInOperation(), -1, nullptr);
   }
   return FALSE;
 }
 
 int VantorelHelper::Reset() {
+  const HelperWatch watch(this);
   Dismiss();
-  return LoadReference(this);
+  return watch.Gone() ? 0 : LoadReference(this);
 }
 
 int VantorelHelper::Merge() {

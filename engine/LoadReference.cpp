@@ -21,6 +21,7 @@
 #include "core/WaitCursor.h"
 #include "engine/DuplicatedNames.h"
 #include "engine/ErrorReports.h"
+#include "engine/HelperWatch.h"
 #include "engine/HelperOperations.h"
 #include "engine/MergeReferenceFile.h"
 #include "engine/MergedLayer.h"
@@ -236,8 +237,10 @@ class HoldResume {
   bool resumed_ = false;
 };
 
-// Deletes the nodes still in the scene that no record of the helper holds;
-// quiet on failure (the load's failure is being reported already).
+// Deletes the nodes still in the scene that no record of the helper holds
+// (every one of them when the helper is null: it was deleted, and nothing
+// of its merge stays); quiet on failure (the load's failure is being
+// reported already).
 void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
   try {
     // One walk of the scene tells which listed nodes are still in it.
@@ -247,7 +250,7 @@ void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
     for (INode* node : nodes) {
       if (!inScene.count(node)) continue;
       RefNode* record = GetRefNodeFromAnim(node);
-      if (!record || record->GetOwner() != helper) doomed.Append(node);
+      if (!record || !helper || record->GetOwner() != helper) doomed.Append(node);
     }
     if (doomed.Count() > 0) GetCOREInterface()->DeleteNodes(doomed, false, true);
   } catch (...) {
@@ -409,7 +412,16 @@ void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, B
 int LoadReference(VantorelHelper* helper) {
   const BOOL wasInOperation = IsInOperation();
   if (!helper || helper->IsLoaded() || !helper->GetPBlock()) return 0;
+  // Every call out (broadcasts, the host's merge and deletions) may delete
+  // the helper: the load goes on only while the watch finds it.
+  const HelperWatch watch(helper);
   BroadcastNotification(NOTIFY_VT_LOAD_BEGIN, helper);
+  if (watch.Gone()) {
+    const HelperGoneError gone;
+    ReportReferenceError(nullptr, L"Error Loading Reference", FALSE, FALSE, -1, &gone);
+    BroadcastNotification(NOTIFY_VT_LOAD_END, nullptr);
+    return 0;
+  }
   if (!helper->GetParamInt(VH_ACTIVE)) {
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
     return 0;
@@ -420,7 +432,6 @@ int LoadReference(VantorelHelper* helper) {
   SetOperationPhase(VT_PHASE_LOAD);
   const bool openedBracket = !wasInOperation;
   if (openedBracket) PreProcess();
-  helper->SetNestedSwap(FALSE);
 
   TrackedNodes merged;
   TrackedNodes toDelete;
@@ -434,6 +445,8 @@ int LoadReference(VantorelHelper* helper) {
   LoadRegistrations registrations(merged, toDelete, layers);
   HoldResume hold;
   try {
+    watch.Check();
+    helper->SetNestedSwap(FALSE);
     ClearUnkeptRefNodes(helper);
     ClearUnkeptRefMaterials(helper);
     step = VT_STEP_LOAD_CLEANED;
@@ -451,6 +464,7 @@ int LoadReference(VantorelHelper* helper) {
     INodeTab mergedNodes;
     const int mergedFile = MergeReferenceFile(helper, path, mergedNodes);
     merged.Rebuild(mergedNodes);
+    watch.Check();
     if (mergedFile == 0) {
       helper->SetFileTime(0);
     } else {
@@ -473,6 +487,7 @@ int LoadReference(VantorelHelper* helper) {
         merged.Remove(mergedNodes[i]);
         MergeHelper(nested);
       }
+      watch.Check();
       hold.Resume();
 
       for (INode* node : merged.Nodes()) {
@@ -484,6 +499,7 @@ int LoadReference(VantorelHelper* helper) {
         layers.byNode.emplace(node, record);
       }
       step = VT_STEP_LOAD_LAYERS_COLLECTED;
+      watch.Check();
       for (int i = 0; i < layers.records.Count(); ++i) {
         MergedLayer* record = layers.records[i];
         ILayer* parent = record->layer->GetParentLayer();
@@ -494,10 +510,12 @@ int LoadReference(VantorelHelper* helper) {
       }
       registrations.BeginLayerHandlers();
       step = VT_STEP_LOAD_LAYER_PARENTS_COLLECTED;
+      watch.Check();
 
       helper->GetRefAnimQueue().ZeroCount();
       MonitorMaterials(helper, merged.Nodes(), mergedMaterials);
       step = VT_STEP_LOAD_MATERIALS_MONITORED;
+      watch.Check();
 
       std::unordered_set<std::wstring> deletedNames;
       for (WStr* name : helper->NodesToDelete())
@@ -516,20 +534,25 @@ int LoadReference(VantorelHelper* helper) {
         merged.Rebuild(keep);
       }
       step = VT_STEP_LOAD_NODES_TO_DELETE_COLLECTED;
+      watch.Check();
 
       registrations.BeginNodeHandlers();
       MonitorNodes(helper, merged, duplicate);
       step = VT_STEP_LOAD_NODES_MONITORED;
+      watch.Check();
 
       if (helper->GetParamInt(VH_USE_NAME_PREFIX)) {
         const WStr prefix = helper->GetHelperNodeName();
-        for (RefNode* record : helper->RefNodes())
-          if (record && record->GetTarget()) record->ApplyNamePrefix(prefix);
-        for (RefMaterial* record : helper->RefMaterials())
-          if (record && record->GetTarget()) record->ApplyNamePrefix(prefix);
+        ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+          if (record->GetTarget()) record->ApplyNamePrefix(prefix);
+        });
+        ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) {
+          if (record->GetTarget()) record->ApplyNamePrefix(prefix);
+        });
       }
       AddMaterialsToScene(mergedMaterials);
       step = VT_STEP_LOAD_MATERIALS_ADDED;
+      watch.Check();
 
       registrations.EndNodeHandlers();
       if (toDelete.Nodes().Count() > 0) {
@@ -537,6 +560,7 @@ int LoadReference(VantorelHelper* helper) {
         ip->DeleteNodes(doomed, true, true, false);
       }
       step = VT_STEP_LOAD_NODES_DELETED;
+      watch.Check();
 
       registrations.EndLayerHandlers();
       layers.DropDeletedNodes();
@@ -550,10 +574,13 @@ int LoadReference(VantorelHelper* helper) {
       hold.Restore();
       if (timing) initTime = SecondsSince(timer);
       step = VT_STEP_LOAD_PRELOADED;
+      watch.Check();
     }
     GetSystemSetting(SYSSET_CLEAR_UNDO);
     step = VT_STEP_LOAD_UNDO_CLEARED;
+    watch.Check();
     if (openedBracket) PostProcess();
+    watch.Check();
     if (brought) {
       helper->SetLoaded(TRUE);
       if (timing) PrintLoadTimes(mergeTime, initTime);
@@ -566,22 +593,28 @@ int LoadReference(VantorelHelper* helper) {
     hold.Restore();
     // A copy: the report's unload adds and deletes nodes the lists follow.
     const INodeTab mergedNow = merged.Nodes();
-    AbortLoad(helper, L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step, &e);
-    FinishFailedLoad(helper, INodeTab(toDelete.Nodes()));
-    // Listeners of the load broadcasts always see the pair, and the wait
-    // cursor does not outlive the load.
+    // A deleted helper is reported as such, whatever failed on the way.
+    const HelperGoneError gone;
+    const MAXException* cause = watch.Gone() ? &gone : &e;
+    AbortLoad(watch.Get(), L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step, cause);
+    FinishFailedLoad(watch.Get(), INodeTab(toDelete.Nodes()));
+    // Listeners of the load broadcasts always see the pair (with no helper
+    // when it was deleted), and the wait cursor does not outlive the load.
     ShowArrowCursor();
-    BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
+    BroadcastNotification(NOTIFY_VT_LOAD_END, watch.Get());
     return 0;
   } catch (...) {
     hold.Restore();
     const INodeTab mergedNow = merged.Nodes();
-    AbortLoad(helper, L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step, nullptr);
-    FinishFailedLoad(helper, INodeTab(toDelete.Nodes()));
+    const HelperGoneError gone;
+    AbortLoad(watch.Get(), L"Error Loading Reference", mergedNow, TRUE, openedBracket && IsInOperation(), step,
+              watch.Gone() ? &gone : nullptr);
+    FinishFailedLoad(watch.Get(), INodeTab(toDelete.Nodes()));
     ShowArrowCursor();
-    BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
+    BroadcastNotification(NOTIFY_VT_LOAD_END, watch.Get());
     return 0;
   }
-  if (duplicate && IsInteractive() && GetShowDuplicatedNamesWarning()) WarnDuplicatedNames(helper, merged.Nodes());
+  if (duplicate && IsInteractive() && watch.Get() && GetShowDuplicatedNamesWarning())
+    WarnDuplicatedNames(helper, merged.Nodes());
   return brought ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "core/ErrorReport.h"
 #include "core/ScriptRunner.h"
 #include "core/StringLoader.h"
+#include "engine/HelperWatch.h"
 #include "engine/LoadingStack.h"
 #include "engine/VantorelHelper.h"
 
@@ -73,7 +74,10 @@ void RemoveMarkerTree(INode* node, MergeProp* marker) {
 // What a merge changed before the host merge and must put back on every
 // path, in the order the successful path puts it back.
 struct MergeState {
-  VantorelHelper* helper = nullptr;
+  explicit MergeState(VantorelHelper* h) : helper(h) {}
+  // The host's merge reaches other code (its notifications), which may
+  // delete the helper; a deleted helper holds no library any more.
+  HelperWatch helper;
   bool pushed = false;
   bool optionSwitched = false;
   bool libraryHeld = false;
@@ -89,7 +93,7 @@ struct MergeState {
   void ReleaseLibrary() {
     if (!libraryHeld) return;
     libraryHeld = false;
-    helper->DeleteReference(kMergeLibrarySlot, FALSE);
+    if (VantorelHelper* live = helper.Get()) live->DeleteReference(kMergeLibrarySlot, FALSE);
   }
   void RefillLibrary() {
     MtlBaseLib* library = GetCOREInterface()->GetSceneMtls();
@@ -180,8 +184,7 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     }
   }
 
-  MergeState state;
-  state.helper = helper;
+  MergeState state(helper);
   int step = -1;
   try {
     stack.Append(new WStr(path));
@@ -215,6 +218,12 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
 
     CollectUnmarkedNodes(mergedNodes, &state.marker);
     state.marked = false;
+    if (state.helper.Gone()) {
+      // The reference is gone: nothing of its merge stays.
+      if (mergedNodes.Count() > 0) ip->DeleteNodes(mergedNodes, false, false, false);
+      mergedNodes.ZeroCount();
+      throw HelperGoneError();
+    }
     state.ReleaseLibrary();
 
     INode* helperRoot = helper->GetHelperSceneRoot();

@@ -232,8 +232,7 @@ void OnSelectionSetsChanged(void* /*param*/, NotifyInfo* /*info*/) {
   const int deleted = FindDeletedSelectionSet();
   if (deleted >= 0) {
     for (VantorelHelper* helper : GetAllHelpers())
-      for (RefNode* record : helper->RefNodes())
-        if (record) ReportSetDeleted(record, deleted);
+      ForEachRecord(helper->RefNodes(), [&](RefNode* record) { ReportSetDeleted(record, deleted); });
   }
   SnapshotSelectionSetNames();
 }

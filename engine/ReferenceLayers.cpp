@@ -157,10 +157,8 @@ class RenameScope {
 };
 
 void ApplyPrefixToRecords(VantorelHelper* helper, const WStr& prefix) {
-  for (RefNode* record : helper->RefNodes())
-    if (record) record->ApplyNamePrefix(prefix);
-  for (RefMaterial* record : helper->RefMaterials())
-    if (record) record->ApplyNamePrefix(prefix);
+  ForEachRecord(helper->RefNodes(), [&](RefNode* record) { record->ApplyNamePrefix(prefix); });
+  ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) { record->ApplyNamePrefix(prefix); });
 }
 
 }  // namespace

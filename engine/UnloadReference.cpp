@@ -22,6 +22,7 @@
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
 #include "engine/ErrorReports.h"
+#include "engine/HelperWatch.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/SceneSaveState.h"
@@ -131,10 +132,10 @@ void PrintUnloadTimes(double collect, double remove, double total) {
 }  // namespace
 
 void RememberOverrides(VantorelHelper* helper) {
-  for (RefMaterial* record : helper->RefMaterials())
-    if (record) record->RememberOverrides();
-  for (RefNode* record : helper->RefNodes())
-    if (record) record->RememberOverrides();
+  // A record's Collect may adopt a node (TextPlus elements, CAT nodes): the
+  // new record is appended to the table being walked, and remembered too.
+  ForEachRecord(helper->RefMaterials(), [](RefMaterial* record) { record->RememberOverrides(); });
+  ForEachRecord(helper->RefNodes(), [](RefNode* record) { record->RememberOverrides(); });
   ApplyLayerPrefix(helper, helper->GetNamePrefix());
   helper->AdvanceCollectGeneration();
 }
@@ -185,6 +186,9 @@ int UnloadReference(VantorelHelper* helper) {
   if (!helper) return 0;
   const BOOL wasInOperation = IsInOperation();
   const bool openedBracket = !wasInOperation;
+  // Every call out (broadcasts, the host's deletions) may delete the
+  // helper: the unload goes on only while the watch finds it.
+  const HelperWatch watch(helper);
   BroadcastNotification(NOTIFY_VT_UNLOAD_BEGIN, helper);
   ShowWaitCursor();
   const bool timing = GetPrintTimes() != 0;
@@ -201,10 +205,12 @@ int UnloadReference(VantorelHelper* helper) {
     if (openedBracket) PreProcess();
     GetSystemSetting(SYSSET_CLEAR_UNDO);
     step = VT_STEP_UNLOAD_UNDO_CLEARED;
+    watch.Check();
     SetOperationPhase(VT_PHASE_UNLOAD);
     helper->SetNestedSwap(FALSE);
     hold.Begin();
     step = VT_STEP_UNLOAD_HOLD_CHECKED;
+    watch.Check();
     // Lights and objects outside the reference that list a referenced node
     // (include/exclude lists, render elements and other node lists) lose
     // it with the deletion; the node's record notes them, so the next load
@@ -215,14 +221,15 @@ int UnloadReference(VantorelHelper* helper) {
     Clock::time_point timer = Clock::now();
     RememberOverrides(helper);
     step = VT_STEP_UNLOAD_REMEMBERED;
+    watch.Check();
     if (timing) collectTime = SecondsSince(timer);
 
     INodeTab toDelete;
     INodeTab replaced;
     std::vector<Matrix3> replacedTransforms;
-    for (RefNode* record : helper->RefNodes()) {
-      INode* node = record ? record->GetNode() : nullptr;
-      if (!node) continue;
+    ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+      INode* node = record->GetNode();
+      if (!node) return;
       if (!record->IsObjectShared()) {
         toDelete.Append(node);
       } else if (!record->IsModifiersLocked()) {
@@ -237,22 +244,24 @@ int UnloadReference(VantorelHelper* helper) {
           toDelete.Append(node);
         }
       }
-    }
+    });
     step = VT_STEP_UNLOAD_LIGHTENED;
+    watch.Check();
 
     // The user's own nodes linked under referenced nodes stay in the scene.
-    for (RefNode* record : helper->RefNodes()) {
-      INode* node = record ? record->GetNode() : nullptr;
-      if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
+    ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+      INode* node = record->GetNode();
+      if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) return;
       for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {
         INode* child = node->GetChildNode(i);
         RefNode* childRecord = GetRefNodeFromAnim(child);
         if (child && (!childRecord || childRecord->GetOwner() != helper)) child->Detach(0, FALSE);
       }
-    }
+    });
     for (int i = 0; i < replaced.Count(); ++i) MakeShellNode(replaced[i], replacedTransforms[static_cast<size_t>(i)]);
 
     step = VT_STEP_UNLOAD_LIGHTING;
+    watch.Check();
     timer = Clock::now();
     RegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = true;
@@ -261,37 +270,46 @@ int UnloadReference(VantorelHelper* helper) {
     UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = false;
     step = VT_STEP_UNLOAD_NODES_DELETED;
+    watch.Check();
     if (timing) deleteTime = SecondsSince(timer);
 
     for (int i = 0; i < shells.nodes.Count(); ++i)
       LightenNode(shells.nodes[i], shells.transforms[static_cast<size_t>(i)]);
     step = VT_STEP_UNLOAD_LIGHTING_NORMAL;
+    watch.Check();
 
     hold.Accept();
     GetSystemSetting(SYSSET_CLEAR_UNDO);
     step = VT_STEP_UNLOAD_UNDO_CLEARED;
     if (openedBracket) PostProcess();
+    watch.Check();
     helper->SetLoaded(FALSE);
     SetOperationPhase(savedPhase);
   } catch (const MAXException& e) {
     if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
-    // A failed unload leaves the helper unloaded, so that a load can follow.
-    helper->SetLoaded(FALSE);
-    ReportReferenceError(helper, L"Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step, &e);
+    // A failed unload leaves the helper unloaded, so that a load can
+    // follow; a deleted helper is reported as such, whatever failed.
+    VantorelHelper* live = watch.Get();
+    if (live) live->SetLoaded(FALSE);
+    const HelperGoneError gone;
+    ReportReferenceError(live, L"Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step,
+                         live ? &e : &gone);
     ShowArrowCursor();
-    BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
+    BroadcastNotification(NOTIFY_VT_UNLOAD_END, live);
     return 0;
   } catch (...) {
     if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
-    helper->SetLoaded(FALSE);
-    ReportReferenceError(helper, L"Unknown Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step,
-                         nullptr);
+    VantorelHelper* live = watch.Get();
+    if (live) live->SetLoaded(FALSE);
+    const HelperGoneError gone;
+    ReportReferenceError(live, L"Unknown Error Unloading Reference", FALSE, openedBracket && IsInOperation(), step,
+                         live ? nullptr : &gone);
     ShowArrowCursor();
-    BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
+    BroadcastNotification(NOTIFY_VT_UNLOAD_END, live);
     return 0;
   }
   if (timing) PrintUnloadTimes(collectTime, deleteTime, SecondsSince(totalStart));
   ShowArrowCursor();
-  BroadcastNotification(NOTIFY_VT_UNLOAD_END, helper);
+  BroadcastNotification(NOTIFY_VT_UNLOAD_END, watch.Get());
   return deleted;
 }

@@ -260,6 +260,18 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   std::unordered_map<RefNode*, int> refNodeIndex_;
 };
 
+// Calls work(record) for each record of one of the helper's tables, by
+// place, reading the count again at every step. A record's work may add
+// records to the same table (a Collect that adopts a node appends to the
+// RefNode table, whose storage may then move): no iterator or pointer into
+// the table is held across the call, and the records added are visited in
+// their turn.
+template <class Record, class Work>
+void ForEachRecord(Tab<Record*>& table, Work work) {
+  for (int i = 0; i < table.Count(); ++i)
+    if (Record* record = table[i]) work(record);
+}
+
 // Every live helper, in order of construction.
 Tab<VantorelHelper*>& GetAllHelpers();
 // The helpers the scene loader built that wait for the post-open reload

@@ -1,6 +1,7 @@
 #include "engine/VantorelInterface.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "Interface.h"
 #include "core/NameUtils.h"
@@ -13,7 +14,9 @@
 #include "engine/AboutDialog.h"
 #include "engine/AdvancedReset.h"
 #include "engine/DuplicateReferences.h"
+#include "engine/ErrorReports.h"
 #include "engine/HelperOperations.h"
+#include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
 #include "engine/ManagerRefresh.h"
 #include "engine/OperationBracket.h"
@@ -213,13 +216,33 @@ INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, B
                    BOOL proxyRender) {
   Interface* ip = GetCOREInterface();
   auto* helper = new VantorelHelper(FALSE);
+  // The node's creation and its layer change are broadcast; a handler may
+  // delete the new node (and with it the helper) before the load, and the
+  // load may lose them the same way (it reports that itself).
+  const HelperWatch watch(helper);
   WStr baseName = GetFileBaseName(fileName);
   INode* node = baseName.Length() > 0 ? ip->CreateObjectNode(helper, MakeUniqueHelperName(baseName).data())
                                       : ip->CreateObjectNode(helper);
+  const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
+  auto removed = [&] { return watch.Gone() || Animatable::GetAnimByHandle(nodeHandle) != node; };
+  auto reportRemoved = [] {
+    const HelperGoneError gone;
+    ReportReferenceError(nullptr, L"Error Adding Reference", FALSE, FALSE, -1, &gone);
+  };
+  if (removed()) {
+    reportRemoved();
+    RequestManagerRefresh();
+    return nullptr;
+  }
   node->Freeze(TRUE);
   ILayerManager* layers = ip->GetLayerManager();
   ILayer* current = layers ? layers->GetCurrentLayer() : nullptr;
   if (current && node->GetLayer() != current) current->AddToLayer(node);
+  if (removed()) {
+    reportRemoved();
+    RequestManagerRefresh();
+    return nullptr;
+  }
 
   helper->SetAccessorEnabled(FALSE);
   if (IParamBlock2* block = helper->GetPBlock()) {
@@ -230,6 +253,10 @@ INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, B
     block->SetValue(VH_USE_PROXY_IN_RENDER, 0, proxyRender ? 1 : 0);
   }
   if (load) LoadReference(helper);
+  if (removed()) {
+    RequestManagerRefresh();
+    return nullptr;
+  }
   helper->SetAccessorEnabled(TRUE);
   RequestManagerRefresh();
   return node;
@@ -275,11 +302,15 @@ void ForEachIndexedHelper(const Tab<int>& indices, int (*operation)(VantorelHelp
   if (indices.Count() == 0) return;
   INodeTab nodes = GetAllReferenceHelperNodes();
   if (nodes.Count() == 0) return;
+  // By handle: one helper's operation may delete other helpers' nodes.
+  std::vector<AnimHandle> handles;
+  for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
   const bool opened = !IsInOperation();
   if (opened) PreProcess();
   for (int index : indices) {
-    VantorelHelper* helper = GetHelperOfNode(HelperNodeAt(nodes, index));
-    if (helper) operation(helper);
+    if (index < 0 || index >= static_cast<int>(handles.size())) continue;
+    auto* node = static_cast<INode*>(Animatable::GetAnimByHandle(handles[static_cast<size_t>(index)]));
+    if (VantorelHelper* helper = GetHelperOfNode(node)) operation(helper);
   }
   if (opened) PostProcess();
 }

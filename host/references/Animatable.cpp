@@ -29,6 +29,7 @@ Animatable* LookupAnyAnim(AnimHandle h) {
   const auto& table = Registry().byHandle;
   return h < table.size() ? table[h] : nullptr;
 }
+AnimHandle AnimatablesCreated() { return Registry().byHandle.size(); }
 }  // namespace host
 
 // ---------------------------------------------------------------- property list

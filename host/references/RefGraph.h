@@ -106,5 +106,8 @@ class DeliveryScope {
 
 // Registry of live animatables (Animatable.cpp).
 Animatable* LookupAnyAnim(AnimHandle h);
+// The number of animatables created in the process so far (the handle the
+// next one gets).
+AnimHandle AnimatablesCreated();
 
 }  // namespace host

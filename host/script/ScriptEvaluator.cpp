@@ -741,6 +741,10 @@ VT_NOINLINE ScriptValue Evaluator::EvalDeclare(const Node& n) {
   return last;
 }
 
+void CountScriptWork(unsigned long long units) {
+  if (g_stepLimit != 0) g_steps += units;
+}
+
 }  // namespace host::script
 
 void host::SetScriptStepLimit(unsigned long long steps) { host::script::g_stepLimit = steps; }

@@ -21,6 +21,12 @@ namespace host::script {
 
 constexpr int kMaxEvalDepth = 1000;
 
+// Counts work done outside the evaluator (inside a published interface
+// call) against the user's interrupt: units more steps of the current
+// top-level run. The next expression evaluated ends the run with "Script
+// interrupted" once the run is past the limit.
+void CountScriptWork(unsigned long long units);
+
 class Evaluator {
  public:
   explicit Evaluator(std::shared_ptr<Program> program) : program_(std::move(program)) {}

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "RefGraph.h"
+#include "ScriptEvaluator.h"
 #include "ScriptHostObjects.h"
 
 namespace host::script {
@@ -243,9 +245,15 @@ WStr InterfaceName(FPInterface* fpi) {
   return d ? d->internal_name : WStr(L"?");
 }
 
+// A call is one step of the script; the objects it creates count as steps
+// of the run too (a reload that brings a thousand objects counts a
+// thousand), so the user's interrupt ends a loop of calls that do much work
+// as it ends a loop of scripted work.
 ScriptValue Dispatch(FPInterface* fpi, FunctionID fid, int declaredResult, FPParams& params, const WStr& what) {
   FPValue result;
+  const AnimHandle createdBefore = AnimatablesCreated();
   FPStatus status = fpi->Invoke(fid, 0, result, &params);
+  CountScriptWork(AnimatablesCreated() - createdBefore);
   if (status == FPS_NO_SUCH_FUNCTION) {
     WStr msg;
     msg.printf(L"%ls.%ls: the interface has no function %d", InterfaceName(fpi).data(), what.data(), fid);

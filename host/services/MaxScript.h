@@ -55,7 +55,9 @@ HOST_API void ResetScriptGlobals();
 // The user's interrupt, for programs that run scripts they did not write (a
 // fuzzer): a top-level run (with the runs nested in it) that evaluates more
 // than steps expressions ends with the script error "Script interrupted".
-// 0, the default, sets no limit.
+// The objects a published interface's call creates count as steps too, so
+// a loop of calls that each do much work (reloads) is interrupted as well;
+// a call itself always runs to its end. 0, the default, sets no limit.
 HOST_API void SetScriptStepLimit(unsigned long long steps);
 
 }  // namespace host

@@ -2,6 +2,8 @@
 // object's elements; the element nodes leave the object for a save and come
 // back after it; a reload moves the reloaded element nodes into the user's
 // object.
+#include <string>
+
 #include "INode.h"
 #include "Interface.h"
 #include "Notify.h"
@@ -153,6 +155,47 @@ TEST_F(TextPlusKindTest, APersistedReferenceKeepsTheUsersElementOverSaveAndOpen)
   EXPECT_EQ(loaded->GetElementCount(), 3);
   EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e.name"), "#(\"E1\", \"E2\", \"Mine\")");
   EXPECT_EQ(Show(L"$Title.elementMode"), "2");
+}
+
+}  // namespace
+namespace {
+
+// Element nodes without a record of their own (here their records were
+// dropped by the developer action that drops a RefNode record) are adopted
+// by the TextPlus record's collect while the reload's unload walks the
+// helper's RefNode table: the table grows, and moves, under the walk. Every
+// record is still remembered, the walk reads no freed storage, and the
+// reload keeps the user's text and the elements.
+TEST_F(TextPlusKindTest, ElementsAdoptedWhileTheUnloadWalksTheRecordsAreKept) {
+  constexpr int kElements = 40;
+  MakeMasterAndReference(L"t = textPlus name:\"Title\" text:\"Hi\" elementMode:2\n"
+                         L"for i = 1 to 40 do appendTextPlusElement t (box name:(\"E\" + i as string))\n");
+  Run(L"$Title.text = \"Mine\"\n"
+      L"SetINISetting (getMAXIniFile()) \"Vantorel\" \"DeveloperTestActions\" \"1\"");
+  auto* helper = dynamic_cast<VantorelHelper*>(GetCOREInterface()->GetINodeByName(L"master")->GetObjectRef());
+  ASSERT_NE(helper, nullptr);
+  const int recordsBefore = helper->NumRefNodes();
+  for (int i = 1; i <= kElements; ++i) {
+    INode* element = GetCOREInterface()->GetINodeByName(WStr(L"E" + std::to_wstring(i)).data());
+    ASSERT_NE(element, nullptr);
+    int index = -1;
+    for (int k = 0; k < helper->NumRefNodes() && index < 0; ++k)
+      if (helper->GetRefNode(k) == GetRefNodeFromAnim(element)) index = k;
+    ASSERT_GE(index, 0);
+    Run(WStr(L"Vantorel.Action 27 index2:0 index3:" + std::to_wstring(index)));
+    ASSERT_EQ(GetRefNodeFromAnim(element), nullptr);
+  }
+
+  Reload();
+
+  EXPECT_EQ(Show(L"$Title.text"), "Mine");
+  EXPECT_EQ(Show(L"(textPlusElements $Title).count"), std::to_string(kElements));
+  EXPECT_GE(helper->NumRefNodes(), recordsBefore);
+  for (int i = 1; i <= kElements; ++i) {
+    FPValue element = Run(WStr(L"(textPlusElements $Title)[" + std::to_wstring(i) + L"]"));
+    ASSERT_EQ(element.type, TYPE_INODE) << i;
+    EXPECT_NE(GetRefNodeFromAnim(element.n), nullptr) << i;
+  }
 }
 
 }  // namespace

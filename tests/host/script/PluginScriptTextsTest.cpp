@@ -1,5 +1,7 @@
 // The script texts the plug-in runs through ExecuteMAXScriptScript, each
 // run exactly as the plug-in builds it, with what the plug-in expects back.
+// The INI texts are the ones a user's script writes for the plug-in's
+// settings (the plug-in itself reads them through the host's INI service).
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,0 +1,34 @@
+// An operation's hold on the helper it works on, kept by the helper's
+// animatable handle. Between its steps an operation calls code it does not
+// control: host notifications reach every registered handler (other
+// plug-ins' too), and the host's merge and node deletions send them. Such
+// code may delete the helper. The watch answers whether the helper still
+// exists without touching it, so that the operation can stop, report and
+// put its own state back instead of reading freed memory.
+#pragma once
+
+#include "Animatable.h"
+#include "MAXException.h"
+
+class VantorelHelper;
+
+class HelperWatch {
+ public:
+  explicit HelperWatch(VantorelHelper* helper);
+  // The helper, or null once it was deleted (also while an undo record
+  // still keeps its memory).
+  VantorelHelper* Get() const;
+  bool Gone() const { return Get() == nullptr; }
+  // Throws HelperGoneError when the helper was deleted.
+  void Check() const;
+
+ private:
+  VantorelHelper* helper_;
+  AnimHandle handle_;
+};
+
+// The failure of an operation whose helper was deleted under it.
+class HelperGoneError : public MAXException {
+ public:
+  HelperGoneError();
+};
