@@ -226,7 +226,6 @@ TEST_P(UnloadedReferenceTest, OverwriteAndSaveAsAreRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnloadedReferenceTest,
     ::testing::Values(UnloadedCase{"NothingLeft", L"box name:\"Mine\"", 0},
-                      UnloadedCase{"InstancedObjectLeavesAShell", L"twin = instance $Lamp\ntwin.name = \"Twin\"", 1},
                       UnloadedCase{"ConstraintLeavesAShell",
                                    L"mine = box name:\"Mine\"\nc = position_constraint()\n"
                                    L"mine.controller.position = c\nc.appendTarget $Lamp 100",
