@@ -370,16 +370,9 @@ void ClearUnkeptRefNodes(VantorelHelper* helper) {
 void ClearUnkeptRefMaterials(VantorelHelper* helper) {
   Tab<RefMaterial*>& records = helper->RefMaterials();
   const int base = 2 + helper->RefNodes().Count();
-  // Materials of one name pair with their records by order: a record of a
-  // name that a kept record shares stays too, or the kept one would move
-  // up and take the first material of that name at the next load.
-  std::unordered_set<std::wstring> keptNames;
-  for (RefMaterial* record : records)
-    if (record && record->HasOverrides()) keptNames.insert(record->GetName().str());
   for (int i = records.Count() - 1; i >= 0; --i) {
     RefMaterial* record = records[i];
-    if (record && !record->HasOverrides() && !keptNames.count(record->GetName().str()))
-      helper->DeleteReference(base + i);
+    if (record && !helper->KeepsRecord(record)) helper->DeleteReference(base + i);
   }
   int kept = 0;
   for (int i = 0; i < records.Count(); ++i)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "FileTimes.h"
@@ -374,7 +375,7 @@ TEST_P(SameNamedMaterialsTest, EachKeepsItsOwnRecordAndTheUsersNameThroughReload
   ASSERT_NE(renamedRecord, nullptr);
   ASSERT_NE(otherRecord, nullptr);
   ASSERT_NE(renamedRecord, otherRecord);
-  const WStr otherName(materialOf(other)->GetName());
+  const std::string otherName = WStr(materialOf(other)->GetName()).ToUTF8();
   Run(WStr(L"$") + renamed + L".material.name = \"MyWood\"");
 
   for (int reload = 1; reload <= 2; ++reload) {
@@ -385,9 +386,17 @@ TEST_P(SameNamedMaterialsTest, EachKeepsItsOwnRecordAndTheUsersNameThroughReload
     EXPECT_EQ(GetRefMaterialFromMtl(materialOf(other)), otherRecord) << "reload " << reload;
     EXPECT_EQ(renamedRecord->GetMaterial(), materialOf(renamed)) << "reload " << reload;
     EXPECT_EQ(otherRecord->GetMaterial(), materialOf(other)) << "reload " << reload;
-    EXPECT_EQ(WStr(materialOf(renamed)->GetName()), WStr(L"MyWood")) << "reload " << reload;
-    EXPECT_EQ(WStr(materialOf(other)->GetName()), otherName) << "reload " << reload;
+    EXPECT_EQ(WStr(materialOf(renamed)->GetName()).ToUTF8(), "MyWood") << "reload " << reload;
+    EXPECT_EQ(WStr(materialOf(other)->GetName()).ToUTF8(), otherName) << "reload " << reload;
   }
+
+  // Saved and opened again, the reference loads with the same pairing.
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile ") + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene));
+  ASSERT_NE(GetCOREInterface()->GetINodeByName(renamed), nullptr);
+  EXPECT_EQ(WStr(materialOf(renamed)->GetName()).ToUTF8(), "MyWood");
+  EXPECT_EQ(WStr(materialOf(other)->GetName()).ToUTF8(), otherName);
+  EXPECT_NE(GetRefMaterialFromMtl(materialOf(renamed)), GetRefMaterialFromMtl(materialOf(other)));
 }
 
 INSTANTIATE_TEST_SUITE_P(RenamedOne, SameNamedMaterialsTest, ::testing::Values(L"Box01", L"Box02"),
