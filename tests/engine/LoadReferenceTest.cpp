@@ -400,8 +400,6 @@ TEST_P(SameNamedMaterialsTest, EachKeepsItsOwnRecordAndTheUsersNameThroughReload
 }
 
 INSTANTIATE_TEST_SUITE_P(RenamedOne, SameNamedMaterialsTest, ::testing::Values(L"Box01", L"Box02"),
-                         [](const ::testing::TestParamInfo<const MCHAR*>& info) {
-                           return WStr(info.param).ToUTF8();
-                         });
+                         [](const ::testing::TestParamInfo<const MCHAR*>& info) { return WStr(info.param).ToUTF8(); });
 
 }  // namespace
