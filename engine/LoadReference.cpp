@@ -389,7 +389,7 @@ void ClearUnkeptRefMaterials(VantorelHelper* helper) {
   const int base = 2 + helper->RefNodes().Count();
   for (int i = records.Count() - 1; i >= 0; --i) {
     RefMaterial* record = records[i];
-    if (record && !record->HasOverrides()) helper->DeleteReference(base + i);
+    if (record && !helper->KeepsRecord(record)) helper->DeleteReference(base + i);
   }
   int kept = 0;
   for (int i = 0; i < records.Count(); ++i)

@@ -37,7 +37,9 @@ int LoadReference(VantorelHelper* helper);
 WStr GetLoadFilePath(VantorelHelper* helper);
 
 // Drop the records that carry no override (the others wait for their
-// items); the tables keep the order of the records that stay.
+// items); the tables keep the order of the records that stay. A material
+// record without override stays while a kept record has its name, so that
+// same-named materials keep pairing with their own records by order.
 void ClearUnkeptRefNodes(VantorelHelper* helper);
 void ClearUnkeptRefMaterials(VantorelHelper* helper);
 

@@ -240,12 +240,22 @@ void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
   }
 }
 
+bool VantorelHelper::KeepsRecord(RefBase* record) {
+  if (!record) return false;
+  if (record->HasOverrides()) return true;
+  auto* material = dynamic_cast<RefMaterial*>(record);
+  if (!material) return false;
+  for (RefMaterial* other : refMaterials_)
+    if (other && other != material && other->HasOverrides() && other->GetName() == material->GetName()) return true;
+  return false;
+}
+
 BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
   if (GetParamInt(VH_PERSIST_REF)) return TRUE;
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (!rtarg || rtarg->SuperClassID() != REFBASE_SUPER_CLASS_ID) return TRUE;
   auto* record = dynamic_cast<RefBase*>(rtarg);
-  return record && !record->HasOverrides() ? FALSE : TRUE;
+  return record && !KeepsRecord(record) ? FALSE : TRUE;
 }
 
 RefResult VantorelHelper::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
@@ -262,7 +272,7 @@ RefTargetHandle VantorelHelper::Clone(RemapDir& remap) {
   auto* clone = new VantorelHelper(FALSE);
   clone->ReplaceReference(0, remap.CloneRef(pblock_));
   if (GetOperationPhase() != VT_PHASE_DUPLICATE) return clone;
-  // A duplicate carries the records that hold overrides; the others stay
+  // A duplicate carries the records the helper keeps; the others stay
   // empty entries so the tables keep their shape.
   const int nodes = refNodes_.Count();
   clone->refNodes_.SetCount(nodes);
@@ -276,7 +286,7 @@ RefTargetHandle VantorelHelper::Clone(RemapDir& remap) {
   for (int j = 0; j < materials; ++j) clone->refMaterials_[j] = nullptr;
   for (int j = 0; j < materials; ++j) {
     RefMaterial* record = refMaterials_[j];
-    if (record && record->HasOverrides()) clone->ReplaceReference(2 + nodes + j, remap.CloneRef(record));
+    if (KeepsRecord(record)) clone->ReplaceReference(2 + nodes + j, remap.CloneRef(record));
   }
   ClearStringTab(clone->nodesToDelete_);
   CopyStringsInto(nodesToDelete_, clone->nodesToDelete_);

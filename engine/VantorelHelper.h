@@ -207,6 +207,11 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   int Action(int index, ReferenceTarget* target) override;
   Tab<RefNode*>& RefNodes() { return refNodes_; }
   Tab<RefMaterial*>& RefMaterials() { return refMaterials_; }
+  // A record that goes with the helper through a load, a save and a
+  // duplicate: it carries overrides, or it is a material record whose name
+  // such a record shares. Materials of one name pair with their records by
+  // order, so a same-named record without overrides keeps its place.
+  bool KeepsRecord(RefBase* record);
   Tab<RefLayer*>& RefLayers() { return refLayers_; }
   Tab<RenamedLayer*>& RenamedLayers() { return renamedLayers_; }
   StringTab& NodesToDelete() { return nodesToDelete_; }

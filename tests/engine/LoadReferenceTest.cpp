@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "FileTimes.h"
@@ -384,5 +385,49 @@ TEST_F(LoadReferenceTest, MaterialWhoseNameTheSceneHasGetsTheNextFreeName) {
   EXPECT_GE(GetCOREInterface()->GetSceneMtls()->FindMtl(box->GetMtl()), 0);
   EXPECT_GE(GetCOREInterface()->GetSceneMtls()->FindMtl(mtl), 0);
 }
+
+// The master's two boxes each have a material named "Wood": at each load
+// each material pairs with its own record, never both with the first, so
+// the user's rename stays on the material the user renamed.
+class SameNamedMaterialsTest : public LoadReferenceTest, public ::testing::WithParamInterface<const MCHAR*> {};
+
+TEST_P(SameNamedMaterialsTest, EachKeepsItsOwnRecordAndTheUsersNameThroughReloads) {
+  const WStr renamed(GetParam());
+  const WStr other(renamed == WStr(L"Box01") ? L"Box02" : L"Box01");
+  VantorelHelper* helper = AddReference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  ASSERT_EQ(helper->NumRefMaterials(), 2);
+  const auto materialOf = [](const WStr& node) { return GetCOREInterface()->GetINodeByName(node)->GetMtl(); };
+  RefMaterial* renamedRecord = GetRefMaterialFromMtl(materialOf(renamed));
+  RefMaterial* otherRecord = GetRefMaterialFromMtl(materialOf(other));
+  ASSERT_NE(renamedRecord, nullptr);
+  ASSERT_NE(otherRecord, nullptr);
+  ASSERT_NE(renamedRecord, otherRecord);
+  const std::string otherName = WStr(materialOf(other)->GetName()).ToUTF8();
+  Run(WStr(L"$") + renamed + L".material.name = \"MyWood\"");
+
+  for (int reload = 1; reload <= 2; ++reload) {
+    Run(L"Vantorel.ReloadVantorel #(1)");
+    ASSERT_TRUE(helper->IsLoaded()) << "reload " << reload;
+    EXPECT_EQ(helper->NumRefMaterials(), 2) << "reload " << reload;
+    EXPECT_EQ(GetRefMaterialFromMtl(materialOf(renamed)), renamedRecord) << "reload " << reload;
+    EXPECT_EQ(GetRefMaterialFromMtl(materialOf(other)), otherRecord) << "reload " << reload;
+    EXPECT_EQ(renamedRecord->GetMaterial(), materialOf(renamed)) << "reload " << reload;
+    EXPECT_EQ(otherRecord->GetMaterial(), materialOf(other)) << "reload " << reload;
+    EXPECT_EQ(WStr(materialOf(renamed)->GetName()).ToUTF8(), "MyWood") << "reload " << reload;
+    EXPECT_EQ(WStr(materialOf(other)->GetName()).ToUTF8(), otherName) << "reload " << reload;
+  }
+
+  // Saved and opened again, the reference loads with the same pairing.
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile ") + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene));
+  ASSERT_NE(GetCOREInterface()->GetINodeByName(renamed), nullptr);
+  EXPECT_EQ(WStr(materialOf(renamed)->GetName()).ToUTF8(), "MyWood");
+  EXPECT_EQ(WStr(materialOf(other)->GetName()).ToUTF8(), otherName);
+  EXPECT_NE(GetRefMaterialFromMtl(materialOf(renamed)), GetRefMaterialFromMtl(materialOf(other)));
+}
+
+INSTANTIATE_TEST_SUITE_P(RenamedOne, SameNamedMaterialsTest, ::testing::Values(L"Box01", L"Box02"),
+                         [](const ::testing::TestParamInfo<const MCHAR*>& info) { return WStr(info.param).ToUTF8(); });
 
 }  // namespace

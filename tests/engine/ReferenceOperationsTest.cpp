@@ -190,13 +190,26 @@ TEST_F(ReferenceOperationsTest, OverwriteWithTheViewportProxyOnWritesTheProxy) {
 }
 
 // An unloaded reference has nothing real to write: its master file must
-// not be replaced by shells or by an empty scene.
-TEST_F(ReferenceOperationsTest, OverwriteAndSaveAsRefuseAnUnloadedReference) {
+// not be replaced by shells or by an empty scene, and no copy is written.
+struct UnloadedCase {
+  const char* name;
+  const MCHAR* dependent;  // what of the user's needs a referenced node
+  int shells;              // referenced nodes left in the scene as shells
+};
+
+void PrintTo(const UnloadedCase& c, std::ostream* os) { *os << c.name; }
+
+class UnloadedReferenceTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<UnloadedCase> {};
+
+TEST_P(UnloadedReferenceTest, OverwriteAndSaveAsAreRefused) {
+  const UnloadedCase& c = GetParam();
   const WStr master = SaveMaster();
   VantorelHelper* helper = Reference(master);
   ASSERT_NE(helper, nullptr);
-  Run(L"twin = instance $Lamp\ntwin.name = \"Twin\"");
+  Run(c.dependent);
   Run(L"ref.Unload()");
+  ASSERT_FALSE(helper->IsLoaded());
+  ASSERT_EQ(Count(L"Lamp"), c.shells);
   const std::string before = FileBytes(master);
   const WStr copy = FilePath("copy.max");
   EXPECT_EQ(Run(L"ref.Overwrite()").i, FALSE);
@@ -204,7 +217,20 @@ TEST_F(ReferenceOperationsTest, OverwriteAndSaveAsRefuseAnUnloadedReference) {
   EXPECT_EQ(FileBytes(master), before);
   EXPECT_FALSE(std::filesystem::exists(copy.ToUTF8()));
   EXPECT_NE(GetKeptErrorText().str().find(L"not loaded"), std::wstring::npos);
+  // The reference loads its untouched master again.
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnloadedReferenceTest,
+    ::testing::Values(UnloadedCase{"NothingLeft", L"box name:\"Mine\"", 0},
+                      UnloadedCase{"ConstraintLeavesAShell",
+                                   L"mine = box name:\"Mine\"\nc = position_constraint()\n"
+                                   L"mine.controller.position = c\nc.appendTarget $Lamp 100",
+                                   1}),
+    [](const ::testing::TestParamInfo<UnloadedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReferenceOperationsTest, DuplicateCopiesAReferenceWithItsOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());

@@ -12,6 +12,7 @@
 #include "Interface.h"
 #include "NotifyCodes.h"
 #include "SceneDump.h"
+#include "core/EmptyController.h"
 #include "core/Settings.h"
 #include "engine/SceneSaveState.h"
 #include "model/RefNode.h"
@@ -41,6 +42,21 @@ class SceneSaveTest : public enginetest::SceneScriptFixture {
         L"mine.parent = $Lid\n");
   }
   static bool Has(const WStr& text, const wchar_t* what) { return text.str().find(what) != std::wstring::npos; }
+  // The lines of a dump that describe the node of this name, up to the
+  // next node.
+  static WStr NodeText(const WStr& dump, const wchar_t* name) {
+    const std::wstring text = dump.str();
+    const auto start = text.find(std::wstring(L"Node \"") + name + L"\"");
+    if (start == std::wstring::npos) return WStr();
+    const auto end = text.find(L"Node \"", start + 1);
+    return WStr(text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start).c_str());
+  }
+  // A node of the user's follows the lamp by a position constraint: the
+  // lamp is needed outside the reference.
+  static void ConstrainMineToTheLamp() {
+    Run(L"c = position_constraint()\n$Mine.parent = undefined\n$Mine.controller.position = c\n"
+        L"c.appendTarget $Lamp 100\n");
+  }
   // A dump's lines in order of text: the scene's content without the order
   // of the root's children (a node linked back goes last, as the host
   // links).
@@ -106,8 +122,7 @@ TEST_F(SceneSaveTest, PersistedReferenceIsSavedAsItStands) {
 // light shell of it in its place, and the scene gets the node back.
 TEST_F(SceneSaveTest, NodeAConstraintOfTheUsersPointsAtIsSavedAsAShell) {
   ReferenceAndEdit(MakeMaster());
-  Run(L"c = position_constraint()\n$Mine.parent = undefined\n$Mine.controller.position = c\n"
-      L"c.appendTarget $Lamp 100\n");
+  ConstrainMineToTheLamp();
   const WStr before = host::DumpScene();
   const WStr scene = FilePath("scene.max");
   Run(L"saveMaxFile " + Quoted(scene));
@@ -115,6 +130,9 @@ TEST_F(SceneSaveTest, NodeAConstraintOfTheUsersPointsAtIsSavedAsAShell) {
   const WStr written = host::DumpSceneFile(scene);
   EXPECT_TRUE(Has(written, L"\"Lamp\"")) << written.ToUTF8();
   EXPECT_TRUE(Has(written, L"EmptyBaseObject"));
+  // The shell holds no material: the user's material stays with the
+  // reference's record, not on a stand-in in the file.
+  EXPECT_FALSE(Has(NodeText(written, L"Lamp"), L"Material:")) << NodeText(written, L"Lamp").ToUTF8();
   EXPECT_FALSE(Has(written, L"\"Lid\""));
   EXPECT_EQ(Lines(host::DumpScene()), Lines(before));
 
@@ -122,6 +140,23 @@ TEST_F(SceneSaveTest, NodeAConstraintOfTheUsersPointsAtIsSavedAsAShell) {
   EXPECT_EQ(Count(L"Lamp"), 1);
   EXPECT_EQ(Run(L"$Lamp.material.name").GetText(), WStr(L"Blue"));
   EXPECT_EQ(host::DumpScene().str().find(L"EmptyBaseObject"), std::wstring::npos);
+}
+
+// Unloaded, the lamp stays as a shell for the constraint, without a
+// material; the reload gives the fresh lamp the user's material again.
+TEST_F(SceneSaveTest, UnloadLeavesANodeTheUserDependsOnAsAShellWithoutMaterial) {
+  ReferenceAndEdit(MakeMaster());
+  ConstrainMineToTheLamp();
+  Run(L"ref.Unload()");
+  INode* shell = Node(L"Lamp");
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->GetTMController()->ClassID(), EMPTY_CONTROLLER_CLASS_ID);
+  EXPECT_EQ(shell->GetMtl(), nullptr);
+  EXPECT_EQ(Count(L"Lid"), 0);
+
+  Run(L"ref.Reload()");
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Run(L"$Lamp.material.name").GetText(), WStr(L"Blue"));
 }
 
 TEST_F(SceneSaveTest, SavedAsMergedTheFileHoldsPlainContentWithoutHelpers) {
@@ -183,6 +218,33 @@ TEST_F(SceneSaveTest, FailedRestoreAfterASaveIsMendedBeforeTheNextSave) {
   EXPECT_FALSE(Has(host::DumpSceneFile(second), L"\"Lamp\""));
   EXPECT_EQ(Count(L"Lamp"), 1);
   EXPECT_EQ(Count(L"Lid"), 1);
+}
+
+// A merged save whose post-save fails still ends the merged mode: an
+// unload afterwards makes the plain shells of a scene, not the Dummy
+// objects and PRS controllers of a merged file.
+TEST_F(SceneSaveTest, FailedPostSaveOfAMergedSaveEndsTheMergedMode) {
+  ReferenceAndEdit(MakeMaster());
+  ConstrainMineToTheLamp();
+  Run(L"Vantorel.SetSaveRefsAsMerged true");
+  RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  Run(L"saveMaxFile " + Quoted(FilePath("merged.max")));
+  UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  Run(L"Vantorel.SetSaveRefsAsMerged false");
+  ASSERT_TRUE(GetSceneSaveState().HasLeftovers());
+  EXPECT_FALSE(IsSaveAsMergedMode());
+
+  Run(L"ref.Unload()");
+  INode* shell = Node(L"Lamp");
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->GetTMController()->ClassID(), EMPTY_CONTROLLER_CLASS_ID);
+  EXPECT_EQ(host::DumpScene().str().find(L"Dummy"), std::wstring::npos) << host::DumpScene().ToUTF8();
+  EXPECT_EQ(shell->GetMtl(), nullptr);
+
+  // The next save puts back what the failed post-save left.
+  Run(L"saveMaxFile " + Quoted(FilePath("second.max")));
+  EXPECT_FALSE(GetSceneSaveState().HasLeftovers());
+  EXPECT_EQ(Count(L"Lamp"), 1);
 }
 
 TEST_F(SceneSaveTest, TimingLinesFollowASaveInOrder) {
