@@ -231,6 +231,7 @@ const SameNameCase kSameNames[] = {
     {"TieGoesForward", {L"Birth01", L"Speed", L"Force01", L"Speed", L"Shape01"}, 4},
 };
 
-INSTANTIATE_TEST_SUITE_P(Ties, PFSameNamedActionTest, ::testing::ValuesIn(kSameNames));
+INSTANTIATE_TEST_SUITE_P(Ties, PFSameNamedActionTest, ::testing::ValuesIn(kSameNames),
+                         [](const ::testing::TestParamInfo<SameNameCase>& info) { return info.param.name; });
 
 }  // namespace
