@@ -3,7 +3,8 @@
 // modifier's parameter, its per-object data, an edit modifier's edits or
 // the editable object's vertices, let the master change, reload (and save
 // and open in between): the user's work is back, the master's other
-// changes show.
+// changes show. A save keeps a copy of the user's modifier for the file
+// only when the reference's content is not written with the scene.
 #include <gtest/gtest.h>
 
 #include "Hold.h"

@@ -4,7 +4,8 @@
 // and redo take the record's values back and forth with the flags; the
 // scene saved and opened keeps them; after the file changed, a reload
 // brings the user's edits back while what the user left alone follows the
-// file.
+// file, and an edited table element the file's table no longer has is left
+// unresolved.
 #include <gtest/gtest.h>
 
 #include <cstring>
