@@ -498,6 +498,14 @@ struct PB2Access {
     return &elems[static_cast<size_t>(tab)];
   }
 
+  // A read or write of a table element outside the table is the host's
+  // out-of-range error, as any table of the host answers it; an unknown id
+  // or a parameter that is not a table is left to the caller's answer.
+  static void CheckTabIndex(IParamBlock2* pb, ParamID id, int tab) {
+    if (pb->IDtoIndex(id) < 0 || !pb->GetParamDef(id).IsTab()) return;
+    if (tab < 0 || tab >= pb->Count(id)) ThrowTabIndexError();
+  }
+
   // The place of (index, tab) among the elements that counts says count
   // (slots, sub-anims), -1 when it does not count.
   static int PlaceAmong(IParamBlock2* pb, int index, int tab, bool (ParamDef::*counts)() const) {
@@ -870,26 +878,32 @@ int IParamBlock2::Append(ParamID id, int num, ReferenceTarget* const* v) { retur
 // ------------------------------------------------------------------ getters
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetNumber(this, id, t, v, ivalid, tabIndex, &PB2Value::f);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetNumber(this, id, t, v, ivalid, tabIndex, &PB2Value::i);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Point2& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kPoint2, &PB2Elem::p2, &PB2Value::p2);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Point3& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kPoint3, &PB2Elem::p, &PB2Value::p);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Point4& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kPoint4, &PB2Elem::p4, &PB2Value::p4);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Color& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   Point3 p;
   if (!GetValue(id, t, p, ivalid, tabIndex)) return FALSE;
   v = Color{p.x, p.y, p.z};
@@ -897,10 +911,12 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Color& v, Interval& ivalid,
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, Matrix3& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetPoint(this, id, t, v, ivalid, tabIndex, Kind::kMatrix3, &PB2Elem::m, &PB2Value::m);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const MCHAR*& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
   if (!e || KindOf(GetParamDef(id).type) != Kind::kString) return FALSE;
   PB2Value pv;
@@ -911,6 +927,7 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, const MCHAR*& v, Interval& 
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
   const ParamDef& d = GetParamDef(id);
   if (!e || KindOf(d.type) != Kind::kRef) return FALSE;
@@ -928,6 +945,7 @@ BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, ReferenceTarget*& v, Interv
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, PBBitmap*& v, Interval& ivalid, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   PB2Elem* e = PB2Access::Elem(this, id, tabIndex);
   if (!e || KindOf(GetParamDef(id).type) != Kind::kBitmap) return FALSE;
   PB2Value pv;
@@ -988,6 +1006,7 @@ IParamBlock2* IParamBlock2::GetParamBlock2(ParamID id, TimeValue t, int tabIndex
 // ------------------------------------------------------------------ setters
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, float v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   Kind k = KindOf(GetParamDef(id).type);
   if (k == Kind::kInt) return SetValue(id, t, static_cast<int>(v), tabIndex);
   if (k != Kind::kFloat) return FALSE;
@@ -995,6 +1014,7 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, float v, int tabIndex) {
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, int v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   Kind k = KindOf(GetParamDef(id).type);
   if (k == Kind::kFloat) return SetValue(id, t, static_cast<float>(v), tabIndex);
   if (k != Kind::kInt) return FALSE;
@@ -1003,36 +1023,44 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, int v, int tabIndex) {
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point2& v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kPoint2, &PB2Elem::p2, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point3& v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kPoint3, &PB2Elem::p, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Point4& v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kPoint4, &PB2Elem::p4, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Color& v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return SetValue(id, t, Point3(v.r, v.g, v.b), tabIndex);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const Matrix3& v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::SetPoint(this, id, tabIndex, t, Kind::kMatrix3, &PB2Elem::m, v);
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   if (KindOf(GetParamDef(id).type) != Kind::kString) return FALSE;
   return PB2Access::StorePlain(this, id, tabIndex, t, &PB2Elem::s, WStr(v ? v : L""));
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   if (KindOf(GetParamDef(id).type) != Kind::kBitmap || !PB2Access::Elem(this, id, tabIndex)) return FALSE;
   return PB2Access::StorePlain(this, id, tabIndex, t, &PB2Elem::bm, std::shared_ptr<const PBBitmap>(v));
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   int index = -1;
   PB2Elem* e = PB2Access::Elem(this, id, tabIndex, &index);
   const ParamDef& d = GetParamDef(id);
@@ -1073,6 +1101,7 @@ BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tab
 }
 
 BOOL IParamBlock2::SetValue(ParamID id, TimeValue t, INode* v, int tabIndex) {
+  PB2Access::CheckTabIndex(this, id, tabIndex);
   return SetValue(id, t, static_cast<ReferenceTarget*>(v), tabIndex);
 }
 

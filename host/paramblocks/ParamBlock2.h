@@ -299,8 +299,11 @@ class HOST_API IParamBlock2 : public ReferenceTarget {
   int Append(ParamID id, int num, const int* v);
   int Append(ParamID id, int num, ReferenceTarget* const* v);
 
-  // Values. An unknown id, a tabIndex outside the table or a value of
-  // another kind answers FALSE (the getters then answer 0, null or the
+  // Values. A tabIndex outside a table parameter's elements (below 0, or
+  // at or beyond its Count) throws the host's out-of-range MAXException,
+  // reading and writing alike, and changes nothing. An unknown id, a
+  // tabIndex other than 0 for a parameter that is not a table, or a value
+  // of another kind answers FALSE (the getters then answer 0, null or the
   // empty value).
   BOOL GetValue(ParamID id, TimeValue t, float& v, Interval& ivalid, int tabIndex = 0);
   BOOL GetValue(ParamID id, TimeValue t, int& v, Interval& ivalid, int tabIndex = 0);
@@ -342,7 +345,8 @@ class HOST_API IParamBlock2 : public ReferenceTarget {
   BOOL SetValue(ParamID id, TimeValue t, const MCHAR* v, int tabIndex = 0);
   BOOL SetValue(ParamID id, TimeValue t, ReferenceTarget* v, int tabIndex = 0);
   BOOL SetValue(ParamID id, TimeValue t, INode* v, int tabIndex = 0);
-  // The block takes v over (null: no bitmap); on FALSE the caller keeps it.
+  // The block takes v over (null: no bitmap); on FALSE or an error the caller
+  // keeps it.
   BOOL SetValue(ParamID id, TimeValue t, PBBitmap* v, int tabIndex = 0);
 
   // Every P_RESET_DEFAULT parameter back to its default (tables to their

@@ -3,13 +3,18 @@
 // modifier's parameter, its per-object data, an edit modifier's edits or
 // the editable object's vertices, let the master change, reload (and save
 // and open in between): the user's work is back, the master's other
-// changes show.
+// changes show. A save keeps a copy of the user's modifier for the file
+// only when the reference's content is not written with the scene.
 #include <gtest/gtest.h>
 
 #include "Hold.h"
+#include "DerivedObject.h"
 #include "MaxScript.h"
+#include "SceneFileFormat.h"
 #include "core/OperationState.h"
 #include "engine/OperationBracket.h"
+#include "model/RefNode.h"
+#include "refanim_kinds/RefAnimMod.h"
 #include "tests/model/ModelTestScene.h"
 
 namespace {
@@ -62,6 +67,11 @@ const ModifierCase kCases[] = {
      L"setModVertex $Crate $Crate.modifiers[1] 2 [7,0,0]", L"(getModVertex $Crate $Crate.modifiers[1] 2).x", 7, 1},
     {"EditPolyEdits", L"editPoly()", L"setModVertex crate m 3 [0,2,0]",
      L"setModVertex $Crate $Crate.modifiers[1] 3 [0,9,0]", L"(getModVertex $Crate $Crate.modifiers[1] 3).y", 9, 2},
+    // Renamed and edited: both come back (the user's name reads as 1000
+    // more than the angle).
+    {"BendRenamedAndEdited", L"bend angle:10", L"",
+     L"$Crate.modifiers[1].name = \"MyBend\"\n$Crate.modifiers[1].angle = 45",
+     L"m1 = $Crate.modifiers[1]\nm1.angle + (if m1.name == \"MyBend\" then 1000 else 0)", 1045, 10},
 };
 
 // Reload straight away, or save the scene, open it and then reload.
@@ -186,5 +196,86 @@ INSTANTIATE_TEST_SUITE_P(Nested, NestedStackEditTest,
                          ::testing::Values(NestedCase{"Rename", L"m.name = \"Mine\"", L"m.name == \"Mine\""},
                                            NestedCase{"Toggle", L"m.enabledInViews = false", L"not m.enabledInViews"}),
                          [](const ::testing::TestParamInfo<NestedCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Saving a scene: a modified modifier record of a reference that is not
+// kept in the file wraps its modifier for the file (the content is not
+// written, the record carries what the user did to it); one of a persisted
+// reference keeps nothing, since its modifier is written with its node.
+struct KeepCase {
+  const char* name;
+  const wchar_t* make;
+  const wchar_t* userEdit;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class PreSaveKeepingTest : public ModifierKindsReloadTest, public ::testing::WithParamInterface<KeepCase> {
+ protected:
+  static int DerivedObjectsIn(const WStr& path) {
+    host::ParsedSceneFile file = host::ParseSceneFile(path);
+    int n = 0;
+    for (const host::FileObject& object : file.objects) {
+      const host::FileClass& c = file.classes[static_cast<size_t>(object.classIndex)];
+      n += c.superClassID == GEN_DERIVOB_CLASS_ID && c.classID == DERIVOB_CLASS_ID ? 1 : 0;
+    }
+    return n;
+  }
+  // The record of the crate's modifier.
+  static RefAnim* ModifierRecord() {
+    RefNode* node = GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Crate"));
+    auto* mod = dynamic_cast<Animatable*>(Run(L"$Crate.modifiers[1]").r);
+    if (!node || !mod) return nullptr;
+    for (RefAnim* record : node->GetRefAnims())
+      if (record && record->GetAnim() == mod) return record;
+    return nullptr;
+  }
+  static bool KeepsSomething(RefAnim* record) {
+    for (int i = 0; i < record->NumRefs(); ++i)
+      if (dynamic_cast<IDerivedObject*>(record->GetReference(i))) return true;
+    if (auto* mod = dynamic_cast<RefAnimMod*>(record)) return mod->GetContextCopy() != nullptr;
+    return false;
+  }
+};
+
+TEST_P(PreSaveKeepingTest, PersistedReferenceKeepsNoCopyTheOtherOneDoes) {
+  const KeepCase& c = GetParam();
+  for (bool persist : {false, true}) {
+    SCOPED_TRACE(persist ? "persisted" : "not persisted");
+    WriteMaster(10, c.make, L"", true);
+    Reference();
+    Run(c.userEdit);
+    if (persist) Run(L"ref.PersistRef = true");
+    RefAnim* record = ModifierRecord();
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->TestFlag(REFANIM_MODIFIED));
+    const WStr scene = FilePath("scene.max");
+    Run(L"saveMaxFile \"" + scene + L"\"");
+    // The persisted file holds the crate's own stack and nothing else; the
+    // other one holds no crate, only the record's wrapper.
+    EXPECT_EQ(DerivedObjectsIn(scene), 1);
+    Run(L"resetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\n");
+    if (persist) {
+      // Opened without a reload (the master has not changed): the record
+      // comes back from the file holding no copy.
+      record = ModifierRecord();
+      ASSERT_NE(record, nullptr);
+      EXPECT_TRUE(record->TestFlag(REFANIM_MODIFIED));
+      EXPECT_FALSE(KeepsSomething(record));
+      EXPECT_FLOAT_EQ(Float(L"(getModVertex $Crate $Crate.modifiers[1] 2).x"), 7.0f);
+    }
+    Run(L"resetMaxFile #noPrompt");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modifiers, PreSaveKeepingTest,
+                         ::testing::Values(KeepCase{"PolySelectLocalData", L"polySelect()",
+                                                    L"setModVertex $Crate $Crate.modifiers[1] 2 [7,0,0]"},
+                                           KeepCase{"EditPolyEdits", L"editPoly()",
+                                                    L"setModVertex $Crate $Crate.modifiers[1] 2 [7,0,0]"}),
+                         [](const ::testing::TestParamInfo<KeepCase>& info) { return info.param.name; });
 
 }  // namespace

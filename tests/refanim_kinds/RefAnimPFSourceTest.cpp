@@ -178,4 +178,60 @@ TEST_F(PFSourceRecordTest, AnActionTheUsersListAlsoHoldsLeavesTheReloadedList) {
   EXPECT_FALSE(Active(L"Event01", 1));
 }
 
+// Actions of the same name: the user's switch goes to the one nearest the
+// place it was made at; at equal distance, to the one after it.
+struct SameNameCase {
+  const char* name;
+  std::vector<std::wstring> after;  // the event's actions in the new master
+  int switchedOff;                  // 1-based
+};
+
+void PrintTo(const SameNameCase& c, std::ostream* os) { *os << c.name; }
+
+class PFSameNamedActionTest : public ParticleFlowScene, public ::testing::WithParamInterface<SameNameCase> {
+ protected:
+  // A source wired to Event01 holding actions of the given names, saved
+  // as the master (the first time as a whole file).
+  void SaveSystem(const WStr& master, const std::vector<std::wstring>& actions, bool first) {
+    WStr text = L"src = pfSource name:\"Source01\"\nev = pfEvent name:\"Event01\"\npfWireEvent src ev\n";
+    WStr nodes = L"sys = #(src, ev";
+    for (size_t i = 0; i < actions.size(); ++i) {
+      WStr var;
+      var.printf(L"a%d", static_cast<int>(i));
+      text += var + L" = pfOperator name:\"" + actions[i].c_str() + L"\"\npfAppendAction ev " + var + L"\n";
+      nodes += L", " + var;
+    }
+    text += nodes + L")\nsaveNodes sys " + Quoted(master) + L"\ndelete sys\n";
+    Run(first ? WStr(L"resetMaxFile #noPrompt\n") + text : text);
+  }
+  static std::vector<int> SwitchedOff() {
+    std::vector<int> off;
+    const int n = Run(L"pfNumActions $Event01").i;
+    for (int i = 1; i <= n; ++i)
+      if (!Active(L"Event01", i)) off.push_back(i);
+    return off;
+  }
+};
+
+TEST_P(PFSameNamedActionTest, SwitchGoesToTheNearestOnATieForward) {
+  const SameNameCase& c = GetParam();
+  const WStr master = FilePath("master.max");
+  SaveSystem(master, {L"Birth01", L"Force01", L"Speed", L"Shape01", L"Delete01"}, true);
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\npfSetActionActive $Event01 3 false\n");
+  ASSERT_EQ(SwitchedOff(), std::vector<int>{3});
+  SaveSystem(master, c.after, false);
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Actions(L"Event01"), c.after);
+  EXPECT_EQ(SwitchedOff(), std::vector<int>{c.switchedOff});
+}
+
+const SameNameCase kSameNames[] = {
+    {"NearerBefore", {L"Birth01", L"Speed", L"Force01", L"Shape01", L"Speed"}, 2},
+    {"NearerAfter", {L"Speed", L"Birth01", L"Force01", L"Speed", L"Shape01"}, 4},
+    {"TieGoesForward", {L"Birth01", L"Speed", L"Force01", L"Speed", L"Shape01"}, 4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ties, PFSameNamedActionTest, ::testing::ValuesIn(kSameNames),
+                         [](const ::testing::TestParamInfo<SameNameCase>& info) { return info.param.name; });
+
 }  // namespace

@@ -4,7 +4,8 @@
 // and redo take the record's values back and forth with the flags; the
 // scene saved and opened keeps them; after the file changed, a reload
 // brings the user's edits back while what the user left alone follows the
-// file.
+// file, and an edited table element the file's table no longer has is left
+// unresolved.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -160,6 +161,50 @@ INSTANTIATE_TEST_SUITE_P(ValueTypes, Pblock2ValueTest, ::testing::ValuesIn(kValu
                          [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.what); });
 
 class Pblock2RecordTest : public ParamBlockScene {};
+
+// The user's value of a table element, after the file changed the table's
+// size: an element still in the table is written again; one at the new
+// size (one past the last entry, or entry 0 of an emptied table) is left
+// unresolved, nothing is written and the reload goes on.
+struct TableBoundCase {
+  const char* name;
+  int edited;       // the element the user set (the table has 2)
+  int countInFile;  // the table's size in the changed file
+  bool applied;
+};
+
+void PrintTo(const TableBoundCase& c, std::ostream* os) { *os << c.name; }
+
+class Pblock2TableBoundTest : public ParamBlockScene, public ::testing::WithParamInterface<TableBoundCase> {};
+
+TEST_P(Pblock2TableBoundTest, ElementAtTheTablesSizeIsUnresolved) {
+  const TableBoundCase& c = GetParam();
+  WriteSource();
+  ReferenceSource();
+  ASSERT_EQ(Block()->Count(sp_floats), 2);
+  UserEdit([&] { Block()->SetValue(sp_floats, 0, 9.0f, c.edited); });
+  ASSERT_EQ(BlockRecord()->GetParams().size(), 1u);
+  WriteSource([&](SampleObject* object) { object->GetParamBlock(0)->SetCount(sp_floats, c.countInFile); });
+  EXPECT_NO_THROW(Reload());
+  ASSERT_EQ(node_->GetObjectRef()->FindBaseObject(), Object());
+  EXPECT_EQ(Block()->Count(sp_floats), c.countInFile);
+  ASSERT_EQ(BlockRecord()->GetParams().size(), 1u);
+  Pblock2Param* value = BlockRecord()->GetParams()[0];
+  EXPECT_EQ(value->GetTabIndex(), c.edited);
+  EXPECT_EQ(value->GetParamID(), c.applied ? sp_floats : -1);
+  for (int k = 0; k < c.countInFile; ++k)
+    EXPECT_FLOAT_EQ(Block()->GetFloat(sp_floats, 0, k), c.applied && k == c.edited ? 9.0f : 0.0f) << k;
+}
+
+const TableBoundCase kTableBounds[] = {
+    {"LastEntryOfTheSameTable", 1, 2, true},
+    {"LastEntryOfAShorterTable", 0, 1, true},
+    {"OnePastTheLastEntry", 1, 1, false},
+    {"FirstEntryOfAnEmptyTable", 0, 0, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Bounds, Pblock2TableBoundTest, ::testing::ValuesIn(kTableBounds),
+                         [](const ::testing::TestParamInfo<TableBoundCase>& info) { return info.param.name; });
 
 TEST_F(Pblock2RecordTest, TwoEditsOfOneParameterKeepOneRecordWithTheSecondValue) {
   WriteSource();

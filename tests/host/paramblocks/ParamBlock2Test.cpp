@@ -238,12 +238,41 @@ TEST_F(ParamBlock2Test, LastNotifiedElementNamesTheTableEntryAndTheWholeTable) {
 TEST_F(ParamBlock2Test, WrongKindsAndPlacesAreRefused) {
   IParamBlock2* pb = NewOwner()->Block();
   EXPECT_FALSE(pb->SetValue(p_label, 0, 1.0f));
-  EXPECT_FALSE(pb->SetValue(p_weights, 0, 1.0f, 3));
+  EXPECT_FALSE(pb->SetValue(p_size, 0, 1.0f, 1));  // an element of a parameter that is not a table
   EXPECT_FALSE(pb->SetValue(999, 0, 1));
   EXPECT_EQ(pb->SetCount(p_size, 4), -1);
   EXPECT_EQ(pb->GetInt(999), 0);
   EXPECT_TRUE(pb->SetValue(p_count, 0, 7.9f));  // a float into an int parameter
   EXPECT_EQ(pb->GetInt(p_count), 7);
+}
+
+// An element outside a table, just below its first entry or at its count,
+// is the host's out-of-range error for a read and for a write, and a
+// refused write changes nothing and tells nobody; the last entry is there.
+TEST_F(ParamBlock2Test, ElementOutsideATableIsTheOutOfRangeError) {
+  IParamBlock2* pb = NewOwner()->Block();
+  ASSERT_EQ(pb->Count(p_weights), 3);
+  ASSERT_TRUE(pb->SetValue(p_weights, 0, 4.0f, 2));
+  EXPECT_FLOAT_EQ(pb->GetFloat(p_weights, 0, 2), 4.0f);
+  MessageListener listener;
+  listener.Watch(pb);
+  for (int tab : {-1, 3}) {
+    SCOPED_TRACE(tab);
+    EXPECT_THROW(pb->GetFloat(p_weights, 0, tab), MAXException);
+    Interval valid = FOREVER;
+    float f = 0;
+    EXPECT_THROW(pb->GetValue(p_weights, 0, f, valid, tab), MAXException);
+    EXPECT_THROW(pb->SetValue(p_weights, 0, 1.0f, tab), MAXException);
+    EXPECT_THROW(pb->GetINode(p_nodes, 0, tab == 3 ? 2 : tab), MAXException);
+    EXPECT_THROW(pb->SetValue(p_nodes, 0, static_cast<INode*>(nullptr), tab == 3 ? 2 : tab), MAXException);
+  }
+  EXPECT_TRUE(listener.heard.empty());
+  EXPECT_EQ(pb->Count(p_weights), 3);
+  EXPECT_FLOAT_EQ(pb->GetFloat(p_weights, 0, 2), 4.0f);
+  // An empty table has no element 0.
+  ASSERT_EQ(pb->SetCount(p_weights, 0), 0);
+  EXPECT_THROW(pb->GetFloat(p_weights, 0, 0), MAXException);
+  EXPECT_THROW(pb->SetValue(p_weights, 0, 1.0f, 0), MAXException);
 }
 
 TEST_F(ParamBlock2Test, ControllerDrivesTheValueAndItsChangesComeThroughTheBlock) {
