@@ -8,6 +8,7 @@
 #include "core/ErrorReport.h"
 #include "core/OperationState.h"
 #include "core/StringTabUtils.h"
+#include "core/WaitCursor.h"
 #include "engine/ErrorReports.h"
 #include "engine/LoadReference.h"
 #include "engine/OperationBracket.h"
@@ -134,9 +135,13 @@ int VantorelHelper::Dismiss() {
     SetOperationPhase(VT_PHASE_DISMISS);
     if (ownsBracket) PreProcess();
     UnloadReference(this);
+    // The unload put the arrow back; dropping the records and deleting
+    // their nodes takes a while too.
+    ShowWaitCursor();
     DropEverything(this);
     if (ownsBracket) PostProcess();
     SetOperationPhase(savedPhase);
+    ShowArrowCursor();
     return TRUE;
   } catch (const MAXException& e) {
     ReportReferenceError(this, WStr(L"Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1, &e);
@@ -144,6 +149,8 @@ int VantorelHelper::Dismiss() {
     ReportReferenceError(this, WStr(L"Unknown Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1,
                          nullptr);
   }
+  // A failed dismiss does not leave the wait cursor behind it.
+  ShowArrowCursor();
   return FALSE;
 }
 
