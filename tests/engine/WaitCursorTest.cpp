@@ -97,17 +97,20 @@ TEST_F(WaitCursorTest, FailedPostSaveAndDismissEndWithTheArrow) {
   ASSERT_NE(GetCOREInterface()->GetINodeByName(L"Lid"), nullptr);
 
   RegisterNotification(&RefuseRelink, nullptr, NOTIFY_NODE_LINKED);
+  const size_t beforeSave = host::CursorChanges().size();
   Run(L"saveMaxFile @\"" + FilePath("scene.max") + L"\"\n");
   UnRegisterNotification(&RefuseRelink, nullptr, NOTIFY_NODE_LINKED);
   EXPECT_TRUE(Reported(L"Error Saving Reference in PostSave"));
+  EXPECT_EQ(CursorChangesSince(beforeSave), (std::vector<int>{IDC_WAIT, IDC_WAIT, IDC_ARROW}));
   EXPECT_EQ(host::CurrentCursorId(), IDC_ARROW);
 
+  // The unload succeeds; deleting the reference's layer afterwards fails.
   RegisterNotification(&RefuseLayerDelete, nullptr, NOTIFY_LAYER_PRE_DELETE);
-  const size_t before = host::CursorChanges().size();
+  const size_t beforeDismiss = host::CursorChanges().size();
   EXPECT_EQ(Run(L"ref.Dismiss()").i, 0);
   UnRegisterNotification(&RefuseLayerDelete, nullptr, NOTIFY_LAYER_PRE_DELETE);
   EXPECT_TRUE(Reported(L"Error Dismissing Reference"));
-  EXPECT_GT(host::CursorChanges().size(), before);
+  EXPECT_EQ(CursorChangesSince(beforeDismiss), (std::vector<int>{IDC_WAIT, IDC_ARROW, IDC_WAIT, IDC_ARROW}));
   EXPECT_EQ(host::CurrentCursorId(), IDC_ARROW);
 }
 
