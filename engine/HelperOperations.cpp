@@ -8,6 +8,7 @@
 #include "core/ErrorReport.h"
 #include "core/OperationState.h"
 #include "core/StringTabUtils.h"
+#include "core/WaitCursor.h"
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
@@ -148,11 +149,16 @@ int VantorelHelper::Dismiss() {
     if (watch.Gone()) {
       if (ownsBracket) PostProcess();
       SetOperationPhase(savedPhase);
+      ShowArrowCursor();
       return FALSE;
     }
+    // The unload put the arrow back; dropping the records and deleting
+    // their nodes takes a while too.
+    ShowWaitCursor();
     DropEverything(this);
     if (ownsBracket) PostProcess();
     SetOperationPhase(savedPhase);
+    ShowArrowCursor();
     return TRUE;
   } catch (const MAXException& e) {
     ReportReferenceError(watch.Get(), WStr(L"Error Dismissing Reference"), FALSE, ownsBracket && IsInOperation(), -1,
@@ -161,6 +167,8 @@ int VantorelHelper::Dismiss() {
     ReportReferenceError(watch.Get(), WStr(L"Unknown Error Dismissing Reference"), FALSE,
                          ownsBracket && IsInOperation(), -1, nullptr);
   }
+  // A failed dismiss does not leave the wait cursor behind it.
+  ShowArrowCursor();
   return FALSE;
 }
 

@@ -7,6 +7,7 @@
 #include "core/ErrorReport.h"
 #include "core/OperationState.h"
 #include "core/Settings.h"
+#include "core/WaitCursor.h"
 #include "engine/HelperSnapshot.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
@@ -55,6 +56,7 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   }
   Interface* ip = GetCOREInterface();
   const BOOL merged = s.saveAsMerged;
+  ShowWaitCursor();
   SetOperationPhase(VT_PHASE_POSTSAVE);
   try {
     // Every entry is tried; the cleanup below runs whatever failed.
@@ -90,4 +92,6 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
     ShowErrorReport(WStr(L"Unknown Error Saving Reference in PostSave"), step, nullptr);
     SetOperationPhase(VT_PHASE_NONE);
   }
+  // Also after a failure: the save is over either way.
+  ShowArrowCursor();
 }

@@ -20,6 +20,7 @@
 #include "core/ReferenceTransfer.h"
 #include "core/Settings.h"
 #include "core/StringLoader.h"
+#include "core/WaitCursor.h"
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyShape.h"
 #include "engine/HelperSnapshot.h"
@@ -204,6 +205,9 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
   SceneSaveState& s = GetSceneSaveState();
   Interface* ip = GetCOREInterface();
   INode* mainRoot = ip->GetRootNode();
+  // The wait cursor stays while the host writes the file; the post-save
+  // handler puts the arrow back.
+  ShowWaitCursor();
   try {
     RestoreLeftovers(s);
     // Nothing more is taken out while an earlier save's changes are not

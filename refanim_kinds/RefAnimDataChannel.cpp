@@ -11,6 +11,9 @@ namespace {
 constexpr ParamID kOperatorsParam = 2;
 constexpr Class_ID kDataChannelClassID(0xE11, 0);
 constexpr int kTypeNameString = 79;
+// The name the modifier gives a table entry whose operator the user deleted
+// (the operator stays in the table so that the delete can be undone).
+constexpr const MCHAR* kDeletedEntryName = L"Deleted";
 
 }  // namespace
 
@@ -19,7 +22,10 @@ bool RefAnimDataChannel::ReadOperators(ReferenceTarget* mod, Tab<ReferenceTarget
   IParamBlock2* pb = mod && mod->NumParamBlocks() > 0 ? mod->GetParamBlock(0) : nullptr;
   if (!pb) return false;
   const int count = pb->Count(kOperatorsParam);
-  for (int i = 0; i < count; ++i) out.Append(pb->GetReferenceTarget(kOperatorsParam, 0, i));
+  for (int i = 0; i < count; ++i) {
+    const bool deleted = pb->GetLocalName(kOperatorsParam, i) == WStr(kDeletedEntryName);
+    out.Append(deleted ? nullptr : pb->GetReferenceTarget(kOperatorsParam, 0, i));
+  }
   return true;
 }
 

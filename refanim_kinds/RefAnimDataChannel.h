@@ -35,7 +35,8 @@ class RefAnimDataChannel : public RefAnim {
   const Tab<ReferenceTarget*>& GetOperators() const { return operators_; }
 
  private:
-  // The operator table of the modifier's first block (parameter 2).
+  // The operator table of the modifier's first block (parameter 2); an
+  // entry the block names "Deleted" reads as empty.
   static bool ReadOperators(ReferenceTarget* mod, Tab<ReferenceTarget*>& out);
   void CollectOperators();
   void CheckOperators();

@@ -10,9 +10,11 @@
 #include "Control.h"
 #include "CreateInstance.h"
 #include "DependentIterator.h"
+#include "FunctionPublishing.h"
 #include "Hold.h"
 #include "Interface.h"
 #include "MaxScript.h"
+#include "Mtl.h"
 #include "SuperClassIds.h"
 #include "UIRecorder.h"
 #include "core/EmptyBaseObject.h"
@@ -44,6 +46,13 @@ constexpr const MCHAR* kMassNodeName = L"VTTestNode";
 constexpr const MCHAR* kBoneNames[] = {L"Bone001", L"Bone002", L"Bone003"};
 constexpr const MCHAR* kPlaneName = L"Plane001";
 constexpr const MCHAR* kSecondPlaneName = L"Plane002";
+// The host core interface the call timings (tests 27 and 28) go through,
+// the calls made per round and the sentences they are given.
+constexpr Interface_ID kTimedCoreInterface(0x77ff1709, 0x19186e96);
+constexpr int kTimedRounds = 1000;
+constexpr FunctionID kTimedFunction = 0;
+constexpr const MCHAR* kTimedSentences[] = {L"The quick brown fox.", L"Jumps over the lazy dog."};
+constexpr int kMaterialFlagCount = 32;
 constexpr const MCHAR* kSliderScript =
     L"sliderManipulator minVal:0 maxVal:100 value:50 xPos:0.1 yPos:0.1 sldName:\"Vantorel Test\"";
 
@@ -141,6 +150,34 @@ void MassRefBases() {
   for (RefNode* record : records) record->DeleteMe();
 }
 
+// Times kTimedRounds rounds of one call per sentence of the timed
+// interface's function; nothing when the interface is missing.
+void TimeInterfaceCalls(FPInterface* timed) {
+  if (!timed) return;
+  const Clock::time_point start = Clock::now();
+  for (int round = 0; round < kTimedRounds; ++round) {
+    for (const MCHAR* sentence : kTimedSentences) {
+      FPParams params(1, TYPE_STRING, sentence);
+      timed->Invoke(kTimedFunction, &params);
+    }
+  }
+  WStr text;
+  text.printf(L"\nthe Time: %f\n", SecondsSince(start));
+  ListenerPrint(text);
+}
+
+// The fixed sphere's material flags as a row of "0" and "1", lowest bit
+// first, on a line of its own between blank lines.
+void PrintSphereMaterialFlags() {
+  INode* sphere = FindNode(kTestSphereName);
+  Mtl* material = sphere ? sphere->GetMtl() : nullptr;
+  if (!material) return;
+  WStr row;
+  for (int bit = 0; bit < kMaterialFlagCount; ++bit)
+    row += material->TestMtlFlag(1UL << bit) ? L"1" : L"0";
+  ListenerPrint(WStr(L"\n\n") + row + WStr(L"\n\n"));
+}
+
 }  // namespace
 
 int VantorelHelper::Action(int index, ReferenceTarget* /*target*/) {
@@ -216,9 +253,14 @@ int VantorelHelper::Action(int index, ReferenceTarget* /*target*/) {
       return 0;
     }
     case 27:
-    case 28:
-      // The host's core interface of these timings is not in this host.
+      TimeInterfaceCalls(GetCOREInterface(kTimedCoreInterface));
       return 0;
+    case 28: {
+      // The same interface, asked of the scene's root node.
+      INode* root = ip->GetRootNode();
+      TimeInterfaceCalls(root ? root->GetInterface(kTimedCoreInterface) : nullptr);
+      return 0;
+    }
     case 29:
       MassRefBases();
       return 0;
@@ -230,14 +272,16 @@ int VantorelHelper::Action(int index, ReferenceTarget* /*target*/) {
       FindNode(kTestSphereName);
       FindNode(kTestSecondSphereName);
       return 0;
+    case 36:
+      PrintSphereMaterialFlags();
+      return 0;
     case 14:
     case 15:
     case 32:
     case 33:
-    case 36:
     case 37:
-      // Experiments on fixed Particle Flow, sphere and material objects
-      // whose host interfaces this host does not have: looked up only.
+      // Unnamed experiments on fixed Particle Flow and sphere objects: no
+      // outcome is defined for them, so they stay look-ups.
       FindNode(kTestSphereName);
       return 0;
     default:

@@ -1,5 +1,6 @@
 #include "BlockModifiers.h"
 
+#include "FunctionRestore.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
 #include "StdClassDesc.h"
@@ -45,6 +46,10 @@ class BlockModifier : public Modifier {
   IParamBlock2* pblock_ = nullptr;
 };
 
+constexpr USHORT kDeletedChunk = 0x0100;
+constexpr const MCHAR* kOperatorName = L"Operator";
+constexpr const MCHAR* kDeletedOperatorName = L"Deleted";
+
 class DataChannelOperator : public ReferenceTarget {
  public:
   SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
@@ -52,8 +57,52 @@ class DataChannelOperator : public ReferenceTarget {
   void GetClassName(WStr& s, bool) const override { s = L"Data Channel Operator"; }
   RefTargetHandle Clone(RemapDir& remap) override {
     auto* op = new DataChannelOperator;
+    remap.AddEntry(this, op);
+    op->deleted_ = deleted_;
     BaseClone(this, op, remap);
     return op;
+  }
+
+  bool IsDeleted() const { return deleted_; }
+  void MarkDeleted() {
+    if (deleted_) return;
+    auto apply = [this](bool deleted) {
+      deleted_ = deleted;
+      NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    };
+    host::PutRestore(
+        this, [apply] { apply(false); }, [apply] { apply(true); });
+    apply(true);
+  }
+
+  IOResult Save(ISave* isave) override {
+    if (!deleted_) return IO_OK;
+    isave->BeginChunk(kDeletedChunk);
+    isave->EndChunk();
+    return IO_OK;
+  }
+  IOResult Load(ILoad* iload) override {
+    IOResult res;
+    while ((res = iload->OpenChunk()) == IO_OK) {
+      if (iload->CurChunkID() == kDeletedChunk) deleted_ = true;
+      iload->CloseChunk();
+    }
+    return res == IO_END ? IO_OK : res;
+  }
+
+ private:
+  bool deleted_ = false;
+};
+
+// Names the entries of the operator table: a deleted operator is "Deleted".
+class OperatorNames : public PBAccessor {
+ public:
+  WStr GetLocalName(ReferenceMaker* owner, ParamID id, int tabIndex) override {
+    auto* mod = dynamic_cast<Modifier*>(owner);
+    IParamBlock2* pb = mod ? mod->GetParamBlock(0) : nullptr;
+    if (!pb || id != dc_operators || tabIndex < 0) return WStr(L"operators");
+    auto* op = dynamic_cast<DataChannelOperator*>(pb->GetReferenceTarget(dc_operators, 0, tabIndex));
+    return WStr(op && op->IsDeleted() ? kDeletedOperatorName : kOperatorName);
   }
 };
 
@@ -70,6 +119,15 @@ BOOL AddDataChannelOperator(Modifier& mod) {
   if (!pb) return FALSE;
   ReferenceTarget* op = new DataChannelOperator;
   pb->Append(dc_operators, 1, &op);
+  return TRUE;
+}
+
+BOOL DeleteDataChannelOperator(Modifier& mod, int index) {
+  IParamBlock2* pb = DataChannelBlock(mod);
+  if (!pb || index < 0 || index >= pb->Count(dc_operators)) return FALSE;
+  auto* op = dynamic_cast<DataChannelOperator*>(pb->GetReferenceTarget(dc_operators, 0, index));
+  if (!op || op->IsDeleted()) return FALSE;
+  op->MarkDeleted();
   return TRUE;
 }
 
@@ -93,10 +151,11 @@ void RegisterBlockModifierClasses() {
       REF_TARGET_CLASS_ID, DATA_CHANNEL_OPERATOR_CLASS_ID, L"Data Channel Operator", L"",
       [](BOOL) -> void* { return new DataChannelOperator; }, false);
   g_dataChannelDesc = &dataChannel;
+  static OperatorNames operatorNames;
   g_linkedXFormDesc = &linkedXForm;
   // clang-format off
   static ParamBlockDesc2 dataChannelParams(0, L"DataChannelParameters", 0, &dataChannel, P_AUTO_CONSTRUCT, 0,
-      dc_operators, L"operators", TYPE_REFTARG_TAB, 0, 0, 0, p_end,
+      dc_operators, L"operators", TYPE_REFTARG_TAB, 0, P_COMPUTED_NAME, 0, p_accessor, &operatorNames, p_end,
       p_end);
   static ParamBlockDesc2 linkedXFormParams(0, L"LinkedXFormParameters", 0, &linkedXForm, P_AUTO_CONSTRUCT, 0,
       lxf_control, L"control", TYPE_INODE, 0, 0, p_end,

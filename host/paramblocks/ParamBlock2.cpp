@@ -1296,6 +1296,18 @@ WStr IParamBlock2::SubAnimName(int i, bool localized) {
   return WStr(d.int_name ? d.int_name : L"");
 }
 
+WStr IParamBlock2::GetLocalName(ParamID id, int tabIndex) {
+  const int index = IDtoIndex(id);
+  if (index < 0 || tabIndex >= Count(id)) return WStr();
+  const ParamDef& d = desc_->GetParamDefByIndex(index);
+  if ((d.flags & P_COMPUTED_NAME) && d.accessor) return d.accessor->GetLocalName(GetOwner(), id, tabIndex);
+  if (d.local_name && desc_->cd) {
+    MCHAR buf[512];
+    if (LoadStringW(desc_->cd->HInstance(), static_cast<UINT>(d.local_name), buf, 512) > 0) return WStr(buf);
+  }
+  return WStr(d.int_name ? d.int_name : L"");
+}
+
 int IParamBlock2::SubNumToRefNum(int subNum) {
   int tab = 0;
   int index = AnimNumToParamNum(subNum, tab);

@@ -56,7 +56,7 @@ constexpr USHORT P_AUTO_UI = 0x0002;         // the command panel shows an autom
 constexpr int P_ANIMATABLE = 0x0001;
 constexpr int P_TRANSIENT = 0x0002;  // the value is not saved with the scene
 constexpr int P_NO_INIT = 0x0004;
-constexpr int P_COMPUTED_NAME = 0x0008;
+constexpr int P_COMPUTED_NAME = 0x0008;  // the accessor names the parameter and its elements
 constexpr int P_INVISIBLE = 0x0010;      // not shown as a sub-anim
 constexpr int P_RESET_DEFAULT = 0x0020;  // ResetAll sets it back to its default
 constexpr int P_SUBANIM = 0x0040;        // a reference value shown as a sub-anim
@@ -142,6 +142,9 @@ class PBAccessor {
   virtual ~PBAccessor() = default;
   virtual void Get(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t, Interval& valid) {}
   virtual void Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int tabIndex, TimeValue t) {}
+  // The name of a P_COMPUTED_NAME parameter, or of its element tabIndex
+  // (-1: the parameter as a whole), as the owner gives it.
+  virtual WStr GetLocalName(ReferenceMaker* owner, ParamID id, int tabIndex) { return WStr(); }
 };
 
 // One parameter of a description.
@@ -280,6 +283,11 @@ class HOST_API IParamBlock2 : public ReferenceTarget {
   // for a block made without an owner (or whose owner let go of it).
   ReferenceMaker* GetOwner();
   WStr GetLocalName() { return desc_ ? desc_->GetLocalName() : WStr(); }
+  // The name the user sees for parameter id or, with tabIndex >= 0, for one
+  // element of a table: what the accessor computes for a P_COMPUTED_NAME
+  // parameter, otherwise the parameter's name string (else its internal
+  // name). Empty for an unknown id or an element outside the table.
+  WStr GetLocalName(ParamID id, int tabIndex = -1);
 
   int NumParams() { return desc_ ? desc_->Count() : 0; }
   ParamID IndextoID(int i) { return desc_ ? desc_->IndextoID(i) : -1; }

@@ -172,6 +172,20 @@ ScriptValue RemoveOperator(ScriptCall& call) {
   return ScriptValue::Bool(RemoveDataChannelOperator(*ModifierArg(call.args[0]), IndexArg(call.args[1])) != FALSE);
 }
 
+ScriptValue DeleteOperator(ScriptCall& call) {
+  call.RequireArgs(2);
+  return ScriptValue::Bool(DeleteDataChannelOperator(*ModifierArg(call.args[0]), IndexArg(call.args[1])) != FALSE);
+}
+
+// The name the modifier's block gives operator entry i (1-based).
+ScriptValue OperatorName(ScriptCall& call) {
+  call.RequireArgs(2);
+  Modifier* mod = ModifierArg(call.args[0]);
+  IParamBlock2* pb = mod->ClassID() == DATA_CHANNEL_MOD_CLASS_ID ? mod->GetParamBlock(0) : nullptr;
+  if (!pb) CannotConvert(call.args[0], L"DataChannel");
+  return ScriptValue::String(pb->GetLocalName(dc_operators, IndexArg(call.args[1])));
+}
+
 float FloatArg(const ScriptValue& v) {
   if (v.kind() != K::Integer && v.kind() != K::Float) CannotConvert(v, L"Float");
   return static_cast<float>(v.AsFloat());
@@ -320,6 +334,8 @@ void RegisterBevelProfileFunctions() {
       L"linkedXform", [](ScriptCall& call) { return MakeModifier(call, LINKED_XFORM_MOD_CLASS_ID, L"LinkedXform"); });
   RegisterScriptFunction(L"dataChannelAddOperator", AddOperator);
   RegisterScriptFunction(L"dataChannelRemoveOperator", RemoveOperator);
+  RegisterScriptFunction(L"dataChannelDeleteOperator", DeleteOperator);
+  RegisterScriptFunction(L"dataChannelOperatorName", OperatorName);
   RegisterScriptFunction(L"editPoly",
                          [](ScriptCall& call) { return MakeModifier(call, EDIT_POLY_MOD_CLASS_ID, L"EditPoly"); });
   RegisterScriptFunction(L"polySelect",

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Hold.h"
+#include "Notify.h"
+#include "NotifyCodes.h"
 #include "core/NodeCollections.h"
 #include "model/RefNode.h"
 #include "tests/engine/OperationsTestScene.h"
@@ -122,6 +124,45 @@ TEST_F(OperationUndoTest, OperationInsideAnUndoHoldStaysWholeThroughUndoAndRedo)
     EXPECT_EQ(Count(L"Lid") + Count(L"Lamp"), 2);
     EXPECT_FLOAT_EQ(GetCOREInterface()->GetINodeByName(L"Crate")->GetNodeTM(0).GetTrans().x, static_cast<float>(c.crateAfterReload));
   }
+}
+
+int g_refusedDeletes = 0;
+void RefuseLampDelete(void*, NotifyInfo* info) {
+  auto* node = static_cast<INode*>(info->callParam);
+  if (g_refusedDeletes > 0 && node && WStr(node->GetName()) == WStr(L"Lamp")) {
+    --g_refusedDeletes;
+    throw MAXException(L"cannot delete Lamp", 0);
+  }
+}
+
+// An unload that fails inside the user's undo hold takes back its own hold:
+// no hold is left open to swallow the user's later edits, nothing of the
+// failed unload is left to undo, and the next edit is one undo entry.
+TEST_F(OperationUndoTest, FailedUnloadInsideAnUndoHoldLeavesNoHoldOpen) {
+  ASSERT_NE(Reference(SaveMaster()), nullptr);
+  Run(L"$Crate.pos = [20,0,0]");
+  g_refusedDeletes = 1;
+  RegisterNotification(&RefuseLampDelete, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  EXPECT_EQ(Run(L"undo on (ref.Unload())").i, 0);
+  UnRegisterNotification(&RefuseLampDelete, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  EXPECT_EQ(g_refusedDeletes, 0);
+  EXPECT_EQ(theHold.HoldDepth(), 0);
+  EXPECT_EQ(theHold.NumUndoEntries(), 0);
+  // The helper counts as unloaded, so that a load can follow.
+  EXPECT_FALSE(GetHelperOfNode(GetCOREInterface()->GetINodeByName(L"master"))->IsLoaded());
+  const std::wstring after = Describe();
+  Run(kUndo);
+  EXPECT_EQ(Describe(), after);
+
+  Run(L"undo on (box name:\"Mine\")");
+  EXPECT_EQ(theHold.NumUndoEntries(), 1);
+  Run(kUndo);
+  EXPECT_EQ(Count(L"Mine"), 0);
+  EXPECT_EQ(Describe(), after);
+
+  Run(L"Vantorel.ReloadVantorel #(1)");
+  ExpectWhole("after a reload");
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 3);
 }
 
 }  // namespace

@@ -63,6 +63,33 @@ TEST_F(ModifierChangeKindsTest, OperatorListTheUserChangedIsKept) {
   EXPECT_FLOAT_EQ(Float(L"$Crate.height"), 30.0f);
 }
 
+// The modifier keeps an operator the user deleted in its table, named
+// "Deleted": the list counts as changed all the same, so the user's
+// modifier comes back after a save, an open and a reload from a new master.
+TEST_F(ModifierChangeKindsTest, OperatorTheUserDeletedStaysDeleted) {
+  WriteMaster(DataChannelMaster(2, 10), true);
+  Reference();
+  Run(L"dataChannelDeleteOperator $Crate.modifiers[1] 2");
+  SaveAndOpen();
+  WriteMaster(DataChannelMaster(2, 30), false);
+  EXPECT_EQ(Int(L"ref.Reload()"), 1);
+  EXPECT_EQ(Int(L"$Crate.modifiers[1].operators.count"), 2);
+  EXPECT_EQ(WStr(Run(L"dataChannelOperatorName $Crate.modifiers[1] 2").s), WStr(L"Deleted"));
+  EXPECT_FLOAT_EQ(Float(L"$Crate.height"), 30.0f);
+}
+
+// A master whose modifier holds a deleted operator: the entry reads as
+// empty both when recorded and when compared, so the list stays the
+// master's.
+TEST_F(ModifierChangeKindsTest, DeletedEntryOfTheMasterIsNotTheUsersChange) {
+  WriteMaster(DataChannelMaster(2, 10) + L"\ndataChannelDeleteOperator m 2", true);
+  Reference();
+  SaveAndOpen();
+  WriteMaster(DataChannelMaster(3, 30), false);
+  EXPECT_EQ(Int(L"ref.Reload()"), 1);
+  EXPECT_EQ(Int(L"$Crate.modifiers[1].operators.count"), 3);
+}
+
 // A persisted reference saves its content with the scene: the record gets
 // its modifier back from the file and captures its operators again, so an
 // untouched list still follows the master.

@@ -1,5 +1,7 @@
 // The developer test actions, reached as a developer reaches them: the
 // "Action" functions of the global and the per-helper interface.
+#include "FunctionPublishing.h"
+#include "Mtl.h"
 #include "UIRecorder.h"
 #include "core/RefHolder.h"
 #include "testing_actions/DeveloperSetting.h"
@@ -120,6 +122,65 @@ TEST_F(TestActionsTest, BipedTestsAnswerForAMissingBipedOrInterface) {
   EXPECT_EQ(Run(L"ref.Action 4").i, -1);
   Run(L"box name:\"Bip001\"");
   EXPECT_EQ(Run(L"ref.Action 4").i, -2);
+}
+
+// Test 36 prints the fixed sphere's 32 material flags, lowest bit first;
+// without the sphere or its material it prints nothing.
+TEST_F(TestActionsTest, MaterialFlagsTestPrintsTheSpheresFlags) {
+  Reference(SaveMaster());
+  host::ClearListener();
+  EXPECT_EQ(Run(L"ref.Action 36").i, 0);
+  Run(L"s = box name:\"Sphere001\"");
+  EXPECT_EQ(Run(L"ref.Action 36").i, 0);
+  EXPECT_EQ(host::ListenerText(), WStr());
+
+  Run(L"s.material = standardMaterial()\nsetMtlFlag s.material 1 true\nsetMtlFlag s.material 4 false\n"
+      L"setMtlFlag s.material 0x80000000 true");
+  Mtl* material = GetCOREInterface()->GetINodeByName(L"Sphere001")->GetMtl();
+  ASSERT_NE(material, nullptr);
+  std::wstring row;
+  for (int bit = 0; bit < 32; ++bit) row += (material->mtlFlags >> bit) & 1 ? L'1' : L'0';
+  EXPECT_EQ(row[0], L'1');
+  EXPECT_EQ(row[2], L'0');
+  EXPECT_EQ(row[31], L'1');
+  EXPECT_EQ(Run(L"ref.Action 36").i, 0);
+  EXPECT_EQ(Listener(), L"\n\n" + row + L"\n\n");
+}
+
+// A core interface under the id the call timings use, as a plug-in would
+// publish it: it counts the sentences it is given.
+class TimedCore : public FPStaticInterface {
+ public:
+  TimedCore()
+      : FPStaticInterface(Interface_ID(0x77ff1709, 0x19186e96), L"VtTimedCore", 0, nullptr, FP_CORE, 0, L"Say", 0,
+                          TYPE_VOID, 0, 1, L"text", 0, TYPE_STRING, p_end) {}
+  FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue&, FPParams* p) override {
+    if (fid != 0 || !p || p->Count() != 1) return FPS_NO_SUCH_FUNCTION;
+    ++calls;
+    return FPS_OK;
+  }
+  int calls = 0;
+};
+
+// Test 27 times a thousand rounds of two calls of that core interface and
+// prints the time; without the interface it prints nothing. Test 28 asks
+// the scene's root node, which does not offer it.
+TEST_F(TestActionsTest, CallTimingTestsGoThroughTheCoreInterface) {
+  Reference(SaveMaster());
+  host::ClearListener();
+  EXPECT_EQ(Run(L"ref.Action 27").i, 0);
+  EXPECT_EQ(Run(L"ref.Action 28").i, 0);
+  EXPECT_EQ(host::ListenerText(), WStr());
+
+  TimedCore timed;  // registered while it lives
+  ASSERT_EQ(GetCOREInterface(Interface_ID(0x77ff1709, 0x19186e96)), &timed);
+  EXPECT_EQ(Run(L"ref.Action 27").i, 0);
+  EXPECT_EQ(timed.calls, 2000);
+  EXPECT_TRUE(Printed(L"\nthe Time: "));
+  host::ClearListener();
+  EXPECT_EQ(Run(L"ref.Action 28").i, 0);
+  EXPECT_EQ(timed.calls, 2000);
+  EXPECT_EQ(host::ListenerText(), WStr());
 }
 
 TEST_F(TestActionsTest, HelperNodeTestMakesAUniquelyNamedHelper) {

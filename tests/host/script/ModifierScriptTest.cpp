@@ -1,10 +1,13 @@
 // Modifier stacks from scripts: adding and deleting modifiers, their names
-// and on/off states, and copies of a node that share its pipeline.
+// and on/off states, copies of a node that share its pipeline, and the
+// Data Channel's named operator entries.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "DerivedObject.h"
+#include "Hold.h"
+#include "HostReset.h"
 #include "Interface.h"
 #include "ModifierStack.h"
 #include "SceneEvents.h"
@@ -142,5 +145,34 @@ INSTANTIATE_TEST_SUITE_P(
                                      false, true},
                       SharedEditCase{"DeleteFromTheReferencesOwnLevel", L"deleteModifier r 1", false, false, true}),
     [](const ::testing::TestParamInfo<SharedEditCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A deleted Data Channel operator keeps its entry in the table under the
+// name "Deleted"; the delete is undone and redone as a whole and the mark
+// goes through a save and an open.
+TEST_F(ModifierScript, DeletedDataChannelOperatorKeepsItsEntryNamedDeleted) {
+  Run(L"b = box name:\"Box01\"\nm = dataChannel()\naddModifier b m\n"
+      L"dataChannelAddOperator m\ndataChannelAddOperator m");
+  EXPECT_EQ(Show(L"dataChannelOperatorName m 2"), WStr(L"Operator"));
+  Run(L"undo on (dataChannelDeleteOperator m 2)");
+  EXPECT_EQ(Show(L"m.operators.count"), WStr(L"2"));
+  EXPECT_EQ(Show(L"dataChannelOperatorName m 1"), WStr(L"Operator"));
+  EXPECT_EQ(Show(L"dataChannelOperatorName m 2"), WStr(L"Deleted"));
+  EXPECT_EQ(Show(L"dataChannelDeleteOperator m 2"), WStr(L"false"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"dataChannelOperatorName m 2"), WStr(L"Operator"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"dataChannelOperatorName m 2"), WStr(L"Deleted"));
+
+  const WStr path = WStr::FromUTF8(host::TestTempFolder() + "/channel.max");
+  EXPECT_EQ(Show(L"saveMaxFile @\"" + path + L"\""), WStr(L"true"));
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile @\"" + path + L"\"\nm = $Box01.modifiers[1]");
+  EXPECT_EQ(Show(L"m.operators.count"), WStr(L"2"));
+  EXPECT_EQ(Show(L"dataChannelOperatorName m 1"), WStr(L"Operator"));
+  EXPECT_EQ(Show(L"dataChannelOperatorName m 2"), WStr(L"Deleted"));
+}
 
 }  // namespace
