@@ -223,7 +223,9 @@ INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, B
   WStr baseName = GetFileBaseName(fileName);
   INode* node = baseName.Length() > 0 ? ip->CreateObjectNode(helper, MakeUniqueHelperName(baseName).data())
                                       : ip->CreateObjectNode(helper);
-  const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
+  // The node is read only while its helper lives: a handler that deleted
+  // the node took the helper (its only dependent) with it.
+  const AnimHandle nodeHandle = watch.Gone() ? 0 : Animatable::GetHandleByAnim(node);
   auto removed = [&] { return watch.Gone() || Animatable::GetAnimByHandle(nodeHandle) != node; };
   auto reportRemoved = [] {
     const HelperGoneError gone;

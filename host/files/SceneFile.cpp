@@ -1052,8 +1052,8 @@ void MergeScene(const WStr& path, const MergeOptions& options, INodeTab* mergedN
   auto live = [&](std::size_t i) { return dynamic_cast<INode*>(Animatable::GetAnimByHandle(handles[i])); };
   for (std::size_t i = 0; i < handles.size(); ++i)
     if (INode* node = live(i)) {
-      BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
       QueueNodeEvent(NodeEventKind::Added, node);
+      BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
     }
   INodeTab present;
   for (std::size_t i = 0; i < handles.size(); ++i)

@@ -162,8 +162,8 @@ class NodeLinkRestore : public RestoreObj {
     if (parent && host::FindNodeByHandle(handle) != parent) return;
     child_->UnlinkFromParentRaw();
     if (parent) parent->LinkChildRaw(child_, at);
-    BroadcastNotification(NOTIFY_NODE_LINKED, child_);
     host::QueueNodeEvent(host::NodeEventKind::LinkChanged, child_);
+    BroadcastNotification(NOTIFY_NODE_LINKED, child_);
   }
   INode* child_;
   ULONG childHandle_;
@@ -440,8 +440,8 @@ void INode::SetName(const MCHAR* name) {
   if (theHold.Holding()) theHold.Put(new NodeNameRestore(this, old, now));
   NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
   NodeNameChange change{old.data(), now.data(), this};
-  BroadcastNotification(NOTIFY_NODE_NAME_SET, &change);
   host::QueueNodeEvent(host::NodeEventKind::NameChanged, this);
+  BroadcastNotification(NOTIFY_NODE_NAME_SET, &change);
 }
 
 // --- hierarchy -------------------------------------------------------------
@@ -513,8 +513,8 @@ void INode::AttachChild(INode* child, int keepPos) {
   LinkChildRaw(child);
   if (theHold.Holding()) theHold.Put(new NodeLinkRestore(child, oldParent, oldIndex, this));
   if (keepPos) child->SetNodeTM(t, world);
-  BroadcastNotification(NOTIFY_NODE_LINKED, child);
   host::QueueNodeEvent(host::NodeEventKind::LinkChanged, child);
+  BroadcastNotification(NOTIFY_NODE_LINKED, child);
 }
 
 void INode::Detach(TimeValue t, int keepPos) {

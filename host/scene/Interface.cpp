@@ -209,8 +209,8 @@ INode* Interface::CreateObjectNode(Object* obj, const MCHAR* name) {
   node->SetLayerRaw(state_->layers->GetCurrentLayer());
   state_->root->LinkChildRaw(node);
   if (theHold.Holding()) theHold.Put(new NodeCreateRestore(node, state_->root));
-  BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
   host::QueueNodeEvent(host::NodeEventKind::Added, node);
+  BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
   return node;
 }
 
@@ -264,8 +264,8 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
       if (keepChildTM) kid->SetNodeTM(t, world);
     }
     for (INode* kid : kids) {
-      BroadcastNotification(NOTIFY_NODE_LINKED, kid);
       host::QueueNodeEvent(host::NodeEventKind::LinkChanged, kid);
+      BroadcastNotification(NOTIFY_NODE_LINKED, kid);
     }
     host::ForgetNodeInScene(node);
     node->UnlinkFromParentRaw();
@@ -362,8 +362,8 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
   remap.DeleteThis();
   for (INode* copy : copies) {
     if (theHold.Holding()) theHold.Put(new NodeCreateRestore(copy, copy->GetParentNode()));
-    BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, copy);
     host::QueueNodeEvent(host::NodeEventKind::Added, copy);
+    BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, copy);
   }
   INodeTab sourceTab;
   INodeTab copyTab;

@@ -89,8 +89,8 @@ bool ILayer::AddToLayer(INode* node) {
   node->SetLayerRaw(this);
   int index = GetCOREInterface()->GetLayerManager()->GetLayerIndex(this);
   NodeLayerChange change{node, old, static_cast<short>(index)};
-  BroadcastNotification(NOTIFY_NODE_LAYER_CHANGED, &change);
   host::QueueNodeEvent(host::NodeEventKind::LayerChanged, node);
+  BroadcastNotification(NOTIFY_NODE_LAYER_CHANGED, &change);
   return true;
 }
 
