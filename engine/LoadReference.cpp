@@ -387,9 +387,12 @@ void ClearUnkeptRefNodes(VantorelHelper* helper) {
 void ClearUnkeptRefMaterials(VantorelHelper* helper) {
   Tab<RefMaterial*>& records = helper->RefMaterials();
   const int base = 2 + helper->RefNodes().Count();
+  // Only records without overrides go, so the names gathered here hold
+  // for the whole walk.
+  const std::unordered_set<std::wstring> overriddenNames = helper->OverriddenMaterialNames();
   for (int i = records.Count() - 1; i >= 0; --i) {
     RefMaterial* record = records[i];
-    if (record && !helper->KeepsRecord(record)) helper->DeleteReference(base + i);
+    if (record && !helper->KeepsRecord(record, &overriddenNames)) helper->DeleteReference(base + i);
   }
   int kept = 0;
   for (int i = 0; i < records.Count(); ++i)

@@ -240,11 +240,19 @@ void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
   }
 }
 
-bool VantorelHelper::KeepsRecord(RefBase* record) {
+std::unordered_set<std::wstring> VantorelHelper::OverriddenMaterialNames() const {
+  std::unordered_set<std::wstring> names;
+  for (RefMaterial* record : refMaterials_)
+    if (record && record->HasOverrides()) names.insert(record->GetName().str());
+  return names;
+}
+
+bool VantorelHelper::KeepsRecord(RefBase* record, const std::unordered_set<std::wstring>* overriddenMaterialNames) {
   if (!record) return false;
   if (record->HasOverrides()) return true;
   auto* material = dynamic_cast<RefMaterial*>(record);
   if (!material) return false;
+  if (overriddenMaterialNames) return overriddenMaterialNames->count(material->GetName().str()) > 0;
   for (RefMaterial* other : refMaterials_)
     if (other && other != material && other->HasOverrides() && other->GetName() == material->GetName()) return true;
   return false;
@@ -284,9 +292,10 @@ RefTargetHandle VantorelHelper::Clone(RemapDir& remap) {
   const int materials = refMaterials_.Count();
   clone->refMaterials_.SetCount(materials);
   for (int j = 0; j < materials; ++j) clone->refMaterials_[j] = nullptr;
+  const std::unordered_set<std::wstring> overriddenNames = OverriddenMaterialNames();
   for (int j = 0; j < materials; ++j) {
     RefMaterial* record = refMaterials_[j];
-    if (KeepsRecord(record)) clone->ReplaceReference(2 + nodes + j, remap.CloneRef(record));
+    if (KeepsRecord(record, &overriddenNames)) clone->ReplaceReference(2 + nodes + j, remap.CloneRef(record));
   }
   ClearStringTab(clone->nodesToDelete_);
   CopyStringsInto(nodesToDelete_, clone->nodesToDelete_);

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Hold.h"
 #include "INode.h"
@@ -211,7 +213,10 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   // duplicate: it carries overrides, or it is a material record whose name
   // such a record shares. Materials of one name pair with their records by
   // order, so a same-named record without overrides keeps its place.
-  bool KeepsRecord(RefBase* record);
+  // A walk that asks for every material record passes the names of the
+  // records with overrides, gathered once, instead of a scan per record.
+  bool KeepsRecord(RefBase* record, const std::unordered_set<std::wstring>* overriddenMaterialNames = nullptr);
+  std::unordered_set<std::wstring> OverriddenMaterialNames() const;
   Tab<RefLayer*>& RefLayers() { return refLayers_; }
   Tab<RenamedLayer*>& RenamedLayers() { return renamedLayers_; }
   StringTab& NodesToDelete() { return nodesToDelete_; }
