@@ -2,10 +2,12 @@
 
 #include <chrono>
 
+#include "BipedControl.h"
 #include "Control.h"
 #include "CustAttrib.h"
 #include "Interface.h"
 #include "MaxScript.h"
+#include "RotationValue.h"
 #include "Mtl.h"
 #include "SuperClassIds.h"
 #include "UIRecorder.h"
@@ -40,7 +42,6 @@ constexpr int kQueryRuns = 1000000;
 constexpr int kLongTextRepeats = 50;
 constexpr Interface_ID kAnimLayerControlInterface(0x434D7627, 0xA25E6E26);
 constexpr Interface_ID kDisplayPropertiesInterface(0x44E025F8, 0x6B071E44);
-constexpr ULONG kBipedInterface = 37224;
 constexpr const MCHAR* kCustAttribContainerItem = L"CAC";
 // Custom attributes renderers and the viewport shader manager attach to
 // everything; their records only slow a reload down.
@@ -136,6 +137,64 @@ void ResetSelectedNodes(int flags) {
   for (RefNode* record : records) record->ResetOverrides(flags);
 }
 
+Quat Product(const Quat& a, const Quat& b) {
+  return Quat{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+              a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// The rotation matrix of a unit quaternion (row vectors).
+Matrix3 RotationMatrix(const Quat& q) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  return Matrix3(Point3{1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
+                 Point3{2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
+                 Point3{2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)}, Point3{});
+}
+
+// The rotation of the Euler angles (0, radians, 0).
+Quat TurnAboutY(float radians) { return RotationValue(Point3{0, radians, 0}, RotationValue::kXYZ).ToQuat(); }
+
+// The pose tests on the fixed biped's root through the biped master
+// interface of its transform controller; nothing without the biped or the
+// interface.
+void RunBipedPoseTest(int index, float radians, float value) {
+  INode* biped = FindNode(kTestBipedName);
+  Control* controller = biped ? biped->GetTMController() : nullptr;
+  auto* master = controller ? static_cast<IBipMaster*>(controller->GetInterface(I_BIPMASTER)) : nullptr;
+  if (!master) return;
+  switch (index) {
+    case 36: {
+      const Point3 angles = RotationValue(master->GetBipedRot(0, biped)).ToXYZEuler() * kTestRadiansToDegrees;
+      (void)angles;
+      return;
+    }
+    case 37: {
+      // The turn counts from the figure rotation of the root's own part.
+      Quat rotation = TurnAboutY(radians);
+      int limb = 0, link = 0;
+      if (master->GetIdLink(biped, limb, link)) rotation = Product(rotation, master->GetBipedPartRot(limb, link, 0));
+      master->SetBipedRot(rotation, 0, biped);
+      master->SetBipedPos(Point3(), 0, biped);
+      return;
+    }
+    case 38:
+      master->SetBipedRot(TurnAboutY(radians), 0, biped);
+      return;
+    case 39:
+      master->SetBipedPos(Point3{value, 0, 0}, 0, biped);
+      return;
+    case 40: {
+      // The node's current transform, its rotation replaced by the turn.
+      const Matrix3 current = biped->GetNodeTM(0);
+      Matrix3 turned = RotationMatrix(TurnAboutY(radians));
+      turned.SetTrans(current.GetTrans());
+      controller->SetValue(0, &turned);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
 bool IsDestructive(int index) { return index == 18 || (index >= 24 && index <= 32); }
 
 }  // namespace
@@ -168,7 +227,6 @@ void RunTestAction(int index, ReferenceTarget* ref, FPInterface* iface, int inde
   }
   if (IsDestructive(index) && !MayRunDestructiveTestAction(kOwner, index)) return;
   const float radians = value * kTestDegreesToRadians;
-  (void)radians;
   Interface* ip = GetCOREInterface();
   switch (index) {
     case 0:
@@ -374,14 +432,9 @@ void RunTestAction(int index, ReferenceTarget* ref, FPInterface* iface, int inde
     case 37:
     case 38:
     case 39:
-    case 40: {
-      // The biped interface of the fixed biped's transform controller; this
-      // host has no biped, so the tests end here.
-      INode* biped = FindNode(kTestBipedName);
-      Control* controller = biped ? biped->GetTMController() : nullptr;
-      if (!controller || !controller->GetInterface(kBipedInterface)) return;
+    case 40:
+      RunBipedPoseTest(index, radians, value);
       return;
-    }
     case 51:
       RunScript(kPrintScript, TRUE, nullptr, FALSE);
       return;

@@ -16,6 +16,8 @@ constexpr const MCHAR* kTestBipedName = L"Bip001";
 constexpr const MCHAR* kTestIniKey = L"TestActionKey";
 // The degree-to-radian factor the angle argument is taken with.
 constexpr float kTestDegreesToRadians = 0.017453292f;
+// The factor rotations read back are turned into degrees with.
+constexpr float kTestRadiansToDegrees = 57.29578f;
 
 // With iface: its description is printed (index ignored). Otherwise test
 // index runs; value is an angle in degrees.

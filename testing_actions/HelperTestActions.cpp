@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "BipedControl.h"
 #include "Control.h"
 #include "CreateInstance.h"
 #include "DependentIterator.h"
@@ -35,7 +36,6 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 constexpr const MCHAR* kOwner = L"Helper";
 constexpr int kMissingBiped = -1;
 constexpr int kMissingBipedInterface = -2;
-constexpr ULONG kBipedMasterInterface = 0x9165;
 constexpr int kHelperClassNameString = 3;
 constexpr Class_ID kHostHelperClassID(0x74f93b03, 0x1eb34300);
 constexpr int kMassNodeCount = 10000;
@@ -53,6 +53,13 @@ constexpr int kTimedRounds = 1000;
 constexpr FunctionID kTimedFunction = 0;
 constexpr const MCHAR* kTimedSentences[] = {L"The quick brown fox.", L"Jumps over the lazy dog."};
 constexpr int kMaterialFlagCount = 32;
+// The biped tests: how far the node listing probes beyond the biped's
+// counts, the fixed nodes asked for their limb and link, the head nub and
+// the limbs whose link counts are printed.
+constexpr int kProbeBeyondCounts = 100;
+constexpr const MCHAR* kIdLinkProbeNames[] = {kTestSphereName, L"Box001", L"Camera001"};
+constexpr const MCHAR* kHeadNubName = L"Bip001HeadNub";
+constexpr int kLinkCountLimbs = 30;
 constexpr const MCHAR* kSliderScript =
     L"sliderManipulator minVal:0 maxVal:100 value:50 xPos:0.1 yPos:0.1 sldName:\"Vantorel Test\"";
 
@@ -178,16 +185,85 @@ void PrintSphereMaterialFlags() {
   ListenerPrint(WStr(L"\n\n") + row + WStr(L"\n\n"));
 }
 
+void PrintNodeLine(const WStr& head, INode* node) {
+  ListenerPrint(head + WStr(node->GetName()) + WStr(L"\n"));
+}
+
+// Every node of the biped by limb and link, probing well beyond its counts;
+// positions without a node print nothing.
+void ListBipedNodes(IBipMaster* master) {
+  const int limbs = master->NumLimbs() + kProbeBeyondCounts;
+  const int links = master->MaxLinks() + kProbeBeyondCounts;
+  WStr head;
+  for (int limb = 0; limb < limbs; ++limb)
+    for (int link = 0; link < links; ++link)
+      if (INode* node = master->GetNode(limb, link)) {
+        head.printf(L"BipNode: %d, %d, ", limb, link);
+        PrintNodeLine(head, node);
+      }
+}
+
+// The biped's limb-and-link answer for each fixed node there is: found or
+// not, then limb and link (-1 when not a part of the biped).
+void PrintIdLinksOfFixedNodes(IBipMaster* master) {
+  WStr head;
+  for (const MCHAR* name : kIdLinkProbeNames) {
+    INode* node = FindNode(name);
+    if (!node) continue;
+    int limb = -1, link = -1;
+    const BOOL found = master->GetIdLink(node, limb, link);
+    head.printf(L"theNode: %d, %d, %d, ", found, limb, link);
+    PrintNodeLine(head, node);
+  }
+}
+
+void RunBipedTest(int index, IBipMaster* master) {
+  WStr text;
+  switch (index) {
+    case 0:
+      ListBipedNodes(master);
+      return;
+    case 2:
+      PrintIdLinksOfFixedNodes(master);
+      return;
+    case 4: {
+      const DWORD modes = master->GetActiveModes();
+      text.printf(L"\nModes: %d, ", static_cast<int>(modes));
+      if (modes & BMODE_FIGURE) text += L" - FIGURE ON";
+      ListenerPrint(text);
+      return;
+    }
+    case 5:
+      master->BeginModes(BMODE_FIGURE, TRUE);
+      return;
+    case 6: {
+      // Only looks: where the head nub sits and what the biped keeps there.
+      INode* nub = FindNode(kHeadNubName);
+      int limb = -1, link = -1;
+      if (nub && master->GetIdLink(nub, limb, link)) master->GetNode(limb, link);
+      return;
+    }
+    case 7:
+      for (int limb = 0; limb < kLinkCountLimbs; ++limb) {
+        text.printf(L"\nLink: %d, ", master->NumLinks(limb));
+        ListenerPrint(text);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 int VantorelHelper::Action(int index, ReferenceTarget* /*target*/) {
   if (IsBipedTest(index)) {
-    // The biped master interface of the fixed biped root; this host has no
-    // biped, so the tests end at the lookup.
     INode* biped = FindNode(kTestBipedName);
     if (!biped) return kMissingBiped;
     Control* controller = biped->GetTMController();
-    if (!controller || !controller->GetInterface(kBipedMasterInterface)) return kMissingBipedInterface;
+    auto* master = controller ? static_cast<IBipMaster*>(controller->GetInterface(I_BIPMASTER)) : nullptr;
+    if (!master) return kMissingBipedInterface;
+    RunBipedTest(index, master);
     return 0;
   }
   if (IsDestructive(index) && !MayRunDestructiveTestAction(kOwner, index)) return 0;

@@ -1,5 +1,6 @@
 #include "BipedControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -387,6 +388,34 @@ BOOL BipedControl::GetIdLink(INode* node, int& id, int& link) {
   id = c->partId_;
   link = c->link_;
   return TRUE;
+}
+
+std::vector<BipedControl*> BipedControl::PartsOfBiped() {
+  std::vector<BipedControl*> parts;
+  BipedControl* root = Root();
+  if (!root) return parts;
+  CollectParts(root->OwnerNode(), parts);
+  std::erase_if(parts, [root](BipedControl* c) { return c->Root() != root; });
+  return parts;
+}
+
+int BipedControl::NumLimbs() {
+  int limbs = 0;
+  for (BipedControl* c : PartsOfBiped()) limbs = std::max(limbs, c->partId_ + 1);
+  return limbs;
+}
+
+int BipedControl::MaxLinks() {
+  int links = 0;
+  for (BipedControl* c : PartsOfBiped()) links = std::max(links, c->link_ + 1);
+  return links;
+}
+
+int BipedControl::NumLinks(int limb) {
+  int links = 0;
+  for (BipedControl* c : PartsOfBiped())
+    if (c->partId_ == limb) links = std::max(links, c->link_ + 1);
+  return links;
 }
 
 Quat BipedControl::GetBipedPartRot(int id, int link, TimeValue) {

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Control.h"
 #include "WStr.h"
@@ -72,6 +73,13 @@ class HOST_API IBipMaster {
   virtual void SetBipedRot(const Quat& q, TimeValue t, INode* node) = 0;
   // FALSE when node is not a part of this biped.
   virtual BOOL GetIdLink(INode* node, int& id, int& link) = 0;
+  // The biped's structure: the limb ids run from 0 below NumLimbs (one
+  // past the highest part id it has, the root's included), the links of a
+  // limb from 0 below its NumLinks (0 for a limb the biped lacks); MaxLinks
+  // is the most links any of its limbs has.
+  virtual int NumLimbs() = 0;
+  virtual int MaxLinks() = 0;
+  virtual int NumLinks(int limb) = 0;
   // The figure rotation of a part (identity for a part the biped lacks).
   virtual Quat GetBipedPartRot(int id, int link, TimeValue t) = 0;
   // The current layer: the getter gives its index (0 is the base layer),
@@ -130,6 +138,9 @@ class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMi
   Quat GetBipedRot(TimeValue t, INode* node) override;
   void SetBipedRot(const Quat& q, TimeValue t, INode* node) override;
   BOOL GetIdLink(INode* node, int& id, int& link) override;
+  int NumLimbs() override;
+  int MaxLinks() override;
+  int NumLinks(int limb) override;
   Quat GetBipedPartRot(int id, int link, TimeValue t) override;
   int GetCurrentLayer() override;
   void SetCurrentLayer(int number) override;
@@ -150,6 +161,8 @@ class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMi
   INode* OwnerNode();
   BipedControl* Root();
   BipedControl* PartOf(INode* node);
+  // Every part controller of this controller's biped, the root's first.
+  std::vector<BipedControl*> PartsOfBiped();
   void SetPose(const Point3& pos, const Quat& rot);
   void SetRootState(DWORD modes, int layer, BOOL inPlace, BOOL footsteps);
   void Changed() { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }

@@ -37,7 +37,7 @@ float ValueOf(Control* c, TimeValue t, Interval& valid) {
 
 // ------------------------------------------------------------ the interface
 
-FPInterfaceDesc* ILayerControl::GetDesc() {
+FPInterfaceDesc* ILayerControl::LayerInterfaceDesc() {
   // clang-format off
   static FPInterfaceDesc desc(IID_LAYER_CONTROL, L"ILayerControl", 0, nullptr, FP_MIXIN,
       LayerFn::Count, L"count", 0, TYPE_INT, 0, 0,

@@ -46,8 +46,11 @@ enum : FunctionID {
 
 class HOST_API ILayerControl : public FPMixinInterface {
  public:
-  FPInterfaceDesc* GetDesc() override;
+  FPInterfaceDesc* GetDesc() override { return LayerInterfaceDesc(); }
   Interface_ID GetID() override { return IID_LAYER_CONTROL; }
+  // The description every layer controller publishes (also the one its
+  // class lists, so scripts find the functions).
+  static FPInterfaceDesc* LayerInterfaceDesc();
 
   virtual int Count() = 0;
   virtual int GetActiveLayer() = 0;

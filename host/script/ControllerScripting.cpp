@@ -1,13 +1,15 @@
 // Controllers in scripts: constructors of the host's controllers
 // (`float_list()`, `position_list()`, `rotation_list()`, `scale_list()`,
 // `point3_list()`, `euler_xyz()`, `position_constraint()`,
-// `orientation_constraint()`, `bezier_float()`), a node's `.controller`
+// `orientation_constraint()`, `bezier_float()`, `float_layer()`), a node's
+// `.controller`
 // (its transform controller, settable), a controller's sub-anims by name
 // (`$Box01.controller.rotation`, spaces as underscores, settable) and a
 // list's `.available` (assigning a controller to it appends an item). The
-// list and constraint interfaces (`setActive`, `getName`, `setName`,
-// `deleteItem`, `getCount`, `appendTarget`, `getNumTargets` ...) are found
-// through the classes' published interfaces.
+// list, constraint and layer interfaces (`setActive`, `getName`, `setName`,
+// `deleteItem`, `getCount`, `appendTarget`, `getNumTargets`,
+// `getActiveLayer` ...) are found through the classes' published
+// interfaces.
 #include <cwctype>
 
 #include "ConstraintControl.h"
@@ -15,6 +17,7 @@
 #include "CreateInstance.h"
 #include "EulerXYZControl.h"
 #include "INode.h"
+#include "LayerController.h"
 #include "ListControl.h"
 #include "PluginLoader.h"
 #include "ScriptBuiltins.h"
@@ -41,6 +44,7 @@ const Constructor kConstructors[] = {
     {L"path_constraint", CTRL_POSITION_CLASS_ID, PATH_CONSTRAINT_CLASS_ID},
     {L"lookat_constraint", CTRL_ROTATION_CLASS_ID, LOOKAT_CONSTRAINT_CLASS_ID},
     {L"bezier_float", CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID},
+    {L"float_layer", CTRL_FLOAT_CLASS_ID, FLOAT_LAYER_CONTROL_CLASS_ID},
 };
 
 // A sub-anim name as scripts write it: spaces become underscores.
@@ -117,6 +121,8 @@ void PublishInterfaces() {
     if (!e || !e->desc) continue;
     if (IsListClass(c.cid))
       e->desc->AddInterface(IListControl::ListInterfaceDesc());
+    else if (c.cid == FLOAT_LAYER_CONTROL_CLASS_ID)
+      e->desc->AddInterface(ILayerControl::LayerInterfaceDesc());
     else if (FPInterfaceDesc* d = ConstraintControl::TargetsInterfaceDesc(c.cid))
       e->desc->AddInterface(d);
   }
@@ -127,6 +133,7 @@ void PublishInterfaces() {
   RegisterEulerControlClass();
   RegisterListControlClasses();
   RegisterConstraintClasses();
+  RegisterLayerControlClass();
   for (const Constructor& c : kConstructors) {
     const SClass_ID sc = c.sc;
     const Class_ID cid = c.cid;

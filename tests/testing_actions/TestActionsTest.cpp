@@ -1,6 +1,11 @@
 // The developer test actions, reached as a developer reaches them: the
 // "Action" functions of the global and the per-helper interface.
+#include <algorithm>
+#include <cmath>
+
+#include "BipedControl.h"
 #include "FunctionPublishing.h"
+#include "LayerController.h"
 #include "Mtl.h"
 #include "UIRecorder.h"
 #include "core/RefHolder.h"
@@ -122,6 +127,117 @@ TEST_F(TestActionsTest, BipedTestsAnswerForAMissingBipedOrInterface) {
   EXPECT_EQ(Run(L"ref.Action 4").i, -1);
   Run(L"box name:\"Bip001\"");
   EXPECT_EQ(Run(L"ref.Action 4").i, -2);
+}
+
+// The per-helper biped tests on the host biped "Bip001" (root, limb 12;
+// thighs 0 and 1, head 10, prop 19, one link each): what each prints, and
+// the figure mode afterwards.
+struct HelperBipedCase {
+  const char* name;
+  const wchar_t* setup;
+  int index;
+  std::wstring printed;
+  bool figureModeAfter;
+};
+
+std::wstring LinkCounts(std::initializer_list<int> limbsWithALink) {
+  std::wstring text;
+  for (int limb = 0; limb < 30; ++limb)
+    text += std::wstring(L"\nLink: ") + (std::find(limbsWithALink.begin(), limbsWithALink.end(), limb) !=
+                                                 limbsWithALink.end() ? L"1" : L"0") + L", ";
+  return text;
+}
+
+class HelperBipedTest : public TestActionsTest, public ::testing::WithParamInterface<HelperBipedCase> {};
+
+TEST_P(HelperBipedTest, ActsOnTheHostBiped) {
+  const HelperBipedCase& c = GetParam();
+  Reference(SaveMaster());
+  Run(L"b = bipedCreate \"Bip001\"");
+  Run(c.setup);
+  host::ClearListener();
+  EXPECT_EQ(Run((L"ref.Action " + std::to_wstring(c.index)).c_str()).i, 0);
+  EXPECT_EQ(Listener(), c.printed);
+  EXPECT_EQ(Run(L"bipedGetFigureMode b").i != 0, c.figureModeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Actions, HelperBipedTest,
+    ::testing::Values(
+        HelperBipedCase{"ModesOff", L"", 4, L"\nModes: 0, ", false},
+        HelperBipedCase{"ModesFigure", L"bipedFigureMode b true", 4, L"\nModes: 1,  - FIGURE ON", true},
+        HelperBipedCase{"FigureModeOn", L"", 5, L"", true},
+        HelperBipedCase{"NodesByLimbAndLink", L"", 0,
+                        L"BipNode: 0, 0, Bip001LThigh\nBipNode: 1, 0, Bip001RThigh\nBipNode: 10, 0, Bip001Head\n"
+                        L"BipNode: 12, 0, Bip001\nBipNode: 19, 0, Bip001Prop1\n",
+                        false},
+        // A part the user deleted is gone from the listing and the counts.
+        HelperBipedCase{"NodesAfterADeletion", L"delete $Bip001Prop1", 0,
+                        L"BipNode: 0, 0, Bip001LThigh\nBipNode: 1, 0, Bip001RThigh\nBipNode: 10, 0, Bip001Head\n"
+                        L"BipNode: 12, 0, Bip001\n",
+                        false},
+        HelperBipedCase{"LinkCounts", L"", 7, LinkCounts({0, 1, 10, 12, 19}), false},
+        HelperBipedCase{"LinkCountsAfterADeletion", L"delete $Bip001Head", 7, LinkCounts({0, 1, 12, 19}), false},
+        // The fixed sphere here is the biped's head; the camera is missing.
+        HelperBipedCase{"IdLinksOfFixedNodes", L"$Bip001Head.name = \"Sphere001\"\nbox name:\"Box001\"", 2,
+                        L"theNode: 1, 10, 0, Sphere001\ntheNode: 0, -1, -1, Box001\n", false},
+        HelperBipedCase{"HeadNubLooksOnly", L"box name:\"Bip001HeadNub\"", 6, L"", false}),
+    [](const ::testing::TestParamInfo<HelperBipedCase>& info) { return std::string(info.param.name); });
+
+// The global pose tests on the fixed biped's root (posed at [1,2,3],
+// turned 30 degrees about z first), value 90 degrees (5 for test 39).
+struct GlobalPoseCase {
+  int index;
+  float value;
+  bool turnedAboutY;
+  Point3 position;
+};
+
+class GlobalBipedPoseTest : public TestActionsTest, public ::testing::WithParamInterface<GlobalPoseCase> {};
+
+TEST_P(GlobalBipedPoseTest, PosesTheHostBipedsRoot) {
+  const GlobalPoseCase& c = GetParam();
+  // Without the biped the test does nothing.
+  WStr call;
+  call.printf(L"Vantorel.Action %d value:%g", c.index, c.value);
+  Run(call);
+  Run(L"b = bipedCreate \"Bip001\"\nbipedSetPos b [1,2,3]\nbipedSetRotZ b 30");
+  INode* root = GetCOREInterface()->GetINodeByName(L"Bip001");
+  auto* master = static_cast<IBipMaster*>(root->GetTMController()->GetInterface(I_BIPMASTER));
+  const Quat before = master->GetBipedRot(0, root);
+  Run(call);
+  const Quat q = master->GetBipedRot(0, root);
+  const float half = std::sqrt(0.5f);
+  const Quat expected = c.turnedAboutY ? Quat{0, half, 0, half} : before;
+  const float dot = q.x * expected.x + q.y * expected.y + q.z * expected.z + q.w * expected.w;
+  EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << c.index;
+  const Point3 p = master->GetBipedPos(0, root);
+  EXPECT_NEAR(p.x, c.position.x, 1e-4f) << c.index;
+  EXPECT_NEAR(p.y, c.position.y, 1e-4f) << c.index;
+  EXPECT_NEAR(p.z, c.position.z, 1e-4f) << c.index;
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, GlobalBipedPoseTest,
+                         ::testing::Values(GlobalPoseCase{36, 90, false, {1, 2, 3}},  // reads only
+                                           GlobalPoseCase{37, 90, true, {0, 0, 0}},
+                                           GlobalPoseCase{38, 90, true, {1, 2, 3}},
+                                           GlobalPoseCase{39, 5, false, {5, 0, 0}},
+                                           GlobalPoseCase{40, 90, true, {1, 2, 3}}));
+
+// The animation-layer tests on a layer controller a script made: test 1
+// only reads (count, active layer), test 2 makes layer 0 the active one and
+// reads its name; anything else passed as ref is left alone.
+TEST_F(TestActionsTest, LayerTestsCallTheLayerInterfaceOfTheGivenController) {
+  FPValue made = Run(L"c = float_layer()");
+  auto* layers = dynamic_cast<FloatLayerControl*>(static_cast<Animatable*>(made.r));
+  ASSERT_NE(layers, nullptr);
+  layers->AddLayer(L"Walk");
+  ASSERT_EQ(Run(L"c.getActiveLayer()").i, 1);
+  Run(L"Vantorel.Action 1 ref:c\nVantorel.Action 2 ref:(bezier_float())");
+  EXPECT_EQ(Run(L"c.getActiveLayer()").i, 1);
+  Run(L"Vantorel.Action 2 ref:c");
+  EXPECT_EQ(Run(L"c.getActiveLayer()").i, 0);
+  EXPECT_EQ(Run(L"c.count()").i, 2);
 }
 
 // Test 36 prints the fixed sphere's 32 material flags, lowest bit first;
