@@ -7,8 +7,8 @@
 #include "CustAttrib.h"
 #include "Interface.h"
 #include "MaxScript.h"
-#include "RotationValue.h"
 #include "Mtl.h"
+#include "RotationValue.h"
 #include "SuperClassIds.h"
 #include "UIRecorder.h"
 #include "core/AnimEnumeration.h"
@@ -154,8 +154,8 @@ Matrix3 RotationMatrix(const Quat& q) {
 Quat TurnAboutY(float radians) { return RotationValue(Point3{0, radians, 0}, RotationValue::kXYZ).ToQuat(); }
 
 // The pose tests on the fixed biped's root through the biped master
-// interface of its transform controller; nothing without the biped or the
-// interface.
+// interface of its transform controller, which carries the pose getters
+// and setters; nothing without the biped or the interface.
 void RunBipedPoseTest(int index, float radians, float value) {
   INode* biped = FindNode(kTestBipedName);
   Control* controller = biped ? biped->GetTMController() : nullptr;

@@ -222,7 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Actions, GlobalBipedPoseTest,
                                            GlobalPoseCase{37, 90, true, {0, 0, 0}},
                                            GlobalPoseCase{38, 90, true, {1, 2, 3}},
                                            GlobalPoseCase{39, 5, false, {5, 0, 0}},
-                                           GlobalPoseCase{40, 90, true, {1, 2, 3}}));
+                                           GlobalPoseCase{40, 90, true, {1, 2, 3}}),
+                         [](const ::testing::TestParamInfo<GlobalPoseCase>& info) {
+                           return "Test" + std::to_string(info.param.index);
+                         });
 
 // The animation-layer tests on a layer controller a script made: test 1
 // only reads (count, active layer), test 2 makes layer 0 the active one and
