@@ -36,6 +36,26 @@ constexpr int kFirstPartRef = 2;
 constexpr int kKeptParts[REFANIM_BIP_NUM_PART_REFS] = {0, 1, 4, 5, 10};
 constexpr int kPartControllerRef = 1;
 
+// The root controller's tracks whose keys decide whether the root's own
+// pose is the user's: vertical and horizontal (its position) and turning
+// (its rotation).
+constexpr int kVerticalTrack = 0;
+constexpr int kHorizontalTrack = 1;
+constexpr int kTurningTrack = 2;
+constexpr int kNumRootTracks = 3;
+
+// The root's three tracks; false unless all three exist.
+bool RootTracks(Animatable* anim, Animatable* (&tracks)[kNumRootTracks]) {
+  if (!anim) return false;
+  for (int i = 0; i < kNumRootTracks; ++i) {
+    tracks[i] = i < anim->NumSubs() ? anim->SubAnim(i) : nullptr;
+    if (!tracks[i]) return false;
+  }
+  return true;
+}
+
+bool Keyed(Animatable* track) { return track->NumKeys() > 0; }
+
 const MCHAR* const kFigureModeText = L"External Reference Biped cannot be edited in figure mode.";
 const MCHAR* const kFigureModeCaption = L"Biped Message";
 
@@ -172,6 +192,7 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
     if (!helper || helper->GetHelperSceneRoot() != GetCOREInterface()->GetRootNode()) return REF_STOP;
     LeaveFigureMode(bip);
   }
+  FollowRootKeys();
   if (partID == REFANIM_NOTIFY_PART_ID && bip) {
     const int m = static_cast<int>(bip->GetActiveModes() & BMODE_MIXER);
     if (m != mixerMode_) {
@@ -184,6 +205,14 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
     }
   }
   return REF_STOP;
+}
+
+void RefAnimBip::FollowRootKeys() {
+  Animatable* tracks[kNumRootTracks];
+  if (!RootTracks(GetAnim(), tracks)) return;
+  const bool allKeyed = Keyed(tracks[kVerticalTrack]) && Keyed(tracks[kHorizontalTrack]) && Keyed(tracks[kTurningTrack]);
+  if (!allKeyed && !TestFlag(REFANIM_TOGGLED)) SetFlag(REFANIM_TOGGLED, TRUE, TRUE);
+  if (allKeyed && TestFlag(REFANIM_TOGGLED)) SetFlag(REFANIM_TOGGLED, FALSE, TRUE);
 }
 
 void RefAnimBip::Collect(Animatable*) {
@@ -309,6 +338,21 @@ void RefAnimBip::Override(Animatable* root) {
   // record's controller.
   SetAnim(ctrl);
   FinishOverride(numbers);
+}
+
+void RefAnimBip::PostOverride() {
+  Animatable* tracks[kNumRootTracks];
+  if (!TestFlag(REFANIM_TOGGLED) || !RootTracks(GetAnim(), tracks)) return;
+  const bool positionKeyed = Keyed(tracks[kVerticalTrack]) && Keyed(tracks[kHorizontalTrack]);
+  const bool rotationKeyed = Keyed(tracks[kTurningTrack]);
+  if (positionKeyed && rotationKeyed) {
+    SetFlag(REFANIM_TOGGLED, FALSE, TRUE);
+    return;
+  }
+  INode* node = GetOwnerNode();
+  if (!node) return;
+  if (!rotationKeyed) SetBipedPartRotation(node, rootRotation_);
+  if (!positionKeyed) SetBipedPartPosition(node, rootPosition_);
 }
 
 namespace {

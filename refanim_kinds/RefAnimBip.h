@@ -54,6 +54,8 @@ class RefAnimBip : public RefAnim {
   void SetFlag(BYTE mask, BOOL on, BOOL undoable) override;
   void Collect(Animatable* root) override;
   void Override(Animatable* root) override;
+  // Puts the root's own pose back where its tracks have no key.
+  void PostOverride() override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
   WStr GetTypeName() override;
 
@@ -77,6 +79,8 @@ class RefAnimBip : public RefAnim {
   void RegisterCallback(std::unique_ptr<BipRedrawCallback> callback);
   void LeaveFigureMode(IBipMaster* bip);
   void CollectFiles(IBipMaster* bip);
+  // Toggled follows whether one of the root's three tracks has no key.
+  void FollowRootKeys();
 
   ReferenceTarget* rootRef_ = nullptr;
   std::vector<BYTE> bipedData_;

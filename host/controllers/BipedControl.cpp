@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "AnimateMode.h"
 #include "ChunkIO.h"
 #include "DependentIterator.h"
 #include "FunctionRestore.h"
@@ -21,6 +22,7 @@ constexpr USHORT kPartChunk = 0x0100;     // root flag, part id, link, keys
 constexpr USHORT kPoseChunk = 0x0110;     // position, rotation, figure rotation
 constexpr USHORT kRootChunk = 0x0120;     // modes, layer, in-place, footsteps
 constexpr USHORT kMixerChunk = 0x0130;    // the mixer's clip text
+constexpr USHORT kTwistChunk = 0x0140;    // the twist
 
 constexpr const char* kBipedFileHeader = "VantorelHostBiped 1";
 constexpr const char* kMixerFileHeader = "VantorelHostMixer 1";
@@ -78,11 +80,32 @@ Quat RotationOf(const Matrix3& m) {
   return q;
 }
 
+Quat Conjugate(const Quat& q) { return Quat{-q.x, -q.y, -q.z, q.w}; }
+
+// The Hamilton product a b: b's turn in a's frame.
+Quat Product(const Quat& a, const Quat& b) {
+  return Quat{a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+              a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+// The key times written after a part's pose in a biped file.
+void WriteTimes(std::ostream& out, const BipedTrack* track) {
+  if (track)
+    for (TimeValue t : track->KeyTimes()) out << ' ' << t;
+}
+
+std::vector<TimeValue> ReadTimes(std::istream& in) {
+  std::vector<TimeValue> times;
+  TimeValue t = 0;
+  while (in >> t) times.push_back(t);
+  return times;
+}
+
 host::StdClassDesc& RootDesc() {
   static host::StdClassDesc desc(CTRL_MATRIX3_CLASS_ID, BIPED_ROOT_CONTROL_CLASS_ID, L"Biped", L"Controllers",
-                                 [](BOOL) -> void* {
+                                 [](BOOL loading) -> void* {
                                    return static_cast<Animatable*>(
-                                       new BipedControl(true, BIPED_ROOT_PART_ID, 0));
+                                       new BipedControl(true, BIPED_ROOT_PART_ID, 0, loading != FALSE));
                                  });
   return desc;
 }
@@ -90,7 +113,7 @@ host::StdClassDesc& RootDesc() {
 host::StdClassDesc& PartDesc() {
   static host::StdClassDesc desc(
       CTRL_MATRIX3_CLASS_ID, BIPED_PART_CONTROL_CLASS_ID, L"Biped Part", L"Controllers",
-      [](BOOL) -> void* { return static_cast<Animatable*>(new BipedControl(false, 0, 0)); });
+      [](BOOL loading) -> void* { return static_cast<Animatable*>(new BipedControl(false, 0, 0, loading != FALSE)); });
   return desc;
 }
 
@@ -102,7 +125,68 @@ void CollectParts(INode* node, std::vector<BipedControl*>& out) {
 
 }  // namespace
 
-BipedControl::BipedControl(bool root, int partId, int link) : root_(root), partId_(partId), link_(link) {}
+BipedControl::BipedControl(bool root, int partId, int link, bool loading)
+    : root_(root), partId_(partId), link_(link) {
+  if (loading) return;
+  if (root_) ReplaceReference(0, new BipedMaster);
+  else ReplaceReference(1, new BipedTrack);
+}
+
+RefTargetHandle BipedControl::GetReference(int i) {
+  if (root_) return i == 0 ? master_ : nullptr;
+  return i == 1 ? track_ : nullptr;
+}
+
+void BipedControl::SetReference(int i, RefTargetHandle rtarg) {
+  if (root_ && i == 0) master_ = dynamic_cast<BipedMaster*>(rtarg);
+  else if (!root_ && i == 1) track_ = dynamic_cast<BipedTrack*>(rtarg);
+}
+
+int BipedControl::NumSubs() { return root_ ? BIPED_NUM_ROOT_TRACKS : 0; }
+
+Animatable* BipedControl::SubAnim(int i) { return root_ && master_ ? master_->SubAnim(i) : nullptr; }
+
+WStr BipedControl::SubAnimName(int i, bool localized) {
+  return root_ && master_ ? master_->SubAnimName(i, localized) : WStr();
+}
+
+BipedTrack* BipedControl::KeyTrack(int i) {
+  if (!root_) return track_;
+  return master_ ? master_->Track(i) : nullptr;
+}
+
+int BipedControl::NumKeys() {
+  if (!root_) return track_ ? track_->NumKeys() : 0;
+  int keys = 0;
+  for (int i = 0; i < BIPED_NUM_ROOT_TRACKS; ++i)
+    if (BipedTrack* track = KeyTrack(i)) keys += track->NumKeys();
+  return keys;
+}
+
+Quat BipedControl::NodeRot() const { return Product(rot_, twist_); }
+
+void BipedControl::SetTwist(const Quat& q) {
+  const Quat old = twist_;
+  auto apply = [this](const Quat& t) {
+    twist_ = t;
+    Changed();
+  };
+  host::PutRestore(
+      this, [apply, old] { apply(old); }, [apply, q] { apply(q); });
+  apply(q);
+}
+
+void BipedControl::KeyWhileAnimating(TimeValue t, bool position) {
+  if (!Animating()) return;
+  if (!root_) {
+    if (track_) track_->AddKey(t);
+    return;
+  }
+  const int first = position ? BIPED_TRACK_VERTICAL : BIPED_TRACK_TURNING;
+  const int last = position ? BIPED_TRACK_HORIZONTAL : BIPED_TRACK_TURNING;
+  for (int i = first; i <= last; ++i)
+    if (BipedTrack* track = KeyTrack(i)) track->AddKey(t);
+}
 
 void BipedControl::GetClassName(WStr& s, bool) const { s = root_ ? L"Biped" : L"Biped Part"; }
 
@@ -112,12 +196,12 @@ void* BipedControl::GetInterface(ULONG id) {
 }
 
 void BipedControl::GetValue(TimeValue, void* val, Interval&, GetSetMethod) {
-  *static_cast<Matrix3*>(val) = PoseMatrix(pos_, rot_);
+  *static_cast<Matrix3*>(val) = PoseMatrix(pos_, NodeRot());
 }
 
 void BipedControl::SetValue(TimeValue, void* val, int, GetSetMethod) {
   const Matrix3& m = *static_cast<Matrix3*>(val);
-  SetPose(m.GetTrans(), RotationOf(m));
+  SetPose(m.GetTrans(), Product(RotationOf(m), Conjugate(twist_)));
 }
 
 void BipedControl::SetPose(const Point3& pos, const Quat& rot) {
@@ -133,16 +217,13 @@ void BipedControl::SetPose(const Point3& pos, const Quat& rot) {
   apply(pos, rot);
 }
 
-void BipedControl::AddKey() {
-  auto apply = [this](int keys) {
-    keys_ = keys;
-    Changed();
-  };
-  const int old = keys_;
-  const int now = keys_ + 1;
-  host::PutRestore(
-      this, [apply, old] { apply(old); }, [apply, now] { apply(now); });
-  apply(now);
+void BipedControl::AddKey(TimeValue t) {
+  if (!root_) {
+    if (track_) track_->AddKey(t);
+    return;
+  }
+  for (int i = 0; i < BIPED_NUM_ROOT_TRACKS; ++i)
+    if (BipedTrack* track = KeyTrack(i)) track->AddKey(t);
 }
 
 const std::string& BipedControl::MixerClip() {
@@ -164,12 +245,14 @@ void BipedControl::SetMixerClip(const std::string& clip) {
 }
 
 RefTargetHandle BipedControl::Clone(RemapDir& remap) {
-  auto* c = new BipedControl(root_, partId_, link_);
+  auto* c = new BipedControl(root_, partId_, link_, true);
   remap.AddEntry(this, c);
-  c->keys_ = keys_;
+  for (int i = 0; i < NumRefs(); ++i)
+    if (ReferenceTarget* ref = GetReference(i)) c->ReplaceReference(i, remap.CloneRef(ref));
   c->pos_ = pos_;
   c->rot_ = rot_;
   c->figureRot_ = figureRot_;
+  c->twist_ = twist_;
   c->modes_ = modes_;
   c->layer_ = layer_;
   c->inPlace_ = inPlace_;
@@ -180,10 +263,13 @@ RefTargetHandle BipedControl::Clone(RemapDir& remap) {
 }
 
 IOResult BipedControl::Save(ISave* isave) {
-  const PartState part{root_ ? 1 : 0, partId_, link_, keys_};
+  // The key count is written for readers of the chunk; the keys themselves
+  // are the tracks'.
+  const PartState part{root_ ? 1 : 0, partId_, link_, NumKeys()};
   const PoseState pose{pos_, rot_, figureRot_};
   IOResult res = host::WriteValueChunk(isave, kPartChunk, part);
   if (res == IO_OK) res = host::WriteValueChunk(isave, kPoseChunk, pose);
+  if (res == IO_OK) res = host::WriteValueChunk(isave, kTwistChunk, twist_);
   if (res == IO_OK && root_) res = host::WriteValueChunk(isave, kRootChunk, RootState{modes_, layer_, inPlace_, footsteps_});
   if (res == IO_OK && root_) res = host::WriteStringChunk(isave, kMixerChunk, WStr::FromUTF8(mixerClip_));
   return res;
@@ -201,7 +287,6 @@ IOResult BipedControl::Load(ILoad* iload) {
           root_ = part.root != 0;
           partId_ = part.partId;
           link_ = part.link;
-          keys_ = part.keys < 0 ? 0 : part.keys;
         }
         break;
       }
@@ -213,6 +298,12 @@ IOResult BipedControl::Load(ILoad* iload) {
           rot_ = pose.rot;
           figureRot_ = pose.figureRot;
         }
+        break;
+      }
+      case kTwistChunk: {
+        Quat twist;
+        r = host::ReadValue(iload, twist);
+        if (r == IO_OK) twist_ = twist;
         break;
       }
       case kRootChunk: {
@@ -305,8 +396,15 @@ BOOL BipedControl::SaveBipFile(const WStr& path) {
   out << kBipedFileHeader << '\n';
   for (BipedControl* c : parts) {
     if (c->Root() != root) continue;
-    out << "part " << c->partId_ << ' ' << c->link_ << ' ' << c->keys_ << ' ' << c->pos_.x << ' ' << c->pos_.y << ' '
-        << c->pos_.z << ' ' << c->rot_.x << ' ' << c->rot_.y << ' ' << c->rot_.z << ' ' << c->rot_.w << '\n';
+    out << "part " << c->partId_ << ' ' << c->link_ << ' ' << c->NumKeys() << ' ' << c->pos_.x << ' ' << c->pos_.y
+        << ' ' << c->pos_.z << ' ' << c->rot_.x << ' ' << c->rot_.y << ' ' << c->rot_.z << ' ' << c->rot_.w;
+    if (!c->root_) WriteTimes(out, c->track_);
+    out << '\n';
+  }
+  for (int i = 0; i < BIPED_NUM_ROOT_TRACKS; ++i) {
+    out << "track " << i;
+    WriteTimes(out, root->KeyTrack(i));
+    out << '\n';
   }
   out << "layer " << root->layer_ << '\n';
   out.flush();
@@ -332,17 +430,14 @@ BOOL BipedControl::LoadBipFile(const WStr& path) {
       BipedControl* c = PartOf(node);
       if (!c) continue;
       c->SetPose(p, q);
-      if (c->keys_ != keys) {
-        auto apply = [c](int k) {
-          c->keys_ = k;
-          c->Changed();
-        };
-        const int old = c->keys_;
-        const int now = keys < 0 ? 0 : keys;
-        host::PutRestore(
-            c, [apply, old] { apply(old); }, [apply, now] { apply(now); });
-        apply(now);
-      }
+      // A part's key times follow its pose; the root's come in its track
+      // lines.
+      if (!c->root_ && c->track_) c->track_->SetKeyTimes(ReadTimes(words));
+    } else if (what == "track") {
+      int i = -1;
+      if (!(words >> i)) return FALSE;
+      if (BipedTrack* track = i >= 0 && i < BIPED_NUM_ROOT_TRACKS ? root->KeyTrack(i) : nullptr)
+        track->SetKeyTimes(ReadTimes(words));
     } else if (what == "layer") {
       int layer = 0;
       if (!(words >> layer)) return FALSE;
@@ -367,19 +462,23 @@ Point3 BipedControl::GetBipedPos(TimeValue, INode* node) {
   return c ? c->pos_ : Point3();
 }
 
-void BipedControl::SetBipedPos(const Point3& p, TimeValue, INode* node) {
+void BipedControl::SetBipedPos(const Point3& p, TimeValue t, INode* node) {
   BipedControl* c = PartOf(node);
-  if (c && !(GetActiveModes() & BMODE_MIXER)) c->SetPose(p, c->rot_);
+  if (!c || (GetActiveModes() & BMODE_MIXER)) return;
+  c->SetPose(p, c->rot_);
+  c->KeyWhileAnimating(t, true);
 }
 
 Quat BipedControl::GetBipedRot(TimeValue, INode* node) {
   BipedControl* c = PartOf(node);
-  return c ? c->rot_ : Quat();
+  return c ? c->NodeRot() : Quat();
 }
 
-void BipedControl::SetBipedRot(const Quat& q, TimeValue, INode* node) {
+void BipedControl::SetBipedRot(const Quat& q, TimeValue t, INode* node) {
   BipedControl* c = PartOf(node);
-  if (c && !(GetActiveModes() & BMODE_MIXER)) c->SetPose(c->pos_, q);
+  if (!c || (GetActiveModes() & BMODE_MIXER)) return;
+  c->SetPose(c->pos_, q);
+  c->KeyWhileAnimating(t, false);
 }
 
 BOOL BipedControl::GetIdLink(INode* node, int& id, int& link) {

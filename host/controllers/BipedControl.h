@@ -5,10 +5,26 @@
 //
 // The biped lives in its controllers, not in ordinary tracks: each one
 // holds its part's biped pose (a world position and rotation), its figure
-// rotation (the part's rest rotation in figure mode) and a key count. The
+// rotation (the part's rest rotation in figure mode) and its twist. The
 // root controller also holds what belongs to the whole biped: the active
 // mode bits, the current animation layer, two boolean settings (in-place
 // mode and footstep display) and the motion mixer's clip text.
+//
+// Keys: a part's keys are in its key track, the part controller's
+// reference 1 (a BipedTrack); the root's are in the three tracks of the
+// biped's master (BipedMaster), the root controller's reference 0, which
+// are also the root controller's sub-anims 0 to 2 (vertical, horizontal,
+// turning). The root has keys when any of its tracks has. While animate
+// mode is on, the biped master interface's pose setters also key what they
+// set at the time given: a part's track, the root's turning track for a
+// rotation, its vertical and horizontal tracks for a position.
+//
+// Twist: a part may turn its node about its own axis by a twist (as the
+// twist links of a real biped do). The node's rotation, which GetValue and
+// GetBipedRot answer, is the pose rotation times the twist; SetBipedRot
+// takes the pose rotation, before the twist. So a rotation read from a
+// twisted part and set back lands off by the twist; a caller that needs
+// the node where it set it corrects for that.
 //
 // Every controller answers the biped master interface (GetInterface(
 // I_BIPMASTER)), which acts for the whole biped it belongs to: a part
@@ -28,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "BipedMaster.h"
 #include "Control.h"
 #include "WStr.h"
 
@@ -96,7 +113,8 @@ class HOST_API IBipMaster {
 
 class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMixer {
  public:
-  BipedControl(bool root, int partId, int link);
+  // A controller made to be loaded gets its key tracks from the file.
+  BipedControl(bool root, int partId, int link, bool loading = false);
 
   SClass_ID SuperClassID() override { return CTRL_MATRIX3_CLASS_ID; }
   Class_ID ClassID() override { return root_ ? BIPED_ROOT_CONTROL_CLASS_ID : BIPED_PART_CONTROL_CLASS_ID; }
@@ -112,15 +130,30 @@ class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMi
   void SetValue(TimeValue t, void* val, int commit = 1, GetSetMethod method = CTRL_ABSOLUTE) override;
 
   RefTargetHandle Clone(RemapDir& remap) override;
+  // Root: reference 0 the master. Part: reference 0 empty, 1 the key track.
+  int NumRefs() override { return root_ ? 1 : 2; }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  // Root: the master's three tracks. A part has none.
+  int NumSubs() override;
+  Animatable* SubAnim(int i) override;
+  WStr SubAnimName(int i, bool localized = true) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
 
   bool IsRoot() const { return root_; }
   int PartId() const { return partId_; }
   int Link() const { return link_; }
-  int NumKeys() override { return keys_; }
-  // Sets a key at the current pose.
-  void AddKey();
+  int NumKeys() override;
+  // A key at t at the current pose: on every track of the root, on a part's
+  // own track.
+  void AddKey(TimeValue t);
+  // The root's track i (BipedRootTrack), or a part's track (any i); null
+  // when missing.
+  BipedTrack* KeyTrack(int i);
+  // Undoable; REFMSG_CHANGE.
+  void SetTwist(const Quat& q);
+  Quat Twist() const { return twist_; }
   void SetFigureRot(const Quat& q) { figureRot_ = q; }
   Quat FigureRot() const { return figureRot_; }
   const std::string& MixerClip();
@@ -165,15 +198,21 @@ class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMi
   std::vector<BipedControl*> PartsOfBiped();
   void SetPose(const Point3& pos, const Quat& rot);
   void SetRootState(DWORD modes, int layer, BOOL inPlace, BOOL footsteps);
+  // The node's rotation: the pose rotation times the twist.
+  Quat NodeRot() const;
+  // With animate mode on, keys at t what a pose setter set.
+  void KeyWhileAnimating(TimeValue t, bool position);
   void Changed() { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }
 
   bool root_;
   int partId_;
   int link_;
-  int keys_ = 0;
   Point3 pos_;
   Quat rot_;
   Quat figureRot_;
+  Quat twist_;
+  BipedMaster* master_ = nullptr;  // root only
+  BipedTrack* track_ = nullptr;    // parts only
   // Root only.
   DWORD modes_ = 0;
   int layer_ = 0;

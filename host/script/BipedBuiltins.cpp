@@ -6,11 +6,19 @@
 //                                "Bip01Head" (10) and the free prop
 //                                "Bip01Prop1" (19); answers the root node
 //   bipedSetPos node [x,y,z]     a part's biped position (world)
-//   bipedSetRotZ node degrees    a part's biped rotation about z
+//   bipedSetRotZ node degrees    a part's biped rotation about z (before
+//                                its twist)
 //   bipedGetPos node             the part's biped position
-//   bipedGetRotZ node            the part's rotation about z, in degrees
-//   bipedAddKey node             a key at the part's current pose
-//   bipedNumKeys node            the part's key count
+//   bipedGetRotZ node            the part's node rotation about z, in
+//                                degrees (its twist included)
+//                                The setters act at the current time; with
+//                                animate mode on they key what they set.
+//   bipedAddKey node [#track]    a key at the current time at the part's
+//                                pose; on the root every track, or only
+//                                #vertical, #horizontal or #turning
+//   bipedNumKeys node [#track]   the part's key count (the root: all its
+//                                tracks, or the one named)
+//   bipedSetTwistZ node degrees  the part's twist about z
 //   bipedSetLayer node n         the current layer by number (1 = base)
 //   bipedGetLayer node           the current layer's index (0 = base)
 //   bipedFigureMode node on      figure mode on/off
@@ -20,6 +28,8 @@
 //   bipedGetMixerClip node
 //   bipedInPlace node on         the in-place setting; bipedGetInPlace node
 #include <cmath>
+#include <cwctype>
+#include <string>
 
 #include "BipedControl.h"
 #include "CreateInstance.h"
@@ -67,6 +77,20 @@ ScriptValue Create(ScriptCall& call) {
   return ScriptValue::HostObject(root);
 }
 
+TimeValue Now() { return GetCOREInterface()->GetTime(); }
+
+// The track a script names: a part's own for any name; on the root, the
+// named one of its three.
+BipedTrack* TrackArg(BipedControl* c, const ScriptValue& v) {
+  if (!c->IsRoot()) return c->KeyTrack(0);
+  std::wstring name(v.Text().data());
+  for (wchar_t& ch : name) ch = static_cast<wchar_t>(std::towlower(ch));
+  static const MCHAR* const kNames[BIPED_NUM_ROOT_TRACKS] = {L"vertical", L"horizontal", L"turning"};
+  for (int i = 0; i < BIPED_NUM_ROOT_TRACKS; ++i)
+    if (name == kNames[i]) return c->KeyTrack(i);
+  throw ScriptError(L"Runtime error", L"no biped track " + v.ToPrintString());
+}
+
 Quat RotZ(double degrees) {
   const double half = degrees / kDegreesPerRadian / 2;
   return Quat{0, 0, static_cast<float>(std::sin(half)), static_cast<float>(std::cos(half))};
@@ -77,32 +101,47 @@ Quat RotZ(double degrees) {
   RegisterScriptFunction(L"bipedSetPos", [](ScriptCall& call) {
     call.RequireArgs(2);
     BipedControl* c = PartArg(call.args[0]);
-    c->SetBipedPos(call.args[1].AsPoint3(), 0, NodeArg(call.args[0]));
+    c->SetBipedPos(call.args[1].AsPoint3(), Now(), NodeArg(call.args[0]));
     return ScriptValue::Ok();
   });
   RegisterScriptFunction(L"bipedSetRotZ", [](ScriptCall& call) {
     call.RequireArgs(2);
     BipedControl* c = PartArg(call.args[0]);
-    c->SetBipedRot(RotZ(call.args[1].AsFloat()), 0, NodeArg(call.args[0]));
+    c->SetBipedRot(RotZ(call.args[1].AsFloat()), Now(), NodeArg(call.args[0]));
     return ScriptValue::Ok();
   });
   RegisterScriptFunction(L"bipedGetPos", [](ScriptCall& call) {
     call.RequireArgs(1);
-    return ScriptValue::Point3(PartArg(call.args[0])->GetBipedPos(0, NodeArg(call.args[0])));
+    return ScriptValue::Point3(PartArg(call.args[0])->GetBipedPos(Now(), NodeArg(call.args[0])));
   });
   RegisterScriptFunction(L"bipedGetRotZ", [](ScriptCall& call) {
     call.RequireArgs(1);
-    const Quat q = PartArg(call.args[0])->GetBipedRot(0, NodeArg(call.args[0]));
+    const Quat q = PartArg(call.args[0])->GetBipedRot(Now(), NodeArg(call.args[0]));
     return ScriptValue::Float(2 * std::atan2(q.z, q.w) * kDegreesPerRadian);
   });
   RegisterScriptFunction(L"bipedAddKey", [](ScriptCall& call) {
-    call.RequireArgs(1);
-    PartArg(call.args[0])->AddKey();
+    if (call.args.size() < 2) {
+      call.RequireArgs(1);
+      PartArg(call.args[0])->AddKey(Now());
+    } else {
+      call.RequireArgs(2);
+      if (BipedTrack* track = TrackArg(PartArg(call.args[0]), call.args[1])) track->AddKey(Now());
+    }
     return ScriptValue::Ok();
   });
   RegisterScriptFunction(L"bipedNumKeys", [](ScriptCall& call) {
-    call.RequireArgs(1);
-    return ScriptValue::Integer(PartArg(call.args[0])->NumKeys());
+    if (call.args.size() < 2) {
+      call.RequireArgs(1);
+      return ScriptValue::Integer(PartArg(call.args[0])->NumKeys());
+    }
+    call.RequireArgs(2);
+    BipedTrack* track = TrackArg(PartArg(call.args[0]), call.args[1]);
+    return ScriptValue::Integer(track ? track->NumKeys() : 0);
+  });
+  RegisterScriptFunction(L"bipedSetTwistZ", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    PartArg(call.args[0])->SetTwist(RotZ(call.args[1].AsFloat()));
+    return ScriptValue::Ok();
   });
   RegisterScriptFunction(L"bipedSetLayer", [](ScriptCall& call) {
     call.RequireArgs(2);

@@ -36,6 +36,7 @@ class BuiltinFunction : public ScriptCallable {
 struct Builtin {
   ScriptValue function;  // a function value, or undefined for a global value
   ScriptGlobalProvider provider;
+  ScriptGlobalSetter setter;  // set for a global that scripts may assign
 };
 
 constexpr bool kDuplicateLayerDefault = true;
@@ -192,6 +193,13 @@ void RegisterScriptGlobal(const WStr& name, ScriptGlobalProvider provider) {
   RegisterValue(RT(), name, std::move(provider));
 }
 
+void RegisterScriptGlobal(const WStr& name, ScriptGlobalProvider provider, ScriptGlobalSetter setter) {
+  Builtin b;
+  b.provider = std::move(provider);
+  b.setter = std::move(setter);
+  RT().builtins[Key(name)] = std::move(b);
+}
+
 void UnregisterScriptBuiltin(const WStr& name) { RT().builtins.erase(Key(name)); }
 
 ScriptValue MakeScriptFunction(const WStr& name, ScriptFunction fn) {
@@ -208,6 +216,15 @@ bool FindScriptBuiltin(const WStr& name, ScriptValue& out) {
   } else {
     out = it->second.function;
   }
+  return true;
+}
+
+bool AssignScriptBuiltin(const WStr& name, const ScriptValue& value) {
+  auto& b = RT().builtins;
+  auto it = b.find(Key(name));
+  if (it == b.end() || !it->second.setter) return false;
+  ScriptGlobalSetter setter = it->second.setter;
+  setter(value);
   return true;
 }
 

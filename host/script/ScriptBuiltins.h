@@ -13,11 +13,16 @@ namespace host {
 
 using ScriptFunction = std::function<ScriptValue(ScriptCall&)>;
 using ScriptGlobalProvider = std::function<ScriptValue()>;
+using ScriptGlobalSetter = std::function<void(const ScriptValue&)>;
 
 // A global function: `name args` or `name()` in scripts.
 HOST_API void RegisterScriptFunction(const WStr& name, ScriptFunction fn);
 // A global value computed when a script reads the name.
 HOST_API void RegisterScriptGlobal(const WStr& name, ScriptGlobalProvider provider);
+// A global value that scripts may also set (a host setting shown as a
+// global): an assignment goes to setter, which may throw a ScriptError for
+// a value it refuses, and never makes a script global of the same name.
+HOST_API void RegisterScriptGlobal(const WStr& name, ScriptGlobalProvider provider, ScriptGlobalSetter setter);
 HOST_API void UnregisterScriptBuiltin(const WStr& name);
 // A function value (for methods of script objects, results of built-ins).
 HOST_API ScriptValue MakeScriptFunction(const WStr& name, ScriptFunction fn);
@@ -74,6 +79,8 @@ HOST_API int ParticleViewResetCount();
 
 // Looks a built-in up by name; answers false when there is none.
 bool FindScriptBuiltin(const WStr& name, ScriptValue& out);
+// Assigns value to a settable built-in global; false when name is none.
+bool AssignScriptBuiltin(const WStr& name, const ScriptValue& value);
 // Looks a global set by scripts up; answers false when there is none.
 bool FindScriptGlobal(const WStr& name, ScriptValue& out);
 ScriptValue ResolveScriptPath(const WStr& path);

@@ -350,6 +350,8 @@ void Evaluator::Assign(const WStr& name, const ScriptValue& value) {
       return;
     }
   }
+  // A host setting shown as a global takes the value itself.
+  if (AssignScriptBuiltin(name, value)) return;
   SetScriptGlobal(name, value);
 }
 

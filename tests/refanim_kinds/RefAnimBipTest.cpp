@@ -316,3 +316,116 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RefAnimBipLengthTest,
                                            LengthCase{0x7FFFFFFF, 16, true, false}));
 
 }  // namespace
+
+namespace {
+
+// The root's own pose, its three key tracks and animate mode.
+class RefAnimBipRootTest : public RefAnimBipTest {
+ protected:
+  // The master: a biped whose head is twisted, as a rig with twist links.
+  void ReferenceTwistedBiped() {
+    Run(WStr(L"bipedCreate \"Bip01\"\nbipedSetTwistZ $Bip01Head 20\nsaveMaxFile \"") + master_ +
+        L"\"\nresetMaxFile #noPrompt\n");
+    Run(WStr(L"ref = Vantorel.AddVantorel \"") + master_ + L"\"\n");
+  }
+  // A new master whose biped root has keys on every track.
+  void ChangeMasterWithKeyedRoot() {
+    const WStr nodes = L"#(b2, c[1], c[2], c[3], c[4], shelf)";
+    Run(WStr(L"b2 = bipedCreate \"Bip01\"\nbipedSetRotZ b2 5\nbipedAddKey b2\nc = b2.children\n"
+             L"shelf = box name:\"Shelf\"\nsaveNodes ") +
+        nodes + L" \"" + master_ + L"\"\ndelete " + nodes + L"\n");
+  }
+  bool Toggled() {
+    RefAnimBip* record = RecordOn<RefAnimBip>(L"Bip01");
+    return record && record->TestFlag(REFANIM_TOGGLED);
+  }
+};
+
+struct TrackCase {
+  const MCHAR* keys;
+  bool toggled;
+};
+
+class RefAnimBipTrackTest : public RefAnimBipRootTest, public ::testing::WithParamInterface<TrackCase> {};
+
+TEST_P(RefAnimBipTrackTest, ToggledWhileARootTrackHasNoKey) {
+  ReferenceBiped();
+  Run(WStr(L"bipedSetRotZ $Bip01 10\n") + GetParam().keys);
+  EXPECT_EQ(Toggled(), GetParam().toggled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RefAnimBipTrackTest,
+    ::testing::Values(TrackCase{L"", true}, TrackCase{L"bipedAddKey $Bip01 #vertical\nbipedAddKey $Bip01 #turning", true},
+                      TrackCase{L"bipedAddKey $Bip01", false},
+                      TrackCase{L"bipedAddKey $Bip01 #vertical\nbipedAddKey $Bip01 #horizontal\n"
+                                L"bipedAddKey $Bip01 #turning",
+                                false}));
+
+TEST_F(RefAnimBipRootTest, KeylessRootPoseComesBackAfterReloadAndSaveOpen) {
+  ReferenceBiped();
+  Run(L"bipedSetRotZ $Bip01 25\nbipedSetPos $Bip01 [1,2,3]\n");
+  ASSERT_TRUE(Toggled());
+  ChangeMaster();
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_NEAR(Run(L"bipedGetRotZ $Bip01").f, 25.0f, 1e-3);
+  EXPECT_EQ(Run(L"(bipedGetPos $Bip01) == [1,2,3]").i, TRUE);
+  EXPECT_TRUE(Toggled());
+
+  // Through a save and open of the user's scene, then a reload.
+  const WStr scene = FilePath("user.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\n");
+  ASSERT_EQ(GetAllHelpers().Count(), 1);
+  EXPECT_EQ(GetAllHelpers()[0]->Reload(), 1);
+  EXPECT_NEAR(Run(L"bipedGetRotZ $Bip01").f, 25.0f, 1e-3);
+  EXPECT_EQ(Run(L"(bipedGetPos $Bip01) == [1,2,3]").i, TRUE);
+}
+
+TEST_F(RefAnimBipRootTest, OnlyTheUnkeyedPartOfTheRootPoseIsPutBack) {
+  ReferenceBiped();
+  // Turning keyed: the rotation is the biped's animation, the position the
+  // user's pose.
+  Run(L"bipedSetPos $Bip01 [4,5,6]\nbipedAddKey $Bip01 #turning\nbipedSetRotZ $Bip01 35\n");
+  ASSERT_TRUE(Toggled());
+  ChangeMaster();
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"(bipedGetPos $Bip01) == [4,5,6]").i, TRUE);
+  EXPECT_EQ(Run(L"bipedNumKeys $Bip01 #turning").i, 1);
+}
+
+TEST_F(RefAnimBipRootTest, RootKeyedInTheNewMasterClearsToggledAndKeepsItsAnimation) {
+  ReferenceBiped();
+  Run(L"bipedSetRotZ $Bip01 25\n");
+  ASSERT_TRUE(Toggled());
+  ChangeMasterWithKeyedRoot();
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_FALSE(Toggled());
+  EXPECT_NEAR(Run(L"bipedGetRotZ $Bip01").f, 5.0f, 1e-3);
+}
+
+TEST_F(RefAnimBipRootTest, PosesPutBackWithAnimateModeOnMakeNoKeys) {
+  ReferenceBiped();
+  Run(L"bipedSetRotZ $Bip01 25\nbipedSetPos $Bip01 [1,2,3]\nbipedSetRotZ $Bip01Head 30\n");
+  ChangeMaster();
+  Run(L"animButtonState = true\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"bipedNumKeys $Bip01").i, 0);
+  EXPECT_EQ(Run(L"bipedNumKeys $Bip01Head").i, 0);
+  EXPECT_NEAR(Run(L"bipedGetRotZ $Bip01").f, 25.0f, 1e-3);
+  EXPECT_NEAR(Run(L"bipedGetRotZ $Bip01Head").f, 30.0f, 1e-3);
+  EXPECT_EQ(Run(L"(bipedGetPos $Bip01) == [1,2,3]").i, TRUE);
+  EXPECT_EQ(Run(L"animButtonState").i, TRUE);
+}
+
+TEST_F(RefAnimBipRootTest, APartPutBackOnATwistedNodeLandsWhereTheUserLeftIt) {
+  ReferenceTwistedBiped();
+  // The user turns the head until the node shows 30 degrees.
+  Run(L"bipedSetRotZ $Bip01Head 10\n");
+  ASSERT_NEAR(Run(L"bipedGetRotZ $Bip01Head").f, 30.0f, 1e-3);
+  for (int reload = 0; reload < 2; ++reload) {
+    EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+    EXPECT_NEAR(Run(L"bipedGetRotZ $Bip01Head").f, 30.0f, 1e-3) << "reload " << reload;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The host's Biped and animate mode as a script sees them: the Auto Key
+// button's state as a global, keys that pose sets make while it is on, the
+// root's three key tracks, and what a save and open keep.
+#include <gtest/gtest.h>
+
+#include "AnimateMode.h"
+#include "BipedControl.h"
+#include "INode.h"
+#include "Interface.h"
+#include "ScriptFixture.h"
+#include "HostReset.h"
+
+namespace {
+
+using scripttest::Exec;
+
+class BipedScript : public ScriptFixture {
+ protected:
+  static WStr Quoted(const char* name) {
+    return WStr(L"@\"") + WStr::FromUTF8(host::TestTempFolder() + "/" + name) + L"\"";
+  }
+};
+
+TEST_F(BipedScript, AnimButtonStateIsTheHostsAnimateMode) {
+  EXPECT_EQ(Show(L"animButtonState"), WStr(L"false"));
+  Run(L"animButtonState = true");
+  EXPECT_TRUE(Animating());
+  EXPECT_EQ(Show(L"animButtonState"), WStr(L"true"));
+  // An assignment sets the mode; it makes no script global that would hide
+  // the mode from later reads.
+  AnimateOff();
+  EXPECT_EQ(Show(L"animButtonState"), WStr(L"false"));
+  const auto refused = Exec(L"animButtonState = 1");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_FALSE(Animating());
+  // A local of the same name is the script's own.
+  Run(L"(local animButtonState = 5)");
+  EXPECT_FALSE(Animating());
+}
+
+// What a pose set keys, with animate mode off and on.
+struct KeyCase {
+  const MCHAR* set;
+  bool animating;
+  const MCHAR* part;
+  const MCHAR* track;  // the root's track to count, or empty
+  int keys;
+};
+
+class BipedKeyScript : public BipedScript, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(BipedKeyScript, PoseSetsKeyOnlyWhileAnimating) {
+  Run(WStr(L"bipedCreate \"Bip01\"\nanimButtonState = ") + (GetParam().animating ? L"true" : L"false") + L"\n" +
+      GetParam().set);
+  const WStr track = GetParam().track;
+  const WStr count = WStr(L"bipedNumKeys $") + GetParam().part + (track.isNull() ? WStr() : L" #" + track);
+  WStr expected;
+  expected.printf(L"%d", GetParam().keys);
+  EXPECT_EQ(Show(count), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sets, BipedKeyScript,
+    ::testing::Values(KeyCase{L"bipedSetRotZ $Bip01Head 30", false, L"Bip01Head", L"", 0},
+                      KeyCase{L"bipedSetRotZ $Bip01Head 30", true, L"Bip01Head", L"", 1},
+                      KeyCase{L"bipedSetRotZ $Bip01Head 30\nbipedSetRotZ $Bip01Head 40", true, L"Bip01Head", L"", 1},
+                      KeyCase{L"bipedSetPos $Bip01Prop1 [1,2,3]", true, L"Bip01Prop1", L"", 1},
+                      KeyCase{L"bipedSetRotZ $Bip01 30", true, L"Bip01", L"turning", 1},
+                      KeyCase{L"bipedSetRotZ $Bip01 30", true, L"Bip01", L"vertical", 0},
+                      KeyCase{L"bipedSetPos $Bip01 [0,0,5]", true, L"Bip01", L"horizontal", 1},
+                      KeyCase{L"bipedSetPos $Bip01 [0,0,5]", true, L"Bip01", L"turning", 0}));
+
+TEST_F(BipedScript, RootTracksAreTheRootsSubAnimsInItsMaster) {
+  Run(L"bipedCreate \"Bip01\"\nbipedAddKey $Bip01 #turning\nbipedAddKey $Bip01Head");
+  auto* root = dynamic_cast<BipedControl*>(GetCOREInterface()->GetINodeByName(L"Bip01")->GetTMController());
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->NumSubs(), 3);
+  EXPECT_EQ(root->SubAnimName(2), WStr(L"Turning"));
+  auto* master = dynamic_cast<BipedMaster*>(root->GetReference(0));
+  ASSERT_NE(master, nullptr);
+  EXPECT_EQ(root->SubAnim(2), master->Track(BIPED_TRACK_TURNING));
+  EXPECT_EQ(root->SubAnim(2)->NumKeys(), 1);
+  EXPECT_EQ(root->SubAnim(0)->NumKeys(), 0);
+  auto* head = dynamic_cast<BipedControl*>(GetCOREInterface()->GetINodeByName(L"Bip01Head")->GetTMController());
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->GetReference(1), head->KeyTrack(0));
+  EXPECT_EQ(head->NumKeys(), 1);
+}
+
+TEST_F(BipedScript, KeysAndTwistSurviveSaveAndOpen) {
+  Run(WStr(L"bipedCreate \"Bip01\"\nbipedAddKey $Bip01 #vertical\nbipedAddKey $Bip01Head\n"
+           L"bipedSetTwistZ $Bip01Head 20\nbipedSetRotZ $Bip01Head 10\nsaveMaxFile ") +
+      Quoted("biped.max") + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted("biped.max"));
+  EXPECT_EQ(Show(L"bipedNumKeys $Bip01 #vertical"), WStr(L"1"));
+  EXPECT_EQ(Show(L"bipedNumKeys $Bip01 #turning"), WStr(L"0"));
+  EXPECT_EQ(Show(L"bipedNumKeys $Bip01Head"), WStr(L"1"));
+  // The node shows the pose turned by the twist.
+  EXPECT_NEAR(Exec(L"bipedGetRotZ $Bip01Head").result.f, 30.0f, 1e-3);
+}
+
+}  // namespace
