@@ -1,5 +1,6 @@
 #include "refanim_kinds/CATFootPrintsRestore.h"
 
+#include "AnimateMode.h"
 #include "INode.h"
 
 CATFootPrintsRestore::CATFootPrintsRestore(const INodeTab& nodes) : nodes_(nodes) {
@@ -7,7 +8,11 @@ CATFootPrintsRestore::CATFootPrintsRestore(const INodeTab& nodes) : nodes_(nodes
 }
 
 void CATFootPrintsRestore::EndHold() {
-  // The host has no animate mode: the transforms are set as they stand.
+  // The footprints are set as keys: animate mode is on for the duration
+  // and off again afterwards when it was off.
+  const bool wasAnimating = Animating() != FALSE;
+  if (!wasAnimating) AnimateOn();
   for (int i = 0; i < nodes_.Count(); ++i)
     if (INode* node = nodes_[i]) node->SetNodeTM(0, transforms_[static_cast<size_t>(i)]);
+  if (!wasAnimating) AnimateOff();
 }

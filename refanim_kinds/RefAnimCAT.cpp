@@ -560,8 +560,12 @@ void RefAnimCAT::Collect(Animatable*) {
         hasOptionalNode_ = 0;
         SetShortFlag(&overriddenParams_, CAT_OVR_OPTIONAL_NODE, FALSE, TRUE);
       }
+      // The footprints lose the rig that placed them: each keeps the place
+      // it has now (a footprint of the user's own stays where it was laid).
       if (GetOperationPhase() == VT_PHASE_UNLOAD)
-        for (INode* footprint : CollectFootprintNodes()) footprint->SetTMController(new EmptyController(Matrix3()));
+        for (INode* footprint : CollectFootprintNodes())
+          footprint->SetTMController(
+              new EmptyController(footprint->GetNodeTM(0) * Inverse(footprint->GetParentTM(0))));
     }
   }
   if (hasMotionLayer_ || motionLayerAdded_)

@@ -27,6 +27,8 @@ constexpr Class_ID CAT_ANIM_LAYER_CLASS_ID(0x5a3c1002, 0x1f20a002);
 constexpr Class_ID CAT_MOTION_BRANCH_CLASS_ID(0x5a3c1003, 0x1f20a003);
 constexpr Class_ID CAT_PART_CONTROL_CLASS_ID(0x5a3c1004, 0x1f20a004);
 constexpr Class_ID CAT_LIMB_CONTROL_CLASS_ID(0x5a3c1005, 0x1f20a005);
+// The transform controller of a hub (pelvis, ribcage).
+constexpr Class_ID CAT_HUB_CONTROL_CLASS_ID(0x1cbb1d2f, 0x30ea5264);
 
 // CAT parent functions.
 namespace catparent {

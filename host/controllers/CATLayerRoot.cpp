@@ -2,6 +2,8 @@
 
 #include "CATAnimLayer.h"
 #include "CATFunctionInterface.h"
+#include "CATParentTrans.h"
+#include "DependentIterator.h"
 #include "ChunkIO.h"
 #include "FunctionRestore.h"
 #include "ParamBlock2.h"
@@ -71,7 +73,18 @@ WStr CATLayerRoot::SubAnimName(int i, bool) {
   return layer ? layer->GetName() : WStr();
 }
 
-RefResult CATLayerRoot::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) {
+RefResult CATLayerRoot::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
+                                         BOOL) {
+  // Undo and redo of the switch tell the parts as well, so that what
+  // follows them reads the switch again.
+  if (message == REFMSG_CHANGE && params_ && hTarget == params_ &&
+      params_->LastNotifyParamID() == catroot_track_display) {
+    std::vector<CATParentTrans*> rigs;
+    DependentIterator it(this);
+    while (ReferenceMaker* maker = it.Next())
+      if (auto* rig = dynamic_cast<CATParentTrans*>(maker)) rigs.push_back(rig);
+    for (CATParentTrans* rig : rigs) rig->TrackDisplayChanged();
+  }
   return REF_SUCCEED;
 }
 

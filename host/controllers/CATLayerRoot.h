@@ -2,7 +2,8 @@
 // order, and in a parameter block the two layer indices CAT keeps (22/23,
 // 24/25 of the layer root interface) and the track-display switch (26/27).
 // Appending and removing layers is undoable and tells the dependents
-// REFMSG_SUBANIM_STRUCTURE_CHANGED.
+// REFMSG_SUBANIM_STRUCTURE_CHANGED. A change of the track display reaches
+// the parts of the rig (CATParentTrans::TrackDisplayChanged).
 //
 // References: 0 the block, 1.. the layers.
 #pragma once

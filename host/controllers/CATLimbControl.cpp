@@ -1,6 +1,11 @@
 #include "CATLimbControl.h"
 
+#include "CATFootsteps.h"
 #include "CATFunctionInterface.h"
+#include "CATIKTargetTrans.h"
+#include "CATLayerRoot.h"
+#include "CATParentTrans.h"
+#include "CATPartControl.h"
 #include "CreateInstance.h"
 #include "Hold.h"
 #include "INode.h"
@@ -32,6 +37,7 @@ ParamBlockDesc2& LimbParams() {
       catlimb_is_arm, L"isArm", TYPE_INT, 0, 0, p_default, 0, p_end,
       catlimb_ik_target, L"ikTarget", TYPE_INODE, 0, 0, p_end,
       catlimb_up_node, L"upNode", TYPE_INODE, 0, 0, p_end,
+      catlimb_footprints, L"footprints", TYPE_INT, 0, 0, p_default, 0, p_end,
       p_end);
   // clang-format on
   return params;
@@ -100,8 +106,25 @@ INode* CATLimbControl::CreateHelperNode(short id, const MCHAR* suffix) {
   if (!obj) return nullptr;
   WStr name = GetName() + suffix;
   INode* node = GetCOREInterface()->CreateObjectNode(obj, name.data());
+  if (id == catlimb_ik_target) node->SetTMController(new CATIKTargetTrans(false, NumRigLayers()));
   params_->SetValue(id, 0, node);
   return node;
+}
+
+int CATLimbControl::NumRigLayers() {
+  auto* hub = params_ ? dynamic_cast<CATPartControl*>(params_->GetReferenceTarget(catlimb_hub_control)) : nullptr;
+  INode* rig = hub ? hub->GetCATParentNode() : nullptr;
+  auto* parent = rig ? dynamic_cast<CATParentTrans*>(rig->GetTMController()) : nullptr;
+  return parent && parent->GetLayerRoot() ? parent->GetLayerRoot()->NumLayers() : 0;
+}
+
+BOOL CATLimbControl::LeavesFootprints() { return params_ && params_->GetInt(catlimb_footprints) ? TRUE : FALSE; }
+
+INodeTab CATLimbControl::LayFootprints(int count) {
+  INode* target = LeavesFootprints() ? GetIKTarget() : nullptr;
+  auto* ctrl = target ? dynamic_cast<CATIKTargetTrans*>(target->GetTMController()) : nullptr;
+  if (!ctrl || !ctrl->GetFootsteps() || count <= 0) return INodeTab();
+  return ctrl->GetFootsteps()->LayTrack(GetName() + L"Footprint", count, target->GetNodeTM(0).GetTrans());
 }
 
 INode* CATLimbControl::CreateIKTarget() { return CreateHelperNode(catlimb_ik_target, L"_IKTarget"); }
@@ -122,8 +145,7 @@ FPStatus CATLimbControl::DispatchLimb(FunctionID fid, FPValue& result, FPParams&
       result.LoadNode(GetUpNode());
       return FPS_OK;
     case catlimb::kHasFootprints:
-      // The stand-in's limbs leave no footprints.
-      result.LoadInt(TYPE_BOOL, 0);
+      result.LoadInt(TYPE_BOOL, LeavesFootprints());
       return FPS_OK;
     case catlimb::kIsArm:
       result.LoadInt(TYPE_BOOL, params_ && params_->GetInt(catlimb_is_arm) ? 1 : 0);

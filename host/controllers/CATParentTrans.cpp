@@ -1,9 +1,12 @@
 #include "CATParentTrans.h"
 
+#include <iterator>
+
 #include "CATFunctionInterface.h"
 #include "CATLayerRoot.h"
 #include "CATPartControl.h"
 #include "CreateInstance.h"
+#include "Hold.h"
 #include "INode.h"
 #include "Interface.h"
 #include "Object.h"
@@ -19,6 +22,8 @@ namespace {
 constexpr int kParamsRef = 0;
 constexpr int kLayersRef = 1;
 constexpr int kLayersSub = 2;
+// The wire colour of the rig's parts in each colouring mode.
+constexpr DWORD kModeColours[] = {0x00B4B4B4, 0x00FF8000, 0x0000C000, 0x000000C0};
 
 host::StdClassDesc& ParentDesc() {
   static host::StdClassDesc desc(
@@ -88,8 +93,25 @@ Animatable* CATParentTrans::SubAnim(int i) { return i == kLayersSub ? layers_ : 
 
 WStr CATParentTrans::SubAnimName(int i, bool) { return i == kLayersSub ? WStr(L"Layers") : WStr(); }
 
-RefResult CATParentTrans::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) {
+RefResult CATParentTrans::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
+                                           BOOL) {
+  if (message == REFMSG_CHANGE && params_ && hTarget == params_ &&
+      params_->LastNotifyParamID() == catparent_colour_mode && !theHold.Restoring() && !theHold.Redoing())
+    RecolourParts();
   return REF_SUCCEED;
+}
+
+void CATParentTrans::RecolourParts() {
+  const int mode = params_->GetInt(catparent_colour_mode);
+  const DWORD colour = kModeColours[static_cast<size_t>(mode) % std::size(kModeColours)];
+  for (INode* node : GetRigNodes())
+    if (dynamic_cast<CATPartControl*>(node->GetTMController())) node->SetWireColor(colour);
+}
+
+void CATParentTrans::TrackDisplayChanged() {
+  for (INode* node : GetRigNodes())
+    if (auto* part = dynamic_cast<CATPartControl*>(node->GetTMController()))
+      part->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
 }
 
 INode* CATParentTrans::GetNode() { return host::FindNodeOfController(this); }

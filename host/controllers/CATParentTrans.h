@@ -11,7 +11,9 @@
 // the rig's parts may refer to their rig without a cycle.
 //
 // Changes of the settings and of the layers reach the dependents from the
-// CAT parent itself (REFMSG_CHANGE, REFMSG_SUBANIM_STRUCTURE_CHANGED).
+// CAT parent itself (REFMSG_CHANGE, REFMSG_SUBANIM_STRUCTURE_CHANGED). A
+// new colouring mode recolours the wires of the rig's parts (undoably, as
+// a user's edit; undo brings the colours back itself).
 // The controller can be copied but not replaced.
 #pragma once
 
@@ -68,10 +70,14 @@ class HOST_API CATParentTrans : public Control {
   INodeTab GetRigNodes();
   ReferenceTarget* GetRootHub();
   INode* CreateOptionalNode();
+  // The layer root's track display changed: every part shows or hides
+  // its layers.
+  void TrackDisplayChanged();
 
  private:
   FPStatus DispatchParent(FunctionID fid, FPValue& result, FPParams& p);
   FPStatus DispatchLayers(FunctionID fid, FPValue& result, FPParams& p);
+  void RecolourParts();
   HeldTransform tm_{this};
   IParamBlock2* params_ = nullptr;
   CATLayerRoot* layers_ = nullptr;

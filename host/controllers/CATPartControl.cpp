@@ -20,10 +20,18 @@ host::StdClassDesc& PartDesc() {
   return desc;
 }
 
+host::StdClassDesc& HubDesc() {
+  static host::StdClassDesc desc(
+      CTRL_MATRIX3_CLASS_ID, CAT_HUB_CONTROL_CLASS_ID, L"CAT Hub", L"CAT",
+      [](BOOL) -> void* { return static_cast<Animatable*>(new CATPartControl(WStr(), true)); }, false);
+  return desc;
+}
+
 }  // namespace
 
-CATPartControl::CATPartControl(const WStr& name)
+CATPartControl::CATPartControl(const WStr& name, bool hub)
     : name_(name),
+      hub_(hub),
       control_(std::make_unique<CATFunctionInterface>(
           CAT_CONTROL_INTERFACE, [this](FunctionID f, FPValue& r, FPParams& p) { return DispatchControl(f, r, p); })),
       transform_(std::make_unique<CATFunctionInterface>(
@@ -83,7 +91,7 @@ FPStatus CATPartControl::DispatchTransform(FunctionID fid, FPValue& result, FPPa
 }
 
 RefTargetHandle CATPartControl::Clone(RemapDir& remap) {
-  auto* c = new CATPartControl(name_);
+  auto* c = new CATPartControl(name_, hub_);
   remap.AddEntry(this, c);
   tm_.CopyTo(c->tm_);
   BaseClone(this, c, remap);
@@ -125,6 +133,7 @@ void RegisterCATPartControlClass() {
   if (done) return;
   done = true;
   RegisterHostClass(&PartDesc());
+  RegisterHostClass(&HubDesc());
 }
 
 }  // namespace host

@@ -6,7 +6,10 @@
 // controller is a CAT parent, so the part keeps no reference to its rig.
 //
 // A change of the transform is undoable and tells the dependents
-// REFMSG_CHANGE. CAT parts cannot be replaced by other controllers.
+// REFMSG_CHANGE. CAT parts cannot be replaced by other controllers. A hub
+// (pelvis, ribcage) has a class of its own. When the rig's track display
+// changes, CAT shows or hides the layers under every part: each part tells
+// its dependents REFMSG_SUBANIM_STRUCTURE_CHANGED.
 #pragma once
 
 #include <memory>
@@ -20,12 +23,12 @@ class CATFunctionInterface;
 
 class HOST_API CATPartControl : public Control {
  public:
-  explicit CATPartControl(const WStr& name = WStr());
+  explicit CATPartControl(const WStr& name = WStr(), bool hub = false);
   ~CATPartControl() override;
 
   SClass_ID SuperClassID() override { return CTRL_MATRIX3_CLASS_ID; }
-  Class_ID ClassID() override { return CAT_PART_CONTROL_CLASS_ID; }
-  void GetClassName(WStr& s, bool localized = true) const override { s = L"CAT Part"; }
+  Class_ID ClassID() override { return hub_ ? CAT_HUB_CONTROL_CLASS_ID : CAT_PART_CONTROL_CLASS_ID; }
+  void GetClassName(WStr& s, bool localized = true) const override { s = hub_ ? L"CAT Hub" : L"CAT Part"; }
   FPInterface* GetInterface(Interface_ID id) override;
   using Control::GetInterface;
   BOOL IsReplaceable() override { return FALSE; }
@@ -49,6 +52,7 @@ class HOST_API CATPartControl : public Control {
   FPStatus DispatchControl(FunctionID fid, FPValue& result, FPParams& p);
   FPStatus DispatchTransform(FunctionID fid, FPValue& result, FPParams& p);
   WStr name_;
+  bool hub_ = false;
   HeldTransform tm_{this};
   std::unique_ptr<CATFunctionInterface> control_;
   std::unique_ptr<CATFunctionInterface> transform_;

@@ -49,7 +49,7 @@ class RigBuilder {
     *obj = new CATBoneObject(false, hub);
     WStr nodeName = name_ + part;
     INode* node = Ip()->CreateObjectNode(*obj, nodeName.data());
-    *ctrl = new CATPartControl(part);
+    *ctrl = new CATPartControl(part, hub);
     Matrix3 tm;
     tm.SetTrans(offset);
     (*ctrl)->SetTransform(tm);

@@ -17,6 +17,12 @@
 //                                  a walk-cycle leaf's welded flag
 //   catCreateIKTarget rig "LLeg", catCreateUpNode rig "LArm"
 //                                  answer the new (or existing) helper node
+//   catSetFootprints rig "LLeg" true
+//                                  whether the limb leaves footprints
+//   catLayFootprints rig "LLeg" 3  lays footprints from the limb's IK
+//                                  target; answers them (empty unless the
+//                                  limb leaves footprints and has one)
+//   catFootprintKeys node          the keys of a footprint's transform
 //   catPoseBone node [x,y,z]       moves a rig part (its CAT transform)
 //   catBonePos node                the part's position
 //   catSetRig rig #CATUnits 2.0    a rig setting: #CATMode, #CATUnits,
@@ -29,6 +35,7 @@
 //   catFindPart rig "LLeg1"        the rig's node of that part, or undefined
 #include "CATAddedNode.h"
 #include "CATAnimLayer.h"
+#include "CATFootprintTrans.h"
 #include "CATBoneObject.h"
 #include "CATLayerRoot.h"
 #include "CATLimbControl.h"
@@ -229,6 +236,34 @@ ScriptValue CreateLimbNode(ScriptCall& call, bool ikTarget) {
   return ScriptValue::HostObject(ikTarget ? limb->CreateIKTarget() : limb->CreateUpNode());
 }
 
+CATLimbControl* LimbArg(ScriptCall& call) {
+  CATLimbControl* limb = FindLimb(RigArg(call), NameArg(call, 1));
+  if (!limb) Fail(call.name + L": no limb " + call.args[1].Text());
+  return limb;
+}
+
+ScriptValue SetFootprintsFn(ScriptCall& call) {
+  call.RequireArgs(3);
+  LimbArg(call)->GetParamBlock(0)->SetValue(catlimb_footprints, 0, BoolValue(call.args[2]) ? 1 : 0);
+  return ScriptValue::Ok();
+}
+
+ScriptValue LayFootprintsFn(ScriptCall& call) {
+  call.RequireArgs(3);
+  CATLimbControl* limb = LimbArg(call);
+  std::vector<ScriptValue> items;
+  for (INode* node : limb->LayFootprints(IntArg(call, 2))) items.push_back(ScriptValue::HostObject(node));
+  return ScriptValue::Array(std::move(items));
+}
+
+ScriptValue FootprintKeysFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  INode* node = NodeArg(call.args[0]);
+  auto* footprint = dynamic_cast<CATFootprintTrans*>(node->GetTMController());
+  if (!footprint) Fail(WStr(node->GetName()) + L" is not a CAT footprint");
+  return ScriptValue::Integer(footprint->NumKeys());
+}
+
 CATPartControl* PartArg(ScriptCall& call) {
   if (call.args.empty()) Fail(call.name + L" needs a rig part");
   INode* node = NodeArg(call.args[0]);
@@ -336,6 +371,9 @@ ScriptValue FindPartFn(ScriptCall& call) {
   RegisterScriptFunction(L"catGetWelded", GetWeldedFn);
   RegisterScriptFunction(L"catCreateIKTarget", [](ScriptCall& call) { return CreateLimbNode(call, true); });
   RegisterScriptFunction(L"catCreateUpNode", [](ScriptCall& call) { return CreateLimbNode(call, false); });
+  RegisterScriptFunction(L"catSetFootprints", SetFootprintsFn);
+  RegisterScriptFunction(L"catLayFootprints", LayFootprintsFn);
+  RegisterScriptFunction(L"catFootprintKeys", FootprintKeysFn);
   RegisterScriptFunction(L"catPoseBone", PoseBoneFn);
   RegisterScriptFunction(L"catBonePos", BonePosFn);
   RegisterScriptFunction(L"catSetRig", SetRigFn);

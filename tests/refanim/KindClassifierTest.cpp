@@ -302,10 +302,10 @@ TEST_F(KindClassifierPlaceTest, HostObjectsRateByTheirPlace) {
   auto* lookat = Keep(static_cast<ReferenceTarget*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, LOOKAT_CONTROL_CLASS_ID)));
   EXPECT_EQ(GetRefAnimKind(lookat, node), REFANIM_KIND_INDEPREFS);
   auto* prs = Keep(static_cast<ReferenceTarget*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID)));
-  host::ConfigurableClassSpec listSpec = SpecOf(CTRL_MATRIX3_CLASS_ID, Class_ID(0x18D026A1, 0x347D1CF3), {});
-  listSpec.numRefs = 2;
-  listSpec.subAnims = {{L"First", 0}, {L"Second", 1}};
-  ReferenceTarget* listLike = Keep(NewConfigurable(listSpec));
+  // The host's CAT layered transform.
+  auto* listLike = Keep(
+      static_cast<ReferenceTarget*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, Class_ID(0x18D026A1, 0x347D1CF3))));
+  ASSERT_NE(listLike, nullptr);
   EXPECT_EQ(GetRefAnimKind(prs, listLike), REFANIM_KIND_DESCEND_ONLY);
   EXPECT_EQ(GetRefAnimKind(prs, nullptr), REFANIM_KIND_PRS);
   auto* multi = Keep(static_cast<ReferenceTarget*>(CreateInstance(MATERIAL_CLASS_ID, MULTI_MTL_CLASS_ID)));

@@ -381,8 +381,9 @@ TEST_P(PathSpecialChildTest, ClassesWithTheirOwnNumbering) {
 INSTANTIATE_TEST_SUITE_P(
     Classes, PathSpecialChildTest,
     ::testing::Values(SpecialCase{"ListLikeFloat", CTRL_FLOAT_CLASS_ID, Class_ID(0x72ED43DC, 0x3EC96A0A), 1, L"L", 3},
+                      // The host's CAT layered transform, made afresh, holds only its weights.
                       SpecialCase{"ListLikeMatrix", CTRL_MATRIX3_CLASS_ID, Class_ID(0x18D026A1, 0x347D1CF3), 2, L"L",
-                                  3},
+                                  2},
                       // The host's Morpher names no sub-anims of its own.
                       SpecialCase{"Morpher", OSM_CLASS_ID, Class_ID(0x17BB6854, 0xA5CBA2A3), 2, L"", 101},
                       // The host's Cloth has no sub-anims: number 3 leads nowhere, one path
