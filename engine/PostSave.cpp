@@ -37,10 +37,14 @@ void RestoreAfterSave(VantorelHelper* helper) {
 
 void RestoreWorkbenchSelection() {
   SceneSaveState& s = GetSceneSaveState();
-  if (s.workbenchSelection.Count() == 0) return;
-  INodeTab nodes = s.workbenchSelection;
-  s.workbenchSelection.ZeroCount();
-  GetCOREInterface()->SelectNodeTab(nodes, TRUE, FALSE);
+  if (s.workbenchSelection.empty()) return;
+  INodeTab nodes;
+  // A node an undo record keeps after its deletion has no parent.
+  for (AnimHandle handle : s.workbenchSelection)
+    if (auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle)); node && node->GetParentNode())
+      nodes.Append(node);
+  s.workbenchSelection.clear();
+  if (nodes.Count() > 0) GetCOREInterface()->SelectNodeTab(nodes, TRUE, FALSE);
 }
 
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
@@ -52,6 +56,7 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   const Clock::time_point start = Clock::now();
   if (GetAllHelpers().Count() == 0 && !s.HasLeftovers() && !s.holderNode && !s.holdingRoot) {
     SetOperationPhase(VT_PHASE_NONE);
+    RestoreWorkbenchSelection();
     return;
   }
   Interface* ip = GetCOREInterface();
@@ -82,7 +87,6 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
         if (NeedsProxySwap(helper)) helper->Reload();
       });
     }
-    RestoreWorkbenchSelection();
   } catch (const MAXException& e) {
     s.saveAsMerged = FALSE;
     ShowErrorReport(WStr(L"Error Saving Reference in PostSave"), step, &e);
@@ -92,6 +96,8 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
     ShowErrorReport(WStr(L"Unknown Error Saving Reference in PostSave"), step, nullptr);
     SetOperationPhase(VT_PHASE_NONE);
   }
-  // Also after a failure: the save is over either way.
+  // Also after a failure: the save is over either way, and the selection
+  // the pre-save took away is the user's.
+  RestoreWorkbenchSelection();
   ShowArrowCursor();
 }

@@ -180,10 +180,11 @@ int HasReplaceableTransform(INode* node) {
 
 void PrepareWorkbenchForSave() {
   SceneSaveState& s = GetSceneSaveState();
-  s.workbenchSelection.ZeroCount();
+  s.workbenchSelection.clear();
   if (!FindWindow(nullptr, kWorkbenchTitle)) return;
   Interface* ip = GetCOREInterface();
-  for (int i = 0; i < ip->GetSelNodeCount(); ++i) s.workbenchSelection.Append(ip->GetSelNode(i));
+  for (int i = 0; i < ip->GetSelNodeCount(); ++i)
+    s.workbenchSelection.push_back(Animatable::GetHandleByAnim(ip->GetSelNode(i)));
   ExecuteMAXScriptScript(kWorkbenchTrackSetScript, MAXScript::ScriptSource::Dynamic, FALSE, nullptr, TRUE);
   ip->ClearNodeSelection(FALSE);
 }

@@ -121,5 +121,5 @@ void ForgetSceneSaveState() {
   s.holderNode = nullptr;
   s.holder = nullptr;
   s.saveAsMerged = FALSE;
-  s.workbenchSelection.ZeroCount();
+  s.workbenchSelection.clear();
 }

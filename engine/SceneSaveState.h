@@ -54,8 +54,10 @@ struct SceneSaveState {
   RefHolder* holder = nullptr;
   BOOL saveAsMerged = FALSE;
   // The node selection kept while the Animation Workbench's track set is
-  // emptied for the save.
-  INodeTab workbenchSelection;
+  // emptied for the save, by animatable handle: a merged save reloads
+  // references in between, and a node deleted meanwhile must not be
+  // selected again (its handle then finds nothing).
+  std::vector<AnimHandle> workbenchSelection;
   // Set at the end of the pre-save; the save time is measured from it.
   std::chrono::steady_clock::time_point saveStart{};
 

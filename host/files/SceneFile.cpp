@@ -991,10 +991,16 @@ void OpenScene(const WStr& path) {
 
 // ================================================================ merge
 
-void MergeScene(const WStr& path, const MergeOptions& options, INodeTab* mergedNodes) {
+namespace {
+
+// A merge of the file's nodes under root: the main scene's root, or the
+// root of an XRef scene entry (whose materials stay out of the scene's
+// library, as its nodes stay out of the name index).
+void MergeUnder(INode* root, const WStr& path, const MergeOptions& options, INodeTab* mergedNodes) {
   if (options.dupNodeAction != MERGE_DUPS_KEEP_BOTH)
     Throw(L"Cannot merge", path, L"this host merges only with duplicate nodes kept side by side");
   if (!options.mergeAll) Throw(L"Cannot merge", path, L"this host merges only all nodes of a file");
+  const bool xrefScene = root != GetCOREInterface()->GetRootNode();
   ParsedSceneFile f = ParseSceneFile(path);
   const bool nested = g_fileDepth > 0;
   DepthScope depth;
@@ -1014,7 +1020,6 @@ void MergeScene(const WStr& path, const MergeOptions& options, INodeTab* mergedN
   Interface* ip = GetCOREInterface();
   INodeTab merged;
   {
-    INode* root = ip->GetRootNode();
     for (int v : f.topNodes) {
       root->LinkChildRaw(b.Node(v));
       CollectPreOrder(b.Node(v), merged);
@@ -1033,7 +1038,7 @@ void MergeScene(const WStr& path, const MergeOptions& options, INodeTab* mergedN
     for (INode* node : merged)
       if (Mtl* m = node->GetMtl(); m && seen.emplace(m, true).second) mtls.push_back(m);
     MtlBaseLib* lib = ip->GetSceneMtls();
-    for (MtlBase* m : mtls) {
+    for (MtlBase* m : xrefScene ? std::vector<MtlBase*>() : mtls) {
       if (lib->FindMtl(m) >= 0) continue;
       if (options.dupMtlAction == MERGE_DUP_MTL_AUTO_RENAME && lib->FindMtlByName(m->GetName()) >= 0) {
         WStr unique = UniqueName(m->GetName(), [&](const WStr& s) { return lib->FindMtlByName(s) >= 0; });
@@ -1064,6 +1069,14 @@ void MergeScene(const WStr& path, const MergeOptions& options, INodeTab* mergedN
   BroadcastNotification(NOTIFY_FILE_POST_MERGE, const_cast<MCHAR*>(name.data()));
   BroadcastNotification(NOTIFY_MERGE_DONE);
 }
+
+}  // namespace
+
+void MergeScene(const WStr& path, const MergeOptions& options, INodeTab* mergedNodes) {
+  MergeUnder(GetCOREInterface()->GetRootNode(), path, options, mergedNodes);
+}
+
+void LoadXRefScene(INode* xrefRoot, const WStr& path) { MergeUnder(xrefRoot, path, MergeOptions(), nullptr); }
 
 // ================================================================ check
 
@@ -1117,6 +1130,14 @@ BOOL Answer(Fn&& fn) {
 }  // namespace
 
 const WStr& LastSceneFileError() { return LastError(); }
+
+namespace {
+// The loader behind INode::AddNewXRefFile(file, TRUE).
+[[maybe_unused]] const bool kXRefLoaderSet = [] {
+  SetXRefSceneLoader([](INode* xrefRoot, const WStr& file) { return Answer([&] { LoadXRefScene(xrefRoot, file); }); });
+  return true;
+}();
+}  // namespace
 
 }  // namespace host
 

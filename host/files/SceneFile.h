@@ -65,6 +65,12 @@ HOST_API void OpenScene(const WStr& path);
 // against the material library's current content (dupMtlAction). The merged
 // nodes, parents before children, are appended to mergedNodes when given.
 HOST_API void MergeScene(const WStr& path, const MergeOptions& options = MergeOptions(), INodeTab* mergedNodes = nullptr);
+// Loads an XRef scene: the file's nodes are merged under xrefRoot, the root
+// of an XRef scene entry (INode::AddNewXRefFile with loadNow). The same
+// steps and notifications as a merge of all nodes; the file's materials
+// do not join the scene's library. When it fails INode::AddNewXRefFile
+// keeps the entry unresolved (empty), with the text in LastSceneFileError.
+HOST_API void LoadXRefScene(INode* xrefRoot, const WStr& path);
 
 // Reads and checks the file as an open or a merge does before it builds
 // anything (structure, counts, classes, indices, hierarchy), and builds

@@ -949,13 +949,29 @@ void INode::SetGroupHeadOpen(BOOL b) {
 
 // --- XRef scene entries ---------------------------------------------------------
 
-int INode::AddNewXRefFile(const MCHAR* fileName, BOOL /*loadNow*/, BOOL hideInManagerUI) {
+namespace {
+host::XRefSceneLoader& XRefLoader() {
+  static host::XRefSceneLoader loader;
+  return loader;
+}
+}  // namespace
+
+void host::SetXRefSceneLoader(XRefSceneLoader loader) { XRefLoader() = std::move(loader); }
+
+int INode::AddNewXRefFile(const MCHAR* fileName, BOOL loadNow, BOOL hideInManagerUI) {
   if (!isRoot_) return -1;
   INode* root = new INode();
   root->MakeRoot();
   root->SetNameRaw(WStr(L"XRef Scene Root"));
-  xrefs_.push_back(XRefEntry{WStr(fileName ? fileName : L""), root, hideInManagerUI ? TRUE : FALSE});
-  return static_cast<int>(xrefs_.size()) - 1;
+  const WStr file(fileName ? fileName : L"");
+  xrefs_.push_back(XRefEntry{file, root, hideInManagerUI ? TRUE : FALSE});
+  // A file that cannot be loaded leaves the entry unresolved: its tree
+  // stays empty.
+  if (loadNow && XRefLoader()) XRefLoader()(root, file);
+  // The load's handlers may have added or removed entries meanwhile.
+  for (int i = 0; i < GetXRefFileCount(); ++i)
+    if (xrefs_[static_cast<size_t>(i)].root == root) return i;
+  return -1;
 }
 
 WStr INode::GetXRefFile(int i) const {

@@ -21,6 +21,7 @@
 // again.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -399,7 +400,11 @@ class HOST_API INode : public ReferenceTarget {
   BOOL IsTarget() const { return lookat_ ? TRUE : FALSE; }
 
   // XRef scene entries of a root node: each entry is a file name and a root
-  // node of its own (IsRootNode) whose nodes count as in the scene.
+  // node of its own (IsRootNode) whose nodes count as in the scene. With
+  // loadNow the file's nodes are loaded under the entry's root at once
+  // (host::LoadXRefScene); a file that cannot be loaded leaves the entry
+  // unresolved, with an empty tree. Answers the entry's index (-1 when
+  // this is no root, or the load's handlers removed the entry).
   int AddNewXRefFile(const MCHAR* fileName, BOOL loadNow = TRUE, BOOL hideInManagerUI = FALSE);
   int GetXRefFileCount() const { return static_cast<int>(xrefs_.size()); }
   WStr GetXRefFile(int i) const;
@@ -494,3 +499,13 @@ class HOST_API INode : public ReferenceTarget {
   std::vector<XRefEntry> xrefs_;
 };
 
+
+namespace host {
+
+// Loads the file of an XRef scene entry under the entry's root; answers
+// false (nothing loaded) when it could not. The scene-file area installs it (scene code does
+// not read files).
+using XRefSceneLoader = std::function<bool(INode* xrefRoot, const WStr& file)>;
+HOST_API void SetXRefSceneLoader(XRefSceneLoader loader);
+
+}  // namespace host

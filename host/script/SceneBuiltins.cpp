@@ -27,6 +27,11 @@
 //   [#autoRenameMtlDups]  true on success; false on failure, with the
 //                        reason written to the listener (the scene as it was)
 //   resetMaxFile [#noPrompt]
+//   xrefs.addNewXRefFile "f"  a new XRef scene entry of the scene root with
+//                        the file loaded into its tree; false when the file
+//                        could not be loaded (the entry stays, unresolved),
+//                        with the reason written to the listener
+//   xrefs.getXRefFileCount(), xrefs.deleteAllXRefs()
 //
 // A constructor checks every keyword before it builds anything, so a
 // wrong argument is a script error that leaves the scene as it was.
@@ -376,6 +381,29 @@ ScriptValue ResetMaxFileFn(ScriptCall& call) {
   return ScriptValue::Ok();
 }
 
+ScriptValue AddNewXRefFileFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  const WStr& path = call.StringArg(0);
+  GetCOREInterface()->GetRootNode()->AddNewXRefFile(path.data(), TRUE);
+  return FileOutcome(call, LastSceneFileError().Length() == 0 ? TRUE : FALSE);
+}
+
+std::shared_ptr<ScriptStructObject> MakeXRefs() {
+  auto xrefs = std::make_shared<ScriptStructObject>(L"<Interface:xrefs>");
+  xrefs->Method(L"addNewXRefFile", AddNewXRefFileFn);
+  xrefs->Method(L"getXRefFileCount", [](ScriptCall& call) {
+    call.RequireArgs(0);
+    return ScriptValue::Integer(GetCOREInterface()->GetRootNode()->GetXRefFileCount());
+  });
+  xrefs->Method(L"deleteAllXRefs", [](ScriptCall& call) {
+    call.RequireArgs(0);
+    INode* root = GetCOREInterface()->GetRootNode();
+    while (root->GetXRefFileCount() > 0) root->DeleteXRefFile(root->GetXRefFileCount() - 1);
+    return ScriptValue::Ok();
+  });
+  return xrefs;
+}
+
 const NodeClass kNodeClasses[] = {
     {L"box", GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID},
     {L"dummy", HELPER_CLASS_ID, DUMMY_CLASS_ID},
@@ -409,6 +437,8 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"loadMaxFile", LoadMaxFileFn);
   RegisterScriptFunction(L"mergeMaxFile", MergeMaxFileFn);
   RegisterScriptFunction(L"resetMaxFile", ResetMaxFileFn);
+  auto xrefs = MakeXRefs();
+  RegisterScriptGlobal(L"xrefs", [xrefs] { return ScriptValue::Object(xrefs); });
   return true;
 }();
 

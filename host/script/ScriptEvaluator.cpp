@@ -15,6 +15,7 @@
 #include "ScriptBuiltins.h"
 #include "ScriptFP.h"
 #include "ScriptHostObjects.h"
+#include "SubAnimValue.h"
 
 #define VT_NOINLINE __attribute__((noinline))
 
@@ -501,6 +502,7 @@ VT_NOINLINE ScriptValue Evaluator::EvalIndex(const Node& n) {
     if (container.kind() == K::Array) return container.Items()[static_cast<size_t>(i - 1)];
     return ScriptValue::String(container.Text().Substr(static_cast<int>(i - 1), 1));
   }
+  if (container.kind() == K::HostObject) return SubAnimOf(container, index);
   NoFunction(L"get", container);
 }
 

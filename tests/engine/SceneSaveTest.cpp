@@ -8,7 +8,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "AnimationWorkbench.h"
 #include "Interface.h"
 #include "NotifyCodes.h"
 #include "SceneDump.h"
@@ -263,6 +265,111 @@ TEST_F(SceneSaveTest, TimingLinesFollowASaveInOrder) {
   EXPECT_LT(collect, preSave);
   EXPECT_LT(preSave, save);
   EXPECT_LT(save, postSave);
+}
+
+// What the host holds while it writes the file: the selection and the
+// Animation Workbench's tracks.
+struct WhileWriting {
+  int selected = -1;
+  int tracks = -1;
+};
+WhileWriting g_whileWriting;
+void NoteWhileWriting(void*, NotifyInfo*) {
+  g_whileWriting = {GetCOREInterface()->GetSelNodeCount(), host::WorkbenchTrackSet()->NumSubs()};
+}
+
+class WorkbenchSaveTest : public SceneSaveTest {
+ protected:
+  // A command of the user's: once it is over the host is idle and the
+  // Workbench hears the selection changes made in it.
+  static void Command(const WStr& script) {
+    WStr error;
+    EXPECT_TRUE(host::RunScriptText(script, error, "command")) << error.ToUTF8();
+  }
+  // A user's node and a referenced one selected; the save is watched
+  // while the file is written.
+  void SelectAndSave(bool workbenchOpen) {
+    ReferenceAndEdit(MakeMaster());
+    Command(L"select #($Lid, $Mine)");
+    if (workbenchOpen) Command(L"openWorkbench()");
+    host::ClearScriptLog();
+    g_whileWriting = {};
+    RegisterNotification(&NoteWhileWriting, nullptr, NOTIFY_FILE_PRE_SAVE);
+    Command(L"saveMaxFile " + Quoted(FilePath("scene.max")));
+    UnRegisterNotification(&NoteWhileWriting, nullptr, NOTIFY_FILE_PRE_SAVE);
+  }
+  static int TrackSetScriptRuns() {
+    int runs = 0;
+    for (const host::ScriptRecord& r : host::ExecutedScripts())
+      if (r.text.str().find(L"MZWB_Track_Set") != std::wstring::npos) {
+        EXPECT_TRUE(r.succeeded) << r.error.ToUTF8();
+        ++runs;
+      }
+    return runs;
+  }
+  static std::vector<std::wstring> Selection() {
+    std::vector<std::wstring> names;
+    Interface* ip = GetCOREInterface();
+    for (int i = 0; i < ip->GetSelNodeCount(); ++i) names.push_back(ip->GetSelNode(i)->GetName());
+    return names;
+  }
+  // The Workbench shows the tracks of these nodes, in order.
+  static void ExpectTracksOf(const std::vector<const MCHAR*>& names) {
+    ReferenceTarget* set = host::WorkbenchTrackSet();
+    ASSERT_EQ(set->NumSubs(), static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(set->SubAnim(static_cast<int>(i)), Node(names[i])->GetTMController()) << WStr(names[i]).ToUTF8();
+  }
+};
+
+// While the file is written the Workbench shows no track (its track set
+// would hold the referenced nodes' controllers) and nothing is selected;
+// right after the save the selection and the tracks are back.
+TEST_F(WorkbenchSaveTest, OpenWorkbenchShowsNoTrackWhileTheFileIsWrittenAndTheSelectionAgainAfter) {
+  SelectAndSave(true);
+  EXPECT_EQ(g_whileWriting.selected, 0);
+  EXPECT_EQ(g_whileWriting.tracks, 0);
+  EXPECT_EQ(TrackSetScriptRuns(), 1);
+  EXPECT_EQ(Selection(), (std::vector<std::wstring>{L"Lid", L"Mine"}));
+  ExpectTracksOf({L"Lid", L"Mine"});
+}
+
+TEST_F(WorkbenchSaveTest, WithoutTheWorkbenchTheSaveLeavesTheSelectionAlone) {
+  SelectAndSave(false);
+  EXPECT_EQ(g_whileWriting.selected, 2);
+  EXPECT_EQ(TrackSetScriptRuns(), 0);
+  EXPECT_EQ(Selection(), (std::vector<std::wstring>{L"Lid", L"Mine"}));
+  EXPECT_EQ(host::WorkbenchTrackSet()->NumSubs(), 0);
+}
+
+// A post-save that fails half-way still gives the user the selection the
+// save took away, and the Workbench its tracks.
+TEST_F(WorkbenchSaveTest, FailedPostSaveStillGivesTheSelectionBack) {
+  ReferenceAndEdit(MakeMaster());
+  Command(L"select #($Lid, $Mine)\nopenWorkbench()");
+  RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  Command(L"saveMaxFile " + Quoted(FilePath("scene.max")));
+  UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  ASSERT_TRUE(GetSceneSaveState().HasLeftovers());
+  EXPECT_EQ(Selection(), (std::vector<std::wstring>{L"Lid", L"Mine"}));
+  ExpectTracksOf({L"Lid", L"Mine"});
+}
+
+// A merged save reloads a reference whose viewport and render files
+// differ, before and after the file is written: a referenced node the user
+// had selected is gone by then (its reloaded copy is another node); the
+// user's own node is selected again, and only live nodes are.
+TEST_F(WorkbenchSaveTest, MergedSaveThatReloadsAReferenceSelectsOnlyNodesStillThere) {
+  const WStr master = MakeMaster();
+  ReferenceAndEdit(master);
+  Run(L"ref.ProxyFileName = " + Quoted(master) + L"\nref.UseProxyInViewport = true");
+  Command(L"select #($Lid, $Mine)\nopenWorkbench()");
+  Run(L"Vantorel.SetSaveRefsAsMerged true");
+  Command(L"saveMaxFile " + Quoted(FilePath("merged.max")));
+  Run(L"Vantorel.SetSaveRefsAsMerged false");
+  ASSERT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Selection(), (std::vector<std::wstring>{L"Mine"}));
+  ExpectTracksOf({L"Mine"});
 }
 
 }  // namespace

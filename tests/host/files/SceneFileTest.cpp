@@ -181,6 +181,42 @@ TEST_F(SceneFileTest, MergingAFileTwiceKeepsBothCopiesSideBySide) {
   EXPECT_EQ(first[0]->GetLayer(), second[0]->GetLayer());
 }
 
+// An XRef scene entry loaded at once: the file's nodes come under the
+// entry's root (not the main root, nor the name index), with the
+// notifications of a merge; its materials stay out of the scene's library.
+// A file that cannot be read leaves the entry unresolved.
+TEST_F(SceneFileTest, XRefSceneLoadsTheFileUnderTheEntrysRoot) {
+  INode* a = Box(L"A");
+  a->AttachChild(Box(L"B"));
+  a->SetMtl(NewDefaultStdMat(L"Red"));
+  WStr path = PathOf("site.vtscene");
+  host::SaveScene(path);
+  host::ResetScene(false);
+
+  for (int code : {NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE, NOTIFY_MERGE_DONE})
+    RegisterNotification(&Record, this, code);
+  INode* root = ip->GetRootNode();
+  const int entry = root->AddNewXRefFile(path.data());
+  ASSERT_EQ(entry, 0);
+  EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE, NOTIFY_MERGE_DONE}));
+  INode* tree = root->GetXRefTree(entry);
+  ASSERT_EQ(tree->NumberOfChildren(), 1);
+  EXPECT_STREQ(tree->GetChildNode(0)->GetName(), L"A");
+  EXPECT_STREQ(tree->GetChildNode(0)->GetChildNode(0)->GetName(), L"B");
+  EXPECT_EQ(root->NumberOfChildren(), 0);
+  EXPECT_EQ(ip->GetINodeByName(L"A"), nullptr);
+  EXPECT_EQ(ip->GetSceneMtls()->Count(), 0);
+
+  EXPECT_EQ(root->AddNewXRefFile(PathOf("missing.vtscene").data()), 1);
+  EXPECT_EQ(root->GetXRefTree(1)->NumberOfChildren(), 0);
+  EXPECT_NE(host::LastSceneFileError().Length(), 0);
+  // Not loaded now: nothing is read.
+  heard.clear();
+  EXPECT_EQ(root->AddNewXRefFile(path.data(), FALSE), 2);
+  EXPECT_EQ(root->GetXRefTree(2)->NumberOfChildren(), 0);
+  EXPECT_TRUE(heard.empty());
+}
+
 struct MtlCase {
   const char* name;
   int dupMtlAction;
