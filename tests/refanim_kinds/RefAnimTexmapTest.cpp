@@ -188,6 +188,35 @@ TEST_P(UsersMapBelowAMapTest, ComesBackWithTheMastersChanges) {
 INSTANTIATE_TEST_SUITE_P(Slots, UsersMapBelowAMapTest, ::testing::ValuesIn(kSlotEdits),
                          [](const ::testing::TestParamInfo<SlotEdit>& info) { return info.param.label; });
 
+// A referenced Bitmap map is a texture map to the records as a real one is
+// (coordinates, its block and output below it): the user's name and the
+// user's image file for it are back after a reload, after save and open,
+// and after a second reload; the master's change of the map's effects
+// channel shows.
+TEST_F(ReloadScriptScene, UsersNameAndImageOfAReferencedBitmapComeBack) {
+  MakeMaster(L"red = standardMaterial name:\"Red\"\n"
+             L"red.diffuseMap = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
+             L"crate = box name:\"Crate\" material:red\n");
+  Reference();
+  Run(L"map = $Crate.material.diffuseMap\nmap.name = \"MyWood\"\nmap.bitmap = \"mine.png\"");
+  RewriteMaster(L"red = standardMaterial name:\"Red\"\n"
+                L"red.diffuseMap = bitmapTexture name:\"Oak\" filename:\"oak.png\"\n"
+                L"red.diffuseMap.effectsChannel = 4\n"
+                L"crate = box name:\"Crate\" material:red\nnext = #(crate)\n");
+  auto check = [](const char* when) {
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.name"), WStr(L"MyWood")) << when;
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.bitmap"), WStr(L"mine.png")) << when;
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.effectsChannel"), WStr(L"4")) << when;
+  };
+  Reload();
+  check("after the reload");
+  SaveAndOpen();
+  check("after the open");
+  Reload();
+  check("after a second reload");
+  EXPECT_NE(RecordOf(Run(L"$Crate.material.diffuseMap").r), nullptr);
+}
+
 // ---- the record's copy and file chunks ----
 
 class TexmapRecordTest : public ReloadScriptScene {
