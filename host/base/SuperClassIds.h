@@ -34,6 +34,9 @@ constexpr SClass_ID WSM_OBJECT_CLASS_ID = 0x0830;
 // Materials, maps, layers, custom attributes.
 constexpr SClass_ID MATERIAL_CLASS_ID = 0x0C00;
 constexpr SClass_ID TEXMAP_CLASS_ID = 0x0C10;
+// The parts a map is built of: its coordinates and its output.
+constexpr SClass_ID UVGEN_CLASS_ID = 0x0C20;
+constexpr SClass_ID TEXOUTPUT_CLASS_ID = 0x0C40;
 constexpr SClass_ID LAYER_CLASS_ID = 0x1080;
 constexpr SClass_ID CUST_ATTRIB_CLASS_ID = 0x1160;
 

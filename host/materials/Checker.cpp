@@ -3,7 +3,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "FunctionRestore.h"
 #include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
@@ -29,12 +28,15 @@ ParamBlockDesc2& CheckerBlockDesc() {
       checker_color2, L"color2", TYPE_RGBA, P_ANIMATABLE, 0, p_default, Point3(1.0f, 1.0f, 1.0f), p_end,
       checker_tiling, L"tiling", TYPE_FLOAT, P_ANIMATABLE, 0, p_default, kDefaultTiling,
           p_range, kMinTiling, kMaxTiling, p_end,
+      checker_map1, L"map1", TYPE_TEXMAP, P_SUBANIM, 0, p_end,
+      checker_map2, L"map2", TYPE_TEXMAP, P_SUBANIM, 0, p_end,
       p_end);
   // clang-format on
   return *desc;
 }
 
 ParamID ColorParam(int i) { return i == 0 ? checker_color1 : checker_color2; }
+ParamID MapParam(int i) { return i == 0 ? checker_map1 : checker_map2; }
 
 bool IsMapSlot(int i) { return i >= 0 && i < Checker::kNumMaps; }
 
@@ -82,24 +84,21 @@ Interval Checker::Validity(TimeValue t) {
   pblock_->GetValue(checker_color1, t, c, valid);
   pblock_->GetValue(checker_color2, t, c, valid);
   pblock_->GetValue(checker_tiling, t, f, valid);
-  for (Texmap* map : maps_)
-    if (map) valid &= map->Validity(t);
+  for (int i = 0; i < kNumMaps; ++i)
+    if (Texmap* map = GetSubTexmap(i)) valid &= map->Validity(t);
   return valid;
 }
 
-Texmap* Checker::GetSubTexmap(int i) { return IsMapSlot(i) ? maps_[i] : nullptr; }
+Texmap* Checker::GetSubTexmap(int i) {
+  if (!pblock_ || !IsMapSlot(i)) return nullptr;
+  return dynamic_cast<Texmap*>(pblock_->GetReferenceTarget(MapParam(i)));
+}
 
 void Checker::SetSubTexmap(int i, Texmap* m) {
-  if (!IsMapSlot(i) || maps_[i] == m) return;
+  if (!pblock_ || !IsMapSlot(i) || GetSubTexmap(i) == m) return;
   // A map that holds this one would make the map its own part.
   if (m && Reaches(m, this)) return;
-  auto tell = [this] { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); };
-  // Undo puts the slot back before it tells (records undo newest first);
-  // redo puts it back, then tells.
-  host::PutRestore(this, tell, [] {});
-  ReplaceReference(kFirstMapRef + i, m);
-  host::PutRestore(this, [] {}, tell);
-  tell();
+  pblock_->SetValue(MapParam(i), 0, static_cast<ReferenceTarget*>(m));
 }
 
 MSTR Checker::GetSubTexmapSlotName(int i, bool) {
@@ -109,26 +108,23 @@ MSTR Checker::GetSubTexmapSlotName(int i, bool) {
   return s;
 }
 
-RefTargetHandle Checker::GetReference(int i) {
-  if (i == kBlockRef) return pblock_;
-  return IsMapSlot(i - kFirstMapRef) ? maps_[i - kFirstMapRef] : nullptr;
-}
+RefTargetHandle Checker::GetReference(int i) { return i == kBlockRef ? pblock_ : nullptr; }
 
 void Checker::SetReference(int i, RefTargetHandle rtarg) {
-  if (i == kBlockRef) {
-    // Only a parameter block fits the block slot, as for the map slots.
-    auto* block = dynamic_cast<IParamBlock2*>(rtarg);
-    if (block || !rtarg) pblock_ = block;
-  } else if (IsMapSlot(i - kFirstMapRef)) {
-    // Only a map fits a map slot; anything else leaves it as it was.
-    auto* map = dynamic_cast<Texmap*>(rtarg);
-    if (map || !rtarg) maps_[i - kFirstMapRef] = map;
-  }
+  if (i != kBlockRef) return;
+  // Only a parameter block fits the block slot.
+  auto* block = dynamic_cast<IParamBlock2*>(rtarg);
+  if (block || !rtarg) pblock_ = block;
+}
+
+Animatable* Checker::SubAnim(int i) {
+  if (i == kBlockRef) return pblock_;
+  return GetSubTexmap(i - kFirstMapSub);
 }
 
 WStr Checker::SubAnimName(int i, bool) {
   if (i == kBlockRef) return WStr(L"Parameters");
-  return GetSubTexmapSlotName(i - kFirstMapRef);
+  return GetSubTexmapSlotName(i - kFirstMapSub);
 }
 
 IParamBlock2* Checker::GetParamBlockByID(BlockID id) { return pblock_ && pblock_->ID() == id ? pblock_ : nullptr; }
@@ -137,7 +133,6 @@ RefTargetHandle Checker::Clone(RemapDir& remap) {
   auto* m = new Checker();
   remap.AddEntry(this, m);
   m->ReplaceReference(kBlockRef, remap.CloneRef(pblock_));
-  for (int i = 0; i < kNumMaps; ++i) m->ReplaceReference(kFirstMapRef + i, remap.CloneRef(maps_[i]));
   CopyMtlBase(m, remap);
   return m;
 }

@@ -4,18 +4,19 @@
 //
 //   reference 0  its parameter block (block id 0, also parameter block 0):
 //                checker_color1, checker_color2 (TYPE_RGBA, animatable),
-//                checker_tiling (TYPE_FLOAT, animatable, 0.01..1000)
-//   reference 1  the map of colour 1 (may be null)
-//   reference 2  the map of colour 2 (may be null)
+//                checker_tiling (TYPE_FLOAT, animatable, 0.01..1000),
+//                checker_map1, checker_map2 (TYPE_TEXMAP, sub-anims of the
+//                block): the maps of colour 1 and 2 (may be null)
 //
-// The sub-anims follow the references: 0 the block, 1 and 2 the maps; the
-// two maps are also its texture-map slots 0 and 1. Values change through
-// the block (undoable; the block's dependents hear which parameter). A map
-// put in a slot is an undoable reference change; the dependents are told
-// REFMSG_CHANGE when it is made, undone and redone.
+// The maps live in the block as the standard material keeps its map, so a
+// map put in a slot is a change of a block value: undoable through the
+// block, saved, opened and cloned with it, and heard by the block's
+// dependents as the parameter that changed. The two maps are the map's
+// texture-map slots 0 and 1. Its sub-anims: 0 the block, 1 and 2 the maps
+// (which are no references of the Checker itself; the block holds them).
 //
-// Saving: the shared part (MtlBase::Save) is its only chunk; the block
-// and the maps are its references, which the scene file keeps.
+// Saving: the shared part (MtlBase::Save) is its only chunk; the block is
+// its reference, which the scene file keeps.
 #pragma once
 
 #include "Mtl.h"
@@ -28,6 +29,8 @@ enum CheckerParam : short {
   checker_color1 = 0,  // TYPE_RGBA
   checker_color2 = 1,  // TYPE_RGBA
   checker_tiling = 2,  // TYPE_FLOAT
+  checker_map1 = 3,    // TYPE_TEXMAP
+  checker_map2 = 4,    // TYPE_TEXMAP
 };
 
 class HOST_API Checker : public Texmap {
@@ -54,13 +57,13 @@ class HOST_API Checker : public Texmap {
   void SetSubTexmap(int i, Texmap* m) override;
   MSTR GetSubTexmapSlotName(int i, bool localized = true) override;
 
-  int NumRefs() override { return 1 + kNumMaps; }
+  int NumRefs() override { return 1; }
   RefTargetHandle GetReference(int i) override;
   void SetReference(int i, RefTargetHandle rtarg) override;
   int NumSubs() override { return 1 + kNumMaps; }
-  Animatable* SubAnim(int i) override { return GetReference(i); }
+  Animatable* SubAnim(int i) override;
   WStr SubAnimName(int i, bool localized = true) override;
-  int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < NumSubs() ? subNum : -1; }
+  int SubNumToRefNum(int subNum) override { return subNum == kBlockRef ? kBlockRef : -1; }
   int NumParamBlocks() override { return 1; }
   IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
   IParamBlock2* GetParamBlockByID(BlockID id) override;
@@ -71,10 +74,9 @@ class HOST_API Checker : public Texmap {
 
  private:
   static constexpr int kBlockRef = 0;
-  static constexpr int kFirstMapRef = 1;
+  static constexpr int kFirstMapSub = 1;
 
   IParamBlock2* pblock_ = nullptr;
-  Texmap* maps_[kNumMaps] = {};
 };
 
 namespace host {

@@ -4,6 +4,7 @@
 #include "HostChunks.h"
 #include "Checker.h"
 #include "Hold.h"
+#include "MapParts.h"
 #include "MtlLib.h"
 #include "MultiMtl.h"
 #include "ParamBlock2.h"
@@ -17,7 +18,6 @@ constexpr USHORT kChunkMtlName = 0x4001;
 constexpr USHORT kChunkMtlFlags = 0x4002;
 constexpr USHORT kChunkGBufID = 0x4003;
 constexpr USHORT kChunkActiveMap = 0x4004;
-constexpr USHORT kChunkMapName = 0x0100;
 
 class MtlNameRestore : public RestoreObj {
  public:
@@ -39,24 +39,6 @@ class MtlNameRestore : public RestoreObj {
   MSTR after_;
 };
 
-class MapNameRestore : public RestoreObj {
- public:
-  MapNameRestore(BitmapTex* m, const WStr& before, const WStr& after)
-      : map_(m), handle_(m->GetHandle()), before_(before), after_(after) {}
-  void Restore(int) override {
-    if (Animatable::GetAnimByHandle(handle_) == map_) map_->SetMapName(before_);
-  }
-  void Redo() override {
-    if (Animatable::GetAnimByHandle(handle_) == map_) map_->SetMapName(after_);
-  }
-
- private:
-  BitmapTex* map_;
-  AnimHandle handle_;
-  WStr before_;
-  WStr after_;
-};
-
 host::StdClassDesc& StdMatDesc() {
   static host::StdClassDesc desc(MATERIAL_CLASS_ID, STDMAT_CLASS_ID, L"Standard", L"Materials",
                                  [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new StdMat()); });
@@ -67,6 +49,13 @@ host::StdClassDesc& BitmapTexDesc() {
   static host::StdClassDesc desc(TEXMAP_CLASS_ID, BITMAP_TEX_CLASS_ID, L"Bitmap", L"Maps",
                                  [](BOOL) -> void* { return static_cast<ReferenceTarget*>(new BitmapTex()); });
   return desc;
+}
+
+// The Bitmap map's parameters (block 0, in the map's slot 1).
+ParamBlockDesc2& BitmapTexBlockDesc() {
+  static ParamBlockDesc2* desc = new ParamBlockDesc2(0, L"BitmapParameters", 0, &BitmapTexDesc(), P_AUTO_CONSTRUCT, 0,
+                                                     bitmap_tex_bitmap, L"bitmap", TYPE_BITMAP, 0, 0, p_end, p_end);
+  return *desc;
 }
 
 // The standard material's parameters (block 0, in the material's slot 0).
@@ -272,46 +261,85 @@ StdMat* NewDefaultStdMat(const MSTR& name) {
 
 // --- BitmapTex ------------------------------------------------------------------------
 
+BitmapTex::BitmapTex() {
+  ReplaceReference(kCoordsRef, new StdUVGen());
+  ReplaceReference(kBlockRef, CreateParameterBlock2(&BitmapTexBlockDesc(), this));
+  ReplaceReference(kOutputRef, new StdTexOut());
+}
+
+BitmapTex::~BitmapTex() { DeleteAllRefsFromMe(); }
+
+const MCHAR* BitmapTex::GetMapName() {
+  PBBitmap* bm = pblock_ ? pblock_->GetBitmap(bitmap_tex_bitmap) : nullptr;
+  return bm ? bm->bi.Name() : L"";
+}
+
 void BitmapTex::SetMapName(const MCHAR* name) {
-  WStr now(name ? name : L"");
-  if (now == mapName_) return;
-  WStr old = mapName_;
-  mapName_ = now;
-  if (theHold.Holding()) theHold.Put(new MapNameRestore(this, old, now));
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  const WStr now(name ? name : L"");
+  if (!pblock_ || now == WStr(GetMapName())) return;
+  if (now.isNull()) {
+    pblock_->SetValue(bitmap_tex_bitmap, 0, static_cast<PBBitmap*>(nullptr));
+    return;
+  }
+  BitmapInfo info(now.data());
+  pblock_->SetValue(bitmap_tex_bitmap, 0, new PBBitmap(info));
+}
+
+RefTargetHandle BitmapTex::GetReference(int i) {
+  switch (i) {
+    case kCoordsRef:
+      return coords_;
+    case kBlockRef:
+      return pblock_;
+    case kOutputRef:
+      return output_;
+    default:
+      return nullptr;
+  }
+}
+
+// A slot takes only its own kind; anything else leaves it as it was.
+void BitmapTex::SetReference(int i, RefTargetHandle rtarg) {
+  if (i == kCoordsRef) {
+    auto* coords = dynamic_cast<StdUVGen*>(rtarg);
+    if (coords || !rtarg) coords_ = coords;
+  } else if (i == kBlockRef) {
+    auto* block = dynamic_cast<IParamBlock2*>(rtarg);
+    if (block || !rtarg) pblock_ = block;
+  } else if (i == kOutputRef) {
+    auto* output = dynamic_cast<StdTexOut*>(rtarg);
+    if (output || !rtarg) output_ = output;
+  }
+}
+
+WStr BitmapTex::SubAnimName(int i, bool) {
+  switch (i) {
+    case kCoordsRef:
+      return WStr(L"Coordinates");
+    case kBlockRef:
+      return WStr(L"Parameters");
+    case kOutputRef:
+      return WStr(L"Output");
+    default:
+      return WStr();
+  }
+}
+
+IParamBlock2* BitmapTex::GetParamBlockByID(BlockID id) {
+  return pblock_ && pblock_->ID() == id ? pblock_ : nullptr;
 }
 
 RefTargetHandle BitmapTex::Clone(RemapDir& remap) {
   auto* m = new BitmapTex();
   remap.AddEntry(this, m);
-  m->mapName_ = mapName_;
+  for (int i = 0; i < kNumRefs; ++i) m->ReplaceReference(i, remap.CloneRef(GetReference(i)));
   CopyMtlBase(m, remap);
   return m;
 }
 
-IOResult BitmapTex::Save(ISave* isave) {
-  MtlBase::Save(isave);
-  host::WriteStringChunk(isave, kChunkMapName, mapName_);
-  return IO_OK;
-}
+IOResult BitmapTex::Save(ISave* isave) { return MtlBase::Save(isave); }
 
-IOResult BitmapTex::Load(ILoad* iload) {
-  IOResult res;
-  while ((res = iload->OpenChunk()) == IO_OK) {
-    switch (iload->CurChunkID()) {
-      case MTLBASE_CHUNK:
-        if (MtlBase::Load(iload) != IO_OK) return IO_ERROR;
-        break;
-      case kChunkMapName:
-        if (iload->ReadWStringChunk(mapName_) != IO_OK) return IO_ERROR;
-        break;
-      default:
-        break;
-    }
-    if (iload->CloseChunk() != IO_OK) return IO_ERROR;
-  }
-  return res == IO_END ? IO_OK : IO_ERROR;
-}
+IOResult BitmapTex::Load(ILoad* iload) { return LoadSharedChunkOnly(iload); }
 
 namespace host {
 
@@ -322,6 +350,7 @@ void RegisterMtlClasses() {
   RegisterHostClass(&StdMatDesc());
   RegisterMultiMtlClass();
   RegisterHostClass(&BitmapTexDesc());
+  RegisterMapPartClasses();
   RegisterCheckerClass();
 }
 

@@ -9,7 +9,10 @@
 //             diffuse map is a texmap parameter of that block.
 //   MultiMtl  (0xC00, Class_ID(0x200, 0))  "Multi/Sub-Object": numbered
 //             slots kept in a parameter block (MultiMtl.h).
-//   BitmapTex (0xC10, Class_ID(0x240, 0))  "Bitmap": a map file name.
+//   BitmapTex (0xC10, Class_ID(0x240, 0))  "Bitmap": an image file, held
+//             as a bitmap parameter of its block (the bitmap carries the
+//             file's name), with coordinates and an output below it as a
+//             real map has (MapParts.h).
 //   Checker   (0xC10, Class_ID(0x250, 0))  "Checker": two colours, tiling
 //             and a map slot for each colour (Checker.h).
 //
@@ -26,6 +29,8 @@
 class Texmap;
 class Mtl;
 class IParamBlock2;
+class StdUVGen;
+class StdTexOut;
 
 constexpr USHORT MTLBASE_CHUNK = 0x4000;
 
@@ -186,21 +191,52 @@ class HOST_API StdMat : public Mtl {
   IParamBlock2* pblock_ = nullptr;
 };
 
+// The Bitmap map's block parameter (block id 0).
+enum BitmapTexParam : short {
+  bitmap_tex_bitmap = 0,  // TYPE_BITMAP: the image, by its file name
+};
+
+// References and sub-anims: 0 its coordinates (StdUVGen), 1 its block
+// (also parameter block 0), 2 its output (StdTexOut). Saving: the shared
+// part is its only chunk; the three parts are references.
 class HOST_API BitmapTex : public Texmap {
  public:
+  BitmapTex();
+  ~BitmapTex() override;
   Class_ID ClassID() override { return BITMAP_TEX_CLASS_ID; }
   void GetClassName(WStr& s, bool localized = true) const override { s = L"Bitmap"; }
 
-  const MCHAR* GetMapName() { return mapName_.data(); }
-  // REFMSG_CHANGE to the dependents; undoable.
+  // The image's file name ("" for none).
+  const MCHAR* GetMapName();
+  // A new bitmap of that file in the block ("" takes the bitmap away);
+  // undoable, and the dependents hear REFMSG_CHANGE through the block.
   void SetMapName(const MCHAR* name);
+  IParamBlock2* GetParamBlock() const { return pblock_; }
+
+  int NumRefs() override { return kNumRefs; }
+  RefTargetHandle GetReference(int i) override;
+  void SetReference(int i, RefTargetHandle rtarg) override;
+  int NumSubs() override { return kNumRefs; }
+  Animatable* SubAnim(int i) override { return GetReference(i); }
+  WStr SubAnimName(int i, bool localized = true) override;
+  int SubNumToRefNum(int subNum) override { return subNum >= 0 && subNum < kNumRefs ? subNum : -1; }
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? pblock_ : nullptr; }
+  IParamBlock2* GetParamBlockByID(BlockID id) override;
 
   RefTargetHandle Clone(RemapDir& remap) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
 
  private:
-  WStr mapName_;
+  static constexpr int kCoordsRef = 0;
+  static constexpr int kBlockRef = 1;
+  static constexpr int kOutputRef = 2;
+  static constexpr int kNumRefs = 3;
+
+  StdUVGen* coords_ = nullptr;
+  IParamBlock2* pblock_ = nullptr;
+  StdTexOut* output_ = nullptr;
 };
 
 // A new standard material named name (not in any library).

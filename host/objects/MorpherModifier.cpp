@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "Control.h"
+#include "CreateInstance.h"
 #include "FunctionRestore.h"
 #include "MaxMorphModifier.h"
+#include "ParamBlock.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
 #include "StdClassDesc.h"
@@ -24,19 +27,65 @@ struct ChannelValues {
   int numWeights;
 };
 
+// The version of the channel blocks' layout.
+constexpr DWORD kChannelBlockVersion = 1;
+const ParamBlockDescID kChannelBlockDesc[] = {{TYPE_FLOAT, nullptr, TRUE, 0}};
+
 bool ValidChannel(int i) { return i >= 0 && i < MORPHER_NUM_CHANNELS; }
 
 }  // namespace
 
+MorpherModifier::MorpherModifier(bool loading) {
+  if (loading) return;
+  for (int i = 0; i < MORPHER_NUM_CHANNELS; ++i) {
+    IParamBlock* block = CreateParameterBlock(kChannelBlockDesc, 1, kChannelBlockVersion);
+    block->SetController(MORPHER_CHANNEL_VALUE_PARAM,
+                         static_cast<Control*>(CreateInstance(CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID)));
+    ReplaceReference(i, block);
+  }
+}
+
+MorpherModifier::~MorpherModifier() { DeleteAllRefsFromMe(); }
+
 RefTargetHandle MorpherModifier::GetReference(int i) {
+  if (ValidChannel(i)) return blocks_[static_cast<size_t>(i)];
   const int c = i - MORPHER_TARGET_REF_BASE;
   return ValidChannel(c) ? targets_[static_cast<size_t>(c)] : nullptr;
 }
 
 void MorpherModifier::SetReference(int i, RefTargetHandle rtarg) {
+  if (ValidChannel(i)) {
+    // Only an older-form block fits a channel's slot.
+    auto* block = dynamic_cast<IParamBlock*>(rtarg);
+    if (!rtarg || block) blocks_[static_cast<size_t>(i)] = block;
+    return;
+  }
   const int c = i - MORPHER_TARGET_REF_BASE;
   auto* node = dynamic_cast<INode*>(rtarg);
   if (ValidChannel(c) && (!rtarg || node)) targets_[static_cast<size_t>(c)] = node;
+}
+
+Animatable* MorpherModifier::SubAnim(int i) { return ChannelBlock(i); }
+
+WStr MorpherModifier::SubAnimName(int i, bool) {
+  if (!ValidChannel(i)) return WStr();
+  WStr name;
+  name.printf(L"Channel %d", i + 1);
+  return name;
+}
+
+IParamBlock* MorpherModifier::ChannelBlock(int i) const {
+  return ValidChannel(i) ? blocks_[static_cast<size_t>(i)] : nullptr;
+}
+
+float MorpherModifier::GetValue(int i, TimeValue t) const {
+  IParamBlock* block = ChannelBlock(i);
+  return block ? block->GetFloat(MORPHER_CHANNEL_VALUE_PARAM, t) : 0.0f;
+}
+
+BOOL MorpherModifier::SetValue(int i, float value, TimeValue t) {
+  IParamBlock* block = ChannelBlock(i);
+  return block ? block->SetValue(MORPHER_CHANNEL_VALUE_PARAM, t, value) : FALSE;
 }
 
 const MorphChannelState* MorpherModifier::Channel(int i) const {
@@ -112,10 +161,12 @@ BOOL MorpherModifier::SetWeight(int i, int j, float weight) {
 }
 
 RefTargetHandle MorpherModifier::Clone(RemapDir& remap) {
-  auto* m = new MorpherModifier;
+  auto* m = new MorpherModifier(true);
   remap.AddEntry(this, m);
   CopyModifierState(m);
   m->channels_ = channels_;
+  for (int i = 0; i < MORPHER_NUM_CHANNELS; ++i)
+    if (IParamBlock* block = blocks_[static_cast<size_t>(i)]) m->ReplaceReference(i, remap.CloneRef(block));
   for (int i = 0; i < MORPHER_NUM_CHANNELS; ++i)
     if (INode* t = targets_[static_cast<size_t>(i)]) m->ReplaceReference(MORPHER_TARGET_REF_BASE + i, t);
   BaseClone(this, m, remap);
@@ -237,7 +288,7 @@ namespace host {
 
 void RegisterMorpherClass() {
   static StdClassDesc desc(OSM_CLASS_ID, MORPHER_CLASS_ID, L"Morpher", L"Modifiers",
-                           [](BOOL) -> void* { return new MorpherModifier; });
+                           [](BOOL loading) -> void* { return new MorpherModifier(loading != FALSE); });
   RegisterHostClass(&desc);
 }
 

@@ -30,12 +30,13 @@
 //   morpher name:"M"         a Morpher modifier
 //   morpherSetTarget mod ch node, morpherAddProgressive mod ch,
 //   morpherSetActive mod ch b, morpherSetName mod ch "n",
-//   morpherSetTension mod ch t, morpherSetWeight mod ch j w
+//   morpherSetTension mod ch t, morpherSetWeight mod ch j w,
+//   morpherSetValue mod ch v
 //                            a channel's edits (ch, j 1-based); false for a
 //                            channel or weight that is not there
 //   morpherIsActive mod ch, morpherGetName mod ch, morpherGetTension mod ch,
 //   morpherGetWeight mod ch j, morpherHasTarget mod ch,
-//   morpherNumProgressive mod ch
+//   morpherNumProgressive mod ch, morpherGetValue mod ch
 //                            a channel's state
 //   bevelProfile name:"B"    a Bevel Profile modifier
 //   bevelProfilePick mod node      picks the node's object as the profile
@@ -262,6 +263,15 @@ void RegisterMorpherFunctions() {
     return ScriptValue::Bool(
         MorpherArg(call.args[0])->SetWeight(IndexArg(call.args[1]), IndexArg(call.args[2]), FloatArg(call.args[3])) !=
         FALSE);
+  });
+  RegisterScriptFunction(L"morpherSetValue", [](ScriptCall& call) {
+    call.RequireArgs(3);
+    return ScriptValue::Bool(MorpherArg(call.args[0])->SetValue(IndexArg(call.args[1]), FloatArg(call.args[2])) !=
+                             FALSE);
+  });
+  RegisterScriptFunction(L"morpherGetValue", [](ScriptCall& call) {
+    call.RequireArgs(2);
+    return ScriptValue::Float(MorpherArg(call.args[0])->GetValue(IndexArg(call.args[1])));
   });
   auto channel = [](ScriptCall& call, int args) {
     call.RequireArgs(args);

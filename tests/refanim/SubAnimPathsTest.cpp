@@ -384,8 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The host's CAT layered transform, made afresh, holds only its weights.
                       SpecialCase{"ListLikeMatrix", CTRL_MATRIX3_CLASS_ID, Class_ID(0x18D026A1, 0x347D1CF3), 2, L"L",
                                   2},
-                      // The host's Morpher names no sub-anims of its own.
-                      SpecialCase{"Morpher", OSM_CLASS_ID, Class_ID(0x17BB6854, 0xA5CBA2A3), 2, L"", 101},
+                      // Path child 2 of the host's Morpher is its reference 1: channel 2's
+                      // block, by the Morpher's own sub-anim name.
+                      SpecialCase{"Morpher", OSM_CLASS_ID, Class_ID(0x17BB6854, 0xA5CBA2A3), 2, L"Channel 2", 101},
                       // The host's Cloth has no sub-anims: number 3 leads nowhere, one path
                       // child (the object's own sub-anims plus one).
                       SpecialCase{"Cloth", OSM_CLASS_ID, Class_ID(0x67C1CD47, 0x7782F878), 3, L"", 1},

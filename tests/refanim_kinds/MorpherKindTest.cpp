@@ -9,7 +9,10 @@
 #include <cstring>
 
 #include "ChunkStream.h"
+#include "DependentIterator.h"
 #include "MaxScript.h"
+#include "MorpherModifier.h"
+#include "ParamBlock.h"
 #include "RemapDir.h"
 #include "core/OperationState.h"
 #include "engine/OperationBracket.h"
@@ -84,6 +87,45 @@ TEST_F(MorpherKindTest, UntouchedMorpherFollowsTheMaster) {
   WriteMaster(L"Wink", false);
   EXPECT_EQ(Run(L"ref.Reload()").i, 1);
   EXPECT_EQ(Run(L"morpherGetName $Face.modifiers[1] 3").GetText(), WStr(L"Wink"));
+}
+
+// A channel's value (its percentage, a controller in the channel's
+// parameter block below the Morpher) that the user changed is back after a
+// reload, after save and open and after a reload of a changed master; the
+// value of a channel the user left alone follows the master.
+TEST_F(MorpherKindTest, ChannelValueEditSurvivesReloadsAndSave) {
+  WriteMaster(L"Blink", true);
+  Run(L"ref = Vantorel.AddVantorel \"" + master_ + L"\"\n");
+  // The walk reaches the channel's value controller below its block, the
+  // last step of its path named "MT".
+  auto* morpher = dynamic_cast<MorpherModifier*>(Run(L"$Face.modifiers[1]").r);
+  ASSERT_NE(morpher, nullptr);
+  Control* value = morpher->ChannelBlock(0)->GetController(MORPHER_CHANNEL_VALUE_PARAM);
+  ASSERT_NE(value, nullptr);
+  RefAnim* record = nullptr;
+  DependentIterator it(value);
+  while (ReferenceMaker* maker = it.Next())
+    if (auto* r = dynamic_cast<RefAnim*>(maker)) record = r;
+  ASSERT_NE(record, nullptr);
+  ASSERT_GE(record->GetPathSize(), 2);
+  EXPECT_EQ(record->GetPathItem(record->GetPathSize() - 1), WStr(L"MT"));
+  EXPECT_EQ(record->GetPathItem(record->GetPathSize() - 2), WStr(L"Channel 1"));
+  Run(L"morpherSetValue $Face.modifiers[1] 1 60.0");
+  auto check = [](float untouched, const char* when) {
+    EXPECT_FLOAT_EQ(Run(L"morpherGetValue $Face.modifiers[1] 1").f, 60.0f) << when;
+    EXPECT_FLOAT_EQ(Run(L"morpherGetValue $Face.modifiers[1] 2").f, untouched) << when;
+  };
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  check(0.0f, "after the first reload");
+  const WStr scene = FilePath("scene.max");
+  Run(L"saveMaxFile \"" + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\nref = $master\n");
+  check(0.0f, "after save and open");
+  // The master's author sets channel 2's value.
+  Run(L"t1 = box name:\"Target1\"\nface = box name:\"Face\"\nm = morpher()\naddModifier face m\n"
+      L"morpherSetTarget m 1 t1\nmorpherSetValue m 2 25.0\nnodes = #(face, t1)\n"
+      L"saveNodes nodes \"" + master_ + L"\"\ndelete nodes\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  check(25.0f, "after a reload of the changed master");
 }
 
 // ---- the record's chunks ----

@@ -145,6 +145,78 @@ TEST_F(ReloadScriptScene, MapChannelSetBackBeforeTheReloadFollowsTheFile) {
   EXPECT_EQ(Show(L"$Crate.material.diffuseMap.effectsChannel"), WStr(L"2"));
 }
 
+// A map the user puts below a referenced map (into a colour slot of the
+// referenced Checker, or in place of the map the master had there) is the
+// user's: it is back after a reload, after save and open, and after a
+// second reload, while the master's own changes of the Checker show.
+struct SlotEdit {
+  const char* label;
+  const wchar_t* master;  // the crate's Checker's first colour map in the master
+  const wchar_t* next;    // ... in the master's next version
+};
+
+const SlotEdit kSlotEdits[] = {
+    {"EmptySlot", L"undefined", L"undefined"},
+    {"MastersMapReplaced", L"(checker name:\"Inner\")", L"(checker name:\"Inner2\")"},
+};
+
+class UsersMapBelowAMapTest : public ReloadScriptScene, public ::testing::WithParamInterface<SlotEdit> {};
+
+TEST_P(UsersMapBelowAMapTest, ComesBackWithTheMastersChanges) {
+  const SlotEdit& c = GetParam();
+  MakeMaster(WStr(L"red = standardMaterial name:\"Red\"\n") +
+             L"red.diffuseMap = checker name:\"Tiles\" color1:(color 200 0 0) tiling:2\n"
+             L"red.diffuseMap.map1 = " + c.master + L"\ncrate = box name:\"Crate\" material:red\n");
+  Reference();
+  Run(L"$Crate.material.diffuseMap.map1 = checker name:\"Mine\" tiling:7");
+  RewriteMaster(WStr(L"red = standardMaterial name:\"Red\"\n") +
+                L"red.diffuseMap = checker name:\"Tiles\" color1:(color 0 200 0) tiling:2\n"
+                L"red.diffuseMap.map1 = " + c.next + L"\ncrate = box name:\"Crate\" material:red\nnext = #(crate)\n");
+  auto check = [](const char* when) {
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.map1.name"), WStr(L"Mine")) << when;
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.map1.tiling"), WStr(L"7.0")) << when;
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.color1"), Show(L"color 0 200 0")) << when;
+  };
+  Reload();
+  check("after the reload");
+  SaveAndOpen();
+  check("after the open");
+  Reload();
+  check("after a second reload");
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, UsersMapBelowAMapTest, ::testing::ValuesIn(kSlotEdits),
+                         [](const ::testing::TestParamInfo<SlotEdit>& info) { return info.param.label; });
+
+// A referenced Bitmap map is a texture map to the records as a real one is
+// (coordinates, its block and output below it): the user's name and the
+// user's image file for it are back after a reload, after save and open,
+// and after a second reload; the master's change of the map's effects
+// channel shows.
+TEST_F(ReloadScriptScene, UsersNameAndImageOfAReferencedBitmapComeBack) {
+  MakeMaster(L"red = standardMaterial name:\"Red\"\n"
+             L"red.diffuseMap = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
+             L"crate = box name:\"Crate\" material:red\n");
+  Reference();
+  Run(L"map = $Crate.material.diffuseMap\nmap.name = \"MyWood\"\nmap.bitmap = \"mine.png\"");
+  RewriteMaster(L"red = standardMaterial name:\"Red\"\n"
+                L"red.diffuseMap = bitmapTexture name:\"Oak\" filename:\"oak.png\"\n"
+                L"red.diffuseMap.effectsChannel = 4\n"
+                L"crate = box name:\"Crate\" material:red\nnext = #(crate)\n");
+  auto check = [](const char* when) {
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.name"), WStr(L"MyWood")) << when;
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.bitmap"), WStr(L"mine.png")) << when;
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.effectsChannel"), WStr(L"4")) << when;
+  };
+  Reload();
+  check("after the reload");
+  SaveAndOpen();
+  check("after the open");
+  Reload();
+  check("after a second reload");
+  EXPECT_NE(RecordOf(Run(L"$Crate.material.diffuseMap").r), nullptr);
+}
+
 // ---- the record's copy and file chunks ----
 
 class TexmapRecordTest : public ReloadScriptScene {

@@ -1,5 +1,5 @@
-// The Checker map: its values in a block, two map slots that are its
-// sub-anims, and every field kept through save and open, through a copy
+// The Checker map: its values and its two colour maps in a block (the maps
+// also its sub-anims), and every field kept through save and open, through a copy
 // and through scripts.
 #include <gtest/gtest.h>
 
@@ -127,44 +127,47 @@ TEST_F(CheckerMap, CloneCopiesEveryFieldAndTheMapsOnce) {
   original->DeleteMe();
 }
 
-TEST_F(CheckerMap, BlockAndMapsAreItsSubAnimsAndReferences) {
+TEST_F(CheckerMap, MapsAreTextureMapValuesOfItsBlockAndItsSubAnims) {
   Checker* c = MakeFullChecker();
   c->HoldInScene();
   EXPECT_EQ(c->SuperClassID(), TEXMAP_CLASS_ID);
   ASSERT_EQ(c->NumSubs(), 3);
-  ASSERT_EQ(c->NumRefs(), 3);
+  ASSERT_EQ(c->NumRefs(), 1);
   EXPECT_EQ(c->NumSubTexmaps(), 2);
   EXPECT_EQ(c->SubAnim(0), c->GetParamBlock());
+  EXPECT_EQ(c->GetReference(0), c->GetParamBlock());
   EXPECT_EQ(c->GetParamBlock(0), c->GetParamBlock());
   EXPECT_EQ(c->GetParamBlockByID(0), c->GetParamBlock());
+  IParamBlock2* block = c->GetParamBlock();
   for (int i = 0; i < Checker::kNumMaps; ++i) {
+    const ParamID id = i == 0 ? checker_map1 : checker_map2;
+    EXPECT_EQ(block->GetParamDef(id).type, TYPE_TEXMAP);
+    EXPECT_EQ(block->GetReferenceTarget(id), c->GetSubTexmap(i));
     EXPECT_EQ(c->SubAnim(i + 1), c->GetSubTexmap(i));
-    EXPECT_EQ(c->GetReference(i + 1), c->GetSubTexmap(i));
-    EXPECT_EQ(c->SubNumToRefNum(i + 1), i + 1);
+    // The block holds the maps, not the Checker.
+    EXPECT_EQ(c->SubNumToRefNum(i + 1), -1);
   }
   EXPECT_EQ(c->SubAnimName(0), WStr(L"Parameters"));
   EXPECT_EQ(c->SubAnimName(1), WStr(L"Color #1"));
   EXPECT_EQ(c->GetSubTexmapSlotName(1), WStr(L"Color #2"));
   EXPECT_EQ(c->SubAnim(3), nullptr);
+  EXPECT_EQ(c->GetReference(1), nullptr);
   EXPECT_EQ(c->GetSubTexmap(-1), nullptr);
   EXPECT_EQ(c->GetSubTexmap(2), nullptr);
   EXPECT_EQ(c->SubNumToRefNum(3), -1);
   c->DeleteMe();
 }
 
-// A slot offered a target of the wrong kind keeps what it holds (a file
-// naming one is refused by the reader, which reads the slot back).
-TEST_F(CheckerMap, ASlotKeepsItsTargetWhenOfferedTheWrongKind) {
+// The block slot keeps its block when offered another kind (a file naming
+// one is refused by the reader, which reads the slot back).
+TEST_F(CheckerMap, TheBlockSlotKeepsItsBlockWhenOfferedTheWrongKind) {
   Checker* c = MakeFullChecker();
   c->HoldInScene();
   auto* stranger = new BitmapTex();
   stranger->HoldInScene();
   IParamBlock2* block = c->GetParamBlock();
-  Texmap* first = c->GetSubTexmap(0);
   c->ReplaceReference(0, stranger);
-  c->ReplaceReference(1, block);
   EXPECT_EQ(c->GetReference(0), block);
-  EXPECT_EQ(c->GetReference(1), first);
   c->DeleteMe();
   stranger->DeleteMe();
 }
