@@ -2,6 +2,7 @@
 
 #include "CATAnimLayer.h"
 #include "CATFunctionInterface.h"
+#include "CATLayerTrans.h"
 #include "CATParentTrans.h"
 #include "DependentIterator.h"
 #include "ChunkIO.h"
@@ -79,13 +80,24 @@ RefResult CATLayerRoot::NotifyRefChanged(const Interval&, RefTargetHandle hTarge
   // follows them reads the switch again.
   if (message == REFMSG_CHANGE && params_ && hTarget == params_ &&
       params_->LastNotifyParamID() == catroot_track_display) {
-    std::vector<CATParentTrans*> rigs;
-    DependentIterator it(this);
-    while (ReferenceMaker* maker = it.Next())
-      if (auto* rig = dynamic_cast<CATParentTrans*>(maker)) rigs.push_back(rig);
-    for (CATParentTrans* rig : rigs) rig->TrackDisplayChanged();
+    for (CATParentTrans* rig : Rigs()) rig->TrackDisplayChanged();
   }
   return REF_SUCCEED;
+}
+
+std::vector<CATParentTrans*> CATLayerRoot::Rigs() {
+  std::vector<CATParentTrans*> rigs;
+  DependentIterator it(this);
+  while (ReferenceMaker* maker = it.Next())
+    if (auto* rig = dynamic_cast<CATParentTrans*>(maker)) rigs.push_back(rig);
+  return rigs;
+}
+
+std::vector<CATLayerTrans*> CATLayerRoot::LayeredTransforms() {
+  std::vector<CATLayerTrans*> layered;
+  for (CATParentTrans* rig : Rigs())
+    for (CATLayerTrans* trans : rig->GetLayeredTransforms()) layered.push_back(trans);
+  return layered;
 }
 
 void CATLayerRoot::ResizeSlots(size_t n) { layers_.resize(n, nullptr); }
@@ -111,6 +123,7 @@ CATAnimLayer* CATLayerRoot::AppendLayer(const WStr& name, const WStr& typeName) 
   host::PutRestore(
       this, [] {}, [this] { NotifyStructure(); });
   NotifyStructure();
+  for (CATLayerTrans* layered : LayeredTransforms()) layered->AppendLayerValue();
   return layer;
 }
 
@@ -130,6 +143,7 @@ BOOL CATLayerRoot::RemoveLayer(int index) {
       });
   ResizeSlots(old - 1);
   NotifyStructure();
+  for (CATLayerTrans* layered : LayeredTransforms()) layered->RemoveLayerValue(index);
   return TRUE;
 }
 

@@ -2,8 +2,9 @@
 // order, and in a parameter block the two layer indices CAT keeps (22/23,
 // 24/25 of the layer root interface) and the track-display switch (26/27).
 // Appending and removing layers is undoable and tells the dependents
-// REFMSG_SUBANIM_STRUCTURE_CHANGED. A change of the track display reaches
-// the parts of the rig (CATParentTrans::TrackDisplayChanged).
+// REFMSG_SUBANIM_STRUCTURE_CHANGED; the rig's layered transforms (an IK
+// target's) gain or lose that layer's value with it. A change of the track
+// display reaches the parts of the rig (CATParentTrans::TrackDisplayChanged).
 //
 // References: 0 the block, 1.. the layers.
 #pragma once
@@ -17,6 +18,8 @@
 
 class IParamBlock2;
 class CATAnimLayer;
+class CATLayerTrans;
+class CATParentTrans;
 class CATFunctionInterface;
 
 enum CATLayerRootParamID : short {
@@ -61,6 +64,9 @@ class HOST_API CATLayerRoot : public ReferenceTarget {
   FPStatus Dispatch(FunctionID fid, FPValue& result, FPParams& p);
 
  private:
+  std::vector<CATParentTrans*> Rigs();
+  // The layered transforms of the rigs these layers animate.
+  std::vector<CATLayerTrans*> LayeredTransforms();
   void ResizeSlots(size_t n);
   void NotifyStructure();
   IParamBlock2* params_ = nullptr;

@@ -6,6 +6,9 @@
 
 namespace {
 
+// Entry 0 holds the weights; the layers' transforms follow.
+constexpr int kFirstLayerEntry = 1;
+
 host::StdClassDesc& WeightsDesc() {
   static host::StdClassDesc desc(
       REF_TARGET_CLASS_ID, CAT_LAYER_WEIGHTS_CLASS_ID, L"CAT Layer Weights", L"CAT",
@@ -33,9 +36,14 @@ RefTargetHandle CATLayerWeights::Clone(RemapDir& remap) {
 CATLayerTrans::CATLayerTrans(bool loading, int layers) {
   if (loading) return;
   AppendEntry(new CATLayerWeights);
-  for (int i = 0; i < layers; ++i)
-    AppendEntry(static_cast<ReferenceTarget*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID)));
+  for (int i = 0; i < layers; ++i) AppendLayerValue();
 }
+
+void CATLayerTrans::AppendLayerValue() {
+  AppendEntry(static_cast<ReferenceTarget*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, PRS_CONTROL_CLASS_ID)));
+}
+
+void CATLayerTrans::RemoveLayerValue(int layer) { RemoveEntry(kFirstLayerEntry + layer); }
 
 WStr CATLayerTrans::SubAnimName(int i, bool) {
   if (i == 0) return L"Weights";
@@ -45,7 +53,7 @@ WStr CATLayerTrans::SubAnimName(int i, bool) {
 void CATLayerTrans::GetValue(TimeValue t, void* val, Interval& valid, GetSetMethod method) {
   auto* m = static_cast<Matrix3*>(val);
   Matrix3 tm = method == CTRL_RELATIVE ? *m : Matrix3();
-  for (int i = 1; i < NumEntries(); ++i)
+  for (int i = kFirstLayerEntry; i < NumEntries(); ++i)
     if (auto* layer = dynamic_cast<Control*>(Entry(i))) layer->GetValue(t, &tm, valid, CTRL_RELATIVE);
   *m = tm;
 }

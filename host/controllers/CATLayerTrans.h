@@ -1,6 +1,7 @@
 // The layered transform of a CAT part that the user animates per layer
 // (an IK target): reference 0 holds the layer weights, references 1.. one
-// transform controller per animation layer of the rig, in layer order.
+// transform controller per animation layer of the rig, in layer order; it
+// follows the rig's layers as they are added and removed.
 // The layers' values are put in front of the incoming transform, in
 // order; the weights are CAT's and hold no value the host reads.
 #pragma once
@@ -43,6 +44,11 @@ class HOST_API CATLayerTrans : public CATRefList<Control> {
   }
   RefTargetHandle Clone(RemapDir& remap) override;
   IOResult Save(ISave* isave) override { return SaveCount(isave); }
+
+  // The rig's layers changed: a new last layer gets its own transform, a
+  // removed layer's transform goes with it (undoable, as the layer is).
+  void AppendLayerValue();
+  void RemoveLayerValue(int layer);
   IOResult Load(ILoad* iload) override { return LoadCount(iload); }
 };
 

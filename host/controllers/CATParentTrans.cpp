@@ -2,8 +2,12 @@
 
 #include <iterator>
 
+#include "CATBoneObject.h"
 #include "CATFunctionInterface.h"
+#include "CATIKTargetTrans.h"
 #include "CATLayerRoot.h"
+#include "CATLayerTrans.h"
+#include "CATLimbControl.h"
 #include "CATPartControl.h"
 #include "CreateInstance.h"
 #include "Hold.h"
@@ -112,6 +116,29 @@ void CATParentTrans::TrackDisplayChanged() {
   for (INode* node : GetRigNodes())
     if (auto* part = dynamic_cast<CATPartControl*>(node->GetTMController()))
       part->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
+
+std::vector<CATLimbControl*> CATParentTrans::GetLimbs() {
+  std::vector<CATLimbControl*> limbs;
+  for (INode* node : GetRigNodes()) {
+    Object* obj = node->GetObjectRef();
+    auto* hub = dynamic_cast<CATBoneObject*>(obj ? obj->FindBaseObject() : nullptr);
+    IParamBlock2* pb = hub && hub->IsHub() ? hub->GetParamBlock(0) : nullptr;
+    if (!pb) continue;
+    for (int i = 0; i < pb->Count(catbone_limbs); ++i)
+      if (auto* limb = dynamic_cast<CATLimbControl*>(pb->GetReferenceTarget(catbone_limbs, 0, i))) limbs.push_back(limb);
+  }
+  return limbs;
+}
+
+std::vector<CATLayerTrans*> CATParentTrans::GetLayeredTransforms() {
+  std::vector<CATLayerTrans*> layered;
+  for (CATLimbControl* limb : GetLimbs()) {
+    INode* target = limb->GetIKTarget();
+    auto* ctrl = target ? dynamic_cast<CATIKTargetTrans*>(target->GetTMController()) : nullptr;
+    if (CATLayerTrans* trans = ctrl ? ctrl->GetLayerTrans() : nullptr) layered.push_back(trans);
+  }
+  return layered;
 }
 
 INode* CATParentTrans::GetNode() { return host::FindNodeOfController(this); }

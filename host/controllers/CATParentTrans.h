@@ -18,6 +18,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "CATInterfaceIds.h"
 #include "Control.h"
@@ -27,6 +28,8 @@
 
 class CATFunctionInterface;
 class CATLayerRoot;
+class CATLayerTrans;
+class CATLimbControl;
 class IParamBlock2;
 
 enum CATParentParamID : short {
@@ -73,6 +76,11 @@ class HOST_API CATParentTrans : public Control {
   // The layer root's track display changed: every part shows or hides
   // its layers.
   void TrackDisplayChanged();
+  // The limbs hanging from the rig's hubs, hub by hub.
+  std::vector<CATLimbControl*> GetLimbs();
+  // The layered transforms of the rig's parts that keep a value per layer
+  // (its limbs' IK targets): they follow the layer root's layers.
+  std::vector<CATLayerTrans*> GetLayeredTransforms();
 
  private:
   FPStatus DispatchParent(FunctionID fid, FPValue& result, FPParams& p);

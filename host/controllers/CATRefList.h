@@ -1,7 +1,7 @@
 // A CAT part that holds a variable list of parts as its references and
 // sub-anims, in order (a layered transform's per-layer values, a limb's
-// footstep tracks). Appending is undoable and tells the dependents
-// REFMSG_SUBANIM_STRUCTURE_CHANGED; the number of entries is saved in one
+// footstep tracks). Appending and removing are undoable and tell the
+// dependents REFMSG_SUBANIM_STRUCTURE_CHANGED; the number of entries is saved in one
 // chunk of the owner's data and the entries as its references.
 #pragma once
 
@@ -43,6 +43,24 @@ class CATRefList : public Base {
     this->ReplaceReference(static_cast<int>(n), entry);
     host::PutRestore(
         this, [] {}, [this] { NotifyStructure(); });
+    NotifyStructure();
+  }
+  // The entries after i move down one place; the last slot goes.
+  void RemoveEntry(int i) {
+    const int n = NumEntries();
+    if (i < 0 || i >= n) return;
+    host::PutRestore(
+        this, [this] { NotifyStructure(); }, [] {});
+    for (int j = i; j < n - 1; ++j) this->ReplaceReference(j, entries_[static_cast<size_t>(j + 1)]);
+    this->ReplaceReference(n - 1, nullptr);
+    const size_t old = static_cast<size_t>(n);
+    host::PutRestore(
+        this, [this, old] { entries_.resize(old, nullptr); },
+        [this, old] {
+          entries_.resize(old - 1, nullptr);
+          NotifyStructure();
+        });
+    entries_.resize(old - 1, nullptr);
     NotifyStructure();
   }
 

@@ -36,7 +36,6 @@
 #include "CATAddedNode.h"
 #include "CATAnimLayer.h"
 #include "CATFootprintTrans.h"
-#include "CATBoneObject.h"
 #include "CATLayerRoot.h"
 #include "CATLimbControl.h"
 #include "CATMotionBranch.h"
@@ -99,17 +98,8 @@ IParamBlock2* MotionBlock(CATAnimLayer* layer, ScriptCall& call) {
 bool BoolValue(const ScriptValue& v) { return v.kind() == K::Bool ? v.AsBool() : v.AsInt() != 0; }
 
 CATLimbControl* FindLimb(CATParentTrans* rig, const WStr& name) {
-  INodeTab nodes = rig->GetRigNodes();
-  for (INode* node : nodes) {
-    Object* obj = node->GetObjectRef();
-    auto* hub = dynamic_cast<CATBoneObject*>(obj ? obj->FindBaseObject() : nullptr);
-    IParamBlock2* pb = hub && hub->IsHub() ? hub->GetParamBlock(0) : nullptr;
-    if (!pb) continue;
-    for (int i = 0; i < pb->Count(catbone_limbs); ++i) {
-      auto* limb = dynamic_cast<CATLimbControl*>(pb->GetReferenceTarget(catbone_limbs, 0, i));
-      if (limb && limb->GetName() == name) return limb;
-    }
-  }
+  for (CATLimbControl* limb : rig->GetLimbs())
+    if (limb->GetName() == name) return limb;
   return nullptr;
 }
 

@@ -34,6 +34,18 @@ class FlagScope {
   bool old_;
 };
 
+// Suspends the hold (a count) for the length of a scope.
+class SuspendScope {
+ public:
+  explicit SuspendScope(int& count) : count_(count) { ++count_; }
+  ~SuspendScope() { --count_; }
+  SuspendScope(const SuspendScope&) = delete;
+  SuspendScope& operator=(const SuspendScope&) = delete;
+
+ private:
+  int& count_;
+};
+
 }  // namespace
 
 struct Hold::Impl {
@@ -204,15 +216,31 @@ bool Hold::Redo() {
 // hold that is still open describe changes made before that point: they
 // are dropped with the entries (an open hold could otherwise bring them back
 // later, over a scene the clearing operation has rebuilt, pointing into
-// objects whose own records are gone). The holds stay open and collect what
-// comes after the clear.
+// objects whose own records are gone). Their hold has ended for them, so
+// they are told so first (EndHold, in put order, as Accept does), while
+// everything they point into is still alive: a record that finishes its
+// work when its hold ends (or clears a "held" mark of its owner) does so.
+// What EndHold changes happens before the clear, so it puts no record. The
+// holds stay open and collect what comes after the clear.
 void Hold::ClearBuffer() {
   Impl& d = *impl_;
   ++d.clearGeneration;
-  DeleteRecords(d.open);
+  Records ended = std::move(d.open);
+  d.open.clear();
   for (size_t& mark : d.marks) mark = 0;
-  Impl::DeleteEntries(d.redo);
-  Impl::DeleteEntries(d.undo);
+  auto drop = [&] {
+    DeleteRecords(ended);
+    Impl::DeleteEntries(d.redo);
+    Impl::DeleteEntries(d.undo);
+  };
+  try {
+    SuspendScope suspended(d.suspendCount);
+    for (auto& r : ended) r->EndHold();
+  } catch (...) {
+    drop();
+    throw;
+  }
+  drop();
 }
 
 int Hold::NumUndoEntries() const { return static_cast<int>(impl_->undo.size()); }

@@ -53,8 +53,10 @@ class HOST_API Hold {
   // Redo() on the records of the entry undone last, in put order.
   bool Redo();
   // Drops (deletes) every undo and redo entry and the records open holds
-  // have collected so far: no undo goes back past a clear. Open holds stay
-  // open and collect what comes after.
+  // have collected so far: no undo goes back past a clear. The records of
+  // open holds are first told their hold has ended (EndHold, put order,
+  // with the hold suspended). Open holds stay open and collect what comes
+  // after.
   void ClearBuffer();
   int NumUndoEntries() const;
   int NumRedoEntries() const;

@@ -14,20 +14,24 @@ using Log = std::vector<std::string>;
 // the host's state flags were set while it ran.
 class TestRecord : public RestoreObj {
  public:
-  TestRecord(std::string name, Log& log, std::function<void()> onRestore = {})
-      : name_(std::move(name)), log_(log), onRestore_(std::move(onRestore)) {}
+  TestRecord(std::string name, Log& log, std::function<void()> onRestore = {}, std::function<void()> onEnd = {})
+      : name_(std::move(name)), log_(log), onRestore_(std::move(onRestore)), onEnd_(std::move(onEnd)) {}
   ~TestRecord() override { log_.push_back("delete " + name_); }
   void Restore(int isUndo) override {
     log_.push_back("restore " + name_ + (isUndo ? " undo" : " cancel") + (theHold.Restoring() ? "" : " NOT-RESTORING"));
     if (onRestore_) onRestore_();
   }
   void Redo() override { log_.push_back("redo " + name_ + (theHold.Redoing() ? "" : " NOT-REDOING")); }
-  void EndHold() override { log_.push_back("end " + name_); }
+  void EndHold() override {
+    log_.push_back("end " + name_);
+    if (onEnd_) onEnd_();
+  }
 
  private:
   std::string name_;
   Log& log_;
   std::function<void()> onRestore_;
+  std::function<void()> onEnd_;
 };
 
 class HoldTest : public HostFixture {
@@ -202,17 +206,22 @@ TEST_F(HoldTest, UndoAndRedoAreRefusedWhileAHoldIsOpen) {
 }
 
 // A clear while holds are open: what they held so far goes with the buffer
-// (nothing from before the clear can come back); the holds stay open and
-// make their entry of what comes after, and a cancel takes back only that.
-TEST_F(HoldTest, ClearWhileHoldingDropsWhatTheOpenHoldsHeld) {
+// (nothing from before the clear can come back), each record told first
+// that its hold has ended (what it changes then belongs before the clear:
+// a record it puts is dropped); the holds stay open and make their entry of
+// what comes after, and a cancel takes back only that.
+TEST_F(HoldTest, ClearWhileHoldingEndsAndDropsWhatTheOpenHoldsHeld) {
   Edit(L"Before", {"x"});
   log.clear();
   theHold.Begin();
   theHold.Put(new TestRecord("a", log));
   theHold.Begin();
-  theHold.Put(new TestRecord("b", log));
+  theHold.Put(new TestRecord("b", log, {}, [this] {
+    EXPECT_FALSE(theHold.Holding());
+    theHold.Put(new TestRecord("put by b", log));
+  }));
   theHold.ClearBuffer();
-  EXPECT_EQ(log, (Log{"delete b", "delete a", "delete x"}));
+  EXPECT_EQ(log, (Log{"end a", "end b", "delete put by b", "delete b", "delete a", "delete x"}));
   EXPECT_EQ(theHold.HoldDepth(), 2);
   EXPECT_TRUE(theHold.Holding());
   theHold.Put(new TestRecord("c", log));

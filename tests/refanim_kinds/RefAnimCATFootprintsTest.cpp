@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "AnimateMode.h"
-#include "Hold.h"
 #include "INode.h"
-#include "refanim_kinds/CATFootPrintsRestore.h"
+#include "ListControl.h"
 #include "SceneEvents.h"
 #include "model/RefBase.h"
 #include "refanim/RefAnim.h"
@@ -41,21 +40,19 @@ TEST_F(CATFootprintsTest, ReloadBringsTheFootprintsBack) {
   }
 }
 
-// The footprint record sets the footprints, when its hold ends, as keys:
-// animate mode on for the duration, and left as it was found.
-TEST_F(CATFootprintsTest, FootprintRecordSetsKeysWhenItsHoldEnds) {
+// A reload inside a hold keys the footprints where the re-merged rig
+// stands them (the load clears the undo buffer, which ends the hold for the
+// footprint record): animate mode is on for the keys and left as it was
+// found.
+TEST_F(CATFootprintsTest, ReloadKeysTheFootprintsWhereTheyStand) {
   SaveFootprintMaster(true);
   Reference();
-  RefAnimCAT* record = GetRefAnimCATList().Count() == 1 ? GetRefAnimCATList()[0] : nullptr;
-  ASSERT_NE(record, nullptr);
-  ASSERT_EQ(record->CollectFootprintNodes().Count(), 2);
+  ASSERT_EQ(Run(L"catFootprintKeys $LLegFootprint2").i, 0);
   for (bool animating : {false, true}) {
     SCOPED_TRACE(animating ? "animating" : "not animating");
     if (animating) AnimateOn();
-    theHold.Begin();
-    theHold.Put(new CATFootPrintsRestore(record->CollectFootprintNodes()));
-    Run(L"$LLegFootprint2.pos = [5,5,0]");
-    theHold.Accept(L"Footprints");
+    Run(L"undo on (ref.Reload())");
+    EXPECT_EQ(Run(L"catFootprintKeys $LLegFootprint1").i, 1);
     EXPECT_EQ(Run(L"catFootprintKeys $LLegFootprint2").i, 1);
     EXPECT_FLOAT_EQ(Run(L"$LLegFootprint2.pos.y").f, 20.0f);
     EXPECT_EQ(Animating() != FALSE, animating);
@@ -115,6 +112,22 @@ TEST_F(CATFootprintsTest, IKTargetLayerTransformsAreRecorded) {
     EXPECT_EQ(std::count(paths.begin(), paths.end(), second), 1);
   };
   expectLayers(layerRecords());
+
+  // The user's edit of a layer's transform survives save and open, and a
+  // reload after it.
+  const MCHAR* leanPosition = L"$LLeg_IKTarget.controller.LayerTrans.Layer_2.position";
+  Run(WStr(leanPosition) + L" = position_list()");
+  const WStr scene = FilePath("user.max");
+  Run(L"saveMaxFile \"" + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\nref = $rig\n");
+  for (const MCHAR* step : {L"", L"ref.Reload()"}) {
+    SCOPED_TRACE(WStr(step).ToUTF8());
+    Run(step);
+    expectLayers(layerRecords());
+    const FPValue position = Run(leanPosition);
+    ASSERT_EQ(position.type, TYPE_REFTARG);
+    ASSERT_NE(position.r, nullptr);
+    EXPECT_EQ(position.r->ClassID(), POSITION_LIST_CLASS_ID);
+  }
 }
 
 struct WatchedCase {

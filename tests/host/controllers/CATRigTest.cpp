@@ -70,6 +70,28 @@ TEST_F(CATRigTest, LayerEditsUndoAndRedo) {
   EXPECT_EQ(Show(L"catGetLayer $Bob 1 #subLayers"), WStr(L"2"));
 }
 
+// An IK target keeps one transform per layer of its rig, whether the layer
+// came before or after the target: a removed layer's transform goes with
+// it, and an undo brings it back in its place.
+TEST_F(CATRigTest, IKTargetKeepsOneTransformPerLayerAsLayersComeAndGo) {
+  const WStr layers = L"$LLeg_IKTarget.controller.LayerTrans";
+  Run(L"catAddLayer $Bob \"Base\" #Absolute\ncatCreateIKTarget $Bob \"LLeg\"\n"
+      L"catAddLayer $Bob \"Lean\" #RelativeLocal\n" +
+      layers + L".Layer_2.position = position_list()\n");
+  EXPECT_EQ(Show(layers + L".Layer_2.position"), WStr(L"<Position List>"));
+  theHold.Begin();
+  Run(L"catRemoveLayer $Bob 1\n");
+  theHold.Accept(L"Remove layer");
+  EXPECT_EQ(Show(layers + L".Layer_1.position"), WStr(L"<Position List>"));
+  EXPECT_FALSE(scripttest::Exec(layers + L".Layer_2").ok);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(layers + L".Layer_1.position"), WStr(L"<Position XYZ>"));
+  EXPECT_EQ(Show(layers + L".Layer_2.position"), WStr(L"<Position List>"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(layers + L".Layer_1.position"), WStr(L"<Position List>"));
+  EXPECT_FALSE(scripttest::Exec(layers + L".Layer_2").ok);
+}
+
 TEST_F(CATRigTest, PresetSetsTheWeldedFlagsOfTheBranchesItNames) {
   Run(L"catAddLayer $Bob \"Walk\" #CATMotion\n");
   auto* tree = CATMotionBranch::MakeLayerTree();
