@@ -1,38 +1,71 @@
 // Reloading a referenced master scene of 1,000, 10,000 and 100,000 nodes
 // through the engine, as the user's reload button does: unload, merge the
-// file again, pair the new nodes with their records, re-apply every edit.
+// file again, pair the new nodes with their records, re-apply every edit;
+// and saving and opening a scene whose reference keeps its records in the
+// scene file, next to the same scene merged bare.
 //
 // The master: each node a box (its parameter block), a position/rotation/
-// scale controller, one of 100 materials, on one of 10 layers; every tenth
-// node is parented to the node before it, every tenth has an Euler rotation.
-// The user's edits on the referenced content (by the node's index): renamed
-// 10%, another material 10%, moved 20%, hidden 10%, re-parented 5%, a
-// modifier added 5%; the "parameters and controllers" rows add a box height
-// changed on 20%, an Euler axis order changed on 10% and the transform's
-// inheritance changed on 10%.
+// scale controller at a position of its own, one of 100 materials, on one
+// of 10 layers; every tenth node is parented to the node before it, every
+// tenth has an Euler rotation.
+//
+// The user's edits on the referenced content (by the node's index), one set
+// per row:
+// - none;
+// - five edits on a tenth of the nodes (renamed, another material, moved,
+//   hidden, box height changed);
+// - mixed: renamed 10%, another material 10%, moved 20%, hidden 10%,
+//   re-parented 5%, a modifier added 5%; "with parameters and controllers"
+//   adds a box height changed on 20%, an Euler axis order changed on 10% and
+//   the transform's inheritance changed on 10%;
+// - every node: the mixed set with parameters and controllers, and the
+//   tenth it leaves untouched hidden.
 //
 // Rows: the host's bare merge of the master file (the yardstick), the host's
 // own deletion of the merged nodes followed by a merge (the floor of any
-// reload in this host), the first
-// load of the reference (records made), and the reload with every edit in
-// place. After each reload the run counts every edit back in the scene and
-// fails when one is missing or a node is doubled, so a fast wrong reload
-// cannot pass.
+// reload in this host), the first load of the reference (records made), the
+// reload for each set of edits, the open of a saved scene that loads its
+// reference again, and save and open of a scene whose reference keeps its
+// records in the file (PersistRef) next to the bare save and open of the
+// same nodes with the same edits. After each reload or open the run checks
+// every node: every edit in place, no node missing or doubled, one record a
+// node, and the file's own values (position, height, ...) on what the user
+// did not edit; a fault fails the run, so a fast wrong reload cannot pass.
 //
 // Counters: NodesPerSecond; PeakRSSPerNode, the process's peak resident
 // size so far divided by the node count (meaningful for the largest scene,
 // which runs last within a row).
+//
+// Besides the Google Benchmark run the program has two modes for
+// bench/run-reload-bench:
+//   --run-once=<row> --nodes=<n>   prepares the row, runs its operation once
+//       to warm up and once measured (under callgrind only the measured run
+//       is instrumented), checks both; exit code 1 on a fault.
+//   --heap --nodes=<n>             prints the heap in use per node after the
+//       bare merge and after the first load of the reference, and their
+//       difference: what the records take.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VT_BENCH_CALLGRIND 1
+#else
+#define VT_BENCH_CALLGRIND 0
+#endif
 
 #include "Control.h"
 #include "CreateInstance.h"
@@ -59,34 +92,75 @@ constexpr int kLayers = 10;
 constexpr int kUserMaterials = 10;
 constexpr float kFileHeight = 25.0f;
 constexpr float kUserHeight = 42.0f;
+constexpr int kFileAxisOrder = RotationValue::kXYZ;
 constexpr int kUserAxisOrder = RotationValue::kZXY;
 constexpr DWORD kUserInheritance = INHERIT_ROT_Z;
 
-// Which edits a node gets, by its index in the master.
+// Which sets of edits the user makes before the rows' operations.
+enum class EditSet { kNone, kTenthFiveEdits, kMixed, kMixedWithParams, kEveryNode };
+
+// The edits one node gets.
+struct NodeEdits {
+  bool renamed = false;
+  bool material = false;
+  bool moved = false;
+  bool hidden = false;
+  bool reparented = false;
+  bool modifier = false;
+  bool height = false;
+  bool axisOrder = false;
+  bool inheritance = false;
+};
+
+// The master's structure, by the node's index.
 bool IsParented(int i) { return i % 10 == 9; }
 bool HasEuler(int i) { return i % 10 == 8; }
-bool IsRenamed(int i) { return i % 10 == 0; }
-bool HasUserMaterial(int i) { return i % 10 == 1; }
-bool IsMoved(int i) { return i % 10 == 2 || i % 10 == 3; }
-bool IsHidden(int i) { return i % 10 == 4; }
-bool IsReparented(int i) { return i % 20 == 5; }
-bool HasAddedModifier(int i) { return i % 20 == 15; }
-bool HasUserHeight(int i) { return i % 10 == 6 || i % 10 == 7; }
-bool HasUserAxisOrder(int i) { return HasEuler(i); }
-bool HasUserInheritance(int i) { return i % 10 == 5; }
 
-// Re-parented nodes go below the node five before them (a hidden one).
+NodeEdits EditsOf(EditSet set, int i) {
+  NodeEdits e;
+  switch (set) {
+    case EditSet::kNone:
+      break;
+    case EditSet::kTenthFiveEdits:
+      if (i % 10 == 0) e.renamed = e.material = e.moved = e.hidden = e.height = true;
+      break;
+    case EditSet::kMixed:
+    case EditSet::kMixedWithParams:
+    case EditSet::kEveryNode:
+      e.renamed = i % 10 == 0;
+      e.material = i % 10 == 1;
+      e.moved = i % 10 == 2 || i % 10 == 3;
+      e.hidden = i % 10 == 4 || (set == EditSet::kEveryNode && i % 10 == 9);
+      e.reparented = i % 20 == 5;
+      e.modifier = i % 20 == 15;
+      if (set == EditSet::kMixed) break;
+      e.height = i % 10 == 6 || i % 10 == 7;
+      e.axisOrder = HasEuler(i);
+      e.inheritance = i % 10 == 5;
+      break;
+  }
+  return e;
+}
+
+// Re-parented nodes go below the node before them (one no set moves).
 int NewParentOf(int i) { return i - 1; }
 
 WStr FileName(int i) { return WStr(L"Box") + std::to_wstring(i); }
 WStr UserName(int i) { return WStr(L"User") + std::to_wstring(i); }
-WStr NameAfterEdits(int i) { return IsRenamed(i) ? UserName(i) : FileName(i); }
+WStr NameAfterEdits(EditSet set, int i) { return EditsOf(set, i).renamed ? UserName(i) : FileName(i); }
+Point3 FilePosition(int i) { return Point3(0.0f, static_cast<float>(i % 1000), static_cast<float>(i / 1000)); }
 Point3 UserPosition(int i) { return Point3(static_cast<float>(i), 1.0f, 2.0f); }
 
 double PeakRssBytes() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_maxrss) * 1024.0;  // kilobytes on Linux
+}
+
+// The heap in use: small blocks in the arenas and large mapped ones.
+double HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks) + static_cast<double>(m.hblkhd);
 }
 
 const std::filesystem::path& TempDir() {
@@ -98,8 +172,8 @@ const std::filesystem::path& TempDir() {
   return dir;
 }
 
-WStr MasterPath(int nodes) {
-  return WStr::FromUTF8((TempDir() / ("master-" + std::to_string(nodes) + ".max")).string());
+WStr TempFile(const std::string& stem, int nodes) {
+  return WStr::FromUTF8((TempDir() / (stem + "-" + std::to_string(nodes) + ".max")).string());
 }
 
 IParamBlock2* BoxParams(INode* node) { return node->GetObjectRef()->FindBaseObject()->GetParamBlock(0); }
@@ -129,13 +203,15 @@ const WStr& Master(int nodes) {
     auto* box = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
     INode* node = ip->CreateObjectNode(box, FileName(i).data());
     BoxParams(node)->SetValue(box_height, 0, kFileHeight);
+    Point3 at = FilePosition(i);
+    node->GetTMController()->GetPositionController()->SetValue(0, &at);
     node->SetMtl(mtls[static_cast<size_t>(i % kMaterials)]);
     layers[static_cast<size_t>(i % kLayers)]->AddToLayer(node);
     if (HasEuler(i)) node->GetTMController()->SetRotationController(new EulerXYZControl(false));
     if (IsParented(i) && previous) previous->AttachChild(node);
     previous = node;
   }
-  WStr path = MasterPath(nodes);
+  WStr path = TempFile("master", nodes);
   host::SaveScene(path);
   host::ResetScene(false);
   return written.emplace(nodes, path).first->second;
@@ -149,14 +225,19 @@ std::unordered_map<std::wstring, std::vector<INode*>> NodesByName() {
   return byName;
 }
 
-VantorelHelper* ReferenceMaster(int nodes) {
+VantorelHelper* ReferenceMaster(int nodes, bool persist = false) {
   INode* node = AddVantorel(Master(nodes), WStr(), TRUE, TRUE, FALSE, FALSE);
-  return node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
+  auto* helper = node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
+  if (!helper) throw std::runtime_error("the reference did not load");
+  if (persist) helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, TRUE);
+  return helper;
 }
 
-// The user's edits of the referenced content, as plain host calls (each
-// one sends the messages and notifications a user's edit sends).
-void EditReferencedContent(int nodes, bool paramsAndControllers) {
+// The user's edits of the scene's nodes named after the master's, as plain
+// host calls (each one sends the messages and notifications a user's edit
+// sends).
+void EditNodes(int nodes, EditSet set) {
+  if (set == EditSet::kNone) return;
   auto byName = NodesByName();
   auto find = [&](int i) {
     auto it = byName.find(FileName(i).str());
@@ -167,28 +248,31 @@ void EditReferencedContent(int nodes, bool paramsAndControllers) {
   for (int i = 0; i < nodes; ++i) {
     INode* node = find(i);
     if (!node) continue;
-    if (IsRenamed(i)) node->SetName(UserName(i).data());
-    if (HasUserMaterial(i)) node->SetMtl(userMtls[static_cast<size_t>(i % kUserMaterials)]);
-    if (IsMoved(i)) {
+    const NodeEdits e = EditsOf(set, i);
+    if (e.renamed) node->SetName(UserName(i).data());
+    if (e.material) node->SetMtl(userMtls[static_cast<size_t>(i % kUserMaterials)]);
+    if (e.moved) {
       Point3 at = UserPosition(i);
       node->GetTMController()->GetPositionController()->SetValue(0, &at);
     }
-    if (IsHidden(i)) node->Hide(TRUE);
-    if (IsReparented(i))
+    if (e.hidden) node->Hide(TRUE);
+    if (e.reparented)
       if (INode* parent = find(NewParentOf(i))) parent->AttachChild(node);
-    if (HasAddedModifier(i))
+    if (e.modifier)
       GetCOREInterface()->AddModifier(*node, *static_cast<Modifier*>(CreateInstance(OSM_CLASS_ID, BENDOSM_CLASS_ID)));
-    if (!paramsAndControllers) continue;
-    if (HasUserHeight(i)) BoxParams(node)->SetValue(box_height, 0, kUserHeight);
-    if (HasUserAxisOrder(i))
+    if (e.height) BoxParams(node)->SetValue(box_height, 0, kUserHeight);
+    if (e.axisOrder)
       if (IEulerControl* euler = EulerOf(node)) euler->SetOrder(kUserAxisOrder);
-    if (HasUserInheritance(i)) node->GetTMController()->SetInheritanceFlags(kUserInheritance, FALSE);
+    if (e.inheritance) node->GetTMController()->SetInheritanceFlags(kUserInheritance, FALSE);
   }
 }
 
-// Counts the edits in place after a reload; an empty text when every one
-// is there and nothing is doubled, else what is wrong (by kind of edit).
-std::string CheckEdits(VantorelHelper* helper, int nodes, bool paramsAndControllers) {
+// Checks every node of the scene against the master and the user's edits:
+// an empty text when each edit is in place once, each node the user left
+// alone has the file's values and no node is missing or doubled, else what
+// is wrong (by kind). With a helper its records are counted too (one a
+// node).
+std::string CheckEdits(VantorelHelper* helper, int nodes, EditSet set) {
   auto byName = NodesByName();
   int missing = 0;
   int doubled = 0;
@@ -197,146 +281,46 @@ std::string CheckEdits(VantorelHelper* helper, int nodes, bool paramsAndControll
     if (!ok) ++wrong[what];
   };
   for (int i = 0; i < nodes; ++i) {
-    auto it = byName.find(NameAfterEdits(i).str());
+    const NodeEdits e = EditsOf(set, i);
+    auto it = byName.find(NameAfterEdits(set, i).str());
     if (it == byName.end()) {
       ++missing;
       continue;
     }
     if (it->second.size() != 1) ++doubled;
     INode* node = it->second.front();
-    if (IsRenamed(i)) expect(byName.count(FileName(i).str()) == 0, "name");
+    if (e.renamed) expect(byName.count(FileName(i).str()) == 0, "name");
     Mtl* mtl = node->GetMtl();
-    const WStr mtlName = HasUserMaterial(i) ? WStr(L"UserMtl ") + std::to_wstring(i % kUserMaterials)
-                                            : WStr(L"Material ") + std::to_wstring(i % kMaterials);
+    const WStr mtlName = e.material ? WStr(L"UserMtl ") + std::to_wstring(i % kUserMaterials)
+                                    : WStr(L"Material ") + std::to_wstring(i % kMaterials);
     expect(mtl && mtl->GetName() == mtlName, "material");
     Point3 pos;
     Interval valid = FOREVER;
     node->GetTMController()->GetPositionController()->GetValue(0, &pos, valid);
-    expect(!IsMoved(i) || pos == UserPosition(i), "position");
-    expect((node->IsHidden() != 0) == IsHidden(i), "hidden");
+    expect(pos == (e.moved ? UserPosition(i) : FilePosition(i)), e.moved ? "position" : "position not moved");
+    expect((node->IsHidden() != 0) == e.hidden, "hidden");
     INode* parent = node->GetParentNode();
     WStr parentName = parent ? WStr(parent->GetName()) : WStr();
-    if (IsReparented(i))
-      expect(parentName == NameAfterEdits(NewParentOf(i)), "re-parented");
+    if (e.reparented)
+      expect(parentName == NameAfterEdits(set, NewParentOf(i)), "re-parented");
     else if (IsParented(i))
-      expect(parentName == NameAfterEdits(i - 1), "parent");
+      expect(parentName == NameAfterEdits(set, i - 1), "parent");
     else
       expect(parent && parent->IsRootNode(), "unparented");
     Object* ref = node->GetObjectRef();
-    expect((ref && ref->SuperClassID() == GEN_DERIVOB_CLASS_ID) == HasAddedModifier(i), "modifier");
-    if (paramsAndControllers) {
-      expect(BoxParams(node)->GetFloat(box_height) == (HasUserHeight(i) ? kUserHeight : kFileHeight), "height");
-      if (HasEuler(i)) expect(EulerOf(node) && EulerOf(node)->GetOrder() == kUserAxisOrder, "axis order");
-      expect((node->GetTMController()->GetInheritanceFlags() == kUserInheritance) == HasUserInheritance(i),
-             "inheritance");
-    }
+    expect((ref && ref->SuperClassID() == GEN_DERIVOB_CLASS_ID) == e.modifier, "modifier");
+    expect(BoxParams(node)->GetFloat(box_height) == (e.height ? kUserHeight : kFileHeight), "height");
+    if (HasEuler(i))
+      expect(EulerOf(node) && EulerOf(node)->GetOrder() == (e.axisOrder ? kUserAxisOrder : kFileAxisOrder),
+             "axis order");
+    expect((node->GetTMController()->GetInheritanceFlags() == kUserInheritance) == e.inheritance, "inheritance");
   }
-  const int records = helper ? helper->NumRefNodes() : -1;
+  const int records = helper ? helper->NumRefNodes() : nodes;
   if (missing == 0 && doubled == 0 && wrong.empty() && records == nodes) return std::string();
   std::string text = "missing " + std::to_string(missing) + ", doubled " + std::to_string(doubled) + ", records " +
                      std::to_string(records) + " of " + std::to_string(nodes);
   for (const auto& [what, count] : wrong) text += ", wrong " + what + " " + std::to_string(count);
   return text;
-}
-
-void Report(benchmark::State& state, int nodes) {
-  state.counters["NodesPerSecond"] = benchmark::Counter(
-      static_cast<double>(nodes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["PeakRSSPerNode"] = PeakRssBytes() / nodes;
-}
-
-// (a) The host's bare merge of the master into an empty scene.
-void BM_BareMerge(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
-  const WStr& path = Master(nodes);
-  for (auto _ : state) {
-    state.PauseTiming();
-    host::ResetScene(false);
-    state.ResumeTiming();
-    host::MergeScene(path);
-    state.PauseTiming();
-    host::ClearPendingNodeEvents();
-    state.ResumeTiming();
-  }
-  Report(state, nodes);
-  host::ResetScene(false);
-}
-
-// (a') What the host alone spends on a reload's two big steps, without the
-// plug-in: deleting every merged node, then merging the file again. A reload
-// cannot cost less than this.
-void BM_HostDeleteAndMerge(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
-  const WStr& path = Master(nodes);
-  host::ResetScene(false);
-  INodeTab merged;
-  host::MergeScene(path, host::MergeOptions(), &merged);
-  host::ClearPendingNodeEvents();
-  for (auto _ : state) {
-    GetCOREInterface()->DeleteNodes(merged, false, false, false);
-    merged.SetCount(0);
-    host::MergeScene(path, host::MergeOptions(), &merged);
-    state.PauseTiming();
-    const int count = merged.Count();
-    host::ClearPendingNodeEvents();
-    state.ResumeTiming();
-    if (count != nodes) {
-      state.SkipWithError(("the merge brought " + std::to_string(count) + " nodes").c_str());
-      break;
-    }
-  }
-  Report(state, nodes);
-  host::ResetScene(false);
-}
-
-// (b) The first load of the reference: the merge and a record per node and
-// material.
-void BM_FirstLoad(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
-  Master(nodes);
-  for (auto _ : state) {
-    state.PauseTiming();
-    host::ResetScene(false);
-    state.ResumeTiming();
-    VantorelHelper* helper = ReferenceMaster(nodes);
-    state.PauseTiming();
-    const int records = helper ? helper->NumRefNodes() : -1;
-    host::ClearPendingNodeEvents();
-    state.ResumeTiming();
-    if (records != nodes) {
-      state.SkipWithError(("first load made " + std::to_string(records) + " node records").c_str());
-      break;
-    }
-  }
-  Report(state, nodes);
-  host::ResetScene(false);
-}
-
-// (c) The reload with every edit of the user in place.
-void Reload(benchmark::State& state, bool paramsAndControllers) {
-  const int nodes = static_cast<int>(state.range(0));
-  Master(nodes);
-  host::ResetScene(false);
-  VantorelHelper* helper = ReferenceMaster(nodes);
-  if (!helper) {
-    state.SkipWithError("the reference did not load");
-    return;
-  }
-  EditReferencedContent(nodes, paramsAndControllers);
-  host::ClearPendingNodeEvents();
-  for (auto _ : state) {
-    const int loaded = helper->Reload();
-    state.PauseTiming();
-    std::string fault = loaded == 1 ? CheckEdits(helper, nodes, paramsAndControllers) : "the reload failed";
-    host::ClearPendingNodeEvents();
-    state.ResumeTiming();
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      break;
-    }
-  }
-  Report(state, nodes);
-  host::ResetScene(false);
 }
 
 // The reference helper of the open scene (after an open the old one is gone).
@@ -347,51 +331,294 @@ VantorelHelper* SceneHelper() {
   return nullptr;
 }
 
+// One row: its preparation (done once per size, may throw) returns the
+// steps of each run: what comes before the operation (not measured), the
+// operation, and the check after it (not measured; a text when it fails).
+struct Steps {
+  std::function<void()> before;
+  std::function<void()> run;
+  std::function<std::string()> check;
+};
+using Prepare = std::function<Steps(int nodes)>;
+
+// (a) The host's bare merge of the master into an empty scene.
+Steps BareMerge(int nodes) {
+  const WStr path = Master(nodes);
+  auto merged = std::make_shared<INodeTab>();
+  return {[merged] {
+            host::ResetScene(false);
+            merged->SetCount(0);
+          },
+          [path, merged] { host::MergeScene(path, host::MergeOptions(), merged.get()); },
+          [merged, nodes] {
+            return merged->Count() == nodes ? std::string() : "the merge brought " + std::to_string(merged->Count());
+          }};
+}
+
+// (a') What the host alone spends on a reload's two big steps, without the
+// plug-in: deleting every merged node, then merging the file again. A reload
+// cannot cost less than this.
+Steps HostDeleteAndMerge(int nodes) {
+  const WStr path = Master(nodes);
+  host::ResetScene(false);
+  auto merged = std::make_shared<INodeTab>();
+  host::MergeScene(path, host::MergeOptions(), merged.get());
+  host::ClearPendingNodeEvents();
+  return {nullptr,
+          [path, merged] {
+            GetCOREInterface()->DeleteNodes(*merged, false, false, false);
+            merged->SetCount(0);
+            host::MergeScene(path, host::MergeOptions(), merged.get());
+          },
+          [merged, nodes] {
+            return merged->Count() == nodes ? std::string() : "the merge brought " + std::to_string(merged->Count());
+          }};
+}
+
+// (b) The first load of the reference: the merge and a record per node and
+// material.
+Steps FirstLoad(int nodes) {
+  Master(nodes);
+  auto helper = std::make_shared<VantorelHelper*>(nullptr);
+  return {[] { host::ResetScene(false); }, [helper, nodes] { *helper = ReferenceMaster(nodes); },
+          [helper, nodes] { return CheckEdits(*helper, nodes, EditSet::kNone); }};
+}
+
+// (c) The reload with the user's edits in place.
+Prepare Reload(EditSet set) {
+  return [set](int nodes) -> Steps {
+    Master(nodes);
+    host::ResetScene(false);
+    VantorelHelper* helper = ReferenceMaster(nodes);
+    EditNodes(nodes, set);
+    host::ClearPendingNodeEvents();
+    auto loaded = std::make_shared<int>(0);
+    return {nullptr, [helper, loaded] { *loaded = helper->Reload(); },
+            [helper, loaded, nodes, set] {
+              return *loaded == 1 ? CheckEdits(helper, nodes, set) : std::string("the reload failed");
+            }};
+  };
+}
+
 // (d) Opening a saved scene whose reference is not kept in the file: the
 // open loads it again from the master and re-applies every edit.
-void BM_ReloadOnOpen(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
+Steps ReloadOnOpen(int nodes) {
   Master(nodes);
   host::ResetScene(false);
-  if (!ReferenceMaster(nodes)) {
-    state.SkipWithError("the reference did not load");
-    return;
-  }
-  EditReferencedContent(nodes, false);
+  ReferenceMaster(nodes);
+  EditNodes(nodes, EditSet::kMixed);
   host::ClearPendingNodeEvents();
-  const WStr scene = WStr::FromUTF8((TempDir() / ("scene-" + std::to_string(nodes) + ".max")).string());
+  const WStr scene = TempFile("scene", nodes);
   host::SaveScene(scene);
-  for (auto _ : state) {
-    host::OpenScene(scene);
-    state.PauseTiming();
-    VantorelHelper* opened = SceneHelper();
-    std::string fault = opened ? CheckEdits(opened, nodes, false) : "the open scene has no reference";
-    host::ClearPendingNodeEvents();
-    state.ResumeTiming();
-    if (!fault.empty()) {
-      state.SkipWithError(fault.c_str());
-      break;
+  return {nullptr, [scene] { host::OpenScene(scene); },
+          [nodes] {
+            VantorelHelper* opened = SceneHelper();
+            return opened ? CheckEdits(opened, nodes, EditSet::kMixed) : "the open scene has no reference";
+          }};
+}
+
+// (e) Save and open of a scene of the master's nodes with five edits on a
+// tenth of them: bare (merged, no reference) or through a reference that
+// keeps its records in the scene file.
+constexpr EditSet kSavedEdits = EditSet::kTenthFiveEdits;
+
+void PrepareSavedScene(int nodes, bool withRecords) {
+  const WStr& path = Master(nodes);
+  host::ResetScene(false);
+  if (withRecords)
+    ReferenceMaster(nodes, true);
+  else
+    host::MergeScene(path);
+  EditNodes(nodes, kSavedEdits);
+  host::ClearPendingNodeEvents();
+}
+
+std::string CheckSavedScene(int nodes, bool withRecords) {
+  VantorelHelper* helper = SceneHelper();
+  if (withRecords && !helper) return "the scene has no reference";
+  return CheckEdits(helper, nodes, kSavedEdits);
+}
+
+Prepare Save(bool withRecords) {
+  return [withRecords](int nodes) -> Steps {
+    PrepareSavedScene(nodes, withRecords);
+    const WStr scene = TempFile(withRecords ? "saved-records" : "saved-bare", nodes);
+    return {nullptr, [scene] { host::SaveScene(scene); },
+            [nodes, withRecords] { return CheckSavedScene(nodes, withRecords); }};
+  };
+}
+
+Prepare Open(bool withRecords) {
+  return [withRecords](int nodes) -> Steps {
+    PrepareSavedScene(nodes, withRecords);
+    const WStr scene = TempFile(withRecords ? "opened-records" : "opened-bare", nodes);
+    host::SaveScene(scene);
+    return {nullptr, [scene] { host::OpenScene(scene); },
+            [nodes, withRecords] { return CheckSavedScene(nodes, withRecords); }};
+  };
+}
+
+struct Row {
+  const char* name;
+  Prepare prepare;
+};
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"BM_BareMerge", BareMerge},
+      {"BM_HostDeleteAndMerge", HostDeleteAndMerge},
+      {"BM_FirstLoad", FirstLoad},
+      {"BM_ReloadNoEdits", Reload(EditSet::kNone)},
+      {"BM_ReloadTenthFiveEdits", Reload(EditSet::kTenthFiveEdits)},
+      {"BM_Reload", Reload(EditSet::kMixed)},
+      {"BM_ReloadWithParamsAndControllers", Reload(EditSet::kMixedWithParams)},
+      {"BM_ReloadEveryNodeEdited", Reload(EditSet::kEveryNode)},
+      {"BM_ReloadOnOpen", ReloadOnOpen},
+      {"BM_SaveBare", Save(false)},
+      {"BM_SaveWithRecords", Save(true)},
+      {"BM_OpenBare", Open(false)},
+      {"BM_OpenWithRecords", Open(true)},
+  };
+  return rows;
+}
+
+void Report(benchmark::State& state, int nodes) {
+  state.counters["NodesPerSecond"] = benchmark::Counter(
+      static_cast<double>(nodes) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["PeakRSSPerNode"] = PeakRssBytes() / nodes;
+}
+
+// Set when a row failed: the program then ends with exit code 1.
+bool anyRowFailed = false;
+
+void Fail(benchmark::State& state, const std::string& fault) {
+  anyRowFailed = true;
+  state.SkipWithError(fault.c_str());
+}
+
+void RunRow(benchmark::State& state, const Prepare& prepare) {
+  const int nodes = static_cast<int>(state.range(0));
+  try {
+    Steps steps = prepare(nodes);
+    for (auto _ : state) {
+      if (steps.before) {
+        state.PauseTiming();
+        steps.before();
+        state.ResumeTiming();
+      }
+      steps.run();
+      state.PauseTiming();
+      const std::string fault = steps.check();
+      host::ClearPendingNodeEvents();
+      state.ResumeTiming();
+      if (!fault.empty()) {
+        Fail(state, fault);
+        break;
+      }
     }
+  } catch (const std::exception& e) {
+    Fail(state, e.what());
+  } catch (const MAXException& e) {
+    Fail(state, e.message.ToUTF8());
   }
   Report(state, nodes);
   host::ResetScene(false);
 }
 
-void BM_Reload(benchmark::State& state) { Reload(state, false); }
-void BM_ReloadWithParamsAndControllers(benchmark::State& state) { Reload(state, true); }
+// --run-once: the row's operation once to warm up, then once measured (the
+// only instrumented code under callgrind with --instr-atstart=no).
+int RunOnce(const std::string& name, int nodes) {
+  const Row* row = nullptr;
+  for (const Row& r : Rows())
+    if (name == r.name) row = &r;
+  if (!row) {
+    std::cerr << "no row " << name << "\n";
+    return 2;
+  }
+  try {
+    Steps steps = row->prepare(nodes);
+    for (int pass = 0; pass < 2; ++pass) {
+      if (steps.before) steps.before();
+#if VT_BENCH_CALLGRIND
+      if (pass == 1) CALLGRIND_START_INSTRUMENTATION;
+#endif
+      steps.run();
+#if VT_BENCH_CALLGRIND
+      if (pass == 1) CALLGRIND_STOP_INSTRUMENTATION;
+#endif
+      const std::string fault = steps.check();
+      host::ClearPendingNodeEvents();
+      if (!fault.empty()) {
+        std::cerr << name << " " << nodes << ": " << fault << "\n";
+        return 1;
+      }
+    }
+  } catch (const std::exception& e) {
+    std::cerr << name << " " << nodes << ": " << e.what() << "\n";
+    return 1;
+  } catch (const MAXException& e) {
+    std::cerr << name << " " << nodes << ": " << e.message.ToUTF8() << "\n";
+    return 1;
+  }
+  std::cout << name << " " << nodes << " ok" << (VT_BENCH_CALLGRIND ? "" : " (built without callgrind requests)")
+            << "\n";
+  return 0;
+}
 
-BENCHMARK(BM_BareMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HostDeleteAndMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Reload)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReloadWithParamsAndControllers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReloadOnOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// --heap: the heap the scene's nodes take after a bare merge, and after the
+// first load of the reference (the same nodes with their records).
+int Heap(int nodes) {
+  const WStr path = Master(nodes);
+  host::ResetScene(false);
+  host::ClearPendingNodeEvents();
+  const double beforeMerge = HeapInUse();
+  host::MergeScene(path);
+  host::ClearPendingNodeEvents();
+  const double merged = HeapInUse() - beforeMerge;
+  host::ResetScene(false);
+  host::ClearPendingNodeEvents();
+  const double beforeLoad = HeapInUse();
+  VantorelHelper* helper = ReferenceMaster(nodes);
+  host::ClearPendingNodeEvents();
+  const double loaded = HeapInUse() - beforeLoad;
+  const std::string fault = CheckEdits(helper, nodes, EditSet::kNone);
+  host::ResetScene(false);
+  if (!fault.empty()) {
+    std::cerr << "heap " << nodes << ": " << fault << "\n";
+    return 1;
+  }
+  std::printf("heap %d scene_bytes_per_node %.0f first_load_bytes_per_node %.0f records_bytes_per_node %.0f\n", nodes,
+              merged / nodes, loaded / nodes, (loaded - merged) / nodes);
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::string once;
+  bool heap = false;
+  int nodes = 10000;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--run-once=", 0) == 0)
+      once = arg.substr(std::strlen("--run-once="));
+    else if (arg == "--heap")
+      heap = true;
+    else if (arg.rfind("--nodes=", 0) == 0)
+      nodes = std::stoi(arg.substr(std::strlen("--nodes=")));
+    else
+      rest.push_back(argv[i]);
+  }
+  int restCount = static_cast<int>(rest.size());
+  const bool benchmarks = once.empty() && !heap;
+  if (benchmarks) {
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+  } else if (restCount > 1 || nodes <= 0) {
+    std::cerr << "usage: " << argv[0] << " [--run-once=<row> | --heap] [--nodes=<n>]\n";
+    return 2;
+  }
   host::ResetHostForTest();
   try {
     testsupport::LoadLinkedInPlugin();
@@ -400,11 +627,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   host::FinishStartup();
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  int status = 0;
+  if (!once.empty()) {
+    status = RunOnce(once, nodes);
+  } else if (heap) {
+    status = Heap(nodes);
+  } else {
+    for (const Row& row : Rows())
+      benchmark::RegisterBenchmark(row.name, [&row](benchmark::State& state) { RunRow(state, row.prepare); })
+          ->Arg(1000)
+          ->Arg(10000)
+          ->Arg(100000)
+          ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (anyRowFailed) status = 1;
+  }
   host::ResetScene(false);
   host::ShutdownPlugins();
   std::error_code ec;
   std::filesystem::remove_all(TempDir(), ec);
-  return 0;
+  return status;
 }
