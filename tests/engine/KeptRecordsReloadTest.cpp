@@ -11,9 +11,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Hold.h"
 #include "INodeTab.h"
 #include "Interface.h"
 #include "SceneFile.h"
+#include "StdObjects.h"
 #include "core/OperationState.h"
 #include "engine/VantorelInterface.h"
 #include "model/RefNode.h"
@@ -148,6 +150,33 @@ TEST_P(KeptRecordsReloadTest, AReloadLeavesTheRecordsAFirstLoadMakesAndKeepsThei
   ASSERT_EQ(helper->Reload(), 1);
   const std::wstring reloaded = RecordsText(helper);
   EXPECT_EQ(reloaded, FirstLoadRecords(changed_));
+}
+
+// An edit made after a reload reaches the entries handed on: it is
+// recorded and comes back with the next reloads, the controller's and a
+// parameter's alike.
+TEST_P(KeptRecordsReloadTest, AnEditAfterTheReloadIsRecordedByTheHandedOnEntriesAndSurvives) {
+  const ControllerCase& c = GetParam();
+  WriteMasters();
+  VantorelHelper* helper = Reference(master_);
+  ASSERT_NE(helper, nullptr);
+  ASSERT_EQ(helper->Reload(), 1);
+  Interface* ip = GetCOREInterface();
+  INode* target =
+      ip->CreateObjectNode(static_cast<Object*>(CreateInstance(HELPER_CLASS_ID, DUMMY_CLASS_ID)), L"Target01");
+  theHold.Begin();
+  c.edit(c.find(ip->GetINodeByName(L"Item")), target);
+  BoxParams(ip->GetINodeByName(L"Plain"))->SetValue(box_length, 0, 77.0f);
+  theHold.Accept(L"Edit");
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(helper->Reload(), 1) << pass;
+    INode* item = ip->GetINodeByName(L"Item");
+    INode* plain = ip->GetINodeByName(L"Plain");
+    ASSERT_NE(item, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(c.edited(c.find(item))) << pass;
+    EXPECT_FLOAT_EQ(BoxParams(plain)->GetFloat(box_length, 0), 77.0f) << pass;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KeptRecordsReloadTest, ::testing::ValuesIn(controllercases::kCases),
