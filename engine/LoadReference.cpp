@@ -1,6 +1,7 @@
 #include "engine/LoadReference.h"
 
 #include <chrono>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -130,6 +131,57 @@ struct MergedLayers {
     byLayer.emplace(layer, record);
     return record;
   }
+};
+
+// The records of the previous merge's nodes that carry no override, set
+// aside while the new merge's nodes are paired: a node of one of their
+// names takes over the entries of the first of them not yet taken instead
+// of having them made again. The set holds each record alive, as the
+// helper's table did, until it is released; a record never taken goes
+// then, as it would have gone before the merge.
+class SpareRefNodes : public ReferenceMaker {
+ public:
+  SpareRefNodes() = default;
+  ~SpareRefNodes() override { Release(); }
+  SpareRefNodes(const SpareRefNodes&) = delete;
+  SpareRefNodes& operator=(const SpareRefNodes&) = delete;
+
+  // Whether the record can hand its entries over: nothing of it stands for
+  // a user's change and its picture of the old node is whole.
+  static bool CanSpare(RefNode* record) {
+    return record && !record->HasOverrides() && !record->GetTarget() && record->GetRecordedTree() &&
+           !record->IsBusy() && !record->IsRecollectPending();
+  }
+  void Add(RefNode* record) {
+    const int slot = static_cast<int>(records_.size());
+    records_.push_back(nullptr);
+    ReplaceReference(slot, record);
+    if (records_[static_cast<size_t>(slot)] == record) byName_[record->GetName().str()].push_back(record);
+  }
+  RefNode* Take(const std::wstring& name) {
+    auto it = byName_.find(name);
+    if (it == byName_.end() || it->second.empty()) return nullptr;
+    RefNode* record = it->second.front();
+    it->second.pop_front();
+    return record;
+  }
+  void Release() {
+    byName_.clear();
+    DeleteAllRefsFromMe();
+    records_.clear();
+  }
+
+  int NumRefs() override { return static_cast<int>(records_.size()); }
+  RefTargetHandle GetReference(int i) override {
+    return i >= 0 && i < NumRefs() ? records_[static_cast<size_t>(i)] : nullptr;
+  }
+  void SetReference(int i, RefTargetHandle target) override {
+    if (i >= 0 && i < NumRefs()) records_[static_cast<size_t>(i)] = dynamic_cast<RefNode*>(target);
+  }
+
+ private:
+  std::vector<RefNode*> records_;
+  std::unordered_map<std::wstring, std::deque<RefNode*>> byName_;
 };
 
 // Handlers that exist only while a load runs; the registrations end with
@@ -312,7 +364,7 @@ void MonitorMaterials(VantorelHelper* helper, const INodeTab& merged, Tab<Mtl*>&
   }
 }
 
-void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, bool& duplicate) {
+void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& spares, bool& duplicate) {
   std::unordered_map<std::wstring, std::vector<RefNode*>> byName;
   for (RefNode* record : helper->RefNodes())
     if (record) byName[record->GetName().str()].push_back(record);
@@ -340,7 +392,7 @@ void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, bool& duplicate)
     if (match) {
       match->Update(node);
     } else {
-      RefNode* record = helper->CreateRefNode(node);
+      RefNode* record = helper->CreateRefNode(node, spares.Take(name));
       added[name].push_back(record);
     }
   }
@@ -372,8 +424,17 @@ WStr GetLoadFilePath(VantorelHelper* helper) {
   return helper->GetParamString(useProxy ? VH_PROXY_FILE_NAME : VH_FILE_NAME);
 }
 
-void ClearUnkeptRefNodes(VantorelHelper* helper) {
+namespace {
+
+// Takes the records without overrides out of the helper's table; those
+// that can hand their entries to the next merge's records go to spares
+// (when given), the others are dropped.
+void SetAsideUnkeptRefNodes(VantorelHelper* helper, SpareRefNodes* spares) {
   Tab<RefNode*>& records = helper->RefNodes();
+  if (spares) {
+    for (RefNode* record : records)
+      if (SpareRefNodes::CanSpare(record)) spares->Add(record);
+  }
   for (int i = records.Count() - 1; i >= 0; --i) {
     RefNode* record = records[i];
     if (record && !record->HasOverrides()) helper->DeleteReference(2 + i);
@@ -383,6 +444,10 @@ void ClearUnkeptRefNodes(VantorelHelper* helper) {
     if (records[i]) records[kept++] = records[i];
   records.SetCount(kept);
 }
+
+}  // namespace
+
+void ClearUnkeptRefNodes(VantorelHelper* helper) { SetAsideUnkeptRefNodes(helper, nullptr); }
 
 void ClearUnkeptRefMaterials(VantorelHelper* helper) {
   Tab<RefMaterial*>& records = helper->RefMaterials();
@@ -446,11 +511,12 @@ int LoadReference(VantorelHelper* helper) {
   double mergeTime = 0.0;
   double initTime = 0.0;
   LoadRegistrations registrations(merged, toDelete, layers);
+  SpareRefNodes spares;
   HoldResume hold;
   try {
     watch.Check();
     helper->SetNestedSwap(FALSE);
-    ClearUnkeptRefNodes(helper);
+    SetAsideUnkeptRefNodes(helper, &spares);
     ClearUnkeptRefMaterials(helper);
     step = VT_STEP_LOAD_CLEANED;
 
@@ -540,7 +606,8 @@ int LoadReference(VantorelHelper* helper) {
       watch.Check();
 
       registrations.BeginNodeHandlers();
-      MonitorNodes(helper, merged, duplicate);
+      MonitorNodes(helper, merged, spares, duplicate);
+      spares.Release();
       step = VT_STEP_LOAD_NODES_MONITORED;
       watch.Check();
 

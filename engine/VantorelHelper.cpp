@@ -343,8 +343,8 @@ void VantorelHelper::ShowDupNames() { ShowDuplicatedNamesOf(this); }
 
 void VantorelHelper::AddRefAnim(RefAnim* record) { refAnimQueue_.Append(record); }
 
-RefNode* VantorelHelper::CreateRefNode(INode* node) {
-  auto* record = new RefNode(node, this);
+RefNode* VantorelHelper::CreateRefNode(INode* node, RefNode* previous) {
+  auto* record = new RefNode(node, this, previous);
   refNodes_.Append(nullptr);
   ReplaceReferenceQuietly(this, 2 + refNodes_.Count() - 1, record);
   return record;

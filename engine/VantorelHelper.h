@@ -156,8 +156,9 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   void AddRefAnim(RefAnim* record);
   Tab<RefAnim*>& GetRefAnimQueue() { return refAnimQueue_; }
   // A new RefNode of node owned by this helper, stored quietly in a new
-  // RefNodes entry.
-  RefNode* CreateRefNode(INode* node);
+  // RefNodes entry; previous, when given, is a record without overrides of
+  // the node's earlier copy whose entries the new record takes over.
+  RefNode* CreateRefNode(INode* node, RefNode* previous = nullptr);
   // The same for a material.
   void CreateRefMaterial(Mtl* material);
   // Makes node (a camera or light target, a rig node) a referenced node of

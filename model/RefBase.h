@@ -17,6 +17,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "AnimProperty.h"
 #include "FunctionPublishing.h"
@@ -154,6 +155,15 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   // --- The RefAnim tree ---
   // Records the item's sub-anim tree and creates the records it lacks.
   void CreateRefAnims();
+  // A new record taking its item's records from a record of the same kind
+  // of item that carries no override: the entries and the recorded tree
+  // move over and are pointed at the item's animatables in one walk, with
+  // the same entries, in the same order, as CreateRefAnims would make.
+  // Entries of any kind other than the plain one are made anew in their
+  // place. FALSE (and nothing taken) when this record has entries already
+  // or the item's structure is not the one recorded: the caller makes the
+  // records with CreateRefAnims.
+  bool AdoptRefAnims(RefBase* from);
   // One record of the kind from the factory, owned by this RefBase but not
   // referenced yet (callers append it). Null when the factory makes none or
   // one of another kind. The names and numbers are copied.
@@ -244,6 +254,12 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   void CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const RefPathNames& names,
                           const RefPathNumbers& numbers, int subIndex);
   void RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex, int depth);
+  // One level of AdoptRefAnims' walk; FALSE where the item differs from the
+  // recorded tree. cursor is the next entry the walk reaches.
+  bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<const WStr*>& names,
+                    RefPathNumbers& numbers, int subIndex, int& cursor);
+  RefAnim* RepointEntry(int slot, int kind, Animatable* anim, const std::vector<const WStr*>& names,
+                        const RefPathNumbers& numbers);
   // The reference index of record in this RefBase, or -1.
   int FindRefAnimSlot(RefAnim* record);
   void ArmOperationEnd();

@@ -4,6 +4,10 @@
 // records under a path, and the passes the engine drives over all records
 // (collect, apply, update, reset).
 #include <exception>
+#include <typeinfo>
+#include <vector>
+
+#include "core/ReferenceTransfer.h"
 
 #include "CustAttrib.h"
 #include "core/ClassTests.h"
@@ -70,6 +74,145 @@ void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parent
       node->Children.Append(child ? new RefSubAnim(child) : nullptr);
     }
   }
+}
+
+// ------------------------------------------------------------ taking over records
+
+bool RefBase::AdoptRefAnims(RefBase* from) {
+  Animatable* root = GetSubAnimRoot();
+  if (!from || from == this || !root || RefAnims.Count() != 0 || !from->RecordedTree || from->Busy ||
+      from->RecollectPending || from->HasOverrides())
+    return false;
+  BusyScope busy(this);
+  // The entries move first (this record holds each before the other lets
+  // go, so none is freed on the way), then the picture of the old item.
+  const int count = from->RefAnims.Count();
+  for (int j = 0; j < count; ++j) {
+    RefAnim* record = from->RefAnims[j];
+    AppendRefAnim(record);
+    if (record) {
+      ReplaceReferenceQuietly(from, j + 1, nullptr);
+      record->SetOwner(this);
+    }
+  }
+  from->RefAnims.ZeroCount();
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = from->RecordedTree;
+  from->RecordedTree = nullptr;
+
+  bool same = false;
+  try {
+    RefSubAnim* tree = RecordedTree;
+    tree->Anim = root;
+    const int subs = GetNumPathSubs(root, nullptr, -1);
+    same = tree->Children.Count() == subs && tree->Names.Count() == 0;
+    std::vector<const WStr*> names;
+    RefPathNumbers numbers;
+    int cursor = 0;
+    for (int i = 0; same && i < subs; ++i) {
+      WStr name;
+      Animatable* child = GetPathSub(root, nullptr, i, name, -1);
+      names.push_back(&name);
+      numbers.Append(i);
+      same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
+      names.pop_back();
+      numbers.SetCount(numbers.Count() - 1);
+    }
+    same = same && cursor == RefAnims.Count();
+  } catch (...) {
+    // Making the records anew meets the same failure and reports it.
+    same = false;
+  }
+  if (same) return true;
+  // The item is not the one recorded: nothing taken over stays, so the
+  // records made next are those of a new record.
+  for (int j = RefAnims.Count() - 1; j >= 0; --j)
+    if (RefAnims[j]) ReplaceReferenceQuietly(this, j + 1, nullptr);
+  RefAnims.ZeroCount();
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = nullptr;
+  return false;
+}
+
+bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<const WStr*>& names,
+                           RefPathNumbers& numbers, int subIndex, int& cursor) {
+  // Levels below the bound are left out of the tree (see WalkLevel); the
+  // counts of the level above would not tell them apart.
+  if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return false;
+  if (!anim) return node == nullptr;
+  if (!node) return false;
+  node->Anim = anim;
+
+  int kind = 0;
+  RefAnim* record = nullptr;
+  if (subIndex < 0) {
+    kind = GetRefAnimKind(anim, parent);
+    if (kind & REFANIM_KIND_F_RECORD) {
+      if (cursor >= RefAnims.Count()) return false;
+      record = RepointEntry(cursor++, kind, anim, names, numbers);
+    }
+  }
+  const int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
+  const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0)) return false;
+  for (int i = 0; i < count; ++i) {
+    WStr name;
+    Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
+    if (keepsNames && (!node->Names[i] || !(*node->Names[i] == name))) return false;
+    RefSubAnim* below = node->Children[i];
+    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
+      names.push_back(&name);
+      numbers.Append(i);
+      const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
+      names.pop_back();
+      numbers.SetCount(numbers.Count() - 1);
+      if (!same) return false;
+    } else {
+      if ((below == nullptr) != (child == nullptr)) return false;
+      if (below) {
+        if (below->Children.Count() != 0 || below->Names.Count() != 0) return false;
+        below->Anim = child;
+      }
+    }
+  }
+  return true;
+}
+
+namespace {
+
+bool SamePathNames(const Tab<WStr*>& recorded, const std::vector<const WStr*>& names) {
+  if (recorded.Count() != static_cast<int>(names.size())) return false;
+  for (int k = 0; k < recorded.Count(); ++k) {
+    const WStr* item = recorded[k];
+    if (item ? !(*item == *names[static_cast<size_t>(k)]) : names[static_cast<size_t>(k)]->Length() != 0)
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, const std::vector<const WStr*>& names,
+                               const RefPathNumbers& numbers) {
+  RefAnim* entry = RefAnims[slot];
+  // A plain record without state is its path and its animatable: it only
+  // takes the new animatable, as a new one would.
+  if (entry && kind == REFANIM_KIND_PLAIN && typeid(*entry) == typeid(RefAnim) && (entry->GetFlags() & 0xFF) == 0 &&
+      SameRefPath(entry->PathNumbers(), numbers) && SamePathNames(entry->PathItems(), names)) {
+    entry->SetReplaceAlways(0);
+    entry->SetOperationStamp(0);
+    entry->SetAnim(AsTarget(anim));
+    return entry;
+  }
+  // Any other kind may keep state of the old item: a new record of the
+  // kind takes the place.
+  RefPathNames copy;
+  for (const WStr* name : names) copy.Append(new WStr(*name));
+  ScopedRefPathNames owned(std::move(copy));
+  RefAnim* fresh = CreateRefAnim(kind, anim, owned.tab, numbers, 0);
+  ReplaceReferenceQuietly(this, slot + 1, fresh);
+  if (!fresh && RefAnims[slot]) ReplaceReferenceQuietly(this, slot + 1, nullptr);
+  return RefAnims[slot];
 }
 
 // ------------------------------------------------------------ making records

@@ -58,7 +58,9 @@ RefNode::RefNode(BOOL loading) : RefBase(loading) {
   for (int code : kSceneEventCodes) RegisterNotification(&RefNode::OnSceneEvent, this, code);
 }
 
-RefNode::RefNode(INode* node, VantorelHelper* owner) : RefNode(FALSE) {
+RefNode::RefNode(INode* node, VantorelHelper* owner) : RefNode(node, owner, nullptr) {}
+
+RefNode::RefNode(INode* node, VantorelHelper* owner, RefNode* previous) : RefNode(FALSE) {
   Loaded = 1;
   Owner = owner;
   try {
@@ -69,7 +71,7 @@ RefNode::RefNode(INode* node, VantorelHelper* owner) : RefNode(FALSE) {
     if (Target) {
       Name = WStr(node->GetName());
       MonitorModifiersAtCreation();
-      CreateRefAnims();
+      if (!AdoptRefAnims(previous)) CreateRefAnims();
     } else {
       Loaded = 0;
     }

@@ -111,6 +111,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // A record of node owned by owner. A failure is raised as "Error
   // Creating RefNode" with the record's description.
   RefNode(INode* node, VantorelHelper* owner);
+  // The same record, made with the entries of previous (a record of the
+  // node's earlier copy that carries no override) where the node has the
+  // structure previous recorded: see RefBase::AdoptRefAnims.
+  RefNode(INode* node, VantorelHelper* owner, RefNode* previous);
   ~RefNode() override;
 
   // --- Host interface ---

@@ -199,6 +199,9 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // references, cleared when it drops it. Never saved.
   void SetOwner(RefBase* owner) { owner_ = owner; }
   void SetLastOperation(int op) { lastOperation_ = op; }
+  // The record's own path and numbers, read in place (no copies).
+  const Tab<WStr*>& PathItems() const { return path_; }
+  const Tab<int>& PathNumbers() const { return pathByNumber_; }
 
   // ---- RefAnimInterface ----
   int GetPathSize() override;
