@@ -84,7 +84,7 @@ void RestoreSceneSaveTables(int& step) {
   {
     QuietModeOn quiet;
     RestoreEach(s.relinks, failure, [](NodeToRelink& e) {
-      if (e.parent) e.parent->AttachChild(e.child, FALSE);
+      if (e.parent && e.NodesExist()) e.parent->AttachChild(e.child, FALSE);
     });
   }
   step = kStepLinkingRestore;

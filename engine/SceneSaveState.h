@@ -22,10 +22,22 @@
 class RefHolder;
 
 // For the save, child hangs under holdingNode; afterwards under parent.
+// An entry a failed post-save leaves can outlive its nodes (the user may
+// delete them before the next save): the handles tell whether they still
+// exist.
 struct NodeToRelink {
+  NodeToRelink(INode* child, INode* parent, INode* holdingNode)
+      : child(child), parent(parent), holdingNode(holdingNode),
+        childHandle(Animatable::GetHandleByAnim(child)), parentHandle(Animatable::GetHandleByAnim(parent)) {}
+  bool NodesExist() const {
+    return Animatable::GetAnimByHandle(childHandle) == child &&
+           (!parent || Animatable::GetAnimByHandle(parentHandle) == parent);
+  }
   INode* child = nullptr;
   INode* parent = nullptr;
   INode* holdingNode = nullptr;
+  AnimHandle childHandle = 0;
+  AnimHandle parentHandle = 0;
 };
 
 // What a lightened node held before it was lightened.

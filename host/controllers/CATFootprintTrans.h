@@ -28,7 +28,7 @@ class HOST_API CATFootprintTrans : public Control {
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
 
-  int NumKeys() const { return static_cast<int>(keys_.size()); }
+  int NumKeys() override { return static_cast<int>(keys_.size()); }
 
  private:
   using Key = std::pair<TimeValue, Matrix3>;

@@ -249,6 +249,28 @@ TEST_F(SceneSaveTest, FailedPostSaveOfAMergedSaveEndsTheMergedMode) {
   EXPECT_EQ(Count(L"Lamp"), 1);
 }
 
+// What a failed post-save could not link back waits for the next save;
+// nodes the user deleted meanwhile are left out, not linked from freed
+// memory.
+TEST_F(SceneSaveTest, NodesDeletedAfterAFailedPostSaveAreNotLinkedBack) {
+  ReferenceAndEdit(MakeMaster());
+  ConstrainMineToTheLamp();
+  Run(L"Vantorel.SetSaveRefsAsMerged true");
+  RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  Run(L"saveMaxFile " + Quoted(FilePath("merged.max")));
+  UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+  Run(L"Vantorel.SetSaveRefsAsMerged false");
+  ASSERT_TRUE(GetSceneSaveState().HasLeftovers());
+  std::vector<std::wstring> names;
+  for (const NodeToRelink& entry : GetSceneSaveState().relinks) names.push_back(entry.child->GetName());
+  ASSERT_FALSE(names.empty());
+  for (const std::wstring& name : names) Run(L"delete $" + name);
+
+  Run(L"saveMaxFile " + Quoted(FilePath("second.max")));
+  EXPECT_FALSE(GetSceneSaveState().HasLeftovers());
+  for (const std::wstring& name : names) EXPECT_EQ(Count(name.c_str()), 0) << name;
+}
+
 TEST_F(SceneSaveTest, TimingLinesFollowASaveInOrder) {
   ReferenceAndEdit(MakeMaster());
   SetPrintTimes(1);
