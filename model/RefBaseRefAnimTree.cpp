@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "CustAttrib.h"
+#include "core/AnimCasts.h"
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kTabItemString = 30;
 
-ReferenceTarget* AsTarget(Animatable* anim) { return anim ? dynamic_cast<ReferenceTarget*>(anim) : nullptr; }
+ReferenceTarget* AsTarget(Animatable* anim) { return AsRefTarget(anim); }
 
 }  // namespace
 
