@@ -33,18 +33,35 @@ RecordList& List() {
 
 SceneEventLink& LinkOf(RefNode* record) { return record->GetSceneEventLink(); }
 
+// A walk is known to the list for exactly its own life, however it ends.
+class WalkScope {
+ public:
+  explicit WalkScope(RecordList& list) : list_(list) {
+    walk_.next = list.head;
+    walk_.outer = list.walks;
+    list.walks = &walk_;
+  }
+  ~WalkScope() { list_.walks = walk_.outer; }
+  WalkScope(const WalkScope&) = delete;
+  WalkScope& operator=(const WalkScope&) = delete;
+  Walk& walk() { return walk_; }
+
+ private:
+  RecordList& list_;
+  Walk walk_;
+};
+
 void OnSceneEvent(void* /*param*/, NotifyInfo* info) {
   RecordList& list = List();
   // Records made from here on were not there when the broadcast began.
   const std::uint64_t end = list.nextSerial;
-  Walk walk{list.head, list.walks};
-  list.walks = &walk;
+  WalkScope scope(list);
+  Walk& walk = scope.walk();
   while (RefNode* record = walk.next) {
     if (LinkOf(record).serial >= end) break;
     walk.next = LinkOf(record).next;
     RefNode::OnSceneEvent(record, info);
   }
-  list.walks = walk.outer;
 }
 
 void SetRegistered(bool on) {

@@ -35,7 +35,8 @@ int OverrideFlagByte(RefAnim* record) { return record ? (record->GetFlags() & 0x
 RefBase::RefBase(BOOL /*loading*/) {}
 
 RefBase::~RefBase() {
-  UnRegisterNotification(&RefBase::OnOperationEnd, this, NOTIFY_VT_OPERATION_END);
+  // Only an armed record is registered (arming and its end keep the two in step).
+  if (OperationEndArmed) UnRegisterNotification(&RefBase::OnOperationEnd, this, NOTIFY_VT_OPERATION_END);
   OperationEndArmed = 0;
   DeleteAllRefsFromMe();
   FreeRefSubAnim(RecordedTree);
