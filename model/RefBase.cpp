@@ -35,7 +35,8 @@ int OverrideFlagByte(RefAnim* record) { return record ? (record->GetFlags() & 0x
 RefBase::RefBase(BOOL /*loading*/) {}
 
 RefBase::~RefBase() {
-  UnRegisterNotification(&RefBase::OnOperationEnd, this, NOTIFY_VT_OPERATION_END);
+  // Only an armed record is registered (arming and its end keep the two in step).
+  if (OperationEndArmed) UnRegisterNotification(&RefBase::OnOperationEnd, this, NOTIFY_VT_OPERATION_END);
   OperationEndArmed = 0;
   DeleteAllRefsFromMe();
   FreeRefSubAnim(RecordedTree);
@@ -80,8 +81,9 @@ void RefBase::SetReference(int i, RefTargetHandle rtarg) {
   }
   if (i - 1 >= RefAnims.Count()) return;
   // An entry slot takes a record only; anything else leaves it as it was.
-  auto* record = dynamic_cast<RefAnim*>(rtarg);
-  if (rtarg && !record) return;
+  // Only records answer the records' superclass.
+  if (rtarg && rtarg->SuperClassID() != REFANIM_SUPERCLASS_ID) return;
+  auto* record = static_cast<RefAnim*>(rtarg);
   RefAnim*& entry = RefAnims[i - 1];
   if (entry) entry->SetOwner(nullptr);
   entry = record;
@@ -93,8 +95,7 @@ BOOL RefBase::IsRealDependency(ReferenceTarget* rtarg) {
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (rtarg == Target) return FALSE;
   if (rtarg && rtarg->SuperClassID() == REFANIM_SUPERCLASS_ID) {
-    auto* record = dynamic_cast<RefAnim*>(rtarg);
-    return OverrideFlagByte(record) != 0 ? TRUE : FALSE;
+    return OverrideFlagByte(static_cast<RefAnim*>(rtarg)) != 0 ? TRUE : FALSE;
   }
   return TRUE;
 }
@@ -267,7 +268,8 @@ int RefBase::FindRefAnimSlot(RefAnim* record) {
 
 RefBase* GetRefBaseFromAnim(Animatable* anim) {
   if (!anim) return nullptr;
-  return dynamic_cast<RefBase*>(GetAnimProperty(anim, APROP_REFBASE));
+  // Only a record answers the marker's id.
+  return static_cast<RefBase*>(GetAnimProperty(anim, APROP_REFBASE));
 }
 
 void* CreateRefBaseObject(BOOL loading) {

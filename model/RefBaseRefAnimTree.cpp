@@ -10,6 +10,7 @@
 #include "core/ReferenceTransfer.h"
 
 #include "CustAttrib.h"
+#include "core/AnimCasts.h"
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kTabItemString = 30;
 
-ReferenceTarget* AsTarget(Animatable* anim) { return anim ? dynamic_cast<ReferenceTarget*>(anim) : nullptr; }
+ReferenceTarget* AsTarget(Animatable* anim) { return AsRefTarget(anim); }
 
 }  // namespace
 

@@ -28,16 +28,13 @@
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
 #include "engine/VantorelHelper.h"
+#include "model/NodeRecordSceneEvents.h"
 #include "model/RefModifier.h"
 #include "refanim/RefAnim.h"
 
 namespace {
 
 constexpr int kTypeNameString = 15;
-// The host notification sent when a node reference is to be dropped.
-constexpr int kNotifyDropNodeRef = 0x49;
-const int kSceneEventCodes[] = {NOTIFY_FILE_PRE_OPEN, NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW,
-                                kNotifyDropNodeRef};
 // Base objects that answer this old-style interface make the node kind
 // REFNODE_KIND_INTERFACE.
 constexpr ULONG kKindInterfaceId = 0x10D0;
@@ -54,9 +51,7 @@ long long Address(const void* p) { return static_cast<long long>(reinterpret_cas
 
 // ------------------------------------------------------------ construction
 
-RefNode::RefNode(BOOL loading) : RefBase(loading) {
-  for (int code : kSceneEventCodes) RegisterNotification(&RefNode::OnSceneEvent, this, code);
-}
+RefNode::RefNode(BOOL loading) : RefBase(loading) { JoinSceneEvents(this); }
 
 RefNode::RefNode(INode* node, VantorelHelper* owner) : RefNode(node, owner, nullptr) {}
 
@@ -83,7 +78,7 @@ RefNode::RefNode(INode* node, VantorelHelper* owner, RefNode* previous) : RefNod
 }
 
 RefNode::~RefNode() {
-  for (int code : kSceneEventCodes) UnRegisterNotification(&RefNode::OnSceneEvent, this, code);
+  LeaveSceneEvents(this);
   DeleteAllRefsFromMe();
   FreeModifierRecords();
 }

@@ -19,6 +19,7 @@
 #include "Layer.h"
 #include "Mtl.h"
 #include "RotationValue.h"
+#include "model/NodeRecordSceneEvents.h"
 #include "model/RefBase.h"
 
 class Modifier;
@@ -248,8 +249,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   int GetNodeKind() const { return NodeKind; }
   INode* GetReplacedNode() const { return ReplacedNode; }
 
-  // Drops the node at reset, new scene, 0x49 and before a scene file opens.
+  // Drops the node at reset, new scene, 0x49 and before a scene file opens
+  // (reached through the node records' one registration, NodeRecordSceneEvents).
   static void OnSceneEvent(void* param, NotifyInfo* info);
+  SceneEventLink& GetSceneEventLink() { return sceneEventLink_; }
 
   // ---- Modifier stack (owned by the modifier-stack work) ----
  public:
@@ -468,6 +471,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   Tab<int> ExclListMiscLists;
   Tab<int> PendingExclListMiscLists;
   INode* ReplacedNode = nullptr;
+  SceneEventLink sceneEventLink_;
 };
 
 // The node record attached to anim, or null.

@@ -9,6 +9,7 @@
 #include "INode.h"
 #include "ParamBlock2.h"
 #include "ParticleFlow.h"
+#include "core/AnimCasts.h"
 #include "core/ClassTests.h"
 #include "refanim/SubAnimPaths.h"
 
@@ -75,7 +76,7 @@ bool IsNode(Animatable* a) { return a && a->SuperClassID() == BASENODE_CLASS_ID;
 
 bool HasCATControlInterface(Animatable* anim) { return anim->GetInterface(kCATControlInterface) != nullptr; }
 
-ReferenceMaker* AsMaker(Animatable* a) { return a ? dynamic_cast<ReferenceMaker*>(a) : nullptr; }
+ReferenceMaker* AsMaker(Animatable* a) { return AsRefMaker(a); }
 
 bool HoldsAnyReference(Animatable* anim) {
   ReferenceMaker* maker = AsMaker(anim);

@@ -18,6 +18,7 @@
 #include "MaxScript.h"
 #include "ParamBlock.h"
 #include "ParamBlock2.h"
+#include "core/AnimCasts.h"
 #include "core/AnimPropertyUtils.h"
 #include "core/ClassTests.h"
 #include "core/EmptyBaseObject.h"
@@ -49,8 +50,8 @@ constexpr Class_ID kSkippedDependentClass(0x55293BB4, 0x4AD13DAD);
 constexpr PartID kIgnoredPartAll = 0x80003FFF;
 constexpr PartID kIgnoredPartBits = 0x70;
 
-ReferenceTarget* AsTarget(Animatable* a) { return a ? dynamic_cast<ReferenceTarget*>(a) : nullptr; }
-ReferenceMaker* AsMaker(Animatable* a) { return a ? dynamic_cast<ReferenceMaker*>(a) : nullptr; }
+ReferenceTarget* AsTarget(Animatable* a) { return AsRefTarget(a); }
+ReferenceMaker* AsMaker(Animatable* a) { return AsRefMaker(a); }
 
 Control* AsControl(Animatable* a) {
   if (!a || !HasInterface1010(a)) return nullptr;

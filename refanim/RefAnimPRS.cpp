@@ -2,6 +2,7 @@
 
 #include "Control.h"
 #include "RefMessages.h"
+#include "core/AnimCasts.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 
@@ -85,7 +86,7 @@ void RefAnimPRS::Override(Animatable* root) {
   Tab<int> numbers;
   if (!GetAnimByPath(root, &found, nullptr, nullptr, nullptr, &numbers) || !found) return;
   if (found->ClassID() != PRS_CONTROL_CLASS_ID) return;
-  auto* foundTarget = dynamic_cast<ReferenceTarget*>(found);
+  auto* foundTarget = AsRefTarget(found);
   if (!foundTarget) return;
   if (foundTarget != recorded) {
     if (TestFlag(REFANIM_MODIFIED)) {

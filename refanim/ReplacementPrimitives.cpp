@@ -9,6 +9,7 @@
 
 #include "CustAttrib.h"
 #include "DependentIterator.h"
+#include "core/AnimCasts.h"
 #include "core/ReferenceTransfer.h"
 #include "refanim/RefAnim.h"
 
@@ -29,7 +30,7 @@ void NotifyReplaced(ReferenceTarget* target) {
   target->NotifyDependents(FOREVER, REFANIM_NOTIFY_PART_ID, REFMSG_CHANGE);
 }
 
-ReferenceTarget* AsTarget(Animatable* a) { return a ? dynamic_cast<ReferenceTarget*>(a) : nullptr; }
+ReferenceTarget* AsTarget(Animatable* a) { return AsRefTarget(a); }
 
 // Points every slot of maker that holds from and that maker lets go at to;
 // answers whether one moved. from is not deleted here.

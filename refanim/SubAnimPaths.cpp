@@ -6,6 +6,7 @@
 #include "INode.h"
 #include "ParamBlock.h"
 #include "ParamBlock2.h"
+#include "core/AnimCasts.h"
 #include "core/ClassTests.h"
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
@@ -58,7 +59,7 @@ bool Is(Animatable* a, SClass_ID sc, const Class_ID& cid) {
   return a && a->SuperClassID() == sc && a->ClassID() == cid;
 }
 
-ReferenceMaker* AsMaker(Animatable* a) { return a ? dynamic_cast<ReferenceMaker*>(a) : nullptr; }
+ReferenceMaker* AsMaker(Animatable* a) { return AsRefMaker(a); }
 
 Animatable* ReferenceAt(Animatable* anim, int i) {
   ReferenceMaker* maker = AsMaker(anim);
@@ -399,13 +400,14 @@ int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int nu
 }
 
 void GetRefAnimsOfAnim(Animatable* anim, Tab<RefAnim*>& out) {
-  auto* target = anim ? dynamic_cast<ReferenceTarget*>(anim) : nullptr;
+  ReferenceTarget* target = AsRefTarget(anim);
   if (!target) return;
   DependentIterator it(target);
   while (ReferenceMaker* maker = it.Next()) {
+    // Only records answer the records' superclass.
     if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
-    auto* record = dynamic_cast<RefAnim*>(maker);
-    if (record && record->GetAnim() == target) out.Append(record);
+    auto* record = static_cast<RefAnim*>(maker);
+    if (record->GetAnim() == target) out.Append(record);
   }
 }
 

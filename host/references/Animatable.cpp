@@ -61,6 +61,24 @@ BOOL AnimPropertyList::Remove(AnimProperty* prop) {
 }
 
 void AnimPropertyList::DeleteAll() {
+  const int count = Count();
+  if (count == 0) return;
+  // Most lists hold a few properties: their copy and the check for an
+  // entry seen before stay on the stack, since every animatable that dies
+  // runs this.
+  constexpr int kFewProperties = 16;
+  if (count <= kFewProperties) {
+    AnimProperty* entries[kFewProperties];
+    for (int i = 0; i < count; ++i) entries[i] = (*this)[i];
+    ZeroCount();
+    for (int i = 0; i < count; ++i) {
+      AnimProperty* p = entries[i];
+      bool seen = false;
+      for (int j = 0; j < i && !seen; ++j) seen = entries[j] == p;
+      if (p && !seen && !p->DontDelete()) delete p;
+    }
+    return;
+  }
   std::vector<AnimProperty*> entries(begin(), end());
   ZeroCount();
   std::unordered_set<AnimProperty*> seen;

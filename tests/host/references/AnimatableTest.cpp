@@ -66,6 +66,23 @@ TEST_F(AnimatableParts, PropertiesGoWithTheAnimatableUnlessTheyRefuse) {
   EXPECT_EQ(deletions, 2);
 }
 
+// A property listed more than once goes once with its animatable, in short
+// lists and long ones alike.
+TEST_F(AnimatableParts, PropertiesListedTwiceGoOnceWithTheAnimatable) {
+  for (int distinct : {3, 40}) {
+    deletions = 0;
+    TestRef* t = Make("T");
+    for (int i = 0; i < distinct; ++i) {
+      auto* prop = new Prop(0x8663dff4, false, &deletions);
+      t->aprops.Add(prop);
+      if (i % 2 == 0) t->aprops.Add(prop);
+    }
+    t->aprops.Add(nullptr);
+    t->DeleteMe();
+    EXPECT_EQ(deletions, distinct) << distinct;
+  }
+}
+
 TEST_F(AnimatableParts, RemovingAKeptPropertyDoesNotDeleteIt) {
   Prop marker(0x8663dfa6, true, &deletions);
   TestRef* t = Make("T");
