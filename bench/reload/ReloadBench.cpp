@@ -23,6 +23,7 @@
 // size so far divided by the node count (meaningful for the largest scene,
 // which runs last within a row).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -312,6 +313,37 @@ void BM_FirstLoad(benchmark::State& state) {
   host::ResetScene(false);
 }
 
+// (b') What the records weigh: the heap in use after the first load of the
+// reference minus the heap in use after the bare merge of the same file
+// (each into an emptied scene), per node; and the merged scene's own heap
+// per node beside it.
+void BM_RecordMemory(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  Master(nodes);
+  auto heapInUse = [] { return static_cast<double>(mallinfo2().uordblks); };
+  double empty = 0, bare = 0, loaded = 0;
+  for (auto _ : state) {
+    host::ResetScene(false);
+    host::ClearPendingNodeEvents();
+    empty = heapInUse();
+    host::MergeScene(Master(nodes));
+    host::ClearPendingNodeEvents();
+    bare = heapInUse();
+    host::ResetScene(false);
+    host::ClearPendingNodeEvents();
+    VantorelHelper* helper = ReferenceMaster(nodes);
+    host::ClearPendingNodeEvents();
+    loaded = heapInUse();
+    if (!helper || helper->NumRefNodes() != nodes) {
+      state.SkipWithError("the first load did not make a record per node");
+      break;
+    }
+  }
+  state.counters["SceneBytesPerNode"] = (bare - empty) / nodes;
+  state.counters["RecordBytesPerNode"] = (loaded - bare) / nodes;
+  host::ResetScene(false);
+}
+
 // (c) The reload with every edit of the user in place.
 void Reload(benchmark::State& state, bool paramsAndControllers) {
   const int nodes = static_cast<int>(state.range(0));
@@ -377,15 +409,102 @@ void BM_ReloadOnOpen(benchmark::State& state) {
   host::ResetScene(false);
 }
 
+// A scene path of this run (one per size and purpose).
+WStr ScenePath(const char* purpose, int nodes) {
+  return WStr::FromUTF8((TempDir() / (std::string(purpose) + "-" + std::to_string(nodes) + ".max")).string());
+}
+
+// The scene of a save or open row: the bare merge of the master (bare), or
+// the edited reference kept in the scene file with its records (PersistRef,
+// ReloadIfChanged).
+bool BuildSaveScene(benchmark::State& state, int nodes, bool withRecords) {
+  host::ResetScene(false);
+  if (!withRecords) {
+    host::MergeScene(Master(nodes));
+    host::ClearPendingNodeEvents();
+    return true;
+  }
+  VantorelHelper* helper = ReferenceMaster(nodes);
+  if (!helper) {
+    state.SkipWithError("the reference did not load");
+    return false;
+  }
+  // Kept in the scene and reloaded only when its file changed: the open
+  // reads the records back and leaves the content as saved (a reload on
+  // open is the reload's cost, measured above).
+  helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, TRUE);
+  helper->GetPBlock()->SetValue(VH_RELOAD_IF_CHANGED, 0, TRUE);
+  EditReferencedContent(nodes, false);
+  host::ClearPendingNodeEvents();
+  return true;
+}
+
+// (e) Saving the scene: bare (the merged master) or with the persisted
+// reference's records.
+void SaveRow(benchmark::State& state, bool withRecords) {
+  const int nodes = static_cast<int>(state.range(0));
+  Master(nodes);
+  if (!BuildSaveScene(state, nodes, withRecords)) return;
+  const WStr scene = ScenePath(withRecords ? "save-records" : "save-bare", nodes);
+  for (auto _ : state) {
+    host::SaveScene(scene);
+    state.PauseTiming();
+    host::ClearPendingNodeEvents();
+    state.ResumeTiming();
+  }
+  Report(state, nodes);
+  std::error_code ec;
+  state.counters["FileBytesPerNode"] =
+      static_cast<double>(std::filesystem::file_size(std::filesystem::path(scene.ToUTF8()), ec)) / nodes;
+  host::ResetScene(false);
+}
+
+// (f) Opening that scene again; with records, every edit is checked after
+// each open.
+void OpenRow(benchmark::State& state, bool withRecords) {
+  const int nodes = static_cast<int>(state.range(0));
+  Master(nodes);
+  if (!BuildSaveScene(state, nodes, withRecords)) return;
+  const WStr scene = ScenePath(withRecords ? "open-records" : "open-bare", nodes);
+  host::SaveScene(scene);
+  for (auto _ : state) {
+    host::OpenScene(scene);
+    state.PauseTiming();
+    std::string fault;
+    if (withRecords) {
+      VantorelHelper* opened = SceneHelper();
+      fault = opened ? CheckEdits(opened, nodes, false) : "the open scene has no reference";
+    }
+    host::ClearPendingNodeEvents();
+    state.ResumeTiming();
+    if (!fault.empty()) {
+      state.SkipWithError(fault.c_str());
+      break;
+    }
+  }
+  Report(state, nodes);
+  host::ResetScene(false);
+}
+
+void BM_BareSave(benchmark::State& state) { SaveRow(state, false); }
+void BM_SaveWithRecords(benchmark::State& state) { SaveRow(state, true); }
+void BM_BareOpen(benchmark::State& state) { OpenRow(state, false); }
+void BM_OpenWithRecords(benchmark::State& state) { OpenRow(state, true); }
+
 void BM_Reload(benchmark::State& state) { Reload(state, false); }
 void BM_ReloadWithParamsAndControllers(benchmark::State& state) { Reload(state, true); }
 
 BENCHMARK(BM_BareMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostDeleteAndMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordMemory)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reload)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadWithParamsAndControllers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadOnOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithRecords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareOpen)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWithRecords)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
