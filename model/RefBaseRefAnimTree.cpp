@@ -13,6 +13,7 @@
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
+#include "core/SharedStrings.h"
 #include "core/StringLoader.h"
 #include "model/RefBase.h"
 #include "refanim/KindClassifier.h"
@@ -224,9 +225,11 @@ RefAnim* RefBase::CreateRefAnim(int kind, Animatable* anim, const RefPathNames& 
   if (!record) return nullptr;
   record->SetOwner(this);
   record->SetFlags(initialFlags);
-  StringTab* path = CopyStringTab(names);
-  record->SetPath(*path);  // the record takes the strings over
-  delete path;
+  // The record keeps the shared copy of each name, not a string of its own.
+  Tab<WStr*> path;
+  path.Resize(names.Count());
+  for (WStr* name : names) path.Append(name ? SharedString(*name) : nullptr);
+  record->SetPath(path);
   record->SetPathByNumber(numbers, TRUE);
   record->SetReplaceAlways((kind & REFANIM_KIND_F_REPLACE_ALWAYS) ? 1 : 0);
   const MCHAR* failure = nullptr;

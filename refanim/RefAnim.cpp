@@ -7,6 +7,7 @@
 #include "core/FlagRestore.h"
 #include "core/InterfaceDescriptors.h"
 #include "core/OperationState.h"
+#include "core/SharedStrings.h"
 #include "core/StringLoader.h"
 #include "core/StringTabUtils.h"
 #include "model/RefBase.h"
@@ -41,13 +42,9 @@ RefAnim::~RefAnim() {
   ClearPath();
 }
 
-void RefAnim::ClearPath() {
-  for (int i = 0; i < path_.Count(); ++i) {
-    delete path_[i];
-    path_[i] = nullptr;
-  }
-  path_.ZeroCount();
-}
+// The path's items are shared copies (core/SharedStrings.h): emptying the
+// path frees nothing.
+void RefAnim::ClearPath() { path_.ZeroCount(); }
 
 FPInterface* RefAnim::GetInterface(Interface_ID id) {
   if (id == REFANIM_INTERFACE_ID) return static_cast<RefAnimInterface*>(this);
@@ -100,7 +97,7 @@ IOResult RefAnim::Load(ILoad* iload) {
       case REFANIM_CHUNK_PATH_ITEM: {
         WStr item;
         res = iload->ReadWStringChunk(item);
-        if (res == IO_OK) path_.Append(new WStr(item));
+        if (res == IO_OK) path_.Append(SharedString(item));
         break;
       }
       case REFANIM_CHUNK_NUMBER_COUNT:
@@ -151,10 +148,7 @@ void RefAnim::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& re
   auto* src = dynamic_cast<RefAnim*>(from);
   auto* dst = dynamic_cast<RefAnim*>(to);
   if (!src || !dst) return;
-  dst->ClearPath();
-  StringTab* copy = CopyStringTab(src->path_);
-  for (int i = 0; i < copy->Count(); ++i) dst->path_.Append((*copy)[i]);
-  delete copy;
+  dst->path_ = src->path_;  // shared items
   dst->pathByNumber_ = src->pathByNumber_;
   dst->flags_ = src->flags_;
   ReferenceTarget* anim = src->anim_;
@@ -174,10 +168,13 @@ void RefAnim::SetAnim(ReferenceTarget* anim) {
 ReferenceTarget* RefAnim::GetAnim() { return anim_; }
 
 void RefAnim::SetPath(Tab<WStr*> path) {
-  // The old strings are the record's; any the new table does not hold go.
-  for (int i = 0; i < path_.Count(); ++i) {
-    WStr* old = path_[i];
-    if (old && std::find(path.begin(), path.end(), old) == path.end()) delete old;
+  // The strings handed over are taken in as shared copies and freed; items
+  // that already are shared copies (a table from GetPath) stay as they are.
+  for (WStr*& item : path) {
+    if (!item || IsSharedString(item)) continue;
+    WStr* shared = SharedString(*item);
+    delete item;
+    item = shared;
   }
   path_ = path;
 }
@@ -253,10 +250,9 @@ int RefAnim::GetPathSize() { return path_.Count(); }
 
 void RefAnim::SetPathSize(int size) {
   if (size < 0) return;
-  for (int i = path_.Count() - 1; i >= size; --i) delete path_[i];
   int old = path_.Count();
   path_.SetCount(size);
-  for (int i = old; i < size; ++i) path_[i] = new WStr;
+  for (int i = old; i < size; ++i) path_[i] = SharedString(WStr());
   pathByNumber_.SetCount(size);  // new numbers are 0
 }
 
@@ -268,11 +264,9 @@ WStr RefAnim::GetPathItem(int index) {
 
 void RefAnim::SetPathItem(int index, const WStr& item) {
   if (index >= path_.Count()) return;
-  WStr*& slot = path_[index];
-  if (slot)
-    *slot = item;
-  else
-    slot = new WStr(item);
+  // Another name is another shared copy: records that share the old one
+  // keep it.
+  path_[index] = SharedString(item);
 }
 
 int RefAnim::GetPathByNumberItem(int index) {

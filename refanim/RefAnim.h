@@ -76,7 +76,8 @@ constexpr PartID REFANIM_NOTIFY_PART_ID = 0x800037FF;
 class RefAnim : public ReferenceTarget, public RefAnimInterface {
  public:
   RefAnim();
-  // Deletes all references from the record, then its path strings.
+  // Deletes all references from the record. The path's items are shared
+  // copies of their text (one per distinct name for all records).
   ~RefAnim() override;
 
   // ---- ReferenceTarget / Animatable ----
@@ -110,9 +111,11 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // OverrideLocDep(anim) first, then reference 0 becomes anim; last op 124.
   virtual void SetAnim(ReferenceTarget* anim);
   virtual ReferenceTarget* GetAnim();
-  // Takes the strings over.
+  // Takes the strings over: each is replaced by the shared copy of its text
+  // and freed (items that already are shared copies stay).
   virtual void SetPath(Tab<WStr*> path);
-  // A copy of the table; the strings stay the record's.
+  // A copy of the table; the strings are shared copies, never to be changed
+  // or freed by the caller.
   virtual Tab<WStr*> GetPath();
   virtual void SetPathByNumber(Tab<int> numbers, BOOL undoable);
   virtual Tab<int> GetPathByNumber();

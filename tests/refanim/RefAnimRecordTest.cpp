@@ -243,6 +243,42 @@ TEST_F(RefAnimRecordTest, PublishedFunctionsReadAndWriteThePath) {
   EXPECT_EQ(Call(record, 6, nullptr, result), FPS_NO_SUCH_FUNCTION);
 }
 
+// Records of one scene keep one copy of each path name between them: a
+// name costs a pointer per record, and renaming one record's item leaves
+// the others' as they were.
+TEST_F(RefAnimRecordTest, RecordsShareTheirPathNamesAndRenameTheirOwnItem) {
+  RefAnim* a = NewRecord();
+  RefAnim* b = NewRecord();
+  SetRecordPath(a, {L"Transform", L"Position"}, {3, 1});
+  SetRecordPath(b, {L"Transform", L"Rotation"}, {3, 2});
+  EXPECT_EQ(a->GetPath()[0], b->GetPath()[0]);
+  EXPECT_NE(a->GetPath()[1], b->GetPath()[1]);
+
+  a->SetPathItem(0, WStr(L"Moved"));
+  EXPECT_EQ(Items(a), (std::vector<WStr>{L"Moved", L"Position"}));
+  EXPECT_EQ(Items(b), (std::vector<WStr>{L"Transform", L"Rotation"}));
+
+  // A table from GetPath handed back keeps its items; a grown path gets
+  // empty items.
+  b->SetPath(b->GetPath());
+  EXPECT_EQ(Items(b), (std::vector<WStr>{L"Transform", L"Rotation"}));
+  b->SetPathSize(3);
+  EXPECT_EQ(Items(b), (std::vector<WStr>{L"Transform", L"Rotation", L""}));
+
+  // A clone and a record read back from its chunks share them too.
+  RemapDir remap;
+  auto* copy = Keep(static_cast<RefAnim*>(a->Clone(remap)));
+  EXPECT_EQ(copy->GetPath()[1], a->GetPath()[1]);
+  host::ChunkWriter out;
+  ASSERT_EQ(a->Save(&out), IO_OK);
+  std::vector<std::uint8_t> bytes = out.Bytes();
+  host::ChunkReader in(bytes.data(), 0, bytes.size());
+  RefAnim* read = NewRecord();
+  ASSERT_EQ(read->Load(&in), IO_OK);
+  EXPECT_EQ(Items(read), Items(a));
+  EXPECT_EQ(read->GetPath()[0], a->GetPath()[0]);
+}
+
 TEST_F(RefAnimRecordTest, NegativeIndexRaisesTheTableErrorAndChangesNothing) {
   RefAnim* record = NewRecord();
   SetRecordPath(record, {L"TM"}, {3});
