@@ -196,8 +196,7 @@ IOResult CATLayerRoot::Load(ILoad* iload) {
     IOResult r = IO_OK;
     if (iload->CurChunkID() == kLayerCountChunk) {
       int n = 0;
-      r = host::ReadValue(iload, n);
-      if (r == IO_OK && (n < 0 || n > kMaxLayers)) r = IO_ERROR;
+      r = host::ReadCount(iload, kMaxLayers, n);
       if (r == IO_OK) ResizeSlots(static_cast<size_t>(n));
     }
     iload->CloseChunk();

@@ -166,8 +166,7 @@ IOResult CATMotionBranch::Load(ILoad* iload) {
       r = iload->ReadWStringChunk(name_);
     } else if (iload->CurChunkID() == kChildCountChunk) {
       int n = 0;
-      r = host::ReadValue(iload, n);
-      if (r == IO_OK && (n < 0 || n > kMaxChildren)) r = IO_ERROR;
+      r = host::ReadCount(iload, kMaxChildren, n);
       if (r == IO_OK) ResizeChildren(static_cast<size_t>(n));
     }
     iload->CloseChunk();

@@ -76,8 +76,7 @@ class CATRefList : public Base {
       IOResult r = IO_OK;
       if (iload->CurChunkID() == kCountChunk) {
         int n = 0;
-        r = host::ReadValue(iload, n);
-        if (r == IO_OK && (n < 0 || n > kMaxEntries)) r = IO_ERROR;
+        r = host::ReadCount(iload, kMaxEntries, n);
         if (r == IO_OK) entries_.resize(static_cast<size_t>(n), nullptr);
       }
       iload->CloseChunk();

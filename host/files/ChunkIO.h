@@ -37,4 +37,15 @@ IOResult ReadValue(ILoad* iload, T& v) {
   return res;
 }
 
+// Reads a count from the open chunk: IO_ERROR (and n untouched) when the
+// chunk is short or the count lies outside 0..maxCount, so a damaged file
+// can never make a table grow without bound.
+inline IOResult ReadCount(ILoad* iload, int maxCount, int& n) {
+  int value = 0;
+  IOResult r = ReadValue(iload, value);
+  if (r != IO_OK || value < 0 || value > maxCount) return IO_ERROR;
+  n = value;
+  return IO_OK;
+}
+
 }  // namespace host

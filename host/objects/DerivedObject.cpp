@@ -279,8 +279,7 @@ class DerivedObj : public IDerivedObject {
       IOResult r = IO_OK;
       if (iload->CurChunkID() == kCountChunk) {
         int n = 0;
-        r = host::ReadValue(iload, n);
-        if (r == IO_OK && (n < 0 || n > kMaxModifiers)) r = IO_ERROR;
+        r = host::ReadCount(iload, kMaxModifiers, n);
         if (r == IO_OK) apps_.assign(static_cast<size_t>(n), nullptr);
       }
       iload->CloseChunk();

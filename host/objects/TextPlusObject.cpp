@@ -144,8 +144,7 @@ IOResult TextPlusElements::Load(ILoad* iload) {
     IOResult r = IO_OK;
     if (iload->CurChunkID() == kCountChunk) {
       int n = 0;
-      r = host::ReadValue(iload, n);
-      if (r == IO_OK && (n < 0 || n > kMaxElements)) r = IO_ERROR;
+      r = host::ReadCount(iload, kMaxElements, n);
       if (r == IO_OK) nodes_.assign(static_cast<size_t>(n), nullptr);
     }
     iload->CloseChunk();
