@@ -27,7 +27,9 @@
 // reload for each set of edits, the open of a saved scene that loads its
 // reference again, and save and open of a scene whose reference keeps its
 // records in the file (PersistRef) next to the bare save and open of the
-// same nodes with the same edits. After each reload or open the run checks
+// same nodes with the same edits; the open with records twice: reloading
+// on open (the helper's default) and reloading only when the file changed
+// (it did not), which is the open alone. After each reload or open the run checks
 // every node: every edit in place, no node missing or doubled, one record a
 // node, and the file's own values (position, height, ...) on what the user
 // did not edit; a fault fails the run, so a fast wrong reload cannot pass.
@@ -225,11 +227,19 @@ std::unordered_map<std::wstring, std::vector<INode*>> NodesByName() {
   return byName;
 }
 
-VantorelHelper* ReferenceMaster(int nodes, bool persist = false) {
+// How a reference that keeps its records in the scene file is reloaded
+// when the scene is opened: always (the helper's default) or only when its
+// file changed since the save.
+enum class OnOpen { kReloadAlways, kReloadIfChanged };
+
+// persist: the reference keeps its records in the scene file; onOpen is set
+// through the helper's own parameter, as the user's switch does.
+VantorelHelper* ReferenceMaster(int nodes, bool persist = false, OnOpen onOpen = OnOpen::kReloadAlways) {
   INode* node = AddVantorel(Master(nodes), WStr(), TRUE, TRUE, FALSE, FALSE);
   auto* helper = node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
   if (!helper) throw std::runtime_error("the reference did not load");
   if (persist) helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, TRUE);
+  if (onOpen == OnOpen::kReloadIfChanged) helper->GetPBlock()->SetValue(VH_RELOAD_IF_CHANGED, 0, TRUE);
   return helper;
 }
 
@@ -419,14 +429,17 @@ Steps ReloadOnOpen(int nodes) {
 
 // (e) Save and open of a scene of the master's nodes with five edits on a
 // tenth of them: bare (merged, no reference) or through a reference that
-// keeps its records in the scene file.
+// keeps its records in the scene file. By default such a reference is
+// reloaded on every open; set to reload only when its file changed (the
+// master does not change here), the open reads the records and nothing
+// more, which measures the open apart from the reload.
 constexpr EditSet kSavedEdits = EditSet::kTenthFiveEdits;
 
-void PrepareSavedScene(int nodes, bool withRecords) {
+void PrepareSavedScene(int nodes, bool withRecords, OnOpen onOpen = OnOpen::kReloadAlways) {
   const WStr& path = Master(nodes);
   host::ResetScene(false);
   if (withRecords)
-    ReferenceMaster(nodes, true);
+    ReferenceMaster(nodes, true, onOpen);
   else
     host::MergeScene(path);
   EditNodes(nodes, kSavedEdits);
@@ -448,10 +461,13 @@ Prepare Save(bool withRecords) {
   };
 }
 
-Prepare Open(bool withRecords) {
-  return [withRecords](int nodes) -> Steps {
-    PrepareSavedScene(nodes, withRecords);
-    const WStr scene = TempFile(withRecords ? "opened-records" : "opened-bare", nodes);
+Prepare Open(bool withRecords, OnOpen onOpen = OnOpen::kReloadAlways) {
+  return [withRecords, onOpen](int nodes) -> Steps {
+    PrepareSavedScene(nodes, withRecords, onOpen);
+    const WStr scene = TempFile(!withRecords                          ? "opened-bare"
+                                : onOpen == OnOpen::kReloadIfChanged ? "opened-records-if-changed"
+                                                                     : "opened-records",
+                                nodes);
     host::SaveScene(scene);
     return {nullptr, [scene] { host::OpenScene(scene); },
             [nodes, withRecords] { return CheckSavedScene(nodes, withRecords); }};
@@ -478,6 +494,7 @@ const std::vector<Row>& Rows() {
       {"BM_SaveWithRecords", Save(true)},
       {"BM_OpenBare", Open(false)},
       {"BM_OpenWithRecords", Open(true)},
+      {"BM_OpenWithRecordsReloadIfChanged", Open(true, OnOpen::kReloadIfChanged)},
   };
   return rows;
 }
