@@ -174,10 +174,14 @@ void RefNode::ApplyNamePrefix(WStr prefix) {
 }
 
 BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
-  if (IsPersistRef()) return TRUE;
+  // Outside those operations every reference is real whatever the helper
+  // keeps; the phase is asked first as it is the cheaper question (the
+  // host asks this for every slot of every record while it loads, deletes
+  // and checks a scene).
   const int phase = GetOperationPhase();
   if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING && phase != VT_PHASE_DUPLICATE)
     return TRUE;
+  if (IsPersistRef()) return TRUE;
   if (!rtarg) return TRUE;
   if (rtarg == Target) return FALSE;
   if ((rtarg == Material && IsOverridden(REFNODE_OVR_MATERIAL)) || rtarg == Parent || rtarg == Layer) return TRUE;

@@ -45,6 +45,7 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
   out.clear();
   if (n % 2 != 0) return false;
   std::size_t units = n / 2;
+  out.reserve(units);
   for (std::size_t i = 0; i < units; ++i) {
     std::uint32_t u = GetU16(p + 2 * i);
     if (u == 0) break;
@@ -303,11 +304,14 @@ IOResult ChunkReader::ReadWStringChunk(MCHAR*& buf) {
 }
 
 IOResult ChunkReader::ReadWStringChunk(WStr& str) {
-  MCHAR* buf = nullptr;
-  IOResult r = ReadWStringChunk(buf);
-  if (r != IO_OK) return r;
-  str = WStr(std::wstring(buf));
-  wstrings_.pop_back();
+  // Decoded straight into the caller's string: no buffer of the reader's
+  // own to keep alive, so no copy.
+  std::wstring s;
+  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  if (open_.size() <= floor || open_.back().container) return IO_ERROR;
+  if (!DecodeUTF16(data_ + pos_, open_.back().end - pos_, s)) return IO_ERROR;
+  pos_ = open_.back().end;
+  str = WStr(std::move(s));
   return IO_OK;
 }
 

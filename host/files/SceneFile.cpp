@@ -25,6 +25,7 @@
 #include "SceneFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <queue>
@@ -667,14 +668,54 @@ void SceneBuilder::Stage() {
   RefuseCycles();
 }
 
+// The staged objects' places by address, in one table (open addressing):
+// a file of many objects would otherwise make an allocation per object.
+class StagedIndex {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  explicit StagedIndex(const std::vector<ReferenceTarget*>& objects) {
+    std::size_t size = 16;
+    shift_ = 64 - 4;
+    while (size < 2 * objects.size()) {
+      size *= 2;
+      --shift_;
+    }
+    mask_ = size - 1;
+    slots_.assign(size, Slot{nullptr, kNone});
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      std::size_t at = Home(objects[i]);
+      while (slots_[at].object && slots_[at].object != objects[i]) at = (at + 1) & mask_;
+      if (!slots_[at].object) slots_[at] = Slot{objects[i], i};  // the first place of an object counts
+    }
+  }
+  std::size_t Find(const ReferenceTarget* t) const {
+    for (std::size_t at = Home(t);; at = (at + 1) & mask_) {
+      if (slots_[at].object == t) return slots_[at].index;
+      if (!slots_[at].object) return kNone;
+    }
+  }
+
+ private:
+  struct Slot {
+    const ReferenceTarget* object;
+    std::size_t index;
+  };
+  std::size_t Home(const ReferenceTarget* t) const {
+    // Multiplicative hashing: the product's top bits pick the place.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  unsigned shift_ = 0;
+};
+
 // A cycle through real references has no end to evaluate or to walk:
 // the object would stand below itself. Depth-first over the staged
 // objects, without recursion (a file's chains can be long).
 void SceneBuilder::RefuseCycles() const {
   const std::size_t n = objects_.size();
-  std::unordered_map<ReferenceTarget*, std::size_t> indexOf;
-  indexOf.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) indexOf.emplace(objects_[i], i);
+  const StagedIndex indexOf(objects_);
   enum : char { kNew, kOnPath, kDone };
   std::vector<char> state(n, kNew);
   struct Step {
@@ -696,9 +737,8 @@ void SceneBuilder::RefuseCycles() const {
       }
       ReferenceTarget* t = maker->GetReference(step.slot++);
       if (!t || !maker->IsRealDependency(t)) continue;
-      auto found = indexOf.find(t);
-      if (found == indexOf.end()) continue;  // a scene-wide object: not of the file
-      std::size_t next = found->second;
+      const std::size_t next = indexOf.Find(t);
+      if (next == StagedIndex::kNone) continue;  // a scene-wide object: not of the file
       if (state[next] == kOnPath) {
         WStr reason;
         reason.printf(L"the \"%ls\" object (number %zu) is part of a reference cycle (it refers to itself through its "
@@ -719,19 +759,31 @@ void SceneBuilder::RefuseCycles() const {
 // by file order.
 std::vector<int> SceneBuilder::RestoreOrder() const {
   const int n = static_cast<int>(f_.objects.size());
-  std::vector<std::vector<int>> next(static_cast<std::size_t>(n));
+  // The edges in one table, by the object that goes first: those of v are
+  // next[first[v] .. first[v + 1]) (two passes over the file's lists: count,
+  // then fill), in place of a list per object.
   std::vector<int> pending(static_cast<std::size_t>(n), 0);
-  auto edge = [&](int before, int after) {
-    if (before == after) return;
-    next[static_cast<std::size_t>(before)].push_back(after);
-    ++pending[static_cast<std::size_t>(after)];
+  std::vector<std::size_t> first(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<int> next;
+  auto forEachEdge = [&](auto&& edge) {
+    for (int m = 0; m < n; ++m)
+      for (int t : f_.objects[static_cast<std::size_t>(m)].refs)
+        if (t >= 0 && t != m) edge(t, m);
+    for (int t = 0; t < n; ++t) {
+      const auto& deps = f_.objects[static_cast<std::size_t>(t)].dependents;  // newest first
+      for (std::size_t j = 1; j < deps.size(); ++j)
+        if (deps[j] != deps[j - 1]) edge(deps[j], deps[j - 1]);
+    }
   };
-  for (int m = 0; m < n; ++m)
-    for (int t : f_.objects[static_cast<std::size_t>(m)].refs)
-      if (t >= 0) edge(t, m);
-  for (int t = 0; t < n; ++t) {
-    const auto& deps = f_.objects[static_cast<std::size_t>(t)].dependents;  // newest first
-    for (std::size_t j = 1; j < deps.size(); ++j) edge(deps[j], deps[j - 1]);
+  forEachEdge([&](int before, int after) {
+    ++first[static_cast<std::size_t>(before) + 1];
+    ++pending[static_cast<std::size_t>(after)];
+  });
+  for (std::size_t v = 0; v < static_cast<std::size_t>(n); ++v) first[v + 1] += first[v];
+  next.resize(first[static_cast<std::size_t>(n)]);
+  {
+    std::vector<std::size_t> fill(first.begin(), first.end() - 1);
+    forEachEdge([&](int before, int after) { next[fill[static_cast<std::size_t>(before)]++] = after; });
   }
   std::priority_queue<int, std::vector<int>, std::greater<int>> ready;
   for (int i = 0; i < n; ++i)
@@ -752,8 +804,9 @@ std::vector<int> SceneBuilder::RestoreOrder() const {
     }
     done[static_cast<std::size_t>(v)] = 1;
     order.push_back(v);
-    for (int w : next[static_cast<std::size_t>(v)])
-      if (--pending[static_cast<std::size_t>(w)] == 0 && !done[static_cast<std::size_t>(w)]) ready.push(w);
+    for (std::size_t k = first[static_cast<std::size_t>(v)]; k < first[static_cast<std::size_t>(v) + 1]; ++k)
+      if (const int w = next[k]; --pending[static_cast<std::size_t>(w)] == 0 && !done[static_cast<std::size_t>(w)])
+        ready.push(w);
   }
   return order;
 }
