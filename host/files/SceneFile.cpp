@@ -813,14 +813,17 @@ std::vector<int> SceneBuilder::RestoreOrder() const {
 
 void SceneBuilder::Release() {
   released_ = true;
-  std::vector<ReferenceTarget*> alive;
-  for (AnimHandle h : handles_)
-    if (auto* t = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(h))) {
-      t->ReleaseFromScene();
-      alive.push_back(t);
-    }
-  for (AnimHandle h : handles_)
-    if (auto* t = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(h))) t->MaybeAutoDelete();
+  // A staged object is still there when its handle still leads to it (a
+  // handle is never given to another object); releasing one may delete
+  // others, so each is looked up again before it is asked.
+  auto live = [this](std::size_t i) -> ReferenceTarget* {
+    ReferenceTarget* t = objects_[i];
+    return Animatable::GetAnimByHandle(handles_[i]) == static_cast<Animatable*>(t) ? t : nullptr;
+  };
+  for (std::size_t i = 0; i < handles_.size(); ++i)
+    if (ReferenceTarget* t = live(i)) t->ReleaseFromScene();
+  for (std::size_t i = 0; i < handles_.size(); ++i)
+    if (ReferenceTarget* t = live(i)) t->MaybeAutoDelete();
 }
 
 void SceneBuilder::Discard() {
