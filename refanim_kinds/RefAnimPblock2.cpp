@@ -178,9 +178,12 @@ void RefAnimPblock2::RefreshParamSnapshots(IParamBlock2* block) {
   tabSizes_.assign(static_cast<size_t>(n), 0);
   refSnapshots_.resize(static_cast<size_t>(n));
   bool anyList = false;
+  ParamBlockDesc2* desc = block->GetDesc();
   for (int i = 0; i < n; ++i) {
-    ParamID id = block->IndextoID(i);
-    int type = block->GetParameterType(id);
+    // The definition by its place: no search by id per parameter.
+    const ParamDef& def = desc->GetParamDefByIndex(i);
+    const ParamID id = def.ID;
+    const int type = def.type;
     bool tab = (type & TYPE_TAB) != 0;
     int count = tab ? block->Count(id) : 1;
     tabSizes_[static_cast<size_t>(i)] = tab ? count : 0;
@@ -189,7 +192,7 @@ void RefAnimPblock2::RefreshParamSnapshots(IParamBlock2* block) {
     if (!IsRefParamType(base) || base == TYPE_PBLOCK2) continue;
     auto list = std::make_unique<std::vector<ReferenceTarget*>>();
     for (int k = 0; k < count; ++k) list->push_back(RefValue(block, id, k));
-    if (block->GetParamDef(id).flags & kOwnersRefFlag) watchOwnerRefs_ = 1;
+    if (def.flags & kOwnersRefFlag) watchOwnerRefs_ = 1;
     refSnapshots_[static_cast<size_t>(i)] = std::move(list);
     anyList = true;
   }

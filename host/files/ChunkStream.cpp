@@ -45,21 +45,24 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
   out.clear();
   if (n % 2 != 0) return false;
   std::size_t units = n / 2;
-  out.reserve(units);
+  // Written in place (at most one character per unit), then cut to length.
+  out.resize(units);
+  std::size_t length = 0;
   for (std::size_t i = 0; i < units; ++i) {
     std::uint32_t u = GetU16(p + 2 * i);
     if (u == 0) break;
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
       std::uint32_t lo = GetU16(p + 2 * (i + 1));
       if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00)));
+        out[length++] = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         ++i;
         continue;
       }
     }
     if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // a lone surrogate
-    out.push_back(static_cast<wchar_t>(u));
+    out[length++] = static_cast<wchar_t>(u);
   }
+  out.resize(length);
   return true;
 }
 

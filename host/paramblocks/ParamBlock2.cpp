@@ -793,7 +793,8 @@ ReferenceMaker* IParamBlock2::GetOwner() {
 }
 
 ParamType2 IParamBlock2::GetParameterType(ParamID id) {
-  return IDtoIndex(id) >= 0 ? GetParamDef(id).type : static_cast<ParamType2>(-1);
+  const int i = IDtoIndex(id);  // one search of the definitions, not two
+  return i >= 0 ? desc_->GetParamDefByIndex(i).type : static_cast<ParamType2>(-1);
 }
 
 ParamDef& IParamBlock2::GetParamDef(ParamID id) { return desc_ ? desc_->GetParamDef(id) : EmptyDef(); }
