@@ -586,7 +586,9 @@ void SceneBuilder::Stage() {
     const FileClass& c = f_.classes[static_cast<std::size_t>(f_.objects[i].classIndex)];
     void* made = c.entry->desc->Create(TRUE);
     auto* anim = static_cast<Animatable*>(made);
-    auto* t = dynamic_cast<ReferenceTarget*>(anim);
+    // Every reference target answers so (the class check below then tells
+    // whether it is the class the file names).
+    auto* t = anim && anim->IsRefTarget() ? static_cast<ReferenceTarget*>(anim) : nullptr;
     if (!t) {
       if (anim) anim->DeleteThis();
       Fail(WStr(L"the class \"") + c.name + L"\" did not make an object that can be loaded");
@@ -718,19 +720,21 @@ void SceneBuilder::RefuseCycles() const {
   const StagedIndex indexOf(objects_);
   enum : char { kNew, kOnPath, kDone };
   std::vector<char> state(n, kNew);
+  // A step's slot count is asked once (the check changes no slot).
   struct Step {
     std::size_t object;
     int slot;
+    int slots;
   };
   std::vector<Step> path;
   for (std::size_t start = 0; start < n; ++start) {
     if (state[start] != kNew) continue;
-    path.push_back({start, 0});
+    path.push_back({start, 0, objects_[start]->NumRefs()});
     state[start] = kOnPath;
     while (!path.empty()) {
       Step& step = path.back();
       ReferenceTarget* maker = objects_[step.object];
-      if (step.slot >= maker->NumRefs()) {
+      if (step.slot >= step.slots) {
         state[step.object] = kDone;
         path.pop_back();
         continue;
@@ -748,7 +752,7 @@ void SceneBuilder::RefuseCycles() const {
       }
       if (state[next] == kNew) {
         state[next] = kOnPath;
-        path.push_back({next, 0});
+        path.push_back({next, 0, objects_[next]->NumRefs()});
       }
     }
   }
