@@ -28,6 +28,10 @@ constexpr ULONG kChunkMaxLength = 0x7fffffffu;
 // Little-endian encoding helpers for the host's own fields.
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v);
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v);
+// Stores v at p[0, 4).
+inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 std::uint16_t GetU16(const std::uint8_t* p);
 std::uint32_t GetU32(const std::uint8_t* p);
 // A wide string as UTF-16LE code units with a terminating zero unit.
@@ -97,6 +101,7 @@ class HOST_API ChunkWriter : public ISave {
   WStr error_;
   WStr fileName_;
   std::function<int(void*)> refIds_;
+  std::vector<std::uint8_t> stringBytes_;  // WriteWString's encoding, reused
 };
 
 class HOST_API ChunkReader : public ILoad {
