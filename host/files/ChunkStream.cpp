@@ -85,17 +85,11 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
 
 // ---------------------------------------------------------------- writer
 
-void ChunkWriter::Append(const void* buf, std::size_t n) {
+void ChunkWriter::AppendAcrossBlocks(const void* buf, std::size_t n) {
   flatStale_ = true;
   const auto* p = static_cast<const std::uint8_t*>(buf);
-  std::size_t at = size_ % kBlockSize;
-  if (at != 0 && n <= kBlockSize - at) {  // the usual case: the open block has room
-    std::memcpy(blocks_.back().get() + at, p, n);
-    size_ += n;
-    return;
-  }
   while (n > 0) {
-    at = size_ % kBlockSize;
+    std::size_t at = size_ % kBlockSize;
     if (at == 0 && size_ / kBlockSize == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize));
     std::size_t take = std::min(n, kBlockSize - at);
     std::memcpy(blocks_[size_ / kBlockSize].get() + at, p, take);
@@ -123,28 +117,23 @@ void ChunkWriter::WriteTo(std::ostream& out) const {
 
 void ChunkWriter::OverwriteU32(std::size_t pos, std::uint32_t v) {
   if (pos > size_ || size_ - pos < 4) return;
-  flatStale_ = true;
-  const std::size_t at = pos % kBlockSize;
-  if (at <= kBlockSize - 4) {
-    std::uint8_t* p = blocks_[pos / kBlockSize].get() + at;
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    return;
-  }
-  for (int i = 0; i < 4; ++i) At(pos + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+  PatchU32(pos, v);
 }
 
-void ChunkWriter::Fail(const WStr& text) {
+void ChunkWriter::Fail(const MCHAR* text) {
   if (error_.isNull()) error_ = text;
+}
+
+void ChunkWriter::FailChunkInData(USHORT id) {
+  WStr t;
+  t.printf(L"chunk 0x%04X begun inside a chunk that already holds data", id);
+  if (error_.isNull()) error_ = t;
 }
 
 void ChunkWriter::BeginChunk(USHORT id) {
   if (!open_.empty()) {
     Open& parent = open_.back();
-    if (parent.hasData) {
-      WStr t;
-      t.printf(L"chunk 0x%04X begun inside a chunk that already holds data", id);
-      Fail(t);
-    }
+    if (parent.hasData) FailChunkInData(id);
     parent.hasChunks = true;
   }
   open_.push_back({size_});
@@ -167,7 +156,7 @@ void ChunkWriter::EndChunk() {
   }
   auto word = static_cast<std::uint32_t>(len);
   if (o.hasChunks) word |= kChunkContainerBit;
-  OverwriteU32(o.headerPos + 2, word);
+  PatchU32(o.headerPos + 2, word);
 }
 
 int ChunkWriter::CurChunkDepth() {
