@@ -173,36 +173,37 @@ void RefNode::ApplyNamePrefix(WStr prefix) {
   node->SetName(prefix.isNull() ? name : prefix + L"_" + name);
 }
 
+// A kept reference (PersistRef) holds everything for real. That is asked
+// last: reading the helper's parameter costs more than the checks of the
+// target, and only a target they would leave out needs it.
 BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
-  // Outside those operations every reference is real whatever the helper
-  // keeps; the phase is asked first as it is the cheaper question (the
-  // host asks this for every slot of every record while it loads, deletes
-  // and checks a scene).
-  const int phase = GetOperationPhase();
-  if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING && phase != VT_PHASE_DUPLICATE)
-    return TRUE;
-  if (IsPersistRef()) return TRUE;
-  if (!rtarg) return TRUE;
-  if (rtarg == Target) return FALSE;
-  if ((rtarg == Material && IsOverridden(REFNODE_OVR_MATERIAL)) || rtarg == Parent || rtarg == Layer) return TRUE;
-  const SClass_ID sc = rtarg->SuperClassID();
-  if (sc == BASENODE_CLASS_ID) return TRUE;
-  if (sc == REFANIM_SUPERCLASS_ID) {
-    auto* record = dynamic_cast<RefAnim*>(rtarg);
-    return record && (record->GetFlags() & 0xFF) != 0 ? TRUE : FALSE;
-  }
-  if (sc == WSM_CLASS_ID)
-    for (RefModifier* entry : WSRefMods)
-      if (entry && entry->Modifier == rtarg) return entry->State == REFMOD_STATE_USER ? TRUE : FALSE;
-  if (sc == OSM_CLASS_ID)
-    for (RefModifier* entry : OSRefMods)
-      if (entry && entry->Modifier == rtarg)
-        return entry->State == REFMOD_STATE_USER || entry->State == REFMOD_STATE_FULL_OS ? TRUE : FALSE;
-  if (sc == LIGHT_CLASS_ID) return FALSE;
-  if (rtarg == ObjLocDepObject) return TRUE;
-  for (ReferenceTarget* object : ExclListMiscObjects)
-    if (object == rtarg) return FALSE;
-  return TRUE;
+  auto heldForReal = [&]() -> bool {
+    const int phase = GetOperationPhase();
+    if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING && phase != VT_PHASE_DUPLICATE)
+      return true;
+    if (!rtarg) return true;
+    if (rtarg == Target) return false;
+    if ((rtarg == Material && IsOverridden(REFNODE_OVR_MATERIAL)) || rtarg == Parent || rtarg == Layer) return true;
+    const SClass_ID sc = rtarg->SuperClassID();
+    if (sc == BASENODE_CLASS_ID) return true;
+    if (sc == REFANIM_SUPERCLASS_ID) {
+      auto* record = dynamic_cast<RefAnim*>(rtarg);
+      return record && (record->GetFlags() & 0xFF) != 0;
+    }
+    if (sc == WSM_CLASS_ID)
+      for (RefModifier* entry : WSRefMods)
+        if (entry && entry->Modifier == rtarg) return entry->State == REFMOD_STATE_USER;
+    if (sc == OSM_CLASS_ID)
+      for (RefModifier* entry : OSRefMods)
+        if (entry && entry->Modifier == rtarg)
+          return entry->State == REFMOD_STATE_USER || entry->State == REFMOD_STATE_FULL_OS;
+    if (sc == LIGHT_CLASS_ID) return false;
+    if (rtarg == ObjLocDepObject) return true;
+    for (ReferenceTarget* object : ExclListMiscObjects)
+      if (object == rtarg) return false;
+    return true;
+  };
+  return heldForReal() || IsPersistRef() ? TRUE : FALSE;
 }
 
 void RefNode::ReportError(INode* item, const WStr& message, int step, const MAXException* exception) {

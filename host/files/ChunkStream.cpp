@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace host {
 
@@ -24,21 +25,41 @@ std::uint32_t GetU32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-void PutUTF16(std::vector<std::uint8_t>& out, const std::wstring& s) {
-  for (wchar_t wc : s) {
-    auto c = static_cast<std::uint32_t>(wc);
+namespace {
+
+// The UTF-16LE bytes of s[0, n) with a terminating zero unit, written at
+// out, which holds at least 4 * n + 2 bytes (a unit pair per character at
+// most); answers how many bytes were written.
+std::size_t EncodeUTF16(const wchar_t* s, std::size_t n, std::uint8_t* out) {
+  std::uint8_t* p = out;
+  auto unit = [&p](std::uint32_t u) {
+    p[0] = static_cast<std::uint8_t>(u & 0xff);
+    p[1] = static_cast<std::uint8_t>(u >> 8);
+    p += 2;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<std::uint32_t>(s[i]);
     if (c == 0) break;
     if (c >= 0x10000 && c <= 0x10FFFF) {
       c -= 0x10000;
-      PutU16(out, static_cast<std::uint16_t>(0xD800 + (c >> 10)));
-      PutU16(out, static_cast<std::uint16_t>(0xDC00 + (c & 0x3ff)));
+      unit(0xD800 + (c >> 10));
+      unit(0xDC00 + (c & 0x3ff));
     } else if (c > 0x10FFFF) {
-      PutU16(out, 0xFFFD);
+      unit(0xFFFD);
     } else {
-      PutU16(out, static_cast<std::uint16_t>(c));
+      unit(c);
     }
   }
-  PutU16(out, 0);
+  unit(0);
+  return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace
+
+void PutUTF16(std::vector<std::uint8_t>& out, const std::wstring& s) {
+  const std::size_t at = out.size();
+  out.resize(at + 4 * s.size() + 2);
+  out.resize(at + EncodeUTF16(s.data(), s.size(), out.data() + at));
 }
 
 bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
@@ -68,12 +89,12 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
 
 // ---------------------------------------------------------------- writer
 
-void ChunkWriter::Append(const void* buf, std::size_t n) {
+void ChunkWriter::AppendAcrossBlocks(const void* buf, std::size_t n) {
   flatStale_ = true;
   const auto* p = static_cast<const std::uint8_t*>(buf);
   while (n > 0) {
     std::size_t at = size_ % kBlockSize;
-    if (at == 0 && size_ / kBlockSize == blocks_.size()) blocks_.push_back(std::make_unique<std::uint8_t[]>(kBlockSize));
+    if (at == 0 && size_ / kBlockSize == blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize));
     std::size_t take = std::min(n, kBlockSize - at);
     std::memcpy(blocks_[size_ / kBlockSize].get() + at, p, take);
     size_ += take;
@@ -100,21 +121,23 @@ void ChunkWriter::WriteTo(std::ostream& out) const {
 
 void ChunkWriter::OverwriteU32(std::size_t pos, std::uint32_t v) {
   if (pos > size_ || size_ - pos < 4) return;
-  for (int i = 0; i < 4; ++i) At(pos + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+  PatchU32(pos, v);
 }
 
-void ChunkWriter::Fail(const WStr& text) {
+void ChunkWriter::Fail(const MCHAR* text) {
   if (error_.isNull()) error_ = text;
+}
+
+void ChunkWriter::FailChunkInData(USHORT id) {
+  WStr t;
+  t.printf(L"chunk 0x%04X begun inside a chunk that already holds data", id);
+  if (error_.isNull()) error_ = t;
 }
 
 void ChunkWriter::BeginChunk(USHORT id) {
   if (!open_.empty()) {
     Open& parent = open_.back();
-    if (parent.hasData) {
-      WStr t;
-      t.printf(L"chunk 0x%04X begun inside a chunk that already holds data", id);
-      Fail(t);
-    }
+    if (parent.hasData) FailChunkInData(id);
     parent.hasChunks = true;
   }
   open_.push_back({size_});
@@ -137,7 +160,7 @@ void ChunkWriter::EndChunk() {
   }
   auto word = static_cast<std::uint32_t>(len);
   if (o.hasChunks) word |= kChunkContainerBit;
-  for (std::size_t i = 0; i < 4; ++i) At(o.headerPos + 2 + i) = static_cast<std::uint8_t>((word >> (8 * i)) & 0xff);
+  PatchU32(o.headerPos + 2, word);
 }
 
 int ChunkWriter::CurChunkDepth() {
@@ -166,10 +189,12 @@ IOResult ChunkWriter::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
 }
 
 IOResult ChunkWriter::WriteWString(const MCHAR* str) {
-  std::vector<std::uint8_t> bytes;
-  PutUTF16(bytes, str ? std::wstring(str) : std::wstring());
-  ULONG n = 0;
-  return Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n);
+  const std::size_t n = str ? std::wcslen(str) : 0;
+  std::vector<std::uint8_t>& bytes = stringBytes_;
+  bytes.resize(4 * n + 2);
+  bytes.resize(EncodeUTF16(str ? str : L"", n, bytes.data()));
+  ULONG written = 0;
+  return Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
 }
 
 IOResult ChunkWriter::WriteWString(const char* utf8) {

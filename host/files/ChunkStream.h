@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -28,6 +29,10 @@ constexpr ULONG kChunkMaxLength = 0x7fffffffu;
 // Little-endian encoding helpers for the host's own fields.
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v);
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v);
+// Stores v at p[0, 4).
+inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 std::uint16_t GetU16(const std::uint8_t* p);
 std::uint32_t GetU32(const std::uint8_t* p);
 // A wide string as UTF-16LE code units with a terminating zero unit.
@@ -80,8 +85,32 @@ class HOST_API ChunkWriter : public ISave {
     bool hasData = false;
     bool hasChunks = false;
   };
-  void Fail(const WStr& text);
-  void Append(const void* buf, std::size_t n);
+  // Out of line and marked cold, so the calls that cannot fail keep their
+  // fast path small.
+  [[gnu::cold, gnu::noinline]] void Fail(const MCHAR* text);
+  [[gnu::cold, gnu::noinline]] void FailChunkInData(USHORT id);
+  void Append(const void* buf, std::size_t n) {
+    flatStale_ = true;
+    const std::size_t at = size_ % kBlockSize;
+    if (at != 0 && n <= kBlockSize - at) {  // the usual case: the open block has room
+      std::memcpy(blocks_.back().get() + at, buf, n);
+      size_ += n;
+      return;
+    }
+    AppendAcrossBlocks(buf, n);
+  }
+  void AppendAcrossBlocks(const void* buf, std::size_t n);
+  // Replaces the four bytes at pos, which lie inside what was written.
+  void PatchU32(std::size_t pos, std::uint32_t v) {
+    flatStale_ = true;
+    const std::size_t at = pos % kBlockSize;
+    if (at <= kBlockSize - 4) {
+      std::uint8_t* p = blocks_[pos / kBlockSize].get() + at;
+      for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+      return;
+    }
+    for (int i = 0; i < 4; ++i) At(pos + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(v >> (8 * i));
+  }
   std::uint8_t& At(std::size_t pos) {
     flatStale_ = true;
     return blocks_[pos / kBlockSize][pos % kBlockSize];
@@ -97,6 +126,7 @@ class HOST_API ChunkWriter : public ISave {
   WStr error_;
   WStr fileName_;
   std::function<int(void*)> refIds_;
+  std::vector<std::uint8_t> stringBytes_;  // WriteWString's encoding, reused
 };
 
 class HOST_API ChunkReader : public ILoad {

@@ -114,9 +114,10 @@ struct ClassKeyHash {
 
 void PutInts(ChunkWriter& w, USHORT id, const std::vector<int>& v) {
   static std::vector<std::uint8_t> b;  // reused: one chunk of this kind per object
-  b.clear();
-  PutU32(b, static_cast<std::uint32_t>(v.size()));
-  for (int x : v) PutU32(b, static_cast<std::uint32_t>(x));
+  b.resize(4 * (v.size() + 1));
+  std::uint8_t* p = b.data();
+  StoreU32(p, static_cast<std::uint32_t>(v.size()));
+  for (int x : v) StoreU32(p += 4, static_cast<std::uint32_t>(x));
   w.BeginChunk(id);
   w.Write(b.data(), static_cast<ULONG>(b.size()), nullptr);
   w.EndChunk();
@@ -232,11 +233,10 @@ void SceneWriter::WriteObject(ChunkWriter& w, int index) {
   ReferenceTarget* obj = objects_[static_cast<std::size_t>(index)];
   w.BeginChunk(kChunkObject);
   {
-    std::uint32_t cls = static_cast<std::uint32_t>(ClassIndex(obj));
-    std::vector<std::uint8_t> b;
-    PutU32(b, cls);
+    std::uint8_t cls[4];
+    StoreU32(cls, static_cast<std::uint32_t>(ClassIndex(obj)));
     w.BeginChunk(kChunkObjectClass);
-    w.Write(b.data(), 4, nullptr);
+    w.Write(cls, sizeof cls, nullptr);
     w.EndChunk();
   }
   w.BeginChunk(kChunkObjectData);
@@ -260,12 +260,13 @@ void SceneWriter::WriteObject(ChunkWriter& w, int index) {
   int n = obj->NumRefs();
   for (int i = 0; i < n; ++i) {
     ReferenceTarget* t = obj->GetReference(i);
-    if (t && !obj->IsRealDependency(t) && !partial_) {
-      weakSlots_.push_back({valuesAt + 4 * static_cast<std::size_t>(i), refFlat_.size() + static_cast<std::size_t>(i), t});
+    if (!t) {
       slots.push_back(kNoObject);
       continue;
     }
-    if (!t || !obj->IsRealDependency(t)) {
+    if (!obj->IsRealDependency(t)) {
+      if (!partial_)
+        weakSlots_.push_back({valuesAt + 4 * static_cast<std::size_t>(i), refFlat_.size() + static_cast<std::size_t>(i), t});
       slots.push_back(kNoObject);
       continue;
     }
@@ -320,10 +321,11 @@ std::vector<int> SceneWriter::DependentsTable() {
       }
   std::vector<int> mark(n, -1);
   std::vector<int> table;
+  std::vector<int> ordered;
   for (std::size_t t = 0; t < n; ++t) {
     if (first[t + 1] - first[t] < 2) continue;
     for (std::size_t k = first[t]; k < first[t + 1]; ++k) mark[static_cast<std::size_t>(holder[k])] = static_cast<int>(t);
-    std::vector<int> ordered;
+    ordered.clear();
     DependentIterator it(objects_[t]);
     while (ReferenceMaker* d = it.Next()) {
       auto found = ids_.find(d);

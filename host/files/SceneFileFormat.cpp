@@ -40,32 +40,33 @@ class Parser {
     if (res == IO_END) Bad(WStr(L"the file ends before ") + what);
     Bad(WStr(L"damaged chunk where ") + what + L" should be");
   }
-  std::vector<std::uint8_t> Payload() {
-    std::vector<std::uint8_t> p(r_.CurChunkLength());
-    ULONG n = 0;
-    if (r_.CurChunkType() == CONTAINER_CHUNK || (!p.empty() && r_.Read(p.data(), static_cast<ULONG>(p.size()), &n) != IO_OK))
-      Bad(L"a data chunk holds chunks");
-    return p;
+  // The open data chunk's bytes, where they lie in the file.
+  struct Bytes {
+    const std::uint8_t* data;
+    std::size_t size;
+  };
+  Bytes Payload() {
+    if (r_.CurChunkType() == CONTAINER_CHUNK) Bad(L"a data chunk holds chunks");
+    return {f_.bytes.data() + r_.Position(), r_.CurChunkLength()};
   }
   // A count followed by count 32-bit values (times `stride`); the values may
   // be followed by `tail` bytes only when allowTail.
-  std::vector<int> Ints(const std::vector<std::uint8_t>& p, const MCHAR* what, int stride = 1, bool allowTail = false,
-                        std::size_t* tailAt = nullptr) {
-    if (p.size() < 4) Bad(WStr(what) + L": the count is missing");
-    auto count = static_cast<std::int32_t>(GetU32(p.data()));
+  std::vector<int> Ints(Bytes p, const MCHAR* what, int stride = 1, bool allowTail = false, std::size_t* tailAt = nullptr) {
+    if (p.size < 4) Bad(WStr(what) + L": the count is missing");
+    auto count = static_cast<std::int32_t>(GetU32(p.data));
     if (count < 0) Bad(WStr(what) + Fmt(L": negative count %lld", count));
     std::size_t need = 4 + 4ull * static_cast<std::size_t>(count) * static_cast<std::size_t>(stride);
-    if (need > p.size()) Bad(WStr(what) + Fmt(L": count %lld is larger than the data holds", count));
-    if (!allowTail && need != p.size()) Bad(WStr(what) + L": unexpected bytes after the values");
+    if (need > p.size) Bad(WStr(what) + Fmt(L": count %lld is larger than the data holds", count));
+    if (!allowTail && need != p.size) Bad(WStr(what) + L": unexpected bytes after the values");
     std::vector<int> v(static_cast<std::size_t>(count) * static_cast<std::size_t>(stride));
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::int32_t>(GetU32(p.data() + 4 + 4 * i));
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::int32_t>(GetU32(p.data + 4 + 4 * i));
     if (tailAt) *tailAt = need;
     return v;
   }
   int Count(const MCHAR* what) {
-    auto p = Payload();
-    if (p.size() != 4) Bad(WStr(what) + L": bad count chunk");
-    auto count = static_cast<std::int32_t>(GetU32(p.data()));
+    Bytes p = Payload();
+    if (p.size != 4) Bad(WStr(what) + L": bad count chunk");
+    auto count = static_cast<std::int32_t>(GetU32(p.data));
     if (count < 0) Bad(WStr(what) + Fmt(L": negative count %lld", count));
     return count;
   }
@@ -147,13 +148,13 @@ void Parser::ReadClasses() {
   for (int i = 0; i < count; ++i) {
     Open(L"a class of the class directory");
     if (r_.CurChunkID() != kChunkClass) Bad(L"unexpected chunk in the class directory");
-    auto p = Payload();
+    Bytes p = Payload();
     FileClass& c = f_.classes[static_cast<std::size_t>(i)];
-    if (p.size() < 12) Bad(L"a class entry is too short");
-    c.superClassID = GetU32(p.data());
-    c.classID = Class_ID(GetU32(p.data() + 4), GetU32(p.data() + 8));
+    if (p.size < 12) Bad(L"a class entry is too short");
+    c.superClassID = GetU32(p.data);
+    c.classID = Class_ID(GetU32(p.data + 4), GetU32(p.data + 8));
     std::wstring name;
-    if (!DecodeUTF16(p.data() + 12, p.size() - 12, name)) Bad(L"a class name is damaged");
+    if (!DecodeUTF16(p.data + 12, p.size - 12, name)) Bad(L"a class name is damaged");
     c.name = WStr(name);
     c.entry = FindClass(c.superClassID, c.classID);
     if (!c.entry) {
@@ -189,9 +190,9 @@ void Parser::ReadObject(int index) {
   while ((res = r_.OpenChunk()) == IO_OK) {
     switch (r_.CurChunkID()) {
       case kChunkObjectClass: {
-        auto p = Payload();
-        if (p.size() != 4) Bad(L"bad class index chunk");
-        o.classIndex = static_cast<std::int32_t>(GetU32(p.data()));
+        Bytes p = Payload();
+        if (p.size != 4) Bad(L"bad class index chunk");
+        o.classIndex = static_cast<std::int32_t>(GetU32(p.data));
         if (o.classIndex < 0 || o.classIndex >= static_cast<int>(f_.classes.size()))
           Bad(Fmt(L"object %lld has class index %lld, outside the class directory", index, o.classIndex));
         hasClass = true;
@@ -237,18 +238,18 @@ void Parser::ReadScene() {
         break;
       }
       case kChunkCurrentLayer: {
-        auto p = Payload();
-        if (p.size() != 4) Bad(L"bad current layer chunk");
-        f_.currentLayer = static_cast<std::int32_t>(GetU32(p.data()));
+        Bytes p = Payload();
+        if (p.size != 4) Bad(L"bad current layer chunk");
+        f_.currentLayer = static_cast<std::int32_t>(GetU32(p.data));
         break;
       }
       case kChunkSelectionSet: {
-        auto p = Payload();
+        Bytes p = Payload();
         std::size_t tail = 0;
         FileSelectionSet s;
         s.nodes = Ints(p, L"selection set", 1, true, &tail);
         std::wstring name;
-        if (!DecodeUTF16(p.data() + tail, p.size() - tail, name)) Bad(L"a selection set name is damaged");
+        if (!DecodeUTF16(p.data + tail, p.size - tail, name)) Bad(L"a selection set name is damaged");
         s.name = WStr(name);
         f_.sets.push_back(std::move(s));
         break;

@@ -502,8 +502,9 @@ struct PB2Access {
   // out-of-range error, as any table of the host answers it; an unknown id
   // or a parameter that is not a table is left to the caller's answer.
   static void CheckTabIndex(IParamBlock2* pb, ParamID id, int tab) {
-    if (pb->IDtoIndex(id) < 0 || !pb->GetParamDef(id).IsTab()) return;
-    if (tab < 0 || tab >= pb->Count(id)) ThrowTabIndexError();
+    const int i = pb->IDtoIndex(id);
+    if (i < 0 || !pb->desc_->GetParamDefByIndex(i).IsTab()) return;
+    if (tab < 0 || tab >= static_cast<int>(pb->impl_->params[static_cast<size_t>(i)].size())) ThrowTabIndexError();
   }
 
   // The place of (index, tab) among the elements that counts says count
@@ -679,28 +680,37 @@ struct PB2Access {
   // Reads a value: from the controller when the element has one.
   // A controller of another kind (a damaged file's) is ignored: it would
   // write a value of another size.
-  static Control* Ctrl(IParamBlock2* pb, ParamID id, int tab) {
-    PB2Elem* e = Elem(pb, id, tab);
-    const ParamDef& d = pb->GetParamDef(id);
+  static Control* Ctrl(IParamBlock2* pb, ParamID id, int tab) { return CtrlOf(Elem(pb, id, tab), pb->GetParamDef(id)); }
+
+  // The controller of element e, whose definition is d.
+  static Control* CtrlOf(PB2Elem* e, const ParamDef& d) {
     if (!e || !e->ref || !d.OwnsSlot() || !d.IsAnimatableType()) return nullptr;
     if (e->ref->SuperClassID() != ControllerSuperClass(KindOf(d.type))) return nullptr;
     return dynamic_cast<Control*>(e->ref);
   }
 
   static void Getter(IParamBlock2* pb, ParamID id, int tab, TimeValue t, PB2Value& v, Interval& valid) {
-    const ParamDef& d = pb->GetParamDef(id);
+    GetterOf(pb, pb->GetParamDef(id), id, tab, t, v, valid);
+  }
+
+  static void GetterOf(IParamBlock2* pb, const ParamDef& d, ParamID id, int tab, TimeValue t, PB2Value& v,
+                       Interval& valid) {
     if (d.accessor) d.accessor->Get(v, pb->GetOwner(), id, tab, t, valid);
   }
 
   // Reads a float or int parameter as N (either kind converts): from the
-  // controller when the element has one, then through the Get hook.
+  // controller when the element has one, then through the Get hook. The
+  // parameter is looked up once.
   template <class N>
   static BOOL GetNumber(IParamBlock2* pb, ParamID id, TimeValue t, N& v, Interval& ivalid, int tab,
                         N PB2Value::*slot) {
-    PB2Elem* e = Elem(pb, id, tab);
-    Kind k = KindOf(pb->GetParamDef(id).type);
-    if (!e || (k != Kind::kFloat && k != Kind::kInt)) return FALSE;
-    if (Control* c = Ctrl(pb, id, tab)) {
+    int index = -1;
+    PB2Elem* e = Elem(pb, id, tab, &index);
+    if (!e) return FALSE;
+    const ParamDef& d = pb->desc_->GetParamDefByIndex(index);
+    Kind k = KindOf(d.type);
+    if (k != Kind::kFloat && k != Kind::kInt) return FALSE;
+    if (Control* c = CtrlOf(e, d)) {
       float f = 0;
       c->GetValue(t, &f, ivalid, CTRL_ABSOLUTE);
       v = static_cast<N>(f);
@@ -709,7 +719,7 @@ struct PB2Access {
     }
     PB2Value pv;
     pv.*slot = v;
-    Getter(pb, id, tab, t, pv, ivalid);
+    GetterOf(pb, d, id, tab, t, pv, ivalid);
     v = pv.*slot;
     return TRUE;
   }
