@@ -6,9 +6,79 @@
 // the structure the user changed.
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
 #include "Animatable.h"
 #include "Tab.h"
 #include "WStr.h"
+
+// The children or names of one tree node: a single pointer while empty (as
+// most nodes of the tree are leaves) and one block holding count, capacity
+// and the items otherwise. Every referenced node keeps a tree of its own,
+// so a node costs a few words instead of two growable tables. Reads and
+// appends as a Tab does; an index outside the list throws the same error.
+template <typename T>
+class RefSubAnimList {
+ static_assert(std::is_trivially_copyable_v<T>, "items move with the block");
+
+ public:
+  RefSubAnimList() = default;
+  ~RefSubAnimList() { std::free(block_); }
+  RefSubAnimList(const RefSubAnimList&) = delete;
+  RefSubAnimList& operator=(const RefSubAnimList&) = delete;
+
+  int Count() const { return block_ ? block_->count : 0; }
+  int Append(const T& item) {
+    const int at = Count();
+    if (!block_ || block_->count == block_->capacity) Grow();
+    block_->items[at] = item;
+    block_->count = at + 1;
+    return at;
+  }
+  // Empties the list; the items are not freed.
+  void ZeroCount() {
+    std::free(block_);
+    block_ = nullptr;
+  }
+  T& operator[](int i) {
+    Check(i);
+    return block_->items[i];
+  }
+  const T& operator[](int i) const {
+    Check(i);
+    return block_->items[i];
+  }
+  T* begin() { return block_ ? block_->items : nullptr; }
+  T* end() { return block_ ? block_->items + block_->count : nullptr; }
+  const T* begin() const { return block_ ? block_->items : nullptr; }
+  const T* end() const { return block_ ? block_->items + block_->count : nullptr; }
+
+ private:
+  struct Block {
+    int count;
+    int capacity;
+    T items[1];
+  };
+  void Check(int i) const {
+    if (i < 0 || i >= Count()) ThrowTabIndexError();
+  }
+  // Capacities 2, 6, 14, 30, ... keep each block just under one of the
+  // allocator's size steps.
+  void Grow() {
+    const int capacity = block_ ? block_->capacity * 2 + 2 : 2;
+    const std::size_t bytes = offsetof(Block, items) + sizeof(T) * static_cast<std::size_t>(capacity);
+    auto* grown = static_cast<Block*>(std::realloc(block_, bytes));
+    if (!grown) throw std::bad_alloc();
+    if (!block_) grown->count = 0;
+    grown->capacity = capacity;
+    block_ = grown;
+  }
+
+  Block* block_ = nullptr;
+};
 
 class RefSubAnim {
  public:
@@ -21,8 +91,8 @@ class RefSubAnim {
   // A plain pointer: the tree is a picture, it keeps nothing alive and is
   // only compared against live animatables, never dereferenced blindly.
   Animatable* Anim = nullptr;
-  Tab<RefSubAnim*> Children;  // owned
-  Tab<WStr*> Names;           // owned
+  RefSubAnimList<RefSubAnim*> Children;  // owned
+  RefSubAnimList<WStr*> Names;           // owned
 };
 
 // Frees a node and everything below it; null is allowed.

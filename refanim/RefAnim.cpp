@@ -44,7 +44,7 @@ RefAnim::~RefAnim() {
 
 // The path's items are shared copies (core/SharedStrings.h): emptying the
 // path frees nothing.
-void RefAnim::ClearPath() { path_.ZeroCount(); }
+void RefAnim::ClearPath() { path_ = EmptyRefAnimPath(); }
 
 FPInterface* RefAnim::GetInterface(Interface_ID id) {
   if (id == REFANIM_INTERFACE_ID) return static_cast<RefAnimInterface*>(this);
@@ -67,17 +67,19 @@ IOResult RefAnim::Save(ISave* isave) {
   auto keep = [&first](IOResult res) {
     if (first == IO_OK && res != IO_OK) first = res;
   };
-  int count = path_.Count();
+  const Tab<WStr*>& path = PathItems();
+  const Tab<int>& numbers = PathNumbers();
+  int count = path.Count();
   keep(WriteChunk(isave, REFANIM_CHUNK_PATH_COUNT, &count, sizeof count));
-  for (int i = 0; i < path_.Count(); ++i) {
+  for (int i = 0; i < path.Count(); ++i) {
     isave->BeginChunk(REFANIM_CHUNK_PATH_ITEM);
-    keep(isave->WriteWString(path_[i] ? path_[i]->data() : L""));
+    keep(isave->WriteWString(path[i] ? path[i]->data() : L""));
     isave->EndChunk();
   }
-  count = pathByNumber_.Count();
+  count = numbers.Count();
   keep(WriteChunk(isave, REFANIM_CHUNK_NUMBER_COUNT, &count, sizeof count));
-  for (int i = 0; i < pathByNumber_.Count(); ++i) {
-    int number = pathByNumber_[i];
+  for (int i = 0; i < numbers.Count(); ++i) {
+    int number = numbers[i];
     keep(WriteChunk(isave, REFANIM_CHUNK_NUMBER, &number, sizeof number));
   }
   keep(WriteChunk(isave, REFANIM_CHUNK_FLAGS, &flags_, 1));
@@ -86,27 +88,37 @@ IOResult RefAnim::Save(ISave* isave) {
 }
 
 IOResult RefAnim::Load(ILoad* iload) {
+  // The path is read into tables of its own and kept once the chunks end,
+  // however they end.
+  Tab<WStr*> path = PathItems();
+  Tab<int> numbers = PathNumbers();
+  struct KeepPath {
+    RefAnim* record;
+    Tab<WStr*>& path;
+    Tab<int>& numbers;
+    ~KeepPath() { record->AssignPath(path, numbers); }
+  } keepPath{this, path, numbers};
   IOResult res;
   while ((res = iload->OpenChunk()) == IO_OK) {
     int value = 0;
     switch (iload->CurChunkID()) {
       case REFANIM_CHUNK_PATH_COUNT:
         res = ReadInt(iload, value);
-        if (res == IO_OK && value > 0) path_.Resize(std::min(value, kMaxReserve));
+        if (res == IO_OK && value > 0) path.Resize(std::min(value, kMaxReserve));
         break;
       case REFANIM_CHUNK_PATH_ITEM: {
         WStr item;
         res = iload->ReadWStringChunk(item);
-        if (res == IO_OK) path_.Append(SharedString(item));
+        if (res == IO_OK) path.Append(SharedString(item));
         break;
       }
       case REFANIM_CHUNK_NUMBER_COUNT:
         res = ReadInt(iload, value);
-        if (res == IO_OK && value > 0) pathByNumber_.Resize(std::min(value, kMaxReserve));
+        if (res == IO_OK && value > 0) numbers.Resize(std::min(value, kMaxReserve));
         break;
       case REFANIM_CHUNK_NUMBER:
         res = ReadInt(iload, value);
-        if (res == IO_OK) pathByNumber_.Append(value);
+        if (res == IO_OK) numbers.Append(value);
         break;
       case REFANIM_CHUNK_FLAGS: {
         ULONG read = 0;
@@ -148,8 +160,7 @@ void RefAnim::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& re
   auto* src = dynamic_cast<RefAnim*>(from);
   auto* dst = dynamic_cast<RefAnim*>(to);
   if (!src || !dst) return;
-  dst->path_ = src->path_;  // shared items
-  dst->pathByNumber_ = src->pathByNumber_;
+  dst->path_ = src->path_;  // kept once for both
   dst->flags_ = src->flags_;
   ReferenceTarget* anim = src->anim_;
   if (anim && src->IsRealDependency(anim)) dst->ReplaceReference(0, remap.CloneRef(anim));
@@ -176,17 +187,17 @@ void RefAnim::SetPath(Tab<WStr*> path) {
     delete item;
     item = shared;
   }
-  path_ = path;
+  AssignPath(path, PathNumbers());
 }
 
-Tab<WStr*> RefAnim::GetPath() { return path_; }
+Tab<WStr*> RefAnim::GetPath() { return PathItems(); }
 
 void RefAnim::SetPathByNumber(Tab<int> numbers, BOOL undoable) {
   if (undoable) HoldPathByNumber();
-  pathByNumber_ = numbers;
+  AssignPath(PathItems(), numbers);
 }
 
-Tab<int> RefAnim::GetPathByNumber() { return pathByNumber_; }
+Tab<int> RefAnim::GetPathByNumber() { return PathNumbers(); }
 
 void RefAnim::SetFlags(int flags) { flags_ = static_cast<std::uint8_t>(flags & 0xFF); }
 
@@ -197,7 +208,7 @@ void RefAnim::SetFlag(BYTE mask, BOOL on, BOOL undoable) { SetCharFlag(&flags_, 
 BOOL RefAnim::TestFlag(BYTE mask) { return TestCharFlag(&flags_, mask) ? TRUE : FALSE; }
 
 void RefAnim::FinishOverride(const Tab<int>& found) {
-  pathByNumber_ = found;
+  AssignPath(PathItems(), found);
   lastOperation_ = REFANIM_OP_OVERRIDE_DONE;
 }
 
@@ -246,37 +257,45 @@ WStr RefAnim::GetTypeName() {
 
 // ---- the published interface ----
 
-int RefAnim::GetPathSize() { return path_.Count(); }
+int RefAnim::GetPathSize() { return PathItems().Count(); }
 
 void RefAnim::SetPathSize(int size) {
   if (size < 0) return;
-  int old = path_.Count();
-  path_.SetCount(size);
-  for (int i = old; i < size; ++i) path_[i] = SharedString(WStr());
-  pathByNumber_.SetCount(size);  // new numbers are 0
+  Tab<WStr*> path = PathItems();
+  Tab<int> numbers = PathNumbers();
+  int old = path.Count();
+  path.SetCount(size);
+  for (int i = old; i < size; ++i) path[i] = SharedString(WStr());
+  numbers.SetCount(size);  // new numbers are 0
+  AssignPath(path, numbers);
 }
 
 WStr RefAnim::GetPathItem(int index) {
-  if (index >= path_.Count()) return WStr();
-  WStr* item = path_[index];  // a negative index raises the table's error
+  const Tab<WStr*>& path = PathItems();
+  if (index >= path.Count()) return WStr();
+  WStr* item = path[index];  // a negative index raises the table's error
   return item ? *item : WStr();
 }
 
 void RefAnim::SetPathItem(int index, const WStr& item) {
-  if (index >= path_.Count()) return;
+  if (index >= PathItems().Count()) return;
   // Another name is another shared copy: records that share the old one
   // keep it.
-  path_[index] = SharedString(item);
+  Tab<WStr*> path = PathItems();
+  path[index] = SharedString(item);  // a negative index raises the table's error
+  AssignPath(path, PathNumbers());
 }
 
 int RefAnim::GetPathByNumberItem(int index) {
-  if (index >= pathByNumber_.Count()) return -1;
-  return pathByNumber_[index];
+  if (index >= PathNumbers().Count()) return -1;
+  return PathNumbers()[index];
 }
 
 void RefAnim::SetPathByNumberItem(int index, int number) {
-  if (index >= pathByNumber_.Count()) return;
-  pathByNumber_[index] = number;
+  if (index >= PathNumbers().Count()) return;
+  Tab<int> numbers = PathNumbers();
+  numbers[index] = number;  // a negative index raises the table's error
+  AssignPath(PathItems(), numbers);
 }
 
 void* CreateRefAnimObject(BOOL) { return static_cast<Animatable*>(new RefAnim); }

@@ -24,6 +24,7 @@
 #include "WStr.h"
 #include "core/ClassRegistry.h"
 #include "refanim/RefAnimInterface.h"
+#include "refanim/RefAnimPath.h"
 
 class RefBase;
 class RefNode;
@@ -203,8 +204,8 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   void SetOwner(RefBase* owner) { owner_ = owner; }
   void SetLastOperation(int op) { lastOperation_ = op; }
   // The record's own path and numbers, read in place (no copies).
-  const Tab<WStr*>& PathItems() const { return path_; }
-  const Tab<int>& PathNumbers() const { return pathByNumber_; }
+  const Tab<WStr*>& PathItems() const { return path_->names; }
+  const Tab<int>& PathNumbers() const { return path_->numbers; }
 
   // ---- RefAnimInterface ----
   int GetPathSize() override;
@@ -223,14 +224,16 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // Step E of an override: the numbers found become the record's, last
   // operation 120.
   void FinishOverride(const Tab<int>& found);
-  // Deletes the path strings and empties the path.
+  // Empties the path (its strings are shared copies: nothing is freed).
   void ClearPath();
+  // The record's path becomes the kept copy of names and numbers.
+  void AssignPath(const Tab<WStr*>& names, const Tab<int>& numbers) { path_ = SharedRefAnimPath(names, numbers); }
 
  private:
   RefBase* owner_ = nullptr;
   ReferenceTarget* anim_ = nullptr;
-  Tab<WStr*> path_;
-  Tab<int> pathByNumber_;
+  // Names and numbers, kept once for all records with the same path.
+  const RefAnimPath* path_ = EmptyRefAnimPath();
   // Only the low byte is used, tested and saved.
   std::uint8_t flags_ = 0;
   int replaceAlways_ = 0;

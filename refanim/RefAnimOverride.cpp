@@ -116,7 +116,7 @@ BOOL RefAnim::IsIgnoredChange(PartID partID) {
 
 void RefAnim::MarkUserModified() {
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-  if (RefBase* owner = GetOwner()) owner->RemoveRefAnimsUnderPath(path_, pathByNumber_, this);
+  if (RefBase* owner = GetOwner()) owner->RemoveRefAnimsUnderPath(PathItems(), PathNumbers(), this);
 }
 
 void RefAnim::PropagateModified() {
@@ -213,7 +213,7 @@ void RefAnim::Override(Animatable* root) {
   if (!GetAnimByPath(root, &found, &owner, &subNum, &paramIndex, &numbers)) return;
   ReferenceTarget* recorded = anim_;
   if (found == recorded) {
-    pathByNumber_ = numbers;
+    AssignPath(PathItems(), numbers);
     return;
   }
   ReferenceTarget* foundTarget = AsTarget(found);
@@ -404,8 +404,9 @@ void RefAnim::Override(Animatable* root) {
       }
     }
     if (stepN) {
-      if (IsListController(owner) && path_.Count() > 0 && path_[path_.Count() - 1])
-        SetListEntryName(owner, sub, *path_[path_.Count() - 1]);
+      const Tab<WStr*>& path = PathItems();
+      if (IsListController(owner) && path.Count() > 0 && path[path.Count() - 1])
+        SetListEntryName(owner, sub, *path[path.Count() - 1]);
       outcome = Outcome::Finish;
     }
   }
@@ -439,7 +440,7 @@ void RefAnim::OverrideLocDep(ReferenceTarget* newAnim) {
 }
 
 void RefAnim::ReanchorToParent() {
-  if (path_.Count() < 2) return;
+  if (PathItems().Count() < 2) return;
   RefBase* owner = GetOwner();
   if (!owner || !owner->GetTarget()) return;
   Animatable* found = nullptr;
@@ -449,10 +450,12 @@ void RefAnim::ReanchorToParent() {
   Tab<int> numbers;
   GetAnimByPath(owner->GetTarget(), &found, &ownerAnim, &subNum, &paramIndex, &numbers);
   if (!ownerAnim || found != anim_) return;
+  const Tab<WStr*>& path = PathItems();
+  const Tab<int>& pathNumbers = PathNumbers();
   RefPathNames names;
-  for (int i = 0; i < path_.Count() - 1; ++i) names.Append(new WStr(path_[i] ? *path_[i] : WStr()));
+  for (int i = 0; i < path.Count() - 1; ++i) names.Append(new WStr(path[i] ? *path[i] : WStr()));
   RefPathNumbers shortNumbers;
-  for (int i = 0; i < pathByNumber_.Count() - 1 && i < path_.Count() - 1; ++i) shortNumbers.Append(pathByNumber_[i]);
+  for (int i = 0; i < pathNumbers.Count() - 1 && i < path.Count() - 1; ++i) shortNumbers.Append(pathNumbers[i]);
   if (anim_) DeleteReference(0);
   // The owner may drop this record while it re-records the parent, so
   // nothing of the record is used after the call.
@@ -520,7 +523,7 @@ void RefAnim::OverrideModifier(Animatable* root, IDerivedObject* derivObj, ModCo
   if (!GetAnimByPath(root, &found, &owner, &subNum, &paramIndex, &numbers)) return;
   if (!found || found->ClassID() != anim_->ClassID()) return;
   if (found == anim_) {
-    pathByNumber_ = numbers;
+    AssignPath(PathItems(), numbers);
     return;
   }
   if (!owner || owner->SuperClassID() != GEN_DERIVOB_CLASS_ID) {
@@ -540,7 +543,7 @@ void RefAnim::OverrideModifier(Animatable* root, IDerivedObject* derivObj, ModCo
   ReplaceAnimAndSubs(AsTarget(found), anim_);
   derived->AddModifier(recorded, context, index);
   derived->DeleteModifier(index + 1);
-  pathByNumber_ = numbers;
+  AssignPath(PathItems(), numbers);
 }
 
 // ---- the helper's bookkeeping ----
@@ -594,14 +597,14 @@ WStr RefAnim::GetDataString() {
   // Path items come from scene files: they are appended as data, never used
   // as a format.
   text += L"\nPath: ";
-  for (int i = 0; i < path_.Count(); ++i) {
-    if (path_[i]) text += *path_[i];
+  for (WStr* item : PathItems()) {
+    if (item) text += *item;
     text += L",";
   }
   text += L"\nPathByN: ";
-  for (int i = 0; i < pathByNumber_.Count(); ++i) {
+  for (int item : PathNumbers()) {
     WStr number;
-    number.printf(L"%d,", pathByNumber_[i]);
+    number.printf(L"%d,", item);
     text += number;
   }
   text += L"\nOverridden State: ";

@@ -470,7 +470,7 @@ BOOL RefAnim::FindAnimByPath(Animatable* root, const Tab<WStr*>& path, const Tab
 
 BOOL RefAnim::GetAnimByPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,
                             Tab<int>* numbers) {
-  BOOL result = FindAnimByPath(root, path_, pathByNumber_, anim, owner, subNum, paramIndex, numbers);
+  BOOL result = FindAnimByPath(root, PathItems(), PathNumbers(), anim, owner, subNum, paramIndex, numbers);
   lastOperation_ = REFANIM_OP_GET_ANIM_BY_PATH;
   return result;
 }
@@ -488,7 +488,7 @@ BOOL RefAnim::IsDuplicatePath(Animatable* anim, Tab<int> numbers) {
 
 void RefAnim::HoldPathByNumber() {
   if (!theHold.Holding()) return;
-  theHold.Put(new PathByNumberRestore(this, pathByNumber_));
+  theHold.Put(new PathByNumberRestore(this, PathNumbers()));
 }
 
 // ---- undo of path numbers ----

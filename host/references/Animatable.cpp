@@ -1,6 +1,7 @@
 #include "Animatable.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -12,9 +13,26 @@ namespace {
 
 // Every animatable of the process, indexed by handle. Handles count up from
 // 1 and are never reused (a freed object leaves an empty entry), so the
-// table's order is the creation order and a lookup is one index.
+// table's order is the creation order and a lookup is two indexes. The
+// table grows a page at a time: it holds no more than one page it does not
+// use, where one array doubled on growth could hold as many entries unused
+// as used.
 struct AnimRegistry {
-  std::vector<Animatable*> byHandle{nullptr};
+  static constexpr AnimHandle kPageBits = 12;
+  static constexpr AnimHandle kPageSize = AnimHandle{1} << kPageBits;
+
+  AnimRegistry() { pages.push_back(std::make_unique<Animatable*[]>(kPageSize)); }  // handle 0 stays null
+
+  AnimHandle Size() const { return count; }
+  Animatable*& At(AnimHandle h) { return pages[h >> kPageBits][h & (kPageSize - 1)]; }
+  AnimHandle Add(Animatable* a) {
+    if ((count >> kPageBits) == pages.size()) pages.push_back(std::make_unique<Animatable*[]>(kPageSize));
+    At(count) = a;
+    return count++;
+  }
+
+  std::vector<std::unique_ptr<Animatable*[]>> pages;
+  AnimHandle count = 1;
 };
 
 AnimRegistry& Registry() {
@@ -26,10 +44,10 @@ AnimRegistry& Registry() {
 
 namespace host {
 Animatable* LookupAnyAnim(AnimHandle h) {
-  const auto& table = Registry().byHandle;
-  return h < table.size() ? table[h] : nullptr;
+  auto& table = Registry();
+  return h < table.Size() ? table.At(h) : nullptr;
 }
-AnimHandle AnimatablesCreated() { return Registry().byHandle.size(); }
+AnimHandle AnimatablesCreated() { return Registry().Size(); }
 }  // namespace host
 
 // ---------------------------------------------------------------- property list
@@ -89,15 +107,13 @@ void AnimPropertyList::DeleteAll() {
 // ---------------------------------------------------------------- animatable
 
 Animatable::Animatable() {
-  auto& table = Registry().byHandle;
-  handle_ = table.size();
-  table.push_back(this);
+  handle_ = Registry().Add(this);
 }
 
 Animatable::~Animatable() {
   DeleteCustAttribContainer();
   aprops.DeleteAll();
-  Registry().byHandle[handle_] = nullptr;
+  Registry().At(handle_) = nullptr;
 }
 
 int Animatable::SetProperty(ULONG id, void* data) {
@@ -140,7 +156,7 @@ Animatable* Animatable::GetAnimByHandle(AnimHandle handle) {
 
 bool Animatable::EnumerateAllAnimatables(EnumAnimList& enumProcObject) {
   // Objects created during the walk get handles past the end seen here.
-  const AnimHandle end = Registry().byHandle.size();
+  const AnimHandle end = Registry().Size();
   for (AnimHandle h = 1; h < end; ++h) {
     Animatable* a = GetAnimByHandle(h);
     if (a && !enumProcObject.proc(a)) return false;
@@ -150,7 +166,8 @@ bool Animatable::EnumerateAllAnimatables(EnumAnimList& enumProcObject) {
 
 int Animatable::NumAnimatables() {
   int n = 0;
-  for (Animatable* a : Registry().byHandle)
-    if (a && host::RefGraph::IsAlive(a)) ++n;
+  auto& table = Registry();
+  for (AnimHandle h = 1; h < table.Size(); ++h)
+    if (Animatable* a = table.At(h); a && host::RefGraph::IsAlive(a)) ++n;
   return n;
 }

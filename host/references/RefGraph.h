@@ -19,17 +19,22 @@ namespace host {
 
 enum LifeState : unsigned char { kAlive = 0, kDeleting = 1, kDeleted = 2, kFreeing = 3 };
 
+// One link per (maker, target) pair, whatever the number of slots: every
+// reference in the scene has one, so the counters share one word with the
+// flag and the link stays in the allocator's next smaller block size.
 struct DepLink {
   ReferenceMaker* maker = nullptr;
   ReferenceTarget* target = nullptr;
-  int slots = 0;  // slots of maker holding target
-  bool alive = true;
-  int snapshots = 0;
   DepLink* prevDep = nullptr;
   DepLink* nextDep = nullptr;
   DepLink* prevOut = nullptr;
   DepLink* nextOut = nullptr;
+  int slots = 0;  // slots of maker holding target
+  // Snapshots of a delivery that still hold the link (nested deliveries).
+  unsigned snapshots : 31 = 0;
+  unsigned alive : 1 = 1;
 };
+static_assert(sizeof(DepLink) <= 7 * sizeof(void*), "a link fits a 64-byte block with the allocator's header");
 
 struct RefGraph {
   // Links.

@@ -279,6 +279,33 @@ TEST_F(RefAnimRecordTest, RecordsShareTheirPathNamesAndRenameTheirOwnItem) {
   EXPECT_EQ(read->GetPath()[0], a->GetPath()[0]);
 }
 
+// Records with the same path read one kept copy of it; changing one
+// record's names or numbers, by any setter, leaves the others' as they were.
+TEST_F(RefAnimRecordTest, RecordsWithOnePathShareItAndChangeOnlyTheirOwn) {
+  RefAnim* a = NewRecord();
+  RefAnim* b = NewRecord();
+  SetRecordPath(a, {L"TM", L"Position"}, {3, 1});
+  SetRecordPath(b, {L"TM", L"Position"}, {3, 1});
+  EXPECT_EQ(&a->PathItems(), &b->PathItems());
+  EXPECT_EQ(&a->PathNumbers(), &b->PathNumbers());
+
+  a->SetPathByNumberItem(1, 7);
+  EXPECT_EQ(a->GetPathByNumberItem(1), 7);
+  EXPECT_EQ(b->GetPathByNumberItem(1), 1);
+  Tab<int> numbers;
+  numbers.Append(4);
+  numbers.Append(2);
+  b->SetPathByNumber(numbers, FALSE);
+  EXPECT_EQ(a->GetPathByNumberItem(0), 3);
+  EXPECT_EQ(b->GetPathByNumberItem(0), 4);
+  a->SetPathItem(1, WStr(L"Rotation"));
+  EXPECT_EQ(Items(a), (std::vector<WStr>{L"TM", L"Rotation"}));
+  EXPECT_EQ(Items(b), (std::vector<WStr>{L"TM", L"Position"}));
+  a->SetPathSize(1);
+  EXPECT_EQ(b->GetPathSize(), 2);
+  EXPECT_EQ(b->GetPathByNumberItem(1), 2);
+}
+
 TEST_F(RefAnimRecordTest, NegativeIndexRaisesTheTableErrorAndChangesNothing) {
   RefAnim* record = NewRecord();
   SetRecordPath(record, {L"TM"}, {3});
