@@ -271,7 +271,8 @@ void RefNode::CommitMiscLightScan() {
 void RefNode::Collect() {
   LoadedCopy = Loaded;
   if (!Loaded) return;
-  if (!(IsPersistRef() && GetOperationPhase() == VT_PHASE_PRESAVE)) Loaded = 0;
+  // The phase first: it is one read, the persist switch a parameter lookup.
+  if (!(GetOperationPhase() == VT_PHASE_PRESAVE && IsPersistRef())) Loaded = 0;
   if (!GetNode()) return;
   try {
     if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM))

@@ -8,7 +8,7 @@ bool DependentEnumProc::CheckIfAndSetVisited(ReferenceMaker* rmaker) { return !v
 
 DependentIterator::DependentIterator(ReferenceTarget* target) : target_(target) { Reset(); }
 
-DependentIterator::~DependentIterator() { host::RefGraph::ReleaseSnapshot(links_); }
+DependentIterator::~DependentIterator() = default;
 
 ReferenceMaker* DependentIterator::Next() {
   while (next_ < links_.size()) {
@@ -19,7 +19,9 @@ ReferenceMaker* DependentIterator::Next() {
 }
 
 void DependentIterator::Reset() {
-  host::RefGraph::ReleaseSnapshot(links_);
   next_ = 0;
-  if (target_) links_ = host::RefGraph::SnapshotDependents(target_);
+  if (target_)
+    links_.Take(target_);
+  else
+    links_.Release();
 }

@@ -29,6 +29,38 @@ class HOST_API DependentEnumProc {
   std::unordered_set<ReferenceMaker*> visited_;
 };
 
+namespace host {
+
+// A pinned copy of a target's dependents list for one walk (links that
+// leave the list meanwhile stay readable until the copy is released). The
+// first few links sit in place: most targets have only a few dependents,
+// and a walk is taken for every message and every deletion.
+class HOST_API LinkSnapshot {
+ public:
+  LinkSnapshot() = default;
+  explicit LinkSnapshot(ReferenceTarget* target) { Take(target); }
+  ~LinkSnapshot() { Release(); }
+  LinkSnapshot(const LinkSnapshot&) = delete;
+  LinkSnapshot& operator=(const LinkSnapshot&) = delete;
+
+  // Releases what the snapshot held, then pins target's dependents.
+  void Take(ReferenceTarget* target);
+  void Release();
+  size_t size() const { return size_; }
+  DepLink* operator[](size_t i) const { return data_[i]; }
+  DepLink* const* begin() const { return data_; }
+  DepLink* const* end() const { return data_ + size_; }
+
+ private:
+  static constexpr size_t kInPlace = 8;
+  DepLink* inPlace_[kInPlace] = {};
+  std::vector<DepLink*> more_;
+  DepLink** data_ = inPlace_;
+  size_t size_ = 0;
+};
+
+}  // namespace host
+
 // Iterates over a snapshot of the dependents taken at construction (or
 // Reset); a dependent that stops referencing the target before it is
 // reached is skipped.
@@ -45,6 +77,6 @@ class HOST_API DependentIterator {
 
  private:
   ReferenceTarget* target_;
-  std::vector<host::DepLink*> links_;
+  host::LinkSnapshot links_;
   size_t next_ = 0;
 };

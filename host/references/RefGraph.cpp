@@ -1,7 +1,8 @@
 #include "RefGraph.h"
 
-#include <algorithm>
+#include <utility>
 
+#include "DependentIterator.h"
 #include "Hold.h"
 #include "HostReset.h"
 
@@ -18,8 +19,6 @@ int g_refMsgsDisabled = 0;
 // A test or scene that left messages switched off does not leak that into
 // the next one.
 const int g_resetHook = AddResetHook([] { g_refMsgsDisabled = 0; });
-
-ReferenceTarget* AsTarget(Animatable* a) { return dynamic_cast<ReferenceTarget*>(a); }
 
 
 // A handle and a pointer: the record acts only while the handle still
@@ -52,7 +51,7 @@ class RefChangeRestore : public RestoreObj {
 
  private:
   void Apply(const AnimRef& to, bool parkLoser) {
-    auto* maker = dynamic_cast<ReferenceMaker*>(maker_.Get());
+    ReferenceMaker* maker = RefGraph::AsMaker(maker_.Get());
     if (!maker || slot_ < 0 || slot_ >= maker->NumRefs()) return;
     auto* target = static_cast<ReferenceTarget*>(to.Get());
     ReferenceTarget* before = maker->GetReference(slot_);
@@ -89,7 +88,7 @@ class DeleteRestore : public RestoreObj {
   void Redo() override {
     Animatable* a = obj_.Get();
     if (!a || !RefGraph::IsAlive(a)) return;
-    if (ReferenceTarget* t = AsTarget(a); t && t->HasRealDependents()) return;
+    if (ReferenceTarget* t = RefGraph::AsTarget(a); t && t->HasRealDependents()) return;
     RefGraph::SetLife(a, kDeleted);
   }
   int Size() override { return static_cast<int>(sizeof(*this)); }
@@ -165,31 +164,28 @@ void RefGraph::UnpinLink(DepLink* link) {
   if (--link->snapshots == 0 && !link->alive) delete link;
 }
 
-std::vector<DepLink*> RefGraph::SnapshotDependents(ReferenceTarget* target) {
-  std::vector<DepLink*> links;
-  links.reserve(static_cast<size_t>(target->numDependents_));
-  for (DepLink* l = target->firstDependent_; l; l = l->nextDep) {
-    PinLink(l);
-    links.push_back(l);
+}  // namespace host
+
+void host::LinkSnapshot::Take(ReferenceTarget* target) {
+  Release();
+  const size_t n = static_cast<size_t>(target->NumDependents());
+  if (n > kInPlace) {
+    more_.resize(n);
+    data_ = more_.data();
   }
-  return links;
+  for (DepLink* l = RefGraph::FirstDependent(target); l && size_ < n; l = l->nextDep) {
+    RefGraph::PinLink(l);
+    data_[size_++] = l;
+  }
 }
 
-void RefGraph::ReleaseSnapshot(std::vector<DepLink*>& links) {
-  for (DepLink* l : links) UnpinLink(l);
-  links.clear();
+void host::LinkSnapshot::Release() {
+  for (size_t i = 0; i < size_; ++i) RefGraph::UnpinLink(data_[i]);
+  size_ = 0;
+  data_ = inPlace_;
 }
 
-namespace {
-class SnapshotScope {
- public:
-  explicit SnapshotScope(ReferenceTarget* t) : links(RefGraph::SnapshotDependents(t)) {}
-  ~SnapshotScope() { RefGraph::ReleaseSnapshot(links); }
-  SnapshotScope(const SnapshotScope&) = delete;
-  SnapshotScope& operator=(const SnapshotScope&) = delete;
-  std::vector<DepLink*> links;
-};
-}  // namespace
+namespace host {
 
 ReferenceTarget* RefGraph::SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* target, bool record, BOOL delOld) {
   ReferenceTarget* before = maker->GetReference(i);
@@ -206,9 +202,9 @@ ReferenceTarget* RefGraph::SetSlot(ReferenceMaker* maker, int i, ReferenceTarget
 // ---------------------------------------------------------------- messages
 
 void RefGraph::Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt, PartID& partID,
-                       RefMessage message, SClass_ID sclass, BOOL propagate, std::vector<ReferenceTarget*>& chain) {
-  SnapshotScope snapshot(sender);
-  for (DepLink* link : snapshot.links) {
+                       RefMessage message, SClass_ID sclass, BOOL propagate, Chain& chain) {
+  const LinkSnapshot snapshot(sender);
+  for (DepLink* link : snapshot) {
     if (!link->alive || g_refMsgsDisabled > 0) continue;
     ReferenceMaker* maker = link->maker;
     if (!IsAlive(maker)) continue;
@@ -217,10 +213,10 @@ void RefGraph::Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const 
     if (r == REF_STOP || !propagate || !IsAlive(maker)) continue;
     ReferenceTarget* next = AsTarget(maker);
     if (!next || next->numDependents_ == 0) continue;
-    if (std::find(chain.begin(), chain.end(), next) != chain.end()) continue;  // came round a cycle
-    chain.push_back(next);
+    if (chain.Contains(next)) continue;  // came round a cycle
+    chain.Push(next);
     Deliver(next, next, changeInt, partID, message, sclass, propagate, chain);
-    chain.pop_back();
+    chain.Pop();
   }
 }
 
@@ -252,6 +248,18 @@ void RefGraph::FreeDeferred() {
 Animatable* RefGraph::Lookup(AnimHandle h, Animatable* expected) {
   Animatable* a = LookupAnyAnim(h);
   return a == expected ? a : nullptr;
+}
+
+ReferenceTarget* RefGraph::AsTarget(Animatable* a) {
+  if (!a) return nullptr;
+  if (a->IsRefTarget()) return static_cast<ReferenceTarget*>(a);
+  return dynamic_cast<ReferenceTarget*>(a);
+}
+
+ReferenceMaker* RefGraph::AsMaker(Animatable* a) {
+  if (!a) return nullptr;
+  if (a->IsRefTarget()) return static_cast<ReferenceTarget*>(a);
+  return dynamic_cast<ReferenceMaker*>(a);
 }
 
 void RefGraph::Unpin(Animatable* a) {
@@ -292,18 +300,23 @@ void RefGraph::FreeNow(Animatable* a) {
       SendDirect(t, REFMSG_TARGET_DELETED);
       ClearRefsTo(t, false);
     }
-    if (auto* m = dynamic_cast<ReferenceMaker*>(a)) ClearRefsFrom(m);
+    if (ReferenceMaker* m = AsMaker(a)) ClearRefsFrom(m);
   }
   a->DeleteThis();
 }
 
 void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
-  SnapshotScope snapshot(target);
-  for (DepLink* link : snapshot.links) {
+  const LinkSnapshot snapshot(target);
+  for (DepLink* link : snapshot) {
     if (!link->alive) continue;
     ReferenceMaker* maker = link->maker;
-    for (int i = 0; link->alive && i < maker->NumRefs(); ++i)
-      if (maker->GetReference(i) == target) SetSlot(maker, i, nullptr, record, FALSE);
+    // The slot count is read again after each change (a maker's count may
+    // follow what its slots hold); reading a slot changes nothing.
+    for (int i = 0, n = maker->NumRefs(); link->alive && i < n; ++i) {
+      if (maker->GetReference(i) != target) continue;
+      SetSlot(maker, i, nullptr, record, FALSE);
+      n = maker->NumRefs();
+    }
     // A maker whose slots no longer show the target (it moved them on its
     // own) still leaves the dependents.
     if (link->alive) Unlink(link);
@@ -311,8 +324,12 @@ void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
 }
 
 void RefGraph::ClearRefsFrom(ReferenceMaker* maker) {
-  for (int i = 0; i < maker->NumRefs(); ++i)
-    if (maker->GetReference(i)) maker->ReplaceReference(i, nullptr, TRUE);
+  // As above: the count is read again only after a slot changed.
+  for (int i = 0, n = maker->NumRefs(); i < n; ++i) {
+    if (!maker->GetReference(i)) continue;
+    maker->ReplaceReference(i, nullptr, TRUE);
+    n = maker->NumRefs();
+  }
   while (DepLink* link = maker->outLinks_) {
     ReferenceTarget* t = link->target;
     Unlink(link);

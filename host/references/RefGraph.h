@@ -42,25 +42,56 @@ struct RefGraph {
   static void AddSlot(ReferenceMaker* maker, ReferenceTarget* target);
   static void RemoveSlot(ReferenceMaker* maker, ReferenceTarget* target);
   static void Unlink(DepLink* link);
+  static DepLink* FirstDependent(const ReferenceTarget* target) { return target->firstDependent_; }
   static void PinLink(DepLink* link) { ++link->snapshots; }
   static void UnpinLink(DepLink* link);
-  static std::vector<DepLink*> SnapshotDependents(ReferenceTarget* target);
-  static void ReleaseSnapshot(std::vector<DepLink*>& links);
 
   // Points maker's slot i at target through SetReference and keeps the
   // links in step with what the slot holds afterwards. With record, puts an
   // undo record while theHold is holding. Answers what the slot held before.
   static ReferenceTarget* SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* target, bool record, BOOL delOld);
 
-  // Messages.
+  // Messages. The chain holds the targets a delivery is passing through,
+  // the sender first: a few in place, a long one on the heap.
+  class Chain {
+   public:
+    explicit Chain(ReferenceTarget* first) { Push(first); }
+    void Push(ReferenceTarget* t) {
+      if (size_ < kInPlace) inPlace_[size_] = t;
+      else more_.push_back(t);
+      ++size_;
+    }
+    void Pop() {
+      if (size_ > kInPlace) more_.pop_back();
+      --size_;
+    }
+    bool Contains(const ReferenceTarget* t) const {
+      for (size_t i = 0; i < size_ && i < kInPlace; ++i)
+        if (inPlace_[i] == t) return true;
+      for (const ReferenceTarget* m : more_)
+        if (m == t) return true;
+      return false;
+    }
+
+   private:
+    static constexpr size_t kInPlace = 16;
+    ReferenceTarget* inPlace_[kInPlace] = {};
+    std::vector<ReferenceTarget*> more_;
+    size_t size_ = 0;
+  };
   static void Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt, PartID& partID,
-                      RefMessage message, SClass_ID sclass, BOOL propagate, std::vector<ReferenceTarget*>& chain);
+                      RefMessage message, SClass_ID sclass, BOOL propagate, Chain& chain);
   static void SendDirect(ReferenceTarget* sender, RefMessage message);
 
   // Life.
   static LifeState Life(const Animatable* a) { return static_cast<LifeState>(a->life_); }
   static void SetLife(Animatable* a, LifeState s) { a->life_ = s; }
   static bool IsAlive(const Animatable* a) { return a->life_ == kAlive; }
+  // The target or maker behind an animatable: what says it is a target
+  // through IsRefTarget is one (and a maker); anything else is searched the
+  // long way, so the answer is a dynamic_cast's.
+  static ReferenceTarget* AsTarget(Animatable* a);
+  static ReferenceMaker* AsMaker(Animatable* a);
   static void Pin(Animatable* a) { ++a->pins_; }
   // Drops a pin; a Deleted object with no pins left is freed.
   static void Unpin(Animatable* a);

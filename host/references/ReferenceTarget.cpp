@@ -19,7 +19,7 @@ RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID pa
                                             SClass_ID sclass, BOOL propagate, RefTargetHandle hTarget) {
   if (!RefMsgsEnabled() || !firstDependent_) return REF_SUCCEED;
   host::DeliveryScope delivering;
-  std::vector<ReferenceTarget*> chain{this};
+  RefGraph::Chain chain(this);
   RefGraph::Deliver(this, hTarget ? hTarget : this, changeInt, partID, message, sclass, propagate, chain);
   return REF_SUCCEED;
 }
