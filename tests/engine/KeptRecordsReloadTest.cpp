@@ -18,7 +18,9 @@
 #include "Interface.h"
 #include "SceneFile.h"
 #include "StdObjects.h"
+#include "core/DependencySearch.h"
 #include "core/OperationState.h"
+#include "engine/VantorelHelper.h"
 #include "engine/VantorelInterface.h"
 #include "model/RefNode.h"
 #include "refanim/RefAnim.h"
@@ -212,8 +214,8 @@ TEST_P(KeptRecordsReloadTest, EntriesOfOtherKindsKeptByAReloadAreWhatNewEntriesW
 }
 
 // An edit made after a reload reaches the entries handed on: it is
-// recorded and comes back with the next reloads, the controller's and a
-// parameter's alike.
+// recorded and comes back with the next reloads and over a save and open,
+// the controller's and a parameter's alike.
 TEST_P(KeptRecordsReloadTest, AnEditAfterTheReloadIsRecordedByTheHandedOnEntriesAndSurvives) {
   const ControllerCase& c = GetParam();
   WriteMasters();
@@ -236,6 +238,25 @@ TEST_P(KeptRecordsReloadTest, AnEditAfterTheReloadIsRecordedByTheHandedOnEntries
     EXPECT_TRUE(c.edited(c.find(item))) << pass;
     EXPECT_FLOAT_EQ(BoxParams(plain)->GetFloat(box_length, 0), 77.0f) << pass;
   }
+  // The edits stay over a save and an open, and a reload after it.
+  INode* helperNode = FindDependentNode(helper);
+  ASSERT_NE(helperNode, nullptr);
+  const WStr helperName(helperNode->GetName());
+  const WStr saved = FilePath("edited.max");
+  host::SaveScene(saved);
+  host::OpenScene(saved);
+  helper = GetHelperOfNode(ip->GetINodeByName(helperName));
+  ASSERT_NE(helper, nullptr);
+  if (!helper->IsLoaded()) {
+    ASSERT_EQ(helper->Reload(), 1);
+  }
+  ASSERT_EQ(helper->Reload(), 1);
+  INode* item = ip->GetINodeByName(L"Item");
+  INode* plain = ip->GetINodeByName(L"Plain");
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(c.edited(c.find(item)));
+  EXPECT_FLOAT_EQ(BoxParams(plain)->GetFloat(box_length, 0), 77.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KeptRecordsReloadTest, ::testing::ValuesIn(controllercases::kCases),
