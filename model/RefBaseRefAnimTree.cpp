@@ -192,22 +192,41 @@ bool SamePathNames(const Tab<WStr*>& recorded, const std::vector<const WStr*>& n
   return true;
 }
 
+// Nothing a record still holds can tell a new record of its kind from it:
+// what it watched or kept of the old item went with that item.
+bool HoldsNoReference(RefAnim* entry) {
+  const int count = entry->NumRefs();
+  for (int i = 0; i < count; ++i)
+    if (entry->GetReference(i)) return false;
+  return true;
+}
+
 }  // namespace
 
 RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, const std::vector<const WStr*>& names,
                                const RefPathNumbers& numbers) {
   RefAnim* entry = RefAnims[slot];
-  // A plain record without state is its path and its animatable: it only
-  // takes the new animatable, as a new one would.
-  if (entry && kind == REFANIM_KIND_PLAIN && typeid(*entry) == typeid(RefAnim) && (entry->GetFlags() & 0xFF) == 0 &&
-      SameRefPath(entry->PathNumbers(), numbers) && SamePathNames(entry->PathItems(), names)) {
-    entry->SetReplaceAlways(0);
-    entry->SetOperationStamp(0);
-    entry->SetAnim(AsTarget(anim));
-    return entry;
+  if (entry && (entry->GetFlags() & 0xFF) == 0 && SameRefPath(entry->PathNumbers(), numbers) &&
+      SamePathNames(entry->PathItems(), names)) {
+    // A plain record without state is its path and its animatable: it only
+    // takes the new animatable, as a new one would.
+    if (kind == REFANIM_KIND_PLAIN && typeid(*entry) == typeid(RefAnim)) {
+      entry->SetReplaceAlways(0);
+      entry->SetOperationStamp(0);
+      entry->SetAnim(AsTarget(anim));
+      return entry;
+    }
+    // A record of another kind that holds nothing of the old item any more
+    // is made what a new one would be, where its kind knows how.
+    // (A record that cannot is replaced below, whatever was set here.)
+    if (entry->GetKind() == kind && HoldsNoReference(entry)) {
+      entry->SetReplaceAlways((kind & REFANIM_KIND_F_REPLACE_ALWAYS) ? 1 : 0);
+      entry->SetOperationStamp(0);
+      if (entry->RepointAsNew(AsTarget(anim), kind)) return entry;
+    }
   }
-  // Any other kind may keep state of the old item: a new record of the
-  // kind takes the place.
+  // Otherwise the record may keep state of the old item: a new record of
+  // the kind takes the place.
   RefPathNames copy;
   for (const WStr* name : names) copy.Append(new WStr(*name));
   ScopedRefPathNames owned(std::move(copy));

@@ -190,6 +190,12 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   virtual BOOL KeepsModifiedAnim();
   // Whether path children below this record get records of their own.
   virtual BOOL TracksSubAnim(int subNum);
+  // A reload re-uses a record of kind that has no state and holds no
+  // reference: the record becomes what a new record of that kind made for
+  // anim would be (path, flags and replace-always are the caller's) and
+  // answers TRUE. FALSE, with nothing changed, where the kind cannot: a new
+  // record takes the place.
+  virtual BOOL RepointAsNew(ReferenceTarget* /*anim*/, int /*kind*/) { return FALSE; }
   virtual void ModStackChanged() {}
   virtual void PrintData();
   virtual WStr GetDataString();

@@ -1,9 +1,12 @@
 #include "refanim/RefAnimEuler.h"
 
+#include <typeinfo>
+
 #include "EulerXYZControl.h"
 #include "RefMessages.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim/KindClassifier.h"
 
 namespace {
 constexpr int kTypeNameString = 33;
@@ -19,6 +22,13 @@ int RefAnimEuler::GetAxisOrder() {
 void RefAnimEuler::SetReference(int i, RefTargetHandle rtarg) {
   RefAnim::SetReference(i, rtarg);
   if (i == 0 && GetAnim()) order_ = static_cast<std::uint8_t>(GetAxisOrder() & kLowByte);
+}
+
+BOOL RefAnimEuler::RepointAsNew(ReferenceTarget* anim, int kind) {
+  if (typeid(*this) != typeid(RefAnimEuler) || kind != REFANIM_KIND_EULER) return FALSE;
+  order_ = 0;
+  SetAnim(anim);
+  return TRUE;
 }
 
 RefResult RefAnimEuler::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, BOOL) {

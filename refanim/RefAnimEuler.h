@@ -21,6 +21,7 @@ class RefAnimEuler : public RefAnim {
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
+  BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
   BOOL IsGenericKind() override { return TRUE; }
   WStr GetTypeName() override;
 

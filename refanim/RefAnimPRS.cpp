@@ -1,10 +1,13 @@
 #include "refanim/RefAnimPRS.h"
 
+#include <typeinfo>
+
 #include "Control.h"
 #include "RefMessages.h"
 #include "core/AnimCasts.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim/KindClassifier.h"
 
 namespace {
 
@@ -47,6 +50,14 @@ void RefAnimPRS::SetAnim(ReferenceTarget* anim) {
   RefAnim::SetAnim(anim);
   if (!GetAnim()) return;
   for (int i = 0; i < kNumSubControllers; ++i) ReplaceReference(i + 1, SubOf(GetAnim(), i));
+}
+
+BOOL RefAnimPRS::RepointAsNew(ReferenceTarget* anim, int kind) {
+  // A kind deriving from this one may keep more than this one knows.
+  if (typeid(*this) != typeid(RefAnimPRS) || kind != REFANIM_KIND_PRS) return FALSE;
+  changedByOther_ = 0;
+  SetAnim(anim);
+  return TRUE;
 }
 
 RefResult RefAnimPRS::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID, RefMessage message,

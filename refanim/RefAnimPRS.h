@@ -29,6 +29,7 @@ class RefAnimPRS : public RefAnim {
   RefTargetHandle Clone(RemapDir& remap) override;
   // The base, then the anim's three sub-controllers are watched.
   void SetAnim(ReferenceTarget* anim) override;
+  BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
   void Override(Animatable* root) override;
   BOOL IsGenericKind() override { return TRUE; }
   WStr GetTypeName() override;

@@ -1,6 +1,7 @@
 #include "refanim_kinds/RefAnimPblock2.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 
 #include "DependentIterator.h"
@@ -147,6 +148,37 @@ int RefAnimPblock2::GetKind() {
     default:
       return REFANIM_KIND_PBLOCK2;
   }
+}
+
+BOOL RefAnimPblock2::RepointAsNew(ReferenceTarget* anim, int kind) {
+  if (typeid(*this) != typeid(RefAnimPblock2) || !params_.empty() || !tabParams_.empty()) return FALSE;
+  // As the factory makes each kind.
+  std::uint8_t tabResize = PBLOCK2_TAB_RESIZE_REANCHOR;
+  int hold = 0;
+  switch (kind) {
+    case REFANIM_KIND_PBLOCK2:
+      break;
+    case REFANIM_KIND_PBLOCK2_OBJECT:
+      hold = 1;
+      break;
+    case REFANIM_KIND_PBLOCK2_VARIANT1:
+      tabResize = PBLOCK2_TAB_RESIZE_RECORD;
+      break;
+    case REFANIM_KIND_PBLOCK2_VARIANT2:
+      tabResize = PBLOCK2_TAB_RESIZE_ELEMENT;
+      break;
+    default:
+      return FALSE;
+  }
+  tabResizeOverride_ = tabResize;
+  holdOverride_ = hold;
+  watchOwnerRefs_ = 0;
+  ClearSnapshots();
+  index_.clear();
+  indexStale_ = true;
+  // Taking the block reads the snapshots anew.
+  SetAnim(anim);
+  return TRUE;
 }
 
 bool RefAnimPblock2::IsRefParamType(int type) {

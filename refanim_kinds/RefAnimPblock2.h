@@ -68,6 +68,8 @@ class RefAnimPblock2 : public RefAnim {
   // Moves the references of other makers from the recorded block to
   // newAnim while the record is location dependent.
   void OverrideLocDep(ReferenceTarget* newAnim) override;
+  // Only while no parameter is recorded.
+  BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
   int GetKind() override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
   void PrintData() override;

@@ -1,12 +1,14 @@
 #include "refanim_kinds/RefAnimWithRefs.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ParamBlock2.h"
 #include "RefMessages.h"
 #include "SuperClassIds.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim/KindClassifier.h"
 #include "refanim/SubAnimPaths.h"
 #include "refanim_kinds/WatchedRefs.h"
 
@@ -102,6 +104,15 @@ void RefAnimWithRefs::SetAnim(ReferenceTarget* anim) {
     SetWatched(picked);
   }
   RefAnim::SetAnim(anim);
+}
+
+BOOL RefAnimWithRefs::RepointAsNew(ReferenceTarget* anim, int kind) {
+  // The kinds deriving from this one keep more than this one knows.
+  if (typeid(*this) != typeid(RefAnimWithRefs) || kind != REFANIM_KIND_WITHREFS) return FALSE;
+  changedByOther_ = 0;
+  enabled_ = 1;
+  SetAnim(anim);
+  return TRUE;
 }
 
 // ---- marking the user's changes ----

@@ -38,6 +38,7 @@ class RefAnimWithRefs : public RefAnim {
   // Picks the watched references of anim (unless the record is Modified),
   // then records anim.
   void SetAnim(ReferenceTarget* anim) override;
+  BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
   BOOL IsGenericKind() override { return GetKind() == 0x30009 ? TRUE : FALSE; }
   WStr GetTypeName() override;
 

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -16,10 +18,15 @@
 #include "Interface.h"
 #include "SceneFile.h"
 #include "StdObjects.h"
+#include "core/DependencySearch.h"
 #include "core/OperationState.h"
+#include "engine/VantorelHelper.h"
 #include "engine/VantorelInterface.h"
 #include "model/RefNode.h"
 #include "refanim/RefAnim.h"
+#include "refanim/RefAnimEuler.h"
+#include "refanim_kinds/RefAnimPblock2.h"
+#include "refanim_kinds/RefAnimWithRefs.h"
 #include "tests/refanim/ControllerKindCases.h"
 #include "tests/refanim_kinds/KindsTestScene.h"
 
@@ -81,6 +88,34 @@ std::wstring RecordsText(VantorelHelper* helper) {
       text += L"\n";
     }
     text += L"  tree " + TreeText(record->GetRecordedTree(), live) + L"\n";
+  }
+  return text;
+}
+
+// What can tell two entries apart besides their path: kind, flags, the
+// fields a reload resets, every reference and the state each kind reads
+// from its animatable.
+std::wstring EntryState(RefAnim* entry) {
+  std::wstring text = ClassText(entry) + L" kind " + std::to_wstring(entry->GetKind()) + L" flags " +
+                      std::to_wstring(entry->GetFlags()) + L" replace " + std::to_wstring(entry->GetReplaceAlways()) +
+                      L" op " + std::to_wstring(entry->GetLastOperation()) + L" stamp " +
+                      std::to_wstring(entry->GetOperationStamp()) + L" refs";
+  for (int i = 0; i < entry->NumRefs(); ++i)
+    text += L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(entry->GetReference(i)));
+  if (auto* euler = dynamic_cast<RefAnimEuler*>(entry)) text += L" order " + std::to_wstring(euler->GetRecordedOrder());
+  if (auto* watching = dynamic_cast<RefAnimWithRefs*>(entry))
+    text += L" watched " + std::to_wstring(watching->GetNumWatched()) + L" tracking " +
+            std::to_wstring(watching->IsTrackingEnabled());
+  if (auto* block = dynamic_cast<RefAnimPblock2*>(entry)) {
+    text += L" params " + std::to_wstring(block->GetParams().size()) + L" tabs " +
+            std::to_wstring(block->GetTabParams().size()) + L" resize " +
+            std::to_wstring(block->GetTabResizeOverride()) + L" hold " + std::to_wstring(block->GetHoldOverride()) +
+            L" owners " + std::to_wstring(block->GetWatchOwnerRefs()) + L" sizes";
+    for (int size : block->GetTabSizes()) text += L" " + std::to_wstring(size);
+    for (int k = 0; k < static_cast<int>(block->GetTabSizes().size()); ++k)
+      if (const std::vector<ReferenceTarget*>* snapshot = block->GetRefSnapshot(k))
+        for (ReferenceTarget* target : *snapshot)
+          text += L" " + std::to_wstring(reinterpret_cast<std::uintptr_t>(target));
   }
   return text;
 }
@@ -152,9 +187,35 @@ TEST_P(KeptRecordsReloadTest, AReloadLeavesTheRecordsAFirstLoadMakesAndKeepsThei
   EXPECT_EQ(reloaded, FirstLoadRecords(changed_));
 }
 
+// Entries of other kinds than the plain one are kept too, pointed at the
+// reloaded node's animatables, each in the state a new entry of its kind
+// made there would have.
+TEST_P(KeptRecordsReloadTest, EntriesOfOtherKindsKeptByAReloadAreWhatNewEntriesWouldBe) {
+  WriteMasters();
+  VantorelHelper* helper = Reference(master_);
+  ASSERT_NE(helper, nullptr);
+  std::unordered_set<RefAnim*> before;
+  for (RefNode* record : helper->RefNodes())
+    for (RefAnim* entry : record->GetRefAnims()) before.insert(entry);
+  ASSERT_EQ(helper->Reload(), 1);
+  int keptOfOtherKinds = 0;
+  for (RefNode* record : helper->RefNodes()) {
+    for (RefAnim* entry : record->GetRefAnims()) {
+      if (!entry) continue;
+      if (before.count(entry) && typeid(*entry) != typeid(RefAnim)) ++keptOfOtherKinds;
+      RefAnim* fresh = record->RecreateRefAnim(entry);
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(EntryState(entry), EntryState(fresh));
+      fresh->MaybeAutoDelete();
+    }
+  }
+  // The box's parameter block and the transform controller at least.
+  EXPECT_GE(keptOfOtherKinds, 2);
+}
+
 // An edit made after a reload reaches the entries handed on: it is
-// recorded and comes back with the next reloads, the controller's and a
-// parameter's alike.
+// recorded and comes back with the next reloads and over a save and open,
+// the controller's and a parameter's alike.
 TEST_P(KeptRecordsReloadTest, AnEditAfterTheReloadIsRecordedByTheHandedOnEntriesAndSurvives) {
   const ControllerCase& c = GetParam();
   WriteMasters();
@@ -177,6 +238,25 @@ TEST_P(KeptRecordsReloadTest, AnEditAfterTheReloadIsRecordedByTheHandedOnEntries
     EXPECT_TRUE(c.edited(c.find(item))) << pass;
     EXPECT_FLOAT_EQ(BoxParams(plain)->GetFloat(box_length, 0), 77.0f) << pass;
   }
+  // The edits stay over a save and an open, and a reload after it.
+  INode* helperNode = FindDependentNode(helper);
+  ASSERT_NE(helperNode, nullptr);
+  const WStr helperName(helperNode->GetName());
+  const WStr saved = FilePath("edited.max");
+  host::SaveScene(saved);
+  host::OpenScene(saved);
+  helper = GetHelperOfNode(ip->GetINodeByName(helperName));
+  ASSERT_NE(helper, nullptr);
+  if (!helper->IsLoaded()) {
+    ASSERT_EQ(helper->Reload(), 1);
+  }
+  ASSERT_EQ(helper->Reload(), 1);
+  INode* item = ip->GetINodeByName(L"Item");
+  INode* plain = ip->GetINodeByName(L"Plain");
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(c.edited(c.find(item)));
+  EXPECT_FLOAT_EQ(BoxParams(plain)->GetFloat(box_length, 0), 77.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KeptRecordsReloadTest, ::testing::ValuesIn(controllercases::kCases),
