@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "PluginLoader.h"
-#include "core/DllEntry.h"
 #include "core/StringLoader.h"
+#include "module/DllEntry.h"
 
 namespace {
 

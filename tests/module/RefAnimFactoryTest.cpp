@@ -3,11 +3,11 @@
 // that takes the assignment back.
 #include "Hold.h"
 #include "MaxScript.h"
-#include "RefAnimTestSupport.h"
 #include "SceneEvents.h"
 #include "UIRecorder.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnimLocDep.h"
+#include "tests/refanim/RefAnimTestSupport.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Mtl.h"
 #include "ParamBlockTestScene.h"
 #include "RemapDir.h"
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnimFactory.h"
 

@@ -8,7 +8,7 @@
 #include "ChunkStream.h"
 #include "ParamBlockTestScene.h"
 #include "core/ClassDescriptors.h"
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 #include "refanim/KindClassifier.h"
 
 namespace {
