@@ -1,6 +1,7 @@
 // Texts come from the module's own string table through the host's loader.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "PluginLoader.h"
 #include "core/StringLoader.h"
 #include "module/DllEntry.h"
@@ -43,7 +44,8 @@ TEST_P(GetStringTest, AnswersTheTableTextOrNull) {
   EXPECT_EQ(WStr(text), WStr(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, GetStringTest, ::testing::ValuesIn(kTextCases));
+INSTANTIATE_TEST_SUITE_P(Ids, GetStringTest, ::testing::ValuesIn(kTextCases),
+                         testsupport::CaseNamesBy([](const TextCase& c) { return testsupport::CaseName("Id", c.id); }));
 
 TEST(StringTableTest, EveryEntryLoadsThroughTheHostUnderItsId) {
   int count = 0;
