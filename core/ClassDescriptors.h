@@ -6,7 +6,7 @@
 
 #include "ClassDesc.h"
 #include "core/ClassRegistry.h"
-#include "core/DllEntry.h"
+#include "core/ModuleInstance.h"
 #include "core/StringLoader.h"
 
 constexpr int VT_CATEGORY_STRING_ID = 2;  // "Vantorel"

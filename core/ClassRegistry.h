@@ -2,6 +2,9 @@
 // them out: each class's name (literal and string-table id), superclass id
 // and class id. The ids are a file format: scene files store them and the
 // host finds the class again by them, so none of them may ever change.
+// The table itself needs every class of every layer, so it is defined with
+// the module's composition (module/ClassRegistry.cpp); the rows' shape and
+// the superclass ids stay here for the layers that read them.
 #pragma once
 
 #include "ClassDesc.h"

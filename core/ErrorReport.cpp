@@ -6,7 +6,7 @@
 #include "Interface.h"
 #include "UIRecorder.h"
 #include "core/DependencySearch.h"
-#include "core/DllEntry.h"
+#include "core/ModuleInstance.h"
 #include "core/StringLoader.h"
 #include "resources/ReferenceErrorDialog.h"
 

@@ -1,7 +1,7 @@
 #include "core/StringLoader.h"
 
 #include "PluginLoader.h"
-#include "core/DllEntry.h"
+#include "core/ModuleInstance.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/AboutDialog.h"
 
 #include "Interface.h"
-#include "core/DllEntry.h"
+#include "core/ModuleInstance.h"
 #include "resources/AboutDialog.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "Interface.h"
 #include "UIRecorder.h"
 #include "WindowRegistry.h"
-#include "core/DllEntry.h"
+#include "core/ModuleInstance.h"
 #include "core/Settings.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"

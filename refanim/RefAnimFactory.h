@@ -4,6 +4,9 @@
 // reference system. Kinds whose class is not part of the plug-in give null,
 // like an unknown code. The IK kind makes no record: it arms a one-shot
 // guard that undoes the assignment of an IK solver to a referenced node.
+// The records are called for here, below the kinds; the definition needs
+// every kind and lives with the module's composition
+// (module/RefAnimFactory.cpp).
 #pragma once
 
 #include "SceneEvents.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "CoreTestObjects.h"
 #include "CreateInstance.h"
 #include "CustAttrib.h"
@@ -32,7 +33,11 @@ INSTANTIATE_TEST_SUITE_P(Lights, StandardLightTest,
                                            IdCase{0, Class_ID(0x1016, 0), FALSE}, IdCase{0, Class_ID(0x1011, 1), FALSE},
                                            IdCase{0, Class_ID(0x32375fcc, 0x0b025cf0), TRUE},
                                            IdCase{0, Class_ID(0x658d4f97, 0x72cd4259), TRUE},
-                                           IdCase{0, Class_ID(0x658d4f97, 0), FALSE}));
+                                           IdCase{0, Class_ID(0x658d4f97, 0), FALSE}),
+                         testsupport::CaseNamesBy([](const IdCase& c) {
+                           return testsupport::CaseName(testsupport::Hex(c.sc), testsupport::Hex(c.cid.PartA()),
+                                                        testsupport::Hex(c.cid.PartB()));
+                         }));
 
 class ItemizedTest : public ClassTestsTest, public ::testing::WithParamInterface<IdCase> {};
 
@@ -41,17 +46,20 @@ TEST_P(ItemizedTest, BlocksAndSomeControllersAreWalkedItemByItem) {
   EXPECT_EQ(HasItemizedSubAnims(anim, nullptr), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Classes, ItemizedTest,
-    ::testing::Values(IdCase{0x82, Class_ID(0x82, 0), TRUE}, IdCase{0x82, Class_ID(1, 2), TRUE},
-                      IdCase{0x9003, Class_ID(0x40585238, 0x2503240d), TRUE},
-                      IdCase{0x9003, Class_ID(0x72ed43dc, 0x3ec96a0a), TRUE},
-                      IdCase{0x9003, Class_ID(0x094e2d9c, 0x02c702b5), TRUE},
-                      IdCase{0x9003, Class_ID(0x507514e5, 0x30b07fad), TRUE},
-                      IdCase{0x9003, Class_ID(0x18d026a1, 0x347d1cf3), FALSE},
-                      IdCase{0x9008, Class_ID(0x18d026a1, 0x347d1cf3), TRUE},
-                      IdCase{0x9008, Class_ID(0x40585238, 0x2503240d), FALSE},
-                      IdCase{0x9005, Class_ID(0x40585238, 0x2503240d), FALSE}));
+INSTANTIATE_TEST_SUITE_P(Classes, ItemizedTest,
+                         ::testing::Values(IdCase{0x82, Class_ID(0x82, 0), TRUE}, IdCase{0x82, Class_ID(1, 2), TRUE},
+                                           IdCase{0x9003, Class_ID(0x40585238, 0x2503240d), TRUE},
+                                           IdCase{0x9003, Class_ID(0x72ed43dc, 0x3ec96a0a), TRUE},
+                                           IdCase{0x9003, Class_ID(0x094e2d9c, 0x02c702b5), TRUE},
+                                           IdCase{0x9003, Class_ID(0x507514e5, 0x30b07fad), TRUE},
+                                           IdCase{0x9003, Class_ID(0x18d026a1, 0x347d1cf3), FALSE},
+                                           IdCase{0x9008, Class_ID(0x18d026a1, 0x347d1cf3), TRUE},
+                                           IdCase{0x9008, Class_ID(0x40585238, 0x2503240d), FALSE},
+                                           IdCase{0x9005, Class_ID(0x40585238, 0x2503240d), FALSE}),
+                         testsupport::CaseNamesBy([](const IdCase& c) {
+                           return testsupport::CaseName(testsupport::Hex(c.sc), testsupport::Hex(c.cid.PartA()),
+                                                        testsupport::Hex(c.cid.PartB()));
+                         }));
 
 class ModifierClassTest : public ClassTestsTest, public ::testing::WithParamInterface<IdCase> {};
 
@@ -64,7 +72,12 @@ INSTANTIATE_TEST_SUITE_P(Modifiers, ModifierClassTest,
                          ::testing::Values(IdCase{0, Class_ID(0x00000e11, 0), TRUE},
                                            IdCase{0, Class_ID(0x67c1cd47, 0x7782f878), TRUE},
                                            IdCase{0, Class_ID(0x0ee23de9, 0xfa432946), TRUE},
-                                           IdCase{0, Class_ID(0x00000e11, 1), FALSE}, IdCase{0, Class_ID(0x3D, 0), FALSE}));
+                                           IdCase{0, Class_ID(0x00000e11, 1), FALSE},
+                                           IdCase{0, Class_ID(0x3D, 0), FALSE}),
+                         testsupport::CaseNamesBy([](const IdCase& c) {
+                           return testsupport::CaseName(testsupport::Hex(c.sc), testsupport::Hex(c.cid.PartA()),
+                                                        testsupport::Hex(c.cid.PartB()));
+                         }));
 
 TEST_F(ClassTestsTest, ScalarParameterTypes) {
   for (int type = -1; type < 80; ++type) {

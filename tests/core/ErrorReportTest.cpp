@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "CoreTestObjects.h"
 #include "Interface.h"
 #include "ParamBlock2.h"
@@ -74,16 +75,19 @@ TEST_P(ShowErrorReportTest, ComposesStepAndExceptionTexts) {
 
 INSTANTIATE_TEST_SUITE_P(
     FailureHandlers, ShowErrorReportTest,
-    ::testing::Values(
-        ReportCase{L"Error In PreProcess", -1, nullptr, L"Error In PreProcess"},
-        ReportCase{L"Error In PreProcess", -1, L"Invalid index passed into a Max SDK Tab::operator[]",
-                   L"Error In PreProcess\r\n\r\nInvalid index passed into a Max SDK Tab::operator[]"},
-        ReportCase{L"Unknown Error Saving Scene in PreSave", 103, nullptr,
-                   L"Unknown Error Saving Scene in PreSave\r\nLast Operation: Lighting 2"},
-        ReportCase{L"Error Saving Reference in PostSave", 103, L"disk full",
-                   L"Error Saving Reference in PostSave\r\nLast Operation: Lighting 2\r\n\r\ndisk full"},
-        // An id without text adds the label alone.
-        ReportCase{L"Error Saving Reference", 9999, nullptr, L"Error Saving Reference\r\nLast Operation: "}));
+    ::testing::Values(ReportCase{L"Error In PreProcess", -1, nullptr, L"Error In PreProcess"},
+                      ReportCase{L"Error In PreProcess", -1, L"Invalid index passed into a Max SDK Tab::operator[]",
+                                 L"Error In PreProcess\r\n\r\nInvalid index passed into a Max SDK Tab::operator[]"},
+                      ReportCase{L"Unknown Error Saving Scene in PreSave", 103, nullptr,
+                                 L"Unknown Error Saving Scene in PreSave\r\nLast Operation: Lighting 2"},
+                      ReportCase{L"Error Saving Reference in PostSave", 103, L"disk full",
+                                 L"Error Saving Reference in PostSave\r\nLast Operation: Lighting 2\r\n\r\ndisk full"},
+                      // An id without text adds the label alone.
+                      ReportCase{L"Error Saving Reference", 9999, nullptr,
+                                 L"Error Saving Reference\r\nLast Operation: "}),
+    testsupport::CaseNamesBy([](const ReportCase& c) {
+      return testsupport::CaseName("Step", c.step, c.text, c.exception ? "WithException" : "");
+    }));
 
 TEST(ThrowErrorTextTest, AppendsTheCaughtExceptionsMessage) {
   MAXException cause(L"inner", 7);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "core/NameUtils.h"
 #include "core/StringTabUtils.h"
 
@@ -27,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Runs longer than any machine integer keep every digit and carry through.
                       IncrementCase{L"Tree4294967295", L"Tree4294967296"},
                       IncrementCase{L"Tree99999999999999999999", L"Tree100000000000000000000"},
-                      IncrementCase{L"Tree00000000000000000000000009", L"Tree00000000000000000000000010"}));
+                      IncrementCase{L"Tree00000000000000000000000009", L"Tree00000000000000000000000010"}),
+    testsupport::CaseNamesBy([](const IncrementCase& c) { return testsupport::CaseName(c.before); }));
 
 struct PrefixCase {
   const wchar_t* prefix;
@@ -44,14 +46,15 @@ TEST_P(StripNamePrefixTest, RemovesPrefixWithUnderscoreOnly) {
   EXPECT_EQ(name.str(), std::wstring(GetParam().result));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, StripNamePrefixTest,
-                         ::testing::Values(PrefixCase{L"Ref1", L"Ref1_Box", L"Box", 0},
-                                           PrefixCase{L"Ref1", L"Ref1Box", L"Ref1Box", 1},
-                                           PrefixCase{L"Ref1", L"Ref10_Box", L"Ref10_Box", 1},
-                                           PrefixCase{L"", L"Ref1_Box", L"Ref1_Box", 0},
-                                           PrefixCase{L"Ref1", L"ref1_Box", L"ref1_Box", 1},
-                                           PrefixCase{L"Ref1", L"Ref1_", L"", 0},
-                                           PrefixCase{L"Ref1", L"Ref1", L"Ref1", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, StripNamePrefixTest,
+    ::testing::Values(PrefixCase{L"Ref1", L"Ref1_Box", L"Box", 0}, PrefixCase{L"Ref1", L"Ref1Box", L"Ref1Box", 1},
+                      PrefixCase{L"Ref1", L"Ref10_Box", L"Ref10_Box", 1}, PrefixCase{L"", L"Ref1_Box", L"Ref1_Box", 0},
+                      PrefixCase{L"Ref1", L"ref1_Box", L"ref1_Box", 1}, PrefixCase{L"Ref1", L"Ref1_", L"", 0},
+                      PrefixCase{L"Ref1", L"Ref1", L"Ref1", 1}),
+    testsupport::CaseNamesBy([](const PrefixCase& c) {
+      return testsupport::CaseName("Prefix", c.prefix, "Name", c.name, "Gives", c.result);
+    }));
 
 TEST(TextBeforeColon, CutsAtFirstColonOnly) {
   EXPECT_EQ(GetTextBeforeColon(L"Position:X").str(), L"Position");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "CaseNames.h"
 #include "Directories.h"
 #include "core/PathUtils.h"
 
@@ -29,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathPartsTest,
                                            PathCase{L"C:\\Refs\\tree.max", L"tree", L"C:\\Refs"},
                                            PathCase{L"/home/u/refs/car.max", L"car", L"/home/u/refs"},
                                            PathCase{L"C:\\mixed/dir\\a.b", L"a", L"C:\\mixed/dir"},
-                                           PathCase{L"/srv/x.y/file", L"file", L"/srv/x.y"}));
+                                           PathCase{L"/srv/x.y/file", L"file", L"/srv/x.y"}),
+                         testsupport::CaseNamesBy([](const PathCase& c) { return testsupport::CaseName(c.path); }));
 
 TEST(StartsWithTest, ExactPrefixAndEmptyPrefix) {
   EXPECT_TRUE(StartsWith(L"/tmp/a.max", L"/tmp/"));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "CaseNames.h"
 #include "ChunkStream.h"
 #include "CoreTestObjects.h"
 #include "CreateInstance.h"
@@ -222,7 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Targets, StandInTest,
                                            StandInCase{GEOMOBJECT_CLASS_ID, EMPTY_BASE_OBJECT_CLASS_ID},
                                            StandInCase{SHAPE_CLASS_ID, EMPTY_SHAPE_CLASS_ID},
                                            StandInCase{LIGHT_CLASS_ID, EMPTY_BASE_OBJECT_CLASS_ID},
-                                           StandInCase{HELPER_CLASS_ID, EMPTY_BASE_OBJECT_CLASS_ID}));
+                                           StandInCase{HELPER_CLASS_ID, EMPTY_BASE_OBJECT_CLASS_ID}),
+                         testsupport::CaseNamesBy([](const StandInCase& c) {
+                           return testsupport::CaseName(testsupport::Hex(c.targetSuperClass));
+                         }));
 
 struct DefaultControllerCase {
   SClass_ID superClass;
@@ -242,17 +246,22 @@ TEST_P(DefaultControllerTest, MakesTheHostsStandardControllerOfTheKind) {
   EXPECT_EQ(ctrl->ClassID(), c.made);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DefaultControllerTest,
-    ::testing::Values(DefaultControllerCase{0x9003, Class_ID(9, 9), 0x9003, Class_ID(0x2001, 0)},
-                      DefaultControllerCase{0x9005, Class_ID(9, 9), 0x9005, Class_ID(0x442314, 0)},
-                      DefaultControllerCase{0x9008, Class_ID(9, 9), 0x9008, Class_ID(0x2005, 0)},
-                      DefaultControllerCase{0x900B, Class_ID(9, 9), 0x900B, Class_ID(0x2002, 0)},
-                      DefaultControllerCase{0x900C, Class_ID(9, 9), 0x900C, Class_ID(0x2003, 0)},
-                      DefaultControllerCase{0x900D, Class_ID(9, 9), 0x900D, Class_ID(0x2004, 0)},
-                      DefaultControllerCase{0x9012, Class_ID(9, 9), 0x9012, Class_ID(0x442316, 0)},
-                      // Any other kind: the caller's class under the point4 superclass.
-                      DefaultControllerCase{0x9007, Class_ID(0x442316, 0), 0x9012, Class_ID(0x442316, 0)}));
+INSTANTIATE_TEST_SUITE_P(Kinds, DefaultControllerTest,
+                         ::testing::Values(DefaultControllerCase{0x9003, Class_ID(9, 9), 0x9003, Class_ID(0x2001, 0)},
+                                           DefaultControllerCase{0x9005, Class_ID(9, 9), 0x9005, Class_ID(0x442314, 0)},
+                                           DefaultControllerCase{0x9008, Class_ID(9, 9), 0x9008, Class_ID(0x2005, 0)},
+                                           DefaultControllerCase{0x900B, Class_ID(9, 9), 0x900B, Class_ID(0x2002, 0)},
+                                           DefaultControllerCase{0x900C, Class_ID(9, 9), 0x900C, Class_ID(0x2003, 0)},
+                                           DefaultControllerCase{0x900D, Class_ID(9, 9), 0x900D, Class_ID(0x2004, 0)},
+                                           DefaultControllerCase{0x9012, Class_ID(9, 9), 0x9012, Class_ID(0x442316, 0)},
+                                           // Any other kind: the caller's class under the point4 superclass.
+                                           DefaultControllerCase{0x9007, Class_ID(0x442316, 0), 0x9012,
+                                                                 Class_ID(0x442316, 0)}),
+                         testsupport::CaseNamesBy([](const DefaultControllerCase& c) {
+                           return testsupport::CaseName(testsupport::Hex(c.superClass),
+                                                        testsupport::Hex(c.asked.PartA()),
+                                                        testsupport::Hex(c.asked.PartB()));
+                         }));
 
 TEST_F(PlaceholdersTest, DefaultControllerOfAnUnknownClassIsNull) {
   EXPECT_EQ(CreateDefaultController(0x9007, Class_ID(0x1234, 0x5678)), nullptr);

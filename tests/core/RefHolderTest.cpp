@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "CaseNames.h"
 #include "ChunkStream.h"
 #include "CoreTestObjects.h"
 #include "CreateInstance.h"
@@ -102,7 +103,8 @@ TEST_P(BadCountTest, LoadingABadCountIsALoadError) {
   EXPECT_EQ(holder->NumRefs(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, BadCountTest, ::testing::Values(-1, INT_MIN, RefHolder::kMaxRefs + 1, INT_MAX));
+INSTANTIATE_TEST_SUITE_P(Counts, BadCountTest, ::testing::Values(-1, INT_MIN, RefHolder::kMaxRefs + 1, INT_MAX),
+                         testsupport::CaseNames());
 
 TEST_F(RefHolderTest, LoadSkipsOtherChunksAndTakesTheCount) {
   host::ChunkWriter out;
@@ -170,7 +172,7 @@ TEST_P(LoweredCountTest, ReleasesExactlyTheSlotsFromTheNewCountOn) {
 
 // Lowered to nothing, to one, to one below the old count (the last slot
 // alone goes), and kept.
-INSTANTIATE_TEST_SUITE_P(NewCounts, LoweredCountTest, ::testing::Values(0, 1, 4, 5));
+INSTANTIATE_TEST_SUITE_P(NewCounts, LoweredCountTest, ::testing::Values(0, 1, 4, 5), testsupport::CaseNames());
 
 TEST_F(RefHolderTest, CloneHoldsTheRemapDirectorysClones) {
   RefHolder* holder = NewHolder(3);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "CoreTestObjects.h"
 #include "ParamBlock2.h"
 #include "core/ErrorReport.h"
@@ -36,25 +37,25 @@ constexpr ULONG kPF = 0x1eb34300;
 
 INSTANTIATE_TEST_SUITE_P(
     Makers, ProtectedMakerTest,
-    ::testing::Values(
-        MakerCase{"RefBase record refusing", 0x8663dfa6, Class_ID(0x8663dfa6, 0x3f273884), FALSE, TRUE},
-        MakerCase{"RefAnim record refusing", 0x8663dfa8, Class_ID(0x30004, 0), FALSE, TRUE},
-        MakerCase{"transform 78724378", 0x9008, Class_ID(0x78724378, 0x008a4fd9), TRUE, FALSE},
-        MakerCase{"transform 21c71167", 0x9008, Class_ID(0x21c71167, 0x692d0dd7), TRUE, FALSE},
-        MakerCase{"transform other, willing", 0x9008, Class_ID(0x21c71167, 0x1), TRUE, TRUE},
-        MakerCase{"transform other, refusing", 0x9008, Class_ID(0x2005, 0), FALSE, FALSE},
-        MakerCase{"particle geometry", 0x10, Class_ID(0x74f93b02, kPF), TRUE, FALSE},
-        MakerCase{"other geometry", 0x10, Class_ID(0x74f93b02, 0), TRUE, TRUE},
-        MakerCase{"particle helper 01", 0x50, Class_ID(0x74f93b01, kPF), TRUE, FALSE},
-        MakerCase{"particle helper 07", 0x50, Class_ID(0x74f93b07, kPF), TRUE, FALSE},
-        MakerCase{"particle helper 03", 0x50, Class_ID(0x74f93b03, kPF), FALSE, FALSE},
-        MakerCase{"bare maker 0,0", 0x100, Class_ID(0, 0), TRUE, FALSE},
-        MakerCase{"bare maker 125a4394", 0x100, Class_ID(0x125a4394, 0x78fa5578), TRUE, FALSE},
-        MakerCase{"bare maker other", 0x100, Class_ID(0, 1), TRUE, TRUE},
-        MakerCase{"bare target 0,0", 0x200, Class_ID(0, 0), TRUE, FALSE},
-        MakerCase{"bare target other", 0x200, Class_ID(0x125a4394, 0x78fa5578), TRUE, TRUE},
-        MakerCase{"float controller refusing", 0x9003, Class_ID(0x2001, 0), FALSE, FALSE},
-        MakerCase{"material willing", 0xC00, Class_ID(2, 0), TRUE, TRUE}));
+    ::testing::Values(MakerCase{"RefBase record refusing", 0x8663dfa6, Class_ID(0x8663dfa6, 0x3f273884), FALSE, TRUE},
+                      MakerCase{"RefAnim record refusing", 0x8663dfa8, Class_ID(0x30004, 0), FALSE, TRUE},
+                      MakerCase{"transform 78724378", 0x9008, Class_ID(0x78724378, 0x008a4fd9), TRUE, FALSE},
+                      MakerCase{"transform 21c71167", 0x9008, Class_ID(0x21c71167, 0x692d0dd7), TRUE, FALSE},
+                      MakerCase{"transform other, willing", 0x9008, Class_ID(0x21c71167, 0x1), TRUE, TRUE},
+                      MakerCase{"transform other, refusing", 0x9008, Class_ID(0x2005, 0), FALSE, FALSE},
+                      MakerCase{"particle geometry", 0x10, Class_ID(0x74f93b02, kPF), TRUE, FALSE},
+                      MakerCase{"other geometry", 0x10, Class_ID(0x74f93b02, 0), TRUE, TRUE},
+                      MakerCase{"particle helper 01", 0x50, Class_ID(0x74f93b01, kPF), TRUE, FALSE},
+                      MakerCase{"particle helper 07", 0x50, Class_ID(0x74f93b07, kPF), TRUE, FALSE},
+                      MakerCase{"particle helper 03", 0x50, Class_ID(0x74f93b03, kPF), FALSE, FALSE},
+                      MakerCase{"bare maker 0,0", 0x100, Class_ID(0, 0), TRUE, FALSE},
+                      MakerCase{"bare maker 125a4394", 0x100, Class_ID(0x125a4394, 0x78fa5578), TRUE, FALSE},
+                      MakerCase{"bare maker other", 0x100, Class_ID(0, 1), TRUE, TRUE},
+                      MakerCase{"bare target 0,0", 0x200, Class_ID(0, 0), TRUE, FALSE},
+                      MakerCase{"bare target other", 0x200, Class_ID(0x125a4394, 0x78fa5578), TRUE, TRUE},
+                      MakerCase{"float controller refusing", 0x9003, Class_ID(0x2001, 0), FALSE, FALSE},
+                      MakerCase{"material willing", 0xC00, Class_ID(2, 0), TRUE, TRUE}),
+    testsupport::CaseNames());
 
 // A parameter block owned by an object of chosen ids, with parameters that
 // own reference slots 0 (named), 1 (flag 0x8000), 2 (no name), 3 and 4 (a
@@ -121,25 +122,25 @@ TEST_P(PblockOwnerTest, OwnerDecidesBeforeTheParameter) {
   EXPECT_EQ(CanTransferRefSlot(nullptr, block, 2), c.slot2) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Owners, PblockOwnerTest,
-    ::testing::Values(OwnerCase{"geometry 50320c9a", 0x10, Class_ID(0x50320c9a, 0), TRUE},
-                      OwnerCase{"particle helper 03", 0x50, Class_ID(0x74f93b03, kPF), TRUE},
-                      OwnerCase{"particle helper 07", 0x50, Class_ID(0x74f93b07, kPF), FALSE},
-                      OwnerCase{"particle helper 04", 0x50, Class_ID(0x74f93b04, kPF), FALSE},
-                      OwnerCase{"modifier c4d33", 0x810, Class_ID(0x000c4d33, 0), TRUE},
-                      OwnerCase{"transform 873fe764", 0x9008, Class_ID(0x873fe764, 0x1234), TRUE},
-                      OwnerCase{"transform 21c71167", 0x9008, Class_ID(0x21c71167, 0), TRUE},
-                      OwnerCase{"transform 78724378", 0x9008, Class_ID(0x78724378, 7), TRUE},
-                      OwnerCase{"position 2011", 0x900B, Class_ID(0x2011, 0), TRUE},
-                      OwnerCase{"position 2019", 0x900B, Class_ID(0x2019, 0), TRUE},
-                      OwnerCase{"position 79697d2a", 0x900B, Class_ID(0x79697d2a, 5), TRUE},
-                      OwnerCase{"rotation 2020", 0x900C, Class_ID(0x2020, 0), TRUE},
-                      OwnerCase{"rotation 2021", 0x900C, Class_ID(0x2021, 0), TRUE},
-                      // Others go by the parameter: the unnamed one refuses.
-                      OwnerCase{"position other", 0x900B, Class_ID(0x2002, 0), FALSE},
-                      OwnerCase{"rotation 2019", 0x900C, Class_ID(0x2019, 0), FALSE},
-                      OwnerCase{"geometry other", 0x10, Class_ID(0x10, 0), FALSE}));
+INSTANTIATE_TEST_SUITE_P(Owners, PblockOwnerTest,
+                         ::testing::Values(OwnerCase{"geometry 50320c9a", 0x10, Class_ID(0x50320c9a, 0), TRUE},
+                                           OwnerCase{"particle helper 03", 0x50, Class_ID(0x74f93b03, kPF), TRUE},
+                                           OwnerCase{"particle helper 07", 0x50, Class_ID(0x74f93b07, kPF), FALSE},
+                                           OwnerCase{"particle helper 04", 0x50, Class_ID(0x74f93b04, kPF), FALSE},
+                                           OwnerCase{"modifier c4d33", 0x810, Class_ID(0x000c4d33, 0), TRUE},
+                                           OwnerCase{"transform 873fe764", 0x9008, Class_ID(0x873fe764, 0x1234), TRUE},
+                                           OwnerCase{"transform 21c71167", 0x9008, Class_ID(0x21c71167, 0), TRUE},
+                                           OwnerCase{"transform 78724378", 0x9008, Class_ID(0x78724378, 7), TRUE},
+                                           OwnerCase{"position 2011", 0x900B, Class_ID(0x2011, 0), TRUE},
+                                           OwnerCase{"position 2019", 0x900B, Class_ID(0x2019, 0), TRUE},
+                                           OwnerCase{"position 79697d2a", 0x900B, Class_ID(0x79697d2a, 5), TRUE},
+                                           OwnerCase{"rotation 2020", 0x900C, Class_ID(0x2020, 0), TRUE},
+                                           OwnerCase{"rotation 2021", 0x900C, Class_ID(0x2021, 0), TRUE},
+                                           // Others go by the parameter: the unnamed one refuses.
+                                           OwnerCase{"position other", 0x900B, Class_ID(0x2002, 0), FALSE},
+                                           OwnerCase{"rotation 2019", 0x900C, Class_ID(0x2019, 0), FALSE},
+                                           OwnerCase{"geometry other", 0x10, Class_ID(0x10, 0), FALSE}),
+                         testsupport::CaseNames());
 
 TEST_F(PblockRuleTest, ParticleOwnerAnsweringTheActionListInterfaceGivesUpItsReferences) {
   EmptyInterface actionList;
@@ -328,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"rotation inside its owner", 0x900C, Class_ID(0x19357028, 0x428c5294), FALSE, TRUE, 1, TRUE},
         ReplaceCase{"rotation elsewhere", 0x900C, Class_ID(0x19357028, 0x428c5294), FALSE, TRUE, 2, FALSE},
         ReplaceCase{"same ids under another superclass", 0x9008, Class_ID(0x19357028, 0x428c5294), FALSE, TRUE, 2,
-                    TRUE}));
+                    TRUE}),
+    testsupport::CaseNames());
 
 TEST_F(ReferenceTransferTest, ReplaceNeedsTwoTargetsOfOneClass) {
   auto* a = Make<TestTarget>(0x9003, Class_ID(1, 0));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "CaseNames.h"
 #include "CoreTestObjects.h"
 #include "CreateInstance.h"
 #include "Interface.h"
@@ -78,10 +79,11 @@ TEST_P(FindModifierTest, IndexFromTheBottomBecomesHolderAndIndexFromItsTop) {
   EXPECT_EQ(index, GetParam().local);
 }
 
-INSTANTIATE_TEST_SUITE_P(Indices, FindModifierTest,
-                         ::testing::Values(ModIndexCase{0, 1, 2}, ModIndexCase{2, 1, 0}, ModIndexCase{3, 2, 1},
-                                           ModIndexCase{4, 2, 0}, ModIndexCase{5, 0, 0}, ModIndexCase{9, 0, 4},
-                                           ModIndexCase{-1, 0, -1}));
+INSTANTIATE_TEST_SUITE_P(
+    Indices, FindModifierTest,
+    ::testing::Values(ModIndexCase{0, 1, 2}, ModIndexCase{2, 1, 0}, ModIndexCase{3, 2, 1}, ModIndexCase{4, 2, 0},
+                      ModIndexCase{5, 0, 0}, ModIndexCase{9, 0, 4}, ModIndexCase{-1, 0, -1}),
+    testsupport::CaseNamesBy([](const ModIndexCase& c) { return testsupport::CaseName("Index", c.index); }));
 
 TEST_F(SceneUtilsTest, DescendantsAreCollectedDepthFirstInChildOrder) {
   INode* parent = ip->CreateObjectNode(NewBox(), L"P");

@@ -1,9 +1,10 @@
 // Texts come from the module's own string table through the host's loader.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "PluginLoader.h"
-#include "core/DllEntry.h"
 #include "core/StringLoader.h"
+#include "module/DllEntry.h"
 
 namespace {
 
@@ -43,7 +44,8 @@ TEST_P(GetStringTest, AnswersTheTableTextOrNull) {
   EXPECT_EQ(WStr(text), WStr(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, GetStringTest, ::testing::ValuesIn(kTextCases));
+INSTANTIATE_TEST_SUITE_P(Ids, GetStringTest, ::testing::ValuesIn(kTextCases),
+                         testsupport::CaseNamesBy([](const TextCase& c) { return testsupport::CaseName("Id", c.id); }));
 
 TEST(StringTableTest, EveryEntryLoadsThroughTheHostUnderItsId) {
   int count = 0;

@@ -1,10 +1,10 @@
 // Advanced reset from scripts: chosen kinds of overrides on chosen
 // references or nodes, followed by a reload of the references concerned.
-#include "engine/AdvancedReset.h"
-
 #include <cstdint>
 #include <string>
 
+#include "CaseNames.h"
+#include "engine/AdvancedReset.h"
 #include "model/RefNode.h"
 #include "tests/engine/OperationsTestScene.h"
 
@@ -160,7 +160,8 @@ const ComparedValueCase kComparedValues[] = {
      REFNODE_OVR_TM_LOCKS, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, ComparedValueResetTest, ::testing::ValuesIn(kComparedValues));
+INSTANTIATE_TEST_SUITE_P(Values, ComparedValueResetTest, ::testing::ValuesIn(kComparedValues),
+                         testsupport::CaseNames());
 
 TEST_F(AdvancedResetTest, EmptyListsOutOfRangePositionsAndOtherSelectionsDoNothing) {
   VantorelHelper* helper = EditedReference();

@@ -3,6 +3,7 @@
 // bookkeeping the records call on it.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "FunctionPublishing.h"
 #include "Hold.h"
 #include "Layer.h"
@@ -146,7 +147,10 @@ TEST_P(ReloadTypeAlignmentTest, AttachedBlockFollowsReloadIfChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReloadTypeAlignmentTest,
                          ::testing::Values(ReloadTypeCase{1, 0, 1}, ReloadTypeCase{0, 1, 0}, ReloadTypeCase{0, 2, 2},
-                                           ReloadTypeCase{1, 2, 2}, ReloadTypeCase{1, 1, 1}, ReloadTypeCase{0, 0, 0}));
+                                           ReloadTypeCase{1, 2, 2}, ReloadTypeCase{1, 1, 1}, ReloadTypeCase{0, 0, 0}),
+                         testsupport::CaseNamesBy([](const ReloadTypeCase& c) {
+                           return testsupport::CaseName("IfChanged", c.reloadIfChanged, "Type", c.reloadType);
+                         }));
 
 TEST_F(VantorelHelperTest, NewHelperStartsWithItsDefaultsAndReloadAlways) {
   VantorelHelper* helper = MakeHelper();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "HostFixture.h"
 #include "MAXException.h"
 #include "Notify.h"
@@ -137,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"tm_no_shutdown", "noshutdown.dlo", {"does not export LibShutdown"}, Class_ID(0x7e570031, 1)},
         Refusal{"tm_dup_within", "twice.dlo", {"\"Test Alpha\"", "\"Test Alpha Twin\""}, Class_ID(0x7e570041, 1)},
         Refusal{"tm_init_fails", "initfails.dlo", {"failed to initialize"}, Class_ID(0x7e570051, 1)},
-        Refusal{nullptr, "junk.dlo", {"cannot be opened"}, Class_ID(0x7e570001, 1)}));
+        Refusal{nullptr, "junk.dlo", {"cannot be opened"}, Class_ID(0x7e570001, 1)}),
+    testsupport::CaseNamesBy([](const Refusal& c) { return testsupport::CaseName(c.module); }));
 
 TEST_F(PluginLoaderTest, ClassIdTakenByAnotherModuleRefusesTheNewcomerNamingBoth) {
   host::LoadPluginFile(Add("tm_good", "good.dlo"));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "CaseNames.h"
 #include "Interface.h"
 #include "ModelTestScene.h"
 #include "NotifyCodes.h"
@@ -60,9 +61,13 @@ TEST_P(NodeRecordSceneEventCases, EveryLiveRecordLetsGoOfItsNode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, NodeRecordSceneEventCases,
-                         ::testing::Values(SceneEventCase{NOTIFY_FILE_PRE_OPEN, 0}, SceneEventCase{NOTIFY_SYSTEM_PRE_RESET, 0},
+                         ::testing::Values(SceneEventCase{NOTIFY_FILE_PRE_OPEN, 0},
+                                           SceneEventCase{NOTIFY_SYSTEM_PRE_RESET, 0},
                                            SceneEventCase{NOTIFY_SYSTEM_PRE_NEW, 0},
-                                           SceneEventCase{kNotifyDropNodeRef, 0}));
+                                           SceneEventCase{kNotifyDropNodeRef, 0}),
+                         testsupport::CaseNamesBy([](const SceneEventCase& c) {
+                           return testsupport::CaseName("Code", testsupport::Hex(c.code), "File", c.fileType);
+                         }));
 
 // A record made by a reaction during the broadcast is not reached by it, as
 // a registration made during a broadcast is not called by the host.

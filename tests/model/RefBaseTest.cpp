@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CaseNames.h"
 #include "ChunkStream.h"
 #include "FunctionPublishing.h"
 #include "Hold.h"
@@ -416,6 +417,7 @@ TEST_P(RefBaseBadCountTest, CountNoRecordCanHaveIsALoadError) {
   EXPECT_EQ(record->NumRefAnims(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, RefBaseBadCountTest, ::testing::Values(-1, INT32_MIN, 1 << 30, INT32_MAX));
+INSTANTIATE_TEST_SUITE_P(Counts, RefBaseBadCountTest, ::testing::Values(-1, INT32_MIN, 1 << 30, INT32_MAX),
+                         testsupport::CaseNames());
 
 }  // namespace

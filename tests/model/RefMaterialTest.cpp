@@ -4,6 +4,7 @@
 // freshly merged material.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "DependentIterator.h"
 #include "Hold.h"
 #include "Interface.h"
@@ -122,7 +123,7 @@ TEST_P(RefMaterialReloadTest, RenamedMaterialKeepsItsNameAfterAnUpdate) {
   EXPECT_EQ(GetRefMaterialFromMtl(fresh), record_);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prefix, RefMaterialReloadTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Prefix, RefMaterialReloadTest, ::testing::Bool(), testsupport::CaseNames());
 
 TEST_F(RefMaterialTest, UniqueNameGivenDuringALoadIsTheOverrideName) {
   material_->GetName() = MSTR(L"Wood001");

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "CaseNames.h"
 #include "DerivedObject.h"
 #include "Hold.h"
 #include "ModelTestScene.h"
@@ -335,6 +336,7 @@ TEST_P(LifecyclePhaseTest, ChangesDuringAnOperationAreNeverTakenForTheUsers) {
 
 INSTANTIATE_TEST_SUITE_P(Phases, LifecyclePhaseTest,
                          ::testing::Values(VT_PHASE_LOAD, VT_PHASE_UNLOAD, VT_PHASE_MERGE, VT_PHASE_PRESAVE,
-                                           VT_PHASE_DUPLICATE, VT_PHASE_ADVANCED_RESET, VT_PHASE_RENAME));
+                                           VT_PHASE_DUPLICATE, VT_PHASE_ADVANCED_RESET, VT_PHASE_RENAME),
+                         testsupport::CaseNamesBy([](int phase) { return testsupport::CaseName("Phase", phase); }));
 
 }  // namespace

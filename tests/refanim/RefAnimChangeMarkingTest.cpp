@@ -1,6 +1,7 @@
 // A record marks a change as the user's only while no plug-in operation
 // runs, no undo or redo replays, and animation changes are not ignored; the
 // mark itself is undoable.
+#include "CaseNames.h"
 #include "Hold.h"
 #include "RefAnimTestSupport.h"
 
@@ -42,7 +43,10 @@ TEST_P(MarkingPartIdTest, ChangeMarksModifiedUnlessItsPartIsIgnored) {
 INSTANTIATE_TEST_SUITE_P(Parts, MarkingPartIdTest,
                          ::testing::Values(PartCase{0x10, false}, PartCase{0x70, false}, PartCase{0x40, false},
                                            PartCase{0x80003FFF, false}, PartCase{2, true}, PartCase{0x80, true},
-                                           PartCase{0, true}, PartCase{PART_ALL, true}, PartCase{0x71, true}));
+                                           PartCase{0, true}, PartCase{PART_ALL, true}, PartCase{0x71, true}),
+                         testsupport::CaseNamesBy([](const PartCase& c) {
+                           return testsupport::CaseName("Part", testsupport::Hex(c.part));
+                         }));
 
 TEST_F(ChangeMarkingTest, UserEditThroughTheHostMarksModified) {
   float value = 5.0f;
@@ -71,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(Phases, MarkingPhaseTest,
                          ::testing::Values(VT_PHASE_LOAD, VT_PHASE_UNLOAD, VT_PHASE_DISMISS, VT_PHASE_MERGE,
                                            VT_PHASE_PRESAVE, VT_PHASE_POSTSAVE, VT_PHASE_SAVING, VT_PHASE_DUPLICATE,
                                            VT_PHASE_RECOLLECT, VT_PHASE_PREPROCESS, VT_PHASE_POSTPROCESS,
-                                           VT_PHASE_SAVEAS, VT_PHASE_ADVANCED_RESET, VT_PHASE_RENAME));
+                                           VT_PHASE_SAVEAS, VT_PHASE_ADVANCED_RESET, VT_PHASE_RENAME),
+                         testsupport::CaseNamesBy([](int phase) { return testsupport::CaseName("Phase", phase); }));
 
 TEST_F(ChangeMarkingTest, ChangesWhileAnimationChangesAreIgnoredMarkNothing) {
   SetIgnoringAnimChanges(TRUE);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <string>
 
+#include "CaseNames.h"
 #include "ChunkStream.h"
 #include "RefAnimTestSupport.h"
 #include "RemapDir.h"
@@ -159,7 +160,8 @@ TEST_P(RecordBadCountTest, CountsFromTheFileAreOnlyHints) {
   EXPECT_EQ(record->GetFlags(), 0x22);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, RecordBadCountTest, ::testing::Values(2, 0, -1, INT_MIN, INT_MAX));
+INSTANTIATE_TEST_SUITE_P(Counts, RecordBadCountTest, ::testing::Values(2, 0, -1, INT_MIN, INT_MAX),
+                         testsupport::CaseNames());
 
 TEST_F(RefAnimRecordTest, ShortChunkIsALoadErrorAndKeepsWhatWasRead) {
   host::ChunkWriter out;
@@ -210,7 +212,10 @@ TEST_P(RecordPathSizeTest, SetPathSizeCutsOrGrowsItemsAndNumbersTogether) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RecordPathSizeTest,
                          ::testing::Values(PathSizeCase{5, 3, 3}, PathSizeCase{3, 6, 6}, PathSizeCase{3, -1, 3},
-                                           PathSizeCase{2, 0, 0}));
+                                           PathSizeCase{2, 0, 0}),
+                         testsupport::CaseNamesBy([](const PathSizeCase& c) {
+                           return testsupport::CaseName("From", c.startSize, "To", c.newSize);
+                         }));
 
 TEST_F(RefAnimRecordTest, PublishedFunctionsReadAndWriteThePath) {
   RefAnim* record = NewRecord();
@@ -361,7 +366,11 @@ INSTANTIATE_TEST_SUITE_P(Phases, RecordTransferTest,
                                            TransferCase{VT_PHASE_LOAD, true, 0, TRUE},
                                            TransferCase{VT_PHASE_LOAD, false, REFANIM_MODIFIED, TRUE},
                                            TransferCase{VT_PHASE_LOAD, true, REFANIM_MODIFIED, FALSE},
-                                           TransferCase{VT_PHASE_LOAD, true, REFANIM_REPLACED, TRUE}));
+                                           TransferCase{VT_PHASE_LOAD, true, REFANIM_REPLACED, TRUE}),
+                         testsupport::CaseNamesBy([](const TransferCase& c) {
+                           return testsupport::CaseName("Phase", c.phase, c.replacing ? "Replacing" : "Keeping",
+                                                        "Flags", testsupport::Hex(c.flags));
+                         }));
 
 struct DependencyCase {
   BYTE flags;
@@ -380,7 +389,10 @@ INSTANTIATE_TEST_SUITE_P(Flags, RecordDependencyTest,
                          ::testing::Values(DependencyCase{0, FALSE}, DependencyCase{REFANIM_REPLACED, TRUE},
                                            DependencyCase{REFANIM_MODIFIED, TRUE}, DependencyCase{REFANIM_LOCDEP, TRUE},
                                            DependencyCase{REFANIM_ADDED, FALSE}, DependencyCase{REFANIM_TOGGLED, FALSE},
-                                           DependencyCase{REFANIM_RENAMED | REFANIM_REMOVED, FALSE}));
+                                           DependencyCase{REFANIM_RENAMED | REFANIM_REMOVED, FALSE}),
+                         testsupport::CaseNamesBy([](const DependencyCase& c) {
+                           return testsupport::CaseName("Flags", testsupport::Hex(c.flags));
+                         }));
 
 TEST_F(RefAnimRecordTest, RecordWithoutOverrideLosesItsAnimatableWithItsLastUser) {
   Control* ctrl = NewFloat();

@@ -2,6 +2,7 @@
 // path over fresh content: node children, modifier stacks counted from the
 // bottom, parameter blocks with their table levels, the search by name when
 // a number no longer fits, and the undo of path numbers.
+#include "CaseNames.h"
 #include "CustAttrib.h"
 #include "DerivedObject.h"
 #include "Hold.h"
@@ -391,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // child (the object's own sub-anims plus one).
                       SpecialCase{"Cloth", OSM_CLASS_ID, Class_ID(0x67C1CD47, 0x7782F878), 3, L"", 1},
                       SpecialCase{"SkippedTexmap", TEXMAP_CLASS_ID, Class_ID(0x6EC3730C, 0), 7, L"", -1},
-                      SpecialCase{"Other", REF_TARGET_CLASS_ID, Class_ID(0x7e5ab0ff, 0), 2, L"Second", 3}));
+                      SpecialCase{"Other", REF_TARGET_CLASS_ID, Class_ID(0x7e5ab0ff, 0), 2, L"Second", 3}),
+    testsupport::CaseNamesBy([](const SpecialCase& c) { return testsupport::CaseName(c.label); }));
 
 TEST_F(SubAnimPathsTest, LinkConstraintShowsItsTransformAsItsOnlyChild) {
   auto* link = Keep(static_cast<ReferenceTarget*>(CreateInstance(CTRL_MATRIX3_CLASS_ID, LINK_CONTROL_CLASS_ID)));

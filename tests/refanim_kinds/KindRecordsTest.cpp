@@ -7,7 +7,7 @@
 
 #include "KindsTestScene.h"
 #include "core/ClassDescriptors.h"
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnimFactory.h"
 #include "refanim_kinds/RefAnimCA.h"

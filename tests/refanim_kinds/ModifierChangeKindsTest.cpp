@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "CaseNames.h"
 #include "MaxScript.h"
 #include "core/OperationState.h"
 #include "engine/OperationBracket.h"
@@ -153,7 +154,8 @@ const PersistedListCase kPersistedLists[] = {
     {"OneAddedByTheUser", L"dataChannelAddOperator $Crate.modifiers[1]", true, 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lists, PersistedOperatorListTest, ::testing::ValuesIn(kPersistedLists));
+INSTANTIATE_TEST_SUITE_P(Lists, PersistedOperatorListTest, ::testing::ValuesIn(kPersistedLists),
+                         testsupport::CaseNames());
 
 // ---- Linked XForm ----
 

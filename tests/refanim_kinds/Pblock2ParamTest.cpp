@@ -5,12 +5,13 @@
 // among the table sizes) are refused without keeping anything of them.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "ChunkStream.h"
 #include "ConfigurableClass.h"
 #include "Mtl.h"
 #include "ParamBlockTestScene.h"
 #include "RemapDir.h"
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnimFactory.h"
 
@@ -248,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Pblock2VariantTest,
                          ::testing::Values(VariantCase{REFANIM_KIND_PBLOCK2, REFANIM_KIND_PBLOCK2},
                                            VariantCase{REFANIM_KIND_PBLOCK2_OBJECT, REFANIM_KIND_PBLOCK2},
                                            VariantCase{REFANIM_KIND_PBLOCK2_VARIANT1, REFANIM_KIND_PBLOCK2},
-                                           VariantCase{REFANIM_KIND_PBLOCK2_VARIANT2, REFANIM_KIND_PBLOCK2}));
+                                           VariantCase{REFANIM_KIND_PBLOCK2_VARIANT2, REFANIM_KIND_PBLOCK2}),
+                         testsupport::CaseNamesBy([](const VariantCase& c) {
+                           return testsupport::CaseName("Kind", testsupport::Hex(static_cast<unsigned>(c.kind)));
+                         }));
 
 TEST_F(Pblock2ParamTest, ElementVariantRecordsTheChangedElementButNotTheTableSize) {
   auto* record = static_cast<RefAnimPblock2*>(CreateRefAnimOfKind(REFANIM_KIND_PBLOCK2_VARIANT2));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "BipedControl.h"
+#include "CaseNames.h"
 #include "INode.h"
 #include "Interface.h"
 #include "MaxScript.h"
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Moves, RefAnimBipCtrlMoveTest,
                          ::testing::Values(MoveCase{L"bipedSetRotZ $Bip01Head 1.0\n", false},
                                            MoveCase{L"bipedSetRotZ $Bip01Head 1.2\n", true},
                                            MoveCase{L"bipedSetPos $Bip01Head [0,0,0.0001]\n", true},
-                                           MoveCase{L"bipedAddKey $Bip01Head\nbipedSetRotZ $Bip01Head 40\n", false}));
+                                           MoveCase{L"bipedAddKey $Bip01Head\nbipedSetRotZ $Bip01Head 40\n", false}),
+                         testsupport::CaseNamesBy([](const MoveCase& c) { return testsupport::CaseName(c.script); }));
 
 TEST_F(RefAnimBipCtrlTest, KeysDecideWhetherThePoseIsTheUsers) {
   RefAnimBipCtrl* record = PartRecord(L"Bip01LThigh");

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "BipedControl.h"
+#include "CaseNames.h"
 #include "ChunkStream.h"
 #include "Directories.h"
 #include "INode.h"
@@ -17,11 +18,11 @@
 #include "core/LastSavedPath.h"
 #include "core/OperationState.h"
 #include "core/PathUtils.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
 #include "refanim/SubAnimPaths.h"
 #include "refanim_kinds/RefAnimBip.h"
 #include "refanim_kinds/RefAnimBipCtrl.h"
-#include "engine/VantorelHelper.h"
-#include "model/RefNode.h"
 #include "tests/model/ModelTestScene.h"
 
 namespace {
@@ -258,11 +259,11 @@ TEST_P(RefAnimBipSkipTest, OnlyThatSavesCollectSkips) {
   EXPECT_EQ(!record->GetBipedData().empty(), GetParam().collects);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, RefAnimBipSkipTest,
-                         ::testing::Values(SkipCase{VT_PHASE_PRESAVE, L"copy.tmp", false},
-                                           SkipCase{VT_PHASE_PRESAVE, L"copy.MAX", true},
-                                           SkipCase{VT_PHASE_UNLOAD, L"copy.tmp", true},
-                                           SkipCase{VT_PHASE_DUPLICATE, L"copy.tmp", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Saves, RefAnimBipSkipTest,
+    ::testing::Values(SkipCase{VT_PHASE_PRESAVE, L"copy.tmp", false}, SkipCase{VT_PHASE_PRESAVE, L"copy.MAX", true},
+                      SkipCase{VT_PHASE_UNLOAD, L"copy.tmp", true}, SkipCase{VT_PHASE_DUPLICATE, L"copy.tmp", true}),
+    testsupport::CaseNamesBy([](const SkipCase& c) { return testsupport::CaseName("Phase", c.phase, c.file); }));
 
 // Chunks of a record as bytes, for the loader tests.
 std::vector<std::uint8_t> ChunksWith(int length, std::size_t bytes, bool lengthFirst) {
@@ -313,7 +314,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, RefAnimBipLengthTest,
                          ::testing::Values(LengthCase{0, 0, true, true}, LengthCase{16, 16, true, true},
                                            LengthCase{17, 16, true, false}, LengthCase{15, 16, true, false},
                                            LengthCase{-1, 0, true, false}, LengthCase{16, 16, false, false},
-                                           LengthCase{0x7FFFFFFF, 16, true, false}));
+                                           LengthCase{0x7FFFFFFF, 16, true, false}),
+                         testsupport::CaseNamesBy([](const LengthCase& c) {
+                           return testsupport::CaseName("Length", c.length, "Bytes", static_cast<int>(c.bytes),
+                                                        c.lengthFirst ? "LengthFirst" : "BytesFirst");
+                         }));
 
 }  // namespace
 
@@ -354,13 +359,15 @@ TEST_P(RefAnimBipTrackTest, ToggledWhileARootTrackHasNoKey) {
   EXPECT_EQ(Toggled(), GetParam().toggled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, RefAnimBipTrackTest,
-    ::testing::Values(TrackCase{L"", true}, TrackCase{L"bipedAddKey $Bip01 #vertical\nbipedAddKey $Bip01 #turning", true},
-                      TrackCase{L"bipedAddKey $Bip01", false},
-                      TrackCase{L"bipedAddKey $Bip01 #vertical\nbipedAddKey $Bip01 #horizontal\n"
-                                L"bipedAddKey $Bip01 #turning",
-                                false}));
+INSTANTIATE_TEST_SUITE_P(Keys, RefAnimBipTrackTest,
+                         ::testing::Values(TrackCase{L"", true},
+                                           TrackCase{L"bipedAddKey $Bip01 #vertical\nbipedAddKey $Bip01 #turning",
+                                                     true},
+                                           TrackCase{L"bipedAddKey $Bip01", false},
+                                           TrackCase{L"bipedAddKey $Bip01 #vertical\nbipedAddKey $Bip01 #horizontal\n"
+                                                     L"bipedAddKey $Bip01 #turning",
+                                                     false}),
+                         testsupport::CaseNamesBy([](const TrackCase& c) { return testsupport::CaseName(c.keys); }));
 
 TEST_F(RefAnimBipRootTest, KeylessRootPoseComesBackAfterReloadAndSaveOpen) {
   ReferenceBiped();

@@ -1,6 +1,7 @@
 // Camera records through the host, as a user works: a referenced camera is
 // edited (another lens, clipping, a switch, a target, a viewport looking
 // through it), the master changes, the reference is reloaded.
+#include "CaseNames.h"
 #include "INode.h"
 #include "Interface.h"
 #include "StdObjects.h"
@@ -67,7 +68,7 @@ const CamEdit kCamEdits[] = {
     {L"manual clip", L"$Cam.clipManually = true", L"$Cam.clipManually", "true", CAM_MANUAL_CLIP},
 };
 
-INSTANTIATE_TEST_SUITE_P(Edits, CamEditTest, ::testing::ValuesIn(kCamEdits));
+INSTANTIATE_TEST_SUITE_P(Edits, CamEditTest, ::testing::ValuesIn(kCamEdits), testsupport::CaseNames());
 
 TEST_F(CamKindTest, ATargetTheUserGivesAFreeCameraStaysAfterAReload) {
   MakeMaster();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ChunkStream.h"
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 #include "tests/refanim_kinds/ParticleFlowScene.h"
 
 namespace {

@@ -5,10 +5,11 @@
 // writes them into the fresh block while the rest follows the file.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "ChunkStream.h"
 #include "ParamBlockTestScene.h"
 #include "core/ClassDescriptors.h"
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 #include "refanim/KindClassifier.h"
 
 namespace {
@@ -121,7 +122,10 @@ TEST_P(PblockIntStorageTest, IntComesBackThroughItsFloatStorage) {
 
 INSTANTIATE_TEST_SUITE_P(Ints, PblockIntStorageTest,
                          ::testing::Values(IntCase{7, 7}, IntCase{-7, -7}, IntCase{16777216, 16777216},
-                                           IntCase{16777217, 16777216}, IntCase{2147483520, 2147483520}));
+                                           IntCase{16777217, 16777216}, IntCase{2147483520, 2147483520}),
+                         testsupport::CaseNamesBy([](const IntCase& c) {
+                           return testsupport::CaseName("Set", c.set);
+                         }));
 
 // Chunks of a record as bytes, for the loader tests.
 std::vector<std::uint8_t> Saved(ReferenceTarget* record) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "CaseNames.h"
 #include "CreateInstance.h"
 #include "INode.h"
 #include "Interface.h"
@@ -94,7 +95,7 @@ const LightEdit kLightEdits[] = {
      L"$Key.projectorMap.name", L"Gobo", STDLIGHT_PROJ_MAP},
 };
 
-INSTANTIATE_TEST_SUITE_P(Edits, StdLightEditTest, ::testing::ValuesIn(kLightEdits));
+INSTANTIATE_TEST_SUITE_P(Edits, StdLightEditTest, ::testing::ValuesIn(kLightEdits), testsupport::CaseNames());
 
 }  // namespace
 
@@ -232,7 +233,8 @@ const UndoneEdit kUndoneEdits[] = {
     {L"$Key.projectorMap = bitmapTexture name:\"Gobo\"", L"$Key.projectorMap", "undefined"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Undone, StdLightUndoTest, ::testing::ValuesIn(kUndoneEdits));
+INSTANTIATE_TEST_SUITE_P(Undone, StdLightUndoTest, ::testing::ValuesIn(kUndoneEdits),
+                         testsupport::CaseNamesBy([](const UndoneEdit& c) { return testsupport::CaseName(c.edit); }));
 
 // The user's edits kept in a saved scene: opened again, the master changed,
 // reloaded, they are back.
@@ -393,7 +395,8 @@ const ReferencedExclusion kReferencedExclusions[] = {
      {"Mine", "Shelf"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lists, StdLightReferencedExclusionTest, ::testing::ValuesIn(kReferencedExclusions));
+INSTANTIATE_TEST_SUITE_P(Lists, StdLightReferencedExclusionTest, ::testing::ValuesIn(kReferencedExclusions),
+                         testsupport::CaseNames());
 
 // The master lists the boxes before the light: the boxes' records put their
 // fresh nodes back before the light's record takes over the user's list.

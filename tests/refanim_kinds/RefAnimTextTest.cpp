@@ -1,5 +1,6 @@
 // Text shape records through the host, as a user works: other words,
 // another font, a style; the master changes; the reference is reloaded.
+#include "CaseNames.h"
 #include "TextShape.h"
 #include "refanim_kinds/RefAnimText.h"
 #include "tests/refanim_kinds/ObjectKindsScripts.h"
@@ -55,7 +56,7 @@ const TextEdit kTextEdits[] = {
     {L"map size", L"$Sign.realWorldMapSize = true", L"$Sign.realWorldMapSize", "true", TEXT_OVR_RWMS, "Closed"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Edits, TextEditTest, ::testing::ValuesIn(kTextEdits));
+INSTANTIATE_TEST_SUITE_P(Edits, TextEditTest, ::testing::ValuesIn(kTextEdits), testsupport::CaseNames());
 
 // Words the reloaded shape's font cannot show: the font becomes "Arial"
 // and the words are written again.

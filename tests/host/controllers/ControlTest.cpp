@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "../objects/MessageListener.h"
+#include "CaseNames.h"
 #include "Control.h"
 #include "CreateInstance.h"
 #include "HostFixture.h"
@@ -66,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(Host, DefaultControllerClasses,
                                            DefaultClass{CTRL_ROTATION_CLASS_ID, ROTATION_CONTROL_CLASS_ID},
                                            DefaultClass{CTRL_SCALE_CLASS_ID, SCALE_CONTROL_CLASS_ID},
                                            DefaultClass{CTRL_POINT4_CLASS_ID, POINT4_CONTROL_CLASS_ID},
-                                           DefaultClass{CTRL_MATRIX3_CLASS_ID, LOOKAT_CONTROL_CLASS_ID}));
+                                           DefaultClass{CTRL_MATRIX3_CLASS_ID, LOOKAT_CONTROL_CLASS_ID}),
+                         testsupport::CaseNamesBy([](const DefaultClass& c) {
+                           return testsupport::CaseName(testsupport::Hex(c.sc), testsupport::Hex(c.cid.PartA()),
+                                                        testsupport::Hex(c.cid.PartB()));
+                         }));
 
 TEST_F(ControlTest, UnknownClassGivesNoInstance) {
   EXPECT_EQ(CreateInstance(CTRL_POINT4_CLASS_ID, Class_ID(0x1234, 0x5678)), nullptr);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../objects/MessageListener.h"
+#include "CaseNames.h"
 #include "ConstraintControl.h"
 #include "CreateInstance.h"
 #include "EulerXYZControl.h"
@@ -66,7 +67,8 @@ TEST_P(EulerOrderTest, AnglesOfARotationGiveItBackInEveryOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, EulerOrderTest,
                          ::testing::Values(RotationValue::kXYZ, RotationValue::kXZY, RotationValue::kYZX,
-                                           RotationValue::kYXZ, RotationValue::kZXY, RotationValue::kZYX));
+                                           RotationValue::kYXZ, RotationValue::kZXY, RotationValue::kZYX),
+                         testsupport::CaseNames());
 
 TEST_F(TransformControllersTest, EulerOrderChangeIsAStructureChangeAndUndoable) {
   auto* euler = loose(new EulerXYZControl(false));

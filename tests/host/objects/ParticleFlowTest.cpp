@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "Hold.h"
 #include "HostReset.h"
 #include "INode.h"
@@ -160,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParticleFlowScriptErrors,
                                            ErrorCase{L"pfSetNextEvent $Event01 $Event02", L"not a Particle Flow test"},
                                            ErrorCase{L"pfRemoveAction $Event01 \"1\"", L"to type: Integer"},
                                            ErrorCase{L"pfAppendAction $Event01 5", L"to type: node"},
-                                           ErrorCase{L"pfGetAction $Event01", L"Argument count error"}));
+                                           ErrorCase{L"pfGetAction $Event01", L"Argument count error"}),
+                         testsupport::CaseNamesBy([](const ErrorCase& c) { return testsupport::CaseName(c.script); }));
 
 TEST_F(ParticleFlowScript, OutOfRangeEditsAnswerFalse) {
   BuildSystem();

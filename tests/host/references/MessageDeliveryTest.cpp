@@ -3,6 +3,7 @@
 // and receivers that change the graph while they are being notified.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "RefTestObjects.h"
 
 namespace reftest {
@@ -92,12 +93,13 @@ TEST_P(SuperclassFilter, SelectsReceiversOnEveryLevel) {
   EXPECT_EQ(Messages(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, SuperclassFilter,
-                         ::testing::Values(FilterCase{NOTIFY_ALL, {"Record<-T:change", "Plain<-T:change", "Upper<-Plain:change"}},
-                                           // Plain is filtered out, so nothing passes through it.
-                                           FilterCase{0x8663dfa6, {"Record<-T:change"}},
-                                           FilterCase{REF_TARGET_CLASS_ID, {"Plain<-T:change"}},
-                                           FilterCase{0x1234, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Filters, SuperclassFilter,
+    ::testing::Values(FilterCase{NOTIFY_ALL, {"Record<-T:change", "Plain<-T:change", "Upper<-Plain:change"}},
+                      // Plain is filtered out, so nothing passes through it.
+                      FilterCase{0x8663dfa6, {"Record<-T:change"}},
+                      FilterCase{REF_TARGET_CLASS_ID, {"Plain<-T:change"}}, FilterCase{0x1234, {}}),
+    testsupport::CaseNamesBy([](const FilterCase& c) { return testsupport::CaseName(testsupport::Hex(c.filter)); }));
 
 struct CodeCase {
   RefMessage message;
@@ -125,7 +127,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, CodesTravelUnchanged,
                          ::testing::Values(CodeCase{REFMSG_CHANGE, PART_ALL}, CodeCase{REFMSG_REACTION_CHANGE, 3},
                                            CodeCase{0x8663DF13, static_cast<PartID>(0x7fffdeadbeef0000ull)},
                                            CodeCase{0x8663DF15, static_cast<PartID>(-2)},
-                                           CodeCase{0xFFFFFFFFu, ~static_cast<PartID>(0)}));
+                                           CodeCase{0xFFFFFFFFu, ~static_cast<PartID>(0)}),
+                         testsupport::CaseNamesBy([](const CodeCase& c) {
+                           return testsupport::CaseName("Message", testsupport::Hex(c.message), "Part",
+                                                        testsupport::Hex(c.part));
+                         }));
 
 TEST_F(MessageDelivery, QueryAnswerWrittenThroughThePartIdReachesTheSender) {
   TestRef* node = Make("Node");

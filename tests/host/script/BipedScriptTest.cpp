@@ -5,10 +5,11 @@
 
 #include "AnimateMode.h"
 #include "BipedControl.h"
+#include "CaseNames.h"
+#include "HostReset.h"
 #include "INode.h"
 #include "Interface.h"
 #include "ScriptFixture.h"
-#include "HostReset.h"
 
 namespace {
 
@@ -59,16 +60,19 @@ TEST_P(BipedKeyScript, PoseSetsKeyOnlyWhileAnimating) {
   EXPECT_EQ(Show(count), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, BipedKeyScript,
-    ::testing::Values(KeyCase{L"bipedSetRotZ $Bip01Head 30", false, L"Bip01Head", L"", 0},
-                      KeyCase{L"bipedSetRotZ $Bip01Head 30", true, L"Bip01Head", L"", 1},
-                      KeyCase{L"bipedSetRotZ $Bip01Head 30\nbipedSetRotZ $Bip01Head 40", true, L"Bip01Head", L"", 1},
-                      KeyCase{L"bipedSetPos $Bip01Prop1 [1,2,3]", true, L"Bip01Prop1", L"", 1},
-                      KeyCase{L"bipedSetRotZ $Bip01 30", true, L"Bip01", L"turning", 1},
-                      KeyCase{L"bipedSetRotZ $Bip01 30", true, L"Bip01", L"vertical", 0},
-                      KeyCase{L"bipedSetPos $Bip01 [0,0,5]", true, L"Bip01", L"horizontal", 1},
-                      KeyCase{L"bipedSetPos $Bip01 [0,0,5]", true, L"Bip01", L"turning", 0}));
+INSTANTIATE_TEST_SUITE_P(Sets, BipedKeyScript,
+                         ::testing::Values(KeyCase{L"bipedSetRotZ $Bip01Head 30", false, L"Bip01Head", L"", 0},
+                                           KeyCase{L"bipedSetRotZ $Bip01Head 30", true, L"Bip01Head", L"", 1},
+                                           KeyCase{L"bipedSetRotZ $Bip01Head 30\nbipedSetRotZ $Bip01Head 40", true,
+                                                   L"Bip01Head", L"", 1},
+                                           KeyCase{L"bipedSetPos $Bip01Prop1 [1,2,3]", true, L"Bip01Prop1", L"", 1},
+                                           KeyCase{L"bipedSetRotZ $Bip01 30", true, L"Bip01", L"turning", 1},
+                                           KeyCase{L"bipedSetRotZ $Bip01 30", true, L"Bip01", L"vertical", 0},
+                                           KeyCase{L"bipedSetPos $Bip01 [0,0,5]", true, L"Bip01", L"horizontal", 1},
+                                           KeyCase{L"bipedSetPos $Bip01 [0,0,5]", true, L"Bip01", L"turning", 0}),
+                         testsupport::CaseNamesBy([](const KeyCase& c) {
+                           return testsupport::CaseName(c.set, c.animating ? "Animating" : "Still", "Count", c.track);
+                         }));
 
 TEST_F(BipedScript, RootTracksAreTheRootsSubAnimsInItsMaster) {
   Run(L"bipedCreate \"Bip01\"\nbipedAddKey $Bip01 #turning\nbipedAddKey $Bip01Head");

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "CaseNames.h"
 #include "Interface.h"
 #include "ScriptFixture.h"
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         SwitchCase{L"boneEnable", L"true", [](INode* n) { return n->GetBoneNodeOnOff() != FALSE; }},
         SwitchCase{L"gbufferChannel", L"7", [](INode* n) { return n->GetRenderInt(NODE_RND_GBUFFER_ID) == 7; }},
-        SwitchCase{L"visibility", L"0.5", [](INode* n) { return n->GetVisibility(0) == 0.5f; }}));
+        SwitchCase{L"visibility", L"0.5", [](INode* n) { return n->GetVisibility(0) == 0.5f; }}),
+    testsupport::CaseNamesBy([](const SwitchCase& c) { return testsupport::CaseName(c.property, c.value); }));
 
 TEST_F(NodeSwitchScript, WrongKindOfValueIsAScriptError) {
   Run(L"box name:\"Box01\"");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "DerivedObject.h"
 #include "Hold.h"
 #include "Interface.h"
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     Layers, LayerCreationUndo,
     ::testing::Values(LayerUndoCase{L"$Box01.layer = \"Fresh\"", L"Box01", L"Props"},
                       LayerUndoCase{L"box name:\"New01\" layer:\"Fresh\"", L"New01", L""},
-                      LayerUndoCase{L"$Lamp.layer = \"Fresh\"; $Box01.layer = \"Fresh\"", L"Lamp", L"Lights"}));
+                      LayerUndoCase{L"$Lamp.layer = \"Fresh\"; $Box01.layer = \"Fresh\"", L"Lamp", L"Lights"}),
+    testsupport::CaseNamesBy([](const LayerUndoCase& c) { return testsupport::CaseName(c.edit); }));
 
 // The Edit menu's Undo and Redo from a script.
 TEST_F(SceneScript, UndoAndRedoActionsTakeBackAndReplayAnEntry) {
@@ -175,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowCase{L"$Box01.material.diffuse", L"(color 200 30 30)"}, ShowCase{L"$Box01.length", L"20.0"},
                       ShowCase{L"$Box01.baseObject", L"<Box>"}, ShowCase{L"$Box01.modifiers", L"#(<Bend>)"},
                       ShowCase{L"$Box01.modifiers[1].angle", L"30.0"}, ShowCase{L"$Box01.isHidden", L"false"},
-                      ShowCase{L"$Lamp.pos", L"[0,0,50]"}));
+                      ShowCase{L"$Lamp.pos", L"[0,0,50]"}),
+    testsupport::CaseNamesBy([](const ShowCase& c) { return testsupport::CaseName(c.expr); }));
 
 struct SetCase {
   const wchar_t* assign;  // run with the small scene built
@@ -193,34 +196,34 @@ TEST_P(SceneScriptSets, PropertyTakesTheValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SceneScriptSets,
-    ::testing::Values(SetCase{L"$Box01.name = \"Crate\"", L"$Crate.name", L"Crate"},
-                      SetCase{L"$Box01.pos = [1,2,3]", L"$Box01.pos", L"[1,2,3]"},
-                      SetCase{L"$Root01.pos = [0,0,0]", L"$Box01.pos", L"[10,-5,0]"},  // children follow
-                      SetCase{L"$Box01.parent = undefined", L"$Box01.parent == undefined and $Box01.pos == [10,0,0]",
-                              L"true"},
-                      SetCase{L"$Root01.parent = $Lamp", L"$Lamp.children", L"#($Root01)"},
-                      SetCase{L"$Box01.layer = \"New\"", L"$Box01.layer", L"New"},
-                      SetCase{L"$Box01.layer = \"Lights\"", L"$Box01.layer", L"Lights"},
-                      SetCase{L"(LayerManager.getLayerFromName \"Props\").name = \"Set\"", L"$Box01.layer", L"Set"},
-                      SetCase{L"$Box01.material = undefined", L"$Box01.material", L"undefined"},
-                      SetCase{L"$Lamp.material = $Box01.material", L"$Lamp.material.name", L"Red"},
-                      SetCase{L"$Box01.isHidden = true", L"$Box01.isHidden", L"true"},
-                      SetCase{L"$Box01.isFrozen = true", L"$Box01.isFrozen", L"true"},
-                      SetCase{L"$Box01.wirecolor = color 10 20 30", L"$Box01.wirecolor", L"(color 10 20 30)"},
-                      SetCase{L"$Box01.objectOffsetPos = [1,2,3]", L"$Box01.objectOffsetPos", L"[1,2,3]"},
-                      SetCase{L"$Box01.skinPos = [4,5,6]", L"$Box01.skinPos", L"[4,5,6]"},
-                      SetCase{L"setTransformLockFlags $Box01 #(9, 1, 5)", L"getTransformLockFlags $Box01",
-                              L"#(1, 5, 9)"},
-                      SetCase{L"setTransformLockFlags $Box01 #all\nsetTransformLockFlags $Box01 #(2)",
-                              L"getTransformLockFlags $Box01", L"#(2)"},
-                      SetCase{L"setTransformLockFlags $Box01 #all\nsetTransformLockFlags $Box01 #none",
-                              L"getTransformLockFlags $Box01", L"#()"},
-                      SetCase{L"$Box01.width = 7", L"$Box01.width", L"7.0"},
-                      SetCase{L"$Box01.mapcoords = false", L"$Box01.baseObject.mapcoords", L"false"},
-                      SetCase{L"$Box01.modifiers[1].angle = 45", L"$Box01.modifiers[1].angle", L"45.0"},
-                      SetCase{L"$Box01.modifiers[1].name = \"Curl\"", L"$Box01.modifiers[1].name", L"Curl"},
-                      SetCase{L"$Box01.material.glossiness = 55", L"$Box01.material.glossiness", L"55.0"},
-                      SetCase{L"$Box01.material.name = \"Blue\"", L"$Box01.material.name", L"Blue"}));
+    ::testing::Values(
+        SetCase{L"$Box01.name = \"Crate\"", L"$Crate.name", L"Crate"},
+        SetCase{L"$Box01.pos = [1,2,3]", L"$Box01.pos", L"[1,2,3]"},
+        SetCase{L"$Root01.pos = [0,0,0]", L"$Box01.pos", L"[10,-5,0]"},  // children follow
+        SetCase{L"$Box01.parent = undefined", L"$Box01.parent == undefined and $Box01.pos == [10,0,0]", L"true"},
+        SetCase{L"$Root01.parent = $Lamp", L"$Lamp.children", L"#($Root01)"},
+        SetCase{L"$Box01.layer = \"New\"", L"$Box01.layer", L"New"},
+        SetCase{L"$Box01.layer = \"Lights\"", L"$Box01.layer", L"Lights"},
+        SetCase{L"(LayerManager.getLayerFromName \"Props\").name = \"Set\"", L"$Box01.layer", L"Set"},
+        SetCase{L"$Box01.material = undefined", L"$Box01.material", L"undefined"},
+        SetCase{L"$Lamp.material = $Box01.material", L"$Lamp.material.name", L"Red"},
+        SetCase{L"$Box01.isHidden = true", L"$Box01.isHidden", L"true"},
+        SetCase{L"$Box01.isFrozen = true", L"$Box01.isFrozen", L"true"},
+        SetCase{L"$Box01.wirecolor = color 10 20 30", L"$Box01.wirecolor", L"(color 10 20 30)"},
+        SetCase{L"$Box01.objectOffsetPos = [1,2,3]", L"$Box01.objectOffsetPos", L"[1,2,3]"},
+        SetCase{L"$Box01.skinPos = [4,5,6]", L"$Box01.skinPos", L"[4,5,6]"},
+        SetCase{L"setTransformLockFlags $Box01 #(9, 1, 5)", L"getTransformLockFlags $Box01", L"#(1, 5, 9)"},
+        SetCase{L"setTransformLockFlags $Box01 #all\nsetTransformLockFlags $Box01 #(2)",
+                L"getTransformLockFlags $Box01", L"#(2)"},
+        SetCase{L"setTransformLockFlags $Box01 #all\nsetTransformLockFlags $Box01 #none",
+                L"getTransformLockFlags $Box01", L"#()"},
+        SetCase{L"$Box01.width = 7", L"$Box01.width", L"7.0"},
+        SetCase{L"$Box01.mapcoords = false", L"$Box01.baseObject.mapcoords", L"false"},
+        SetCase{L"$Box01.modifiers[1].angle = 45", L"$Box01.modifiers[1].angle", L"45.0"},
+        SetCase{L"$Box01.modifiers[1].name = \"Curl\"", L"$Box01.modifiers[1].name", L"Curl"},
+        SetCase{L"$Box01.material.glossiness = 55", L"$Box01.material.glossiness", L"55.0"},
+        SetCase{L"$Box01.material.name = \"Blue\"", L"$Box01.material.name", L"Blue"}),
+    testsupport::CaseNamesBy([](const SetCase& c) { return testsupport::CaseName(c.assign); }));
 
 INSTANTIATE_TEST_SUITE_P(PointsAndColours, SceneScriptShows,
                          ::testing::Values(ShowCase{L"[1, 2.5, -3]", L"[1,2.5,-3]"},
@@ -230,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(PointsAndColours, SceneScriptShows,
                                            ShowCase{L"-[1,0,0]", L"[-1,0,0]"}, ShowCase{L"([1,2,3]).y", L"2.0"},
                                            ShowCase{L"[1,2,3] == point3 1 2 3", L"true"},
                                            ShowCase{L"(color 1 2 3).b", L"3.0"}, ShowCase{L"#([1,2,3])", L"#([1,2,3])"},
-                                           ShowCase{L"#(10, 20)[2]", L"20"}));
+                                           ShowCase{L"#(10, 20)[2]", L"20"}),
+                         testsupport::CaseNamesBy([](const ShowCase& c) { return testsupport::CaseName(c.expr); }));
 
 TEST_F(SceneScript, SaveOpenAndMergeRoundTrip) {
   BuildScene();
@@ -297,7 +301,10 @@ INSTANTIATE_TEST_SUITE_P(Files, BadSceneFiles,
                                            BadFileCase{L"mergeMaxFile", "missing.max", false},
                                            BadFileCase{L"loadMaxFile", "damaged.max", true},
                                            BadFileCase{L"mergeMaxFile", "damaged.max", true},
-                                           BadFileCase{L"saveMaxFile", "no/such/folder/scene.max", false}));
+                                           BadFileCase{L"saveMaxFile", "no/such/folder/scene.max", false}),
+                         testsupport::CaseNamesBy([](const BadFileCase& c) {
+                           return testsupport::CaseName(c.function, c.file);
+                         }));
 
 struct ErrorCase {
   const wchar_t* text;
@@ -344,7 +351,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{L"resetMaxFile #maybe", L"takes only #noPrompt"}, ErrorCase{L"getDir \"temp\"", L"to type: Name"},
         ErrorCase{L"getDir #nowhere", L"no folder"}, ErrorCase{L"color 1 2", L"Argument count error"},
         ErrorCase{L"[1, 2]", L"-- Syntax error: at ], expected ,"}, ErrorCase{L"[1, 2, 3, 4]", L"expected ]"},
-        ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"}));
+        ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"}),
+    testsupport::CaseNamesBy([](const ErrorCase& c) { return testsupport::CaseName(c.text); }));
 
 TEST_F(SceneScript, LinkingANodeBelowItselfIsRefused) {
   BuildScene();

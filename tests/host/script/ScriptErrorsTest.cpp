@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CaseNames.h"
 #include "ScriptTestSupport.h"
 
 namespace {
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{L"1 = 2", L"cannot assign to this expression (line 1, column 3)"},
                       ErrorCase{L"x = 3 ` 4", L"unexpected character '`' (line 1, column 7)"},
                       ErrorCase{L"/* never closed", L"unterminated comment (line 1, column 1)"},
-                      ErrorCase{L"#(1, 2", L"expected , (line 1, column 7)"}));
+                      ErrorCase{L"#(1, 2", L"expected , (line 1, column 7)"}),
+    testsupport::CaseNamesBy([](const ErrorCase& c) { return testsupport::CaseName(c.text); }));
 
 INSTANTIATE_TEST_SUITE_P(
     Runtime, ScriptErrorCases,
@@ -62,7 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                   L"-- Unable to convert: 1 to type: Boolean"},
         ErrorCase{L"return 1", L"return outside of a function"},
         ErrorCase{L"fn f x = f x; f 1", L"-- Runtime error: Stack overflow"},
-        ErrorCase{L"for i = 1 to 3 by 0 do 1", L"for loop step is zero"}));
+        ErrorCase{L"for i = 1 to 3 by 0 do 1", L"for loop step is zero"}),
+    testsupport::CaseNamesBy([](const ErrorCase& c) { return testsupport::CaseName(c.text); }));
 
 TEST_F(ScriptErrors, ListenerShowsErrorsUnlessQuietAndNotLogged) {
   struct Case {

@@ -2,6 +2,7 @@
 // script's last value comes back to the caller.
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "ScriptTestSupport.h"
 
 namespace {
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{L"\"C:\\Scenes\"", TYPE_STRING, 0, L"C:\\Scenes"},  // not an escape: kept
                       ValueCase{L"@\"C:\\a\\n\\\"", TYPE_STRING, 0, L"C:\\a\\n\\"},
                       ValueCase{L"\"two\nlines\"", TYPE_STRING, 0, L"two\nlines"},
-                      ValueCase{L"", TYPE_VALUE, 0, nullptr}, ValueCase{L"#(1, 2)", TYPE_VALUE, 0, nullptr}));
+                      ValueCase{L"", TYPE_VALUE, 0, nullptr}, ValueCase{L"#(1, 2)", TYPE_VALUE, 0, nullptr}),
+    testsupport::CaseNamesBy([](const ValueCase& c) { return testsupport::CaseName(c.text, "Is", c.i, c.s); }));
 
 INSTANTIATE_TEST_SUITE_P(
     Operators, ScriptValues,
@@ -58,23 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{L"1 != 2 and not (2 < 1)", TYPE_BOOL, 1, nullptr},
         ValueCase{L"false or 1 == 1", TYPE_BOOL, 1, nullptr},
         ValueCase{L"undefined == undefined", TYPE_BOOL, 1, nullptr}, ValueCase{L"#(1, 2, 3)[2]", TYPE_INT, 2, nullptr},
-        ValueCase{L"#(1, 2).count", TYPE_INT, 2, nullptr}));
+        ValueCase{L"#(1, 2).count", TYPE_INT, 2, nullptr}),
+    testsupport::CaseNamesBy([](const ValueCase& c) { return testsupport::CaseName(c.text, "Is", c.i, c.s); }));
 
-INSTANTIATE_TEST_SUITE_P(Conversions, ScriptValues,
-                         ::testing::Values(ValueCase{L"\"12\" as integer", TYPE_INT, 12, nullptr},
-                                           ValueCase{L"\" -5 \" as integer", TYPE_INT, -5, nullptr},
-                                           ValueCase{L"\"3.7\" as integer", TYPE_INT, 3, nullptr},
-                                           ValueCase{L"\"12abc\" as integer", TYPE_VALUE, 0, nullptr},
-                                           ValueCase{L"\"abc\" as integer", TYPE_VALUE, 0, nullptr},
-                                           ValueCase{L"\"\" as integer", TYPE_VALUE, 0, nullptr},
-                                           ValueCase{L"\"99999999999\" as integer", TYPE_VALUE, 0, nullptr},
-                                           ValueCase{L"-2.9 as integer", TYPE_INT, -2, nullptr},
-                                           ValueCase{L"12 as string", TYPE_STRING, 0, L"12"},
-                                           ValueCase{L"1.5 as string", TYPE_STRING, 0, L"1.5"},
-                                           ValueCase{L"2.0 as string", TYPE_STRING, 0, L"2.0"},
-                                           ValueCase{L"#abc as string", TYPE_STRING, 0, L"abc"},
-                                           ValueCase{L"true as string", TYPE_STRING, 0, L"true"},
-                                           ValueCase{L"\"x\" as name", TYPE_NAME, 0, L"x"}));
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, ScriptValues,
+    ::testing::Values(
+        ValueCase{L"\"12\" as integer", TYPE_INT, 12, nullptr},
+        ValueCase{L"\" -5 \" as integer", TYPE_INT, -5, nullptr},
+        ValueCase{L"\"3.7\" as integer", TYPE_INT, 3, nullptr},
+        ValueCase{L"\"12abc\" as integer", TYPE_VALUE, 0, nullptr},
+        ValueCase{L"\"abc\" as integer", TYPE_VALUE, 0, nullptr}, ValueCase{L"\"\" as integer", TYPE_VALUE, 0, nullptr},
+        ValueCase{L"\"99999999999\" as integer", TYPE_VALUE, 0, nullptr},
+        ValueCase{L"-2.9 as integer", TYPE_INT, -2, nullptr}, ValueCase{L"12 as string", TYPE_STRING, 0, L"12"},
+        ValueCase{L"1.5 as string", TYPE_STRING, 0, L"1.5"}, ValueCase{L"2.0 as string", TYPE_STRING, 0, L"2.0"},
+        ValueCase{L"#abc as string", TYPE_STRING, 0, L"abc"}, ValueCase{L"true as string", TYPE_STRING, 0, L"true"},
+        ValueCase{L"\"x\" as name", TYPE_NAME, 0, L"x"}),
+    testsupport::CaseNamesBy([](const ValueCase& c) { return testsupport::CaseName(c.text, "Is", c.i, c.s); }));
 
 INSTANTIATE_TEST_SUITE_P(
     ControlFlow, ScriptValues,
@@ -94,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{L"fn f x = (if x > 2 do return x; f (x + 1)); f 0", TYPE_INT, 3, nullptr},
                       ValueCase{L"-- a comment\n/* a\nblock */ 4 -- trailing", TYPE_INT, 4, nullptr},
                       ValueCase{L"y = 1 + \\\n 2; y", TYPE_INT, 3, nullptr},
-                      ValueCase{L"GETmaxINIfile() == getMAXIniFile()", TYPE_BOOL, 1, nullptr}));
+                      ValueCase{L"GETmaxINIfile() == getMAXIniFile()", TYPE_BOOL, 1, nullptr}),
+    testsupport::CaseNamesBy([](const ValueCase& c) { return testsupport::CaseName(c.text, "Is", c.i, c.s); }));
 
 TEST_F(ScriptLanguage, PrintShowsValuesAndFormatFillsPlaceholders) {
   ASSERT_TRUE(Exec(L"print \"q\"; print #(1, \"a\", #n, 1.5)").ok);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PluginLoader.h"
+#include "core/ModuleInstance.h"
 
 DLL_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, void* reserved);
 
@@ -17,7 +18,3 @@ DLL_EXPORT int CanAutoDefer();
 
 // The module's string table (the stand-in for the Windows string resource).
 DLL_EXPORT const HostStringResource* HostModuleStringTable(int* count);
-
-// The module handle kept at process attach; null until then. Strings,
-// descriptors and dialogs load their resources through it.
-HINSTANCE GetModuleInstance();

@@ -1,7 +1,7 @@
 // The module handle is written once, at process attach, and never cleared:
 // every resource load of the plug-in goes through it, and while it is unset
 // the plug-in behaves as if it had no resources at all.
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 
 #include "core/ClassDescriptors.h"
 #include "core/ClassRegistry.h"

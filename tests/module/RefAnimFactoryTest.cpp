@@ -1,13 +1,14 @@
 // The factory turns kind codes into empty records of the classes that exist,
 // and for an IK controller put on a referenced node arms a one-shot guard
 // that takes the assignment back.
+#include "CaseNames.h"
 #include "Hold.h"
 #include "MaxScript.h"
-#include "RefAnimTestSupport.h"
 #include "SceneEvents.h"
 #include "UIRecorder.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnimLocDep.h"
+#include "tests/refanim/RefAnimTestSupport.h"
 
 namespace {
 
@@ -59,7 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FactoryCase{REFANIM_KIND_SKIP, false, Class_ID(), 0},
                       FactoryCase{REFANIM_KIND_DESCEND_ONLY, false, Class_ID(), 0},
                       FactoryCase{REFANIM_KIND_NODE_DERIVOBJ, false, Class_ID(), 0},
-                      FactoryCase{0x12345, false, Class_ID(), 0}, FactoryCase{-1, false, Class_ID(), 0}));
+                      FactoryCase{0x12345, false, Class_ID(), 0}, FactoryCase{-1, false, Class_ID(), 0}),
+    testsupport::CaseNamesBy([](const FactoryCase& c) {
+      return testsupport::CaseName("Kind", testsupport::Hex(static_cast<unsigned>(c.kind)));
+    }));
 
 class IKGuardTest : public RefAnimFixture {
  protected:

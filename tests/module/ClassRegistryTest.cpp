@@ -7,7 +7,7 @@
 
 #include "PluginLoader.h"
 #include "core/ClassDescriptors.h"
-#include "core/DllEntry.h"
+#include "module/DllEntry.h"
 
 namespace {
 
