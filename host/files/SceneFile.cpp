@@ -41,6 +41,7 @@
 #include "NamedSelSets.h"
 #include "NotifyCodes.h"
 #include "PointerIds.h"
+#include "RefGraph.h"
 #include "SceneDump.h"
 #include "SceneFileFormat.h"
 
@@ -331,9 +332,11 @@ std::vector<int> SceneWriter::DependentsTable() {
     if (first[t + 1] - first[t] < 2) continue;
     for (std::size_t k = first[t]; k < first[t + 1]; ++k) mark[static_cast<std::size_t>(holder[k])] = static_cast<int>(t);
     ordered.clear();
-    DependentIterator it(objects_[t]);
-    while (ReferenceMaker* d = it.Next()) {
-      int id = IdOf(d);
+    // Only the writer's own bookkeeping runs in this walk, so the list
+    // cannot change under it and needs no snapshot.
+    for (host::DepLink* link = RefGraph::FirstDependent(objects_[t]); link; link = link->nextDep) {
+      if (!link->alive) continue;
+      int id = IdOf(link->maker);
       if (id != PointerIds::kAbsent && mark[static_cast<std::size_t>(id)] == static_cast<int>(t)) {
         ordered.push_back(id);
         mark[static_cast<std::size_t>(id)] = -1;

@@ -41,6 +41,9 @@ struct RefGraph {
   static void UnpinLink(DepLink* link);
   static std::vector<DepLink*> SnapshotDependents(ReferenceTarget* target);
   static void ReleaseSnapshot(std::vector<DepLink*>& links);
+  // The head of target's dependents list (newest first, through nextDep),
+  // for a read-only walk during which nothing can change the graph.
+  static DepLink* FirstDependent(ReferenceTarget* target) { return target->firstDependent_; }
 
   // Points maker's slot i at target through SetReference and keeps the
   // links in step with what the slot holds afterwards. With record, puts an
