@@ -40,6 +40,8 @@
 #include "MAXException.h"
 #include "NamedSelSets.h"
 #include "NotifyCodes.h"
+#include "PointerIds.h"
+#include "RefGraph.h"
 #include "SceneDump.h"
 #include "SceneFileFormat.h"
 
@@ -157,7 +159,11 @@ class SceneWriter {
   WStr path_;
   Singletons singletons_;
   std::vector<ReferenceTarget*> objects_;
-  std::unordered_map<ReferenceMaker*, int> ids_;
+  // Keyed by the object as a reference maker, the way its dependents'
+  // lists name it.
+  PointerIds ids_;
+  int IdOf(ReferenceMaker* m) const { return ids_.Find(m); }
+  bool HasId(ReferenceMaker* m) const { return ids_.Contains(m); }
   // Written slots of every object: those of object i are
   // refFlat_[refStart_[i] .. refStart_[i + 1]).
   std::vector<int> refFlat_;
@@ -183,9 +189,8 @@ void SceneWriter::FillWeakSlots(ChunkWriter& w) {
   for (const WeakSlot& slot : weakSlots_) {
     int id = singletons_.IndexOf(slot.target);
     if (id == kNoObject) {
-      auto found = ids_.find(slot.target);
-      if (found == ids_.end()) continue;  // reached only weakly: not in the file
-      id = found->second;
+      id = IdOf(slot.target);
+      if (id == PointerIds::kAbsent) continue;  // reached only weakly: not in the file
     }
     w.OverwriteU32(slot.bytePos, static_cast<std::uint32_t>(id));
     refFlat_[slot.flatIndex] = id;
@@ -204,9 +209,10 @@ int SceneWriter::Id(ReferenceTarget* t) {
   if (!t) return kNoObject;
   int s = singletons_.IndexOf(t);
   if (s != kNoObject) return s;
-  auto [it, added] = ids_.try_emplace(t, static_cast<int>(objects_.size()));
+  bool added = false;
+  int id = ids_.FindOrAdd(static_cast<ReferenceMaker*>(t), static_cast<int>(objects_.size()), added);
   if (added) objects_.push_back(t);
-  return it->second;
+  return id;
 }
 
 int SceneWriter::ClassIndex(ReferenceTarget* t) {
@@ -326,12 +332,14 @@ std::vector<int> SceneWriter::DependentsTable() {
     if (first[t + 1] - first[t] < 2) continue;
     for (std::size_t k = first[t]; k < first[t + 1]; ++k) mark[static_cast<std::size_t>(holder[k])] = static_cast<int>(t);
     ordered.clear();
-    DependentIterator it(objects_[t]);
-    while (ReferenceMaker* d = it.Next()) {
-      auto found = ids_.find(d);
-      if (found != ids_.end() && mark[static_cast<std::size_t>(found->second)] == static_cast<int>(t)) {
-        ordered.push_back(found->second);
-        mark[static_cast<std::size_t>(found->second)] = -1;
+    // Only the writer's own bookkeeping runs in this walk, so the list
+    // cannot change under it and needs no snapshot.
+    for (host::DepLink* link = RefGraph::FirstDependent(objects_[t]); link; link = link->nextDep) {
+      if (!link->alive) continue;
+      int id = IdOf(link->maker);
+      if (id != PointerIds::kAbsent && mark[static_cast<std::size_t>(id)] == static_cast<int>(t)) {
+        ordered.push_back(id);
+        mark[static_cast<std::size_t>(id)] = -1;
       }
     }
     table.push_back(static_cast<int>(t));
@@ -393,9 +401,9 @@ WrittenScene SceneWriter::Build() {
       grew = false;
       for (int i = 0; i < lm->GetLayerCount(); ++i) {
         ILayer* l = lm->GetLayer(i);
-        if (!l || !ids_.count(l)) continue;
+        if (!l || !HasId(l)) continue;
         ILayer* p = l->GetParentLayer();
-        if (p && lm->GetLayerIndex(p) >= 0 && !ids_.count(p)) {
+        if (p && lm->GetLayerIndex(p) >= 0 && !HasId(p)) {
           Id(p);
           grew = true;
         }
@@ -403,14 +411,14 @@ WrittenScene SceneWriter::Build() {
       WriteQueued(objectsOut);
     }
     for (int i = 0; i < lib->Count(); ++i)
-      if (MtlBase* m = lib->Get(i); m && ids_.count(m)) library.push_back(ids_[m]);
+      if (MtlBase* m = lib->Get(i); m && HasId(m)) library.push_back(IdOf(m));
   }
   for (int i = 0; i < lm->GetLayerCount(); ++i) {
     ILayer* l = lm->GetLayer(i);
-    if (!l || !ids_.count(l)) continue;
+    if (!l || !HasId(l)) continue;
     ILayer* p = l->GetParentLayer();
-    layers.push_back(ids_[l]);
-    layers.push_back(p && ids_.count(p) ? ids_[p] : kNoObject);
+    layers.push_back(IdOf(l));
+    layers.push_back(p && HasId(p) ? IdOf(p) : kNoObject);
   }
   WriteQueued(objectsOut);
   FillWeakSlots(objectsOut);

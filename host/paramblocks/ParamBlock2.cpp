@@ -700,14 +700,20 @@ struct PB2Access {
 
   // Reads a float or int parameter as N (either kind converts): from the
   // controller when the element has one, then through the Get hook. The
-  // parameter is looked up once.
+  // parameter is looked up once, for the table check (as CheckTabIndex) and
+  // the read.
   template <class N>
   static BOOL GetNumber(IParamBlock2* pb, ParamID id, TimeValue t, N& v, Interval& ivalid, int tab,
                         N PB2Value::*slot) {
-    int index = -1;
-    PB2Elem* e = Elem(pb, id, tab, &index);
-    if (!e) return FALSE;
+    const int index = pb->IDtoIndex(id);
+    if (index < 0 || static_cast<size_t>(index) >= pb->impl_->params.size()) return FALSE;
     const ParamDef& d = pb->desc_->GetParamDefByIndex(index);
+    auto& elems = pb->impl_->params[static_cast<size_t>(index)];
+    if (tab < 0 || static_cast<size_t>(tab) >= elems.size()) {
+      if (d.IsTab()) ThrowTabIndexError();
+      return FALSE;
+    }
+    PB2Elem* e = &elems[static_cast<size_t>(tab)];
     Kind k = KindOf(d.type);
     if (k != Kind::kFloat && k != Kind::kInt) return FALSE;
     if (Control* c = CtrlOf(e, d)) {
@@ -889,12 +895,10 @@ int IParamBlock2::Append(ParamID id, int num, ReferenceTarget* const* v) { retur
 // ------------------------------------------------------------------ getters
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, float& v, Interval& ivalid, int tabIndex) {
-  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetNumber(this, id, t, v, ivalid, tabIndex, &PB2Value::f);
 }
 
 BOOL IParamBlock2::GetValue(ParamID id, TimeValue t, int& v, Interval& ivalid, int tabIndex) {
-  PB2Access::CheckTabIndex(this, id, tabIndex);
   return PB2Access::GetNumber(this, id, t, v, ivalid, tabIndex, &PB2Value::i);
 }
 
