@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <queue>
 #include <unistd.h>
 #include <unordered_map>
@@ -44,6 +45,8 @@
 #include "RefGraph.h"
 #include "SceneDump.h"
 #include "SceneFileFormat.h"
+#include "SceneFileReading.h"
+#include "PluginLoader.h"
 
 namespace host {
 
@@ -981,6 +984,32 @@ void CollectPreOrder(INode* node, INodeTab& out) {
 
 int SceneFileDepth() { return g_fileDepth; }
 
+// ================================================================ parsing
+
+namespace {
+
+// A reload checks its file and then merges it. The parse the check made
+// serves the next open or merge when the file still reads as the same bytes
+// and the class directory it was checked against is unchanged: the file is
+// read twice but parsed once. Anything else parses again.
+struct CheckedFile {
+  ParsedSceneFile parsed;
+  unsigned long classes = 0;
+};
+std::optional<CheckedFile> g_checked;
+
+ParsedSceneFile ParseToBuild(const WStr& path) {
+  std::optional<CheckedFile> checked = std::move(g_checked);
+  g_checked.reset();
+  std::vector<std::uint8_t> bytes = ReadSceneFileBytes(path);
+  if (checked && checked->classes == ClassDirectoryGeneration() && checked->parsed.path == path &&
+      checked->parsed.bytes == bytes)
+    return std::move(checked->parsed);
+  return ParseSceneBytes(std::move(bytes), path);
+}
+
+}  // namespace
+
 // ================================================================ save
 
 namespace {
@@ -1016,7 +1045,7 @@ void SaveNodes(const INodeTab& nodes, const WStr& path) { Save(path, &nodes); }
 // ================================================================ open
 
 void OpenScene(const WStr& path) {
-  ParsedSceneFile f = ParseSceneFile(path);
+  ParsedSceneFile f = ParseToBuild(path);
   DepthScope depth;
   int fileType = FILE_TYPE_SCENE;
   BroadcastNotification(NOTIFY_FILE_PRE_OPEN, &fileType);
@@ -1071,7 +1100,7 @@ void MergeUnder(INode* root, const WStr& path, const MergeOptions& options, INod
     Throw(L"Cannot merge", path, L"this host merges only with duplicate nodes kept side by side");
   if (!options.mergeAll) Throw(L"Cannot merge", path, L"this host merges only all nodes of a file");
   const bool xrefScene = root != GetCOREInterface()->GetRootNode();
-  ParsedSceneFile f = ParseSceneFile(path);
+  ParsedSceneFile f = ParseToBuild(path);
   const bool nested = g_fileDepth > 0;
   DepthScope depth;
   if (nested) BroadcastNotification(NOTIFY_NESTED_MERGE_BEGIN);
@@ -1150,7 +1179,11 @@ void LoadXRefScene(INode* xrefRoot, const WStr& path) { MergeUnder(xrefRoot, pat
 
 // ================================================================ check
 
-void CheckSceneFile(const WStr& path) { ParseSceneFile(path); }
+void CheckSceneFile(const WStr& path) {
+  g_checked.reset();
+  CheckedFile checked{ParseSceneFile(path), ClassDirectoryGeneration()};
+  g_checked = std::move(checked);
+}
 
 // ================================================================ dump
 

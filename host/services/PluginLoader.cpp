@@ -40,6 +40,7 @@ struct LoaderState {
   std::unordered_map<DirKey, std::unique_ptr<host::ClassEntry>, DirKeyHash> directory;
   std::vector<DirKey> order;          // registration order of the directory
   std::vector<host::ClassEntry> all;  // mirror of the directory in that order
+  unsigned long generation = 0;       // counts the directory's changes
   bool startupFinished = false;
   bool shutdownBroadcast = false;
 };
@@ -73,6 +74,7 @@ WStr OwnerOf(const host::ClassEntry& e) {
 
 void RebuildMirror() {
   LoaderState& s = L();
+  ++s.generation;
   s.all.clear();
   s.all.reserve(s.order.size());
   for (const DirKey& k : s.order) s.all.push_back(*s.directory.at(k));
@@ -384,5 +386,7 @@ const ClassEntry* FindClass(SClass_ID sc, const Class_ID& cid) {
 }
 
 const std::vector<ClassEntry>& AllClasses() { return L().all; }
+
+unsigned long ClassDirectoryGeneration() { return L().generation; }
 
 }  // namespace host

@@ -111,5 +111,8 @@ HOST_API void RegisterHostClass(ClassDesc* desc);
 HOST_API const ClassEntry* FindClass(SClass_ID sc, const Class_ID& cid);
 // Every registered class, in registration order.
 HOST_API const std::vector<ClassEntry>& AllClasses();
+// Changes whenever a class is added or removed: what was looked up in the
+// directory under one value may be stale under another.
+HOST_API unsigned long ClassDirectoryGeneration();
 
 }  // namespace host

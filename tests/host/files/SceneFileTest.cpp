@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "ChunkStream.h"
@@ -179,6 +180,44 @@ TEST_F(SceneFileTest, MergingAFileTwiceKeepsBothCopiesSideBySide) {
   ILayerManager* lm = ip->GetLayerManager();
   EXPECT_EQ(lm->GetLayerCount(), 2);
   EXPECT_EQ(first[0]->GetLayer(), second[0]->GetLayer());
+}
+
+// A check followed by a merge of the same file (as a reload does) merges
+// what the file holds when it is merged: one whose bytes changed after the
+// check is read afresh, and a check of another file does not stand in.
+TEST_F(SceneFileTest, MergeAfterACheckTakesWhatTheFileHoldsThen) {
+  WStr path = PathOf("checked.vtscene");
+  WStr other = PathOf("other.vtscene");
+  Box(L"First", 10);
+  host::SaveScene(path);
+  host::ResetScene(false);
+  Box(L"Other", 30);
+  host::SaveScene(other);
+
+  struct Step {
+    const char* what;
+    std::function<void()> between;
+    const MCHAR* expected;
+  };
+  const Step steps[] = {
+      {"unchanged", [] {}, L"First"},
+      {"saved again with another box", [&] {
+         host::ResetScene(false);
+         Box(L"Second", 20);
+         host::SaveScene(path);
+       }, L"Second"},
+      {"another file checked in between", [&] { host::CheckSceneFile(other); }, L"Second"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    host::CheckSceneFile(path);
+    step.between();
+    host::ResetScene(false);
+    INodeTab merged;
+    host::MergeScene(path, host::MergeOptions(), &merged);
+    ASSERT_EQ(merged.Count(), 1);
+    EXPECT_STREQ(merged[0]->GetName(), step.expected);
+  }
 }
 
 // An XRef scene entry loaded at once: the file's nodes come under the
