@@ -119,7 +119,10 @@ RefTargetHandle RefNode::GetReference(int i) {
   // The host asks for every slot many times: the slot is found by walking
   // down the groups once, each group's size read once.
   const int b = 1 + RefAnims.Count();
-  if (i < b) return RefBase::GetReference(i);
+  if (i < b) {
+    if (i > 0) return RefAnims[i - 1];
+    return i == 0 ? Target : nullptr;
+  }
   int k = i - b;
   if (k == 0) return IsOverridden(REFNODE_OVR_MATERIAL) ? Material : nullptr;
   if (k == 1) return Parent;
