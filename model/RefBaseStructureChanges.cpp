@@ -220,6 +220,7 @@ void RefBase::RestartRecordedTree(const std::function<void(Animatable*, Animatab
   RecordedTree = nullptr;
   RecordedTree = new RefSubAnim(root);
   int count = GetNumPathSubs(root, nullptr, -1);
+  RecordedTree->Children.Reserve(count);
   for (int i = 0; i < count; ++i) {
     WStr name;
     Animatable* child = GetPathSub(root, nullptr, i, name, -1);
@@ -229,9 +230,20 @@ void RefBase::RestartRecordedTree(const std::function<void(Animatable*, Animatab
 
 void RefBase::RebuildSubAnimTree() {
   BusyScope busy(this);
-  RestartRecordedTree([this](Animatable* root, Animatable* child, const WStr&, int) {
+  // The same walk as RestartRecordedTree, without handing each child's name
+  // through a callback: the root level keeps no names.
+  Animatable* root = GetSubAnimRoot();
+  if (!root) return;
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = nullptr;
+  RecordedTree = new RefSubAnim(root);
+  int count = GetNumPathSubs(root, nullptr, -1);
+  RecordedTree->Children.Reserve(count);
+  WStr name;
+  for (int i = 0; i < count; ++i) {
+    Animatable* child = GetPathSub(root, nullptr, i, name, -1);
     RecordSubAnimLevel(child, root, RecordedTree, -1, 1);
-  });
+  }
 }
 
 void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex,
@@ -247,8 +259,10 @@ void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAni
   if (kind != 0 && !(kind & REFANIM_KIND_F_DESCEND)) return;
   bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   int count = GetNumPathSubs(anim, parent, subIndex);
+  node->Children.Reserve(count);
+  if (keepsNames) node->Names.Reserve(count);
+  WStr name;
   for (int i = 0; i < count; ++i) {
-    WStr name;
     Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
     RecordSubAnimLevel(child, anim, node, child == anim ? i - 1 : -1, depth + 1);
     if (keepsNames) node->Names.Append(new WStr(name));

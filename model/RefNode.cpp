@@ -116,23 +116,36 @@ int RefNode::NumRefs() {
 }
 
 RefTargetHandle RefNode::GetReference(int i) {
-  const int b = RefBase::NumRefs();
-  if (i < b) return RefBase::GetReference(i);
-  if (i == MaterialRefIndex()) return IsOverridden(REFNODE_OVR_MATERIAL) ? Material : nullptr;
-  if (i == ParentRefIndex()) return Parent;
-  if (i < LayerRefIndex()) return Children[i - ChildRefIndex(0)];
-  if (i == LayerRefIndex()) return Layer;
-  if (i < OSModRefIndex(0)) {
-    RefModifier* entry = WSRefMods[i - WSModRefIndex(0)];
+  // The host asks for every slot many times: the slot is found by walking
+  // down the groups once, each group's size read once.
+  const int b = 1 + RefAnims.Count();
+  if (i < b) {
+    if (i > 0) return RefAnims[i - 1];
+    return i == 0 ? Target : nullptr;
+  }
+  int k = i - b;
+  if (k == 0) return IsOverridden(REFNODE_OVR_MATERIAL) ? Material : nullptr;
+  if (k == 1) return Parent;
+  k -= 2;
+  if (k < Children.Count()) return Children[k];
+  k -= Children.Count();
+  if (k == 0) return Layer;
+  k -= 1;
+  if (k < WSRefMods.Count()) {
+    RefModifier* entry = WSRefMods[k];
     return entry ? entry->Modifier : nullptr;
   }
-  if (i < ExclLightRefIndex(0)) {
-    RefModifier* entry = OSRefMods[i - OSModRefIndex(0)];
+  k -= WSRefMods.Count();
+  if (k < OSRefMods.Count()) {
+    RefModifier* entry = OSRefMods[k];
     return entry ? entry->Modifier : nullptr;
   }
-  if (i < ObjLocDepRefIndex()) return ExclLights[i - ExclLightRefIndex(0)];
-  if (i == ObjLocDepRefIndex()) return ObjLocDepObject;
-  if (i < NumRefs()) return ExclListMiscObjects[i - ExclListMiscRefIndex(0)];
+  k -= OSRefMods.Count();
+  if (k < ExclLights.Count()) return ExclLights[k];
+  k -= ExclLights.Count();
+  if (k == 0) return ObjLocDepObject;
+  k -= 1;
+  if (k < ExclListMiscObjects.Count()) return ExclListMiscObjects[k];
   return nullptr;
 }
 

@@ -38,6 +38,12 @@ class RefSubAnimList {
     block_->count = at + 1;
     return at;
   }
+  // Makes room for at least n items in one block, so that a list whose
+  // length is known up front is allocated once.
+  void Reserve(int n) {
+    if (n <= 0 || (block_ && block_->capacity >= n)) return;
+    Resize(n);
+  }
   // Empties the list; the items are not freed.
   void ZeroCount() {
     std::free(block_);
@@ -67,8 +73,8 @@ class RefSubAnimList {
   }
   // Capacities 2, 6, 14, 30, ... keep each block just under one of the
   // allocator's size steps.
-  void Grow() {
-    const int capacity = block_ ? block_->capacity * 2 + 2 : 2;
+  void Grow() { Resize(block_ ? block_->capacity * 2 + 2 : 2); }
+  void Resize(int capacity) {
     const std::size_t bytes = offsetof(Block, items) + sizeof(T) * static_cast<std::size_t>(capacity);
     auto* grown = static_cast<Block*>(std::realloc(block_, bytes));
     if (!grown) throw std::bad_alloc();

@@ -99,6 +99,8 @@ IOResult RefAnim::Load(ILoad* iload) {
     ~KeepPath() { record->AssignPath(path, numbers); }
   } keepPath{this, path, numbers};
   IOResult res;
+  // One string for every item read: its room is kept from item to item.
+  WStr item;
   while ((res = iload->OpenChunk()) == IO_OK) {
     int value = 0;
     switch (iload->CurChunkID()) {
@@ -106,12 +108,10 @@ IOResult RefAnim::Load(ILoad* iload) {
         res = ReadInt(iload, value);
         if (res == IO_OK && value > 0) path.Resize(std::min(value, kMaxReserve));
         break;
-      case REFANIM_CHUNK_PATH_ITEM: {
-        WStr item;
+      case REFANIM_CHUNK_PATH_ITEM:
         res = iload->ReadWStringChunk(item);
         if (res == IO_OK) path.Append(SharedString(item));
         break;
-      }
       case REFANIM_CHUNK_NUMBER_COUNT:
         res = ReadInt(iload, value);
         if (res == IO_OK && value > 0) numbers.Resize(std::min(value, kMaxReserve));

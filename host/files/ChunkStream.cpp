@@ -18,13 +18,6 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xff));
 }
 
-std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 namespace {
 
 // The UTF-16LE bytes of s[0, n) with a terminating zero unit, written at
@@ -84,6 +77,31 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
     out[length++] = static_cast<wchar_t>(u);
   }
   out.resize(length);
+  return true;
+}
+
+// The same decoding into a WStr, which keeps the string's room: the odd
+// length is refused before the string is touched.
+static bool DecodeUTF16(const std::uint8_t* p, std::size_t n, WStr& out) {
+  if (n % 2 != 0) return false;
+  std::size_t units = n / 2;
+  out.Resize(static_cast<int>(units));
+  int length = 0;
+  for (std::size_t i = 0; i < units; ++i) {
+    std::uint32_t u = GetU16(p + 2 * i);
+    if (u == 0) break;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
+      std::uint32_t lo = GetU16(p + 2 * (i + 1));
+      if (lo >= 0xDC00 && lo <= 0xDFFF) {
+        out[length++] = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // a lone surrogate
+    out[length++] = static_cast<wchar_t>(u);
+  }
+  out.Resize(length);
   return true;
 }
 
@@ -332,14 +350,13 @@ IOResult ChunkReader::ReadWStringChunk(MCHAR*& buf) {
 }
 
 IOResult ChunkReader::ReadWStringChunk(WStr& str) {
-  // Decoded straight into the caller's string: no buffer of the reader's
-  // own to keep alive, so no copy.
-  std::wstring s;
+  // Decoded straight into the caller's string, in the room it already has:
+  // no buffer of the reader's own to keep alive, so no copy, and a caller
+  // reading many strings into one string allocates only when one is longer.
   std::size_t floor = floors_.empty() ? 0 : floors_.back();
   if (open_.size() <= floor || open_.back().container) return IO_ERROR;
-  if (!DecodeUTF16(data_ + pos_, open_.back().end - pos_, s)) return IO_ERROR;
+  if (!DecodeUTF16(data_ + pos_, open_.back().end - pos_, str)) return IO_ERROR;
   pos_ = open_.back().end;
-  str = WStr(std::move(s));
   return IO_OK;
 }
 

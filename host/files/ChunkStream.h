@@ -33,8 +33,13 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v);
 inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
-std::uint16_t GetU16(const std::uint8_t* p);
-std::uint32_t GetU32(const std::uint8_t* p);
+// Read for every chunk header and string unit: defined here so that they
+// are inlined instead of called through the library's symbol table.
+inline std::uint16_t GetU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t GetU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
 // A wide string as UTF-16LE code units with a terminating zero unit.
 void PutUTF16(std::vector<std::uint8_t>& out, const std::wstring& s);
 // Decodes UTF-16LE bytes up to the first zero unit; false on an odd length.

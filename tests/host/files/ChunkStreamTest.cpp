@@ -231,7 +231,9 @@ TEST(ChunkStream, WideAndNarrowStringsRoundTrip) {
   odd.EndChunk();
   ChunkReader ro(odd.Bytes().data(), 0, odd.Bytes().size());
   ASSERT_EQ(ro.OpenChunk(), IO_OK);
+  s = L"kept";  // a refused string leaves the caller's string as it was
   EXPECT_EQ(ro.ReadWStringChunk(s), IO_ERROR);
+  EXPECT_EQ(s, WStr(L"kept"));
 }
 
 TEST(ChunkStream, WriterRefusesMisuseWithAClearError) {
