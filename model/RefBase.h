@@ -36,6 +36,7 @@
 
 class RefAnim;
 class VantorelHelper;
+struct RefPathItem;
 
 constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
 // The id of the record-lookup marker in an item's property list.
@@ -256,9 +257,9 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   void RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex, int depth);
   // One level of AdoptRefAnims' walk; FALSE where the item differs from the
   // recorded tree. cursor is the next entry the walk reaches.
-  bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<const WStr*>& names,
+  bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,
                     RefPathNumbers& numbers, int subIndex, int& cursor);
-  RefAnim* RepointEntry(int slot, int kind, Animatable* anim, const std::vector<const WStr*>& names,
+  RefAnim* RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
                         const RefPathNumbers& numbers);
   // The reference index of record in this RefBase, or -1.
   int FindRefAnimSlot(RefAnim* record);

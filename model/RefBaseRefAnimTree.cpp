@@ -5,11 +5,13 @@
 // (collect, apply, update, reset).
 #include <exception>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "core/ReferenceTransfer.h"
 
 #include "CustAttrib.h"
+#include "RefMessages.h"
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
@@ -28,6 +30,29 @@ constexpr int kTabItemString = 30;
 ReferenceTarget* AsTarget(Animatable* anim) { return AsRefTarget(anim); }
 
 }  // namespace
+
+// One item of the path AdoptRefAnims' walk is at: the child it names, and
+// its text, built only once something reads it (most levels are passed
+// without any record comparing their names).
+struct RefPathItem {
+  RefPathItem(Animatable* anim, Animatable* parent, int number, int paramIndex)
+      : anim(anim), parent(parent), number(number), paramIndex(paramIndex) {}
+
+  const WStr& Text() {
+    if (!built) {
+      GetPathSub(anim, parent, number, text, paramIndex);
+      built = true;
+    }
+    return text;
+  }
+
+  Animatable* anim;
+  Animatable* parent;
+  int number;
+  int paramIndex;
+  bool built = false;
+  WStr text;
+};
 
 // ------------------------------------------------------------ the walk
 
@@ -88,13 +113,20 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
   BusyScope busy(this);
   // The entries move first (this record holds each before the other lets
   // go, so none is freed on the way), then the picture of the old item.
+  // Reference messages stay off for the whole move, as for each single
+  // change of it.
   const int count = from->RefAnims.Count();
-  for (int j = 0; j < count; ++j) {
-    RefAnim* record = from->RefAnims[j];
-    AppendRefAnim(record);
-    if (record) {
-      ReplaceReferenceQuietly(from, j + 1, nullptr);
-      record->SetOwner(this);
+  RefAnims.Resize(count);
+  {
+    RefMsgsDisabledScope quiet;
+    for (int j = 0; j < count; ++j) {
+      RefAnim* record = from->RefAnims[j];
+      RefAnims.Append(nullptr);
+      if (record) {
+        ReplaceReference(RefAnims.Count(), record);
+        from->ReplaceReference(j + 1, nullptr);
+        record->SetOwner(this);
+      }
     }
   }
   from->RefAnims.ZeroCount();
@@ -108,13 +140,13 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
     tree->Anim = root;
     const int subs = GetNumPathSubs(root, nullptr, -1);
     same = tree->Children.Count() == subs && tree->Names.Count() == 0;
-    std::vector<const WStr*> names;
+    std::vector<RefPathItem> names;
+    names.reserve(REFPATH_MAX_DEPTH + 2);
     RefPathNumbers numbers;
     int cursor = 0;
     for (int i = 0; same && i < subs; ++i) {
-      WStr name;
-      Animatable* child = GetPathSub(root, nullptr, i, name, -1);
-      names.push_back(&name);
+      Animatable* child = GetPathChild(root, nullptr, i, -1);
+      names.emplace_back(root, nullptr, i, -1);
       numbers.Append(i);
       same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
       names.pop_back();
@@ -136,7 +168,7 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
   return false;
 }
 
-bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<const WStr*>& names,
+bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,
                            RefPathNumbers& numbers, int subIndex, int& cursor) {
   // Levels below the bound are left out of the tree (see WalkLevel); the
   // counts of the level above would not tell them apart.
@@ -158,12 +190,18 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0)) return false;
   for (int i = 0; i < count; ++i) {
-    WStr name;
-    Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
-    if (keepsNames && (!node->Names[i] || !(*node->Names[i] == name))) return false;
+    RefPathItem item(anim, parent, i, subIndex);
+    Animatable* child = nullptr;
+    if (keepsNames) {
+      child = GetPathSub(anim, parent, i, item.text, subIndex);
+      item.built = true;
+      if (!node->Names[i] || !(*node->Names[i] == item.text)) return false;
+    } else {
+      child = GetPathChild(anim, parent, i, subIndex);
+    }
     RefSubAnim* below = node->Children[i];
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
-      names.push_back(&name);
+      names.push_back(std::move(item));
       numbers.Append(i);
       const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
       names.pop_back();
@@ -182,12 +220,12 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
 
 namespace {
 
-bool SamePathNames(const Tab<WStr*>& recorded, const std::vector<const WStr*>& names) {
+bool SamePathNames(const Tab<WStr*>& recorded, std::vector<RefPathItem>& names) {
   if (recorded.Count() != static_cast<int>(names.size())) return false;
   for (int k = 0; k < recorded.Count(); ++k) {
     const WStr* item = recorded[k];
-    if (item ? !(*item == *names[static_cast<size_t>(k)]) : names[static_cast<size_t>(k)]->Length() != 0)
-      return false;
+    const WStr& name = names[static_cast<size_t>(k)].Text();
+    if (item ? !(*item == name) : name.Length() != 0) return false;
   }
   return true;
 }
@@ -203,7 +241,7 @@ bool HoldsNoReference(RefAnim* entry) {
 
 }  // namespace
 
-RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, const std::vector<const WStr*>& names,
+RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
                                const RefPathNumbers& numbers) {
   RefAnim* entry = RefAnims[slot];
   if (entry && (entry->GetFlags() & 0xFF) == 0 && SameRefPath(entry->PathNumbers(), numbers) &&
@@ -228,7 +266,7 @@ RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, const std::
   // Otherwise the record may keep state of the old item: a new record of
   // the kind takes the place.
   RefPathNames copy;
-  for (const WStr* name : names) copy.Append(new WStr(*name));
+  for (RefPathItem& name : names) copy.Append(new WStr(name.Text()));
   ScopedRefPathNames owned(std::move(copy));
   RefAnim* fresh = CreateRefAnim(kind, anim, owned.tab, numbers, 0);
   ReplaceReferenceQuietly(this, slot + 1, fresh);

@@ -121,10 +121,10 @@ WStr BlockName(IParamBlock2* pb) {
   return desc ? desc->int_name : WStr();
 }
 
-Animatable* GeneralRule(Animatable* anim, int e, WStr& name) {
+Animatable* GeneralRule(Animatable* anim, int e, WStr* name) {
   if (e < 0) return nullptr;
   if (anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID)) {
-    name = anim->SubAnimName(e, true);
+    if (name) *name = anim->SubAnimName(e, true);
     return SubAt(anim, e);
   }
   int subs = anim->NumSubs();
@@ -132,57 +132,58 @@ Animatable* GeneralRule(Animatable* anim, int e, WStr& name) {
     Animatable* child = anim->SubAnim(e);
     if (child && child->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID) {
       if (IsOwnParamBlock(anim, child)) return nullptr;
-      name = BlockName(static_cast<IParamBlock2*>(child));
+      if (name) *name = BlockName(static_cast<IParamBlock2*>(child));
       return child;
     }
     SClass_ID childSc = child ? child->SuperClassID() : 0;
     if ((childSc == MATERIAL_CLASS_ID || childSc == TEXMAP_CLASS_ID) &&
         anim->SuperClassID() != REFBASE_SUPER_CLASS_ID && anim->ClassID() != kMultiMtlClassID)
       return nullptr;
+    if (!name) return child;
     SClass_ID sc = anim->SuperClassID();
     if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID || sc == LAYER_CLASS_ID)
-      name = GetTextBeforeColon(anim->SubAnimName(e, true));
+      *name = GetTextBeforeColon(anim->SubAnimName(e, true));
     else
-      name = anim->SubAnimName(e, true);
+      *name = anim->SubAnimName(e, true);
     return child;
   }
   IParamBlock2* pb = anim->GetParamBlock(e - subs);
   if (!pb) return nullptr;
-  name = BlockName(pb);
+  if (name) *name = BlockName(pb);
   return pb;
 }
 
-Animatable* NodeChild(INode* node, int e, WStr& name) {
+Animatable* NodeChild(INode* node, int e, WStr* name) {
   switch (e) {
     case 0:
-      name = Token(kVisString, L"Vis");
+      if (name) *name = Token(kVisString, L"Vis");
       return node->GetVisController();
     case 1: {
-      name = Token(kModsString, L"Mods");
+      if (name) *name = Token(kModsString, L"Mods");
       Object* top = node->GetObjOrWSMRef();
       return top && top->SuperClassID() == GEN_DERIVOB_CLASS_ID ? top : nullptr;
     }
     case 2:
-      name = Token(kTMString, L"TM");
+      if (name) *name = Token(kTMString, L"TM");
       return node->GetTMController();
     case 3:
-      name = Token(kBOString, L"BO");
+      if (name) *name = Token(kBOString, L"BO");
       return StepToBaseObject(node->GetObjectRef());
     case 5:
-      name = Token(kIMBMString, L"IMBM");
+      if (name) *name = Token(kIMBMString, L"IMBM");
       return node->GetImageBlurMultController();
     case 6:
-      name = Token(kMBOString, L"MBO");
+      if (name) *name = Token(kMBOString, L"MBO");
       return node->GetMotBlurOnOffController();
     default:
       return nullptr;
   }
 }
 
-Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WStr& name) {
+Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WStr* name) {
   bool belowNode = parent && parent->SuperClassID() == BASENODE_CLASS_ID;
   if (!belowNode && c == 1) {
-    name = Token(kBOString, L"BO");
+    if (name) *name = Token(kBOString, L"BO");
     return StepToBaseObject(derived);
   }
   int m = belowNode ? c - 1 : c - 2;
@@ -193,7 +194,7 @@ Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WSt
     if (m < n) {
       Modifier* mod = chain[k]->GetModifier(n - m - 1);
       if (!mod) return nullptr;
-      name = mod->GetName(true);
+      if (name) *name = mod->GetName(true);
       return mod;
     }
     m -= n;
@@ -201,9 +202,9 @@ Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WSt
   return nullptr;
 }
 
-Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr& name, int paramIndex) {
+Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr* name, int paramIndex) {
   if (paramIndex >= 0) {
-    name = Token(kTabItemString, L"TabItem");
+    if (name) *name = Token(kTabItemString, L"TabItem");
     if (paramIndex >= pb->NumParams()) return nullptr;
     ParamID id = pb->IndextoID(paramIndex);
     ParamDef& def = pb->GetParamDef(id);
@@ -220,11 +221,11 @@ Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr& name, in
   if (e < 0 || e >= pb->NumParams()) return nullptr;
   ParamID id = pb->IndextoID(e);
   ParamDef& def = pb->GetParamDef(id);
-  name = (def.int_name && *def.int_name) ? WStr(def.int_name) : WStr(L"unnamed");
+  if (name) *name = (def.int_name && *def.int_name) ? WStr(def.int_name) : WStr(L"unnamed");
   if (def.flags & P_INVISIBLE) return nullptr;
   if (def.type & TYPE_TAB) return pb;
   if ((def.flags & P_OWNERS_REF) && !pb->GetOwner()) {
-    name = WStr();
+    if (name) *name = WStr();
     return GeneralRule(anim, e, name);
   }
   if (Control* ctrl = pb->GetControllerByIndex(e, 0)) return ctrl;
@@ -234,18 +235,12 @@ Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr& name, in
   return nullptr;
 }
 
-}  // namespace
-
-WStr& GetSubAnimName(WStr& out, Animatable* anim, int i) {
-  out = anim ? anim->SubAnimName(i, true) : WStr();
-  return out;
-}
-
-Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, int paramIndex) {
-  name = WStr();
+// Path child c of anim; its path item is written to name unless name is
+// null (the child is the same either way).
+Animatable* PathChild(Animatable* anim, Animatable* parent, int c, WStr* name, int paramIndex) {
   if (!anim || c < 0) return nullptr;
   if (c == 0 && paramIndex < 0) {
-    name = L"CAC";
+    if (name) *name = L"CAC";
     return anim->GetCustAttribContainer();
   }
   int e = c - 1;
@@ -254,12 +249,12 @@ Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, 
   switch (sc) {
     case OSM_CLASS_ID:
       if (cid == kMorpherClassID) {
-        name = anim->SubAnimName(e, true);
+        if (name) *name = anim->SubAnimName(e, true);
         return ReferenceAt(anim, e);
       }
       if (cid == kClothClassID1 || cid == kClothClassID2) {
         if (e >= anim->NumSubs()) return nullptr;
-        name = anim->SubAnimName(e, true);
+        if (name) *name = anim->SubAnimName(e, true);
         return anim->SubAnim(e);
       }
       break;
@@ -269,26 +264,27 @@ Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, 
     case CUST_ATTRIB_CLASS_ID: {
       Animatable* child = SubAt(anim, e);
       if (!child) return nullptr;
-      name = anim->SubAnimName(e, true);
+      if (name) *name = anim->SubAnimName(e, true);
       return child;
     }
     case CTRL_FLOAT_CLASS_ID:
       if (cid == kLayerFloatClassID) {
         Animatable* child = SubAt(anim, e);
+        if (!name) return child;
         if (!child && IsUndoOrRedoing())
-          name = L"Animation Layer";
+          *name = L"Animation Layer";
         else
-          name = anim->SubAnimName(e, true);
+          *name = anim->SubAnimName(e, true);
         return child;
       }
       if (cid == kListLikeFloat1 || cid == kListLikeFloat2) {
-        name = L"L";
+        if (name) *name = L"L";
         return ReferenceAt(anim, e);
       }
       break;
     case CTRL_MATRIX3_CLASS_ID:
       if (cid == kListLikeMatrix3) {
-        name = L"L";
+        if (name) *name = L"L";
         return ReferenceAt(anim, e);
       }
       break;
@@ -298,7 +294,7 @@ Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, 
         CustAttrib* attribute = container->GetCustAttrib(e);
         if (attribute) {
           const MCHAR* text = attribute->GetName(true);
-          name = text ? WStr(text) : WStr();
+          if (name) *name = text ? WStr(text) : WStr();
         }
         return attribute;
       }
@@ -310,7 +306,7 @@ Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, 
       return nullptr;
     case PARAMETER_BLOCK_CLASS_ID: {
       auto* pb = dynamic_cast<IParamBlock*>(anim);
-      name = Is(parent, OSM_CLASS_ID, kMorpherClassID) ? WStr(L"MT") : anim->SubAnimName(e, true);
+      if (name) *name = Is(parent, OSM_CLASS_ID, kMorpherClassID) ? WStr(L"MT") : anim->SubAnimName(e, true);
       if (!pb) return nullptr;
       int param = pb->AnimNumToParamNum(e);
       return param >= 0 ? pb->GetController(param) : nullptr;
@@ -332,6 +328,22 @@ Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, 
       break;
   }
   return GeneralRule(anim, e, name);
+}
+
+}  // namespace
+
+WStr& GetSubAnimName(WStr& out, Animatable* anim, int i) {
+  out = anim ? anim->SubAnimName(i, true) : WStr();
+  return out;
+}
+
+Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, int paramIndex) {
+  name = WStr();
+  return PathChild(anim, parent, c, &name, paramIndex);
+}
+
+Animatable* GetPathChild(Animatable* anim, Animatable* parent, int c, int paramIndex) {
+  return PathChild(anim, parent, c, nullptr, paramIndex);
 }
 
 int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {

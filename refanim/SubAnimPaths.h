@@ -22,6 +22,8 @@ int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex);
 // Path child number of anim, its path item written to name; null when there
 // is none (name is then empty unless the child slot has a name).
 Animatable* GetPathSub(Animatable* anim, Animatable* parent, int number, WStr& name, int paramIndex);
+// The same child as GetPathSub, without building its path item.
+Animatable* GetPathChild(Animatable* anim, Animatable* parent, int number, int paramIndex);
 // The index of the path child that matches (number, name), -1 when none;
 // the child is passed out. Tries number first, then searches by name
 // (lowest index wins), except at a table level.
