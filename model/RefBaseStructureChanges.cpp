@@ -220,6 +220,7 @@ void RefBase::RestartRecordedTree(const std::function<void(Animatable*, Animatab
   RecordedTree = nullptr;
   RecordedTree = new RefSubAnim(root);
   int count = GetNumPathSubs(root, nullptr, -1);
+  RecordedTree->Children.Reserve(count);
   for (int i = 0; i < count; ++i) {
     WStr name;
     Animatable* child = GetPathSub(root, nullptr, i, name, -1);
@@ -247,6 +248,8 @@ void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAni
   if (kind != 0 && !(kind & REFANIM_KIND_F_DESCEND)) return;
   bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   int count = GetNumPathSubs(anim, parent, subIndex);
+  node->Children.Reserve(count);
+  if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
     WStr name;
     Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
