@@ -90,6 +90,8 @@ void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parent
   }
   int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
   bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  node->Children.Reserve(count);
+  if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
     WStr name;
     Animatable* child = GetPathSub(anim, parent, i, name, subIndex);

@@ -239,9 +239,8 @@ void RefBase::RebuildSubAnimTree() {
   RecordedTree = new RefSubAnim(root);
   int count = GetNumPathSubs(root, nullptr, -1);
   RecordedTree->Children.Reserve(count);
-  WStr name;
   for (int i = 0; i < count; ++i) {
-    Animatable* child = GetPathSub(root, nullptr, i, name, -1);
+    Animatable* child = GetPathChild(root, nullptr, i, -1);
     RecordSubAnimLevel(child, root, RecordedTree, -1, 1);
   }
 }
@@ -261,9 +260,10 @@ void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAni
   int count = GetNumPathSubs(anim, parent, subIndex);
   node->Children.Reserve(count);
   if (keepsNames) node->Names.Reserve(count);
+  // Only a level that keeps its children's names needs their text.
   WStr name;
   for (int i = 0; i < count; ++i) {
-    Animatable* child = GetPathSub(anim, parent, i, name, subIndex);
+    Animatable* child = keepsNames ? GetPathSub(anim, parent, i, name, subIndex) : GetPathChild(anim, parent, i, subIndex);
     RecordSubAnimLevel(child, anim, node, child == anim ? i - 1 : -1, depth + 1);
     if (keepsNames) node->Names.Append(new WStr(name));
   }

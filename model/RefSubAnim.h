@@ -20,9 +20,11 @@
 // and the items otherwise. Every referenced node keeps a tree of its own,
 // so a node costs a few words instead of two growable tables. Reads and
 // appends as a Tab does; an index outside the list throws the same error.
+// The walks that build a node know its number of children beforehand and
+// reserve exactly that many.
 template <typename T>
 class RefSubAnimList {
- static_assert(std::is_trivially_copyable_v<T>, "items move with the block");
+  static_assert(std::is_trivially_copyable_v<T>, "items move with the block");
 
  public:
   RefSubAnimList() = default;
@@ -33,16 +35,15 @@ class RefSubAnimList {
   int Count() const { return block_ ? block_->count : 0; }
   int Append(const T& item) {
     const int at = Count();
-    if (!block_ || block_->count == block_->capacity) Grow();
-    block_->items[at] = item;
+    if (!block_ || block_->count == block_->capacity) Resize(block_ ? block_->capacity * 2 + 2 : 2);
+    Items()[at] = item;
     block_->count = at + 1;
     return at;
   }
-  // Makes room for at least n items in one block, so that a list whose
-  // length is known up front is allocated once.
+  // Room for n items in all, so that appending up to n does not move the
+  // block; a larger block stays as it is.
   void Reserve(int n) {
-    if (n <= 0 || (block_ && block_->capacity >= n)) return;
-    Resize(n);
+    if (n > 0 && (!block_ || block_->capacity < n)) Resize(n);
   }
   // Empties the list; the items are not freed.
   void ZeroCount() {
@@ -51,39 +52,42 @@ class RefSubAnimList {
   }
   T& operator[](int i) {
     Check(i);
-    return block_->items[i];
+    return Items()[i];
   }
   const T& operator[](int i) const {
     Check(i);
-    return block_->items[i];
+    return Items()[i];
   }
-  T* begin() { return block_ ? block_->items : nullptr; }
-  T* end() { return block_ ? block_->items + block_->count : nullptr; }
-  const T* begin() const { return block_ ? block_->items : nullptr; }
-  const T* end() const { return block_ ? block_->items + block_->count : nullptr; }
+  T* begin() { return block_ ? Items() : nullptr; }
+  T* end() { return block_ ? Items() + block_->count : nullptr; }
+  const T* begin() const { return block_ ? Items() : nullptr; }
+  const T* end() const { return block_ ? Items() + block_->count : nullptr; }
 
  private:
-  struct Block {
+  // The block's head; the items follow it at kItemsOffset.
+  struct Header {
     int count;
     int capacity;
-    T items[1];
   };
+  static constexpr std::size_t kItemsOffset = (sizeof(Header) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static_assert(alignof(T) <= alignof(std::max_align_t), "the allocator aligns the items");
+
+  T* Items() const { return reinterpret_cast<T*>(reinterpret_cast<char*>(block_) + kItemsOffset); }
   void Check(int i) const {
     if (i < 0 || i >= Count()) ThrowTabIndexError();
   }
-  // Capacities 2, 6, 14, 30, ... keep each block just under one of the
-  // allocator's size steps.
-  void Grow() { Resize(block_ ? block_->capacity * 2 + 2 : 2); }
+  // Capacities 2, 6, 14, 30, ... when appending keep each block just under
+  // one of the allocator's size steps.
   void Resize(int capacity) {
-    const std::size_t bytes = offsetof(Block, items) + sizeof(T) * static_cast<std::size_t>(capacity);
-    auto* grown = static_cast<Block*>(std::realloc(block_, bytes));
+    const std::size_t bytes = kItemsOffset + sizeof(T) * static_cast<std::size_t>(capacity);
+    auto* grown = static_cast<Header*>(std::realloc(block_, bytes));
     if (!grown) throw std::bad_alloc();
     if (!block_) grown->count = 0;
     grown->capacity = capacity;
     block_ = grown;
   }
 
-  Block* block_ = nullptr;
+  Header* block_ = nullptr;
 };
 
 class RefSubAnim {

@@ -242,8 +242,10 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   const RefAnimPath* path_ = EmptyRefAnimPath();
   // Only the low byte is used, tested and saved.
   std::uint8_t flags_ = 0;
+  // A step id (REFANIM_OP_*, all below 32768): two bytes keep the record
+  // in the allocator's next smaller block size.
+  std::int16_t lastOperation_ = REFANIM_OP_NONE;
   int replaceAlways_ = 0;
-  int lastOperation_ = REFANIM_OP_NONE;
   int operationStamp_ = 0;
 };
 

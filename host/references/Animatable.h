@@ -122,11 +122,13 @@ class HOST_API Animatable {
  private:
   friend struct host::RefGraph;
   DWORD aflag_ = 0;
-  // Reference-system bookkeeping: where the object is in its life, and how
-  // many undo records and deliveries still need it in memory.
-  unsigned char life_ = 0;
-  bool freeQueued_ = false;
+  // Reference-system bookkeeping: how many undo records and deliveries
+  // still need the object in memory, and where it is in its life.
   int pins_ = 0;
   AnimHandle handle_ = 0;
   ICustAttribContainer* custAttribs_ = nullptr;
+  // The two bytes come last: a derived class's first small field takes the
+  // padding after them, so every object is a word smaller.
+  unsigned char life_ = 0;
+  bool freeQueued_ = false;
 };

@@ -104,8 +104,9 @@ class HOST_API ReferenceMaker : public Animatable {
 
  private:
   friend struct host::RefGraph;
-  host::DepLink* outLinks_ = nullptr;  // links to the targets this maker holds
+  // The count first: it fits the padding at the end of Animatable.
   int numOutLinks_ = 0;
+  host::DepLink* outLinks_ = nullptr;  // links to the targets this maker holds
 };
 
 namespace host {
