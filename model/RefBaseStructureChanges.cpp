@@ -212,15 +212,26 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
 
 // ------------------------------------------------------------ re-recording
 
+namespace {
+
+// Drops the recorded tree and starts a new one at root, with room for the
+// root's children; answers how many there are.
+int StartRecordedTree(RefSubAnim*& tree, Animatable* root) {
+  FreeRefSubAnim(tree);
+  tree = nullptr;
+  tree = new RefSubAnim(root);
+  const int count = GetNumPathSubs(root, nullptr, -1);
+  tree->Children.Reserve(count);
+  return count;
+}
+
+}  // namespace
+
 void RefBase::RestartRecordedTree(const std::function<void(Animatable*, Animatable*, const WStr&, int)>& visit) {
   Animatable* root = GetSubAnimRoot();
   // Without a root the old picture stays.
   if (!root) return;
-  FreeRefSubAnim(RecordedTree);
-  RecordedTree = nullptr;
-  RecordedTree = new RefSubAnim(root);
-  int count = GetNumPathSubs(root, nullptr, -1);
-  RecordedTree->Children.Reserve(count);
+  const int count = StartRecordedTree(RecordedTree, root);
   for (int i = 0; i < count; ++i) {
     WStr name;
     Animatable* child = GetPathSub(root, nullptr, i, name, -1);
@@ -234,11 +245,7 @@ void RefBase::RebuildSubAnimTree() {
   // through a callback: the root level keeps no names.
   Animatable* root = GetSubAnimRoot();
   if (!root) return;
-  FreeRefSubAnim(RecordedTree);
-  RecordedTree = nullptr;
-  RecordedTree = new RefSubAnim(root);
-  int count = GetNumPathSubs(root, nullptr, -1);
-  RecordedTree->Children.Reserve(count);
+  const int count = StartRecordedTree(RecordedTree, root);
   for (int i = 0; i < count; ++i) {
     Animatable* child = GetPathChild(root, nullptr, i, -1);
     RecordSubAnimLevel(child, root, RecordedTree, -1, 1);

@@ -55,12 +55,12 @@ void PutUTF16(std::vector<std::uint8_t>& out, const std::wstring& s) {
   out.resize(at + EncodeUTF16(s.data(), s.size(), out.data() + at));
 }
 
-bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
-  out.clear();
-  if (n % 2 != 0) return false;
-  std::size_t units = n / 2;
-  // Written in place (at most one character per unit), then cut to length.
-  out.resize(units);
+namespace {
+
+// Decodes units UTF-16 code units at p into out, which has room for one
+// character a unit; answers how many characters it wrote.
+template <typename Out>
+std::size_t DecodeUnits(const std::uint8_t* p, std::size_t units, Out& out) {
   std::size_t length = 0;
   for (std::size_t i = 0; i < units; ++i) {
     std::uint32_t u = GetU16(p + 2 * i);
@@ -76,7 +76,17 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
     if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // a lone surrogate
     out[length++] = static_cast<wchar_t>(u);
   }
-  out.resize(length);
+  return length;
+}
+
+}  // namespace
+
+bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
+  out.clear();
+  if (n % 2 != 0) return false;
+  // Written in place, then cut to length.
+  out.resize(n / 2);
+  out.resize(DecodeUnits(p, n / 2, out));
   return true;
 }
 
@@ -84,24 +94,8 @@ bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out) {
 // length is refused before the string is touched.
 static bool DecodeUTF16(const std::uint8_t* p, std::size_t n, WStr& out) {
   if (n % 2 != 0) return false;
-  std::size_t units = n / 2;
-  out.Resize(static_cast<int>(units));
-  int length = 0;
-  for (std::size_t i = 0; i < units; ++i) {
-    std::uint32_t u = GetU16(p + 2 * i);
-    if (u == 0) break;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-      std::uint32_t lo = GetU16(p + 2 * (i + 1));
-      if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        out[length++] = static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-        ++i;
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;  // a lone surrogate
-    out[length++] = static_cast<wchar_t>(u);
-  }
-  out.Resize(length);
+  out.Resize(static_cast<int>(n / 2));
+  out.Resize(static_cast<int>(DecodeUnits(p, n / 2, out)));
   return true;
 }
 
