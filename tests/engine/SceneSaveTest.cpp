@@ -22,6 +22,8 @@
 
 namespace {
 
+void ThrowWhileRestoring(void*, NotifyInfo*);
+
 class SceneSaveTest : public enginetest::SceneScriptFixture {
  protected:
   // A master file: a crate with a lid below it, and a lamp.
@@ -58,6 +60,15 @@ class SceneSaveTest : public enginetest::SceneScriptFixture {
   static void ConstrainMineToTheLamp() {
     Run(L"c = position_constraint()\n$Mine.parent = undefined\n$Mine.controller.position = c\n"
         L"c.appendTarget $Lamp 100\n");
+  }
+  // A save as merged whose post-save fails linking a node back: what it
+  // could not put back waits in the save state.
+  static void SaveAsMergedWithAFailingPostSave(const WStr& path) {
+    Run(L"Vantorel.SetSaveRefsAsMerged true");
+    RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+    Run(L"saveMaxFile " + Quoted(path));
+    UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
+    Run(L"Vantorel.SetSaveRefsAsMerged false");
   }
   // A dump's lines in order of text: the scene's content without the order
   // of the root's children (a node linked back goes last, as the host
@@ -228,11 +239,7 @@ TEST_F(SceneSaveTest, FailedRestoreAfterASaveIsMendedBeforeTheNextSave) {
 TEST_F(SceneSaveTest, FailedPostSaveOfAMergedSaveEndsTheMergedMode) {
   ReferenceAndEdit(MakeMaster());
   ConstrainMineToTheLamp();
-  Run(L"Vantorel.SetSaveRefsAsMerged true");
-  RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
-  Run(L"saveMaxFile " + Quoted(FilePath("merged.max")));
-  UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
-  Run(L"Vantorel.SetSaveRefsAsMerged false");
+  SaveAsMergedWithAFailingPostSave(FilePath("merged.max"));
   ASSERT_TRUE(GetSceneSaveState().HasLeftovers());
   EXPECT_FALSE(IsSaveAsMergedMode());
 
@@ -255,11 +262,7 @@ TEST_F(SceneSaveTest, FailedPostSaveOfAMergedSaveEndsTheMergedMode) {
 TEST_F(SceneSaveTest, NodesDeletedAfterAFailedPostSaveAreNotLinkedBack) {
   ReferenceAndEdit(MakeMaster());
   ConstrainMineToTheLamp();
-  Run(L"Vantorel.SetSaveRefsAsMerged true");
-  RegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
-  Run(L"saveMaxFile " + Quoted(FilePath("merged.max")));
-  UnRegisterNotification(&ThrowWhileRestoring, nullptr, NOTIFY_NODE_LINKED);
-  Run(L"Vantorel.SetSaveRefsAsMerged false");
+  SaveAsMergedWithAFailingPostSave(FilePath("merged.max"));
   ASSERT_TRUE(GetSceneSaveState().HasLeftovers());
   std::vector<std::wstring> names;
   for (const NodeToRelink& entry : GetSceneSaveState().relinks) names.push_back(entry.child->GetName());
