@@ -42,7 +42,8 @@
 // bench/run-reload-bench:
 //   --run-once=<row> --nodes=<n>   prepares the row, runs its operation once
 //       to warm up and once measured (under callgrind only the measured run
-//       is instrumented), checks both; exit code 1 on a fault.
+//       is instrumented), checks both; exit code 1 on a fault. The save
+//       rows also print the saved file's size ("file_bytes <n>").
 //   --heap --nodes=<n>             prints the heap in use per node after the
 //       bare merge and after the first load of the reference, and their
 //       difference: what the records take.
@@ -348,6 +349,8 @@ struct Steps {
   std::function<void()> before;
   std::function<void()> run;
   std::function<std::string()> check;
+  // What the run prints after its check besides "ok" (the saved file's size).
+  std::function<std::string()> note = {};
 };
 using Prepare = std::function<Steps(int nodes)>;
 
@@ -457,7 +460,8 @@ Prepare Save(bool withRecords) {
     PrepareSavedScene(nodes, withRecords);
     const WStr scene = TempFile(withRecords ? "saved-records" : "saved-bare", nodes);
     return {nullptr, [scene] { host::SaveScene(scene); },
-            [nodes, withRecords] { return CheckSavedScene(nodes, withRecords); }};
+            [nodes, withRecords] { return CheckSavedScene(nodes, withRecords); },
+            [scene] { return "file_bytes " + std::to_string(std::filesystem::file_size(scene.ToUTF8())); }};
   };
 }
 
@@ -552,6 +556,7 @@ int RunOnce(const std::string& name, int nodes) {
     std::cerr << "no row " << name << "\n";
     return 2;
   }
+  std::string note;
   try {
     Steps steps = row->prepare(nodes);
     for (int pass = 0; pass < 2; ++pass) {
@@ -570,6 +575,7 @@ int RunOnce(const std::string& name, int nodes) {
         return 1;
       }
     }
+    if (steps.note) note = steps.note();
   } catch (const std::exception& e) {
     std::cerr << name << " " << nodes << ": " << e.what() << "\n";
     return 1;
@@ -579,6 +585,7 @@ int RunOnce(const std::string& name, int nodes) {
   }
   std::cout << name << " " << nodes << " ok" << (VT_BENCH_CALLGRIND ? "" : " (built without callgrind requests)")
             << "\n";
+  if (!note.empty()) std::cout << name << " " << nodes << " " << note << "\n";
   return 0;
 }
 
