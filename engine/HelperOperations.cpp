@@ -145,8 +145,13 @@ int VantorelHelper::Dismiss() {
     if (ownsBracket) PreProcess();
     // A helper deleted meanwhile took its records with it.
     if (watch.Gone()) throw HelperGoneError();
-    UnloadReference(this);
-    if (watch.Gone()) {
+    bool unloadFailed = false;
+    UnloadReference(this, &unloadFailed);
+    // A failed unload has reported its failure. The records still hold the
+    // nodes the host would not delete: they stay, so that no node is left
+    // in the scene without its record and a later dismiss or load can
+    // finish the work.
+    if (watch.Gone() || unloadFailed) {
       if (ownsBracket) PostProcess();
       SetOperationPhase(savedPhase);
       ShowArrowCursor();

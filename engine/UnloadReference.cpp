@@ -182,7 +182,8 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   MakeShellNode(node, node->GetNodeTM(0));
 }
 
-int UnloadReference(VantorelHelper* helper) {
+int UnloadReference(VantorelHelper* helper, bool* failed) {
+  if (failed) *failed = false;
   if (!helper) return 0;
   const BOOL wasInOperation = IsInOperation();
   const bool openedBracket = !wasInOperation;
@@ -286,6 +287,7 @@ int UnloadReference(VantorelHelper* helper) {
     helper->SetLoaded(FALSE);
     SetOperationPhase(savedPhase);
   } catch (const MAXException& e) {
+    if (failed) *failed = true;
     if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     // A failed unload leaves the helper unloaded, so that a load can
     // follow; a deleted helper is reported as such, whatever failed.
@@ -298,6 +300,7 @@ int UnloadReference(VantorelHelper* helper) {
     BroadcastNotification(NOTIFY_VT_UNLOAD_END, live);
     return 0;
   } catch (...) {
+    if (failed) *failed = true;
     if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     VantorelHelper* live = watch.Get();
     if (live) live->SetLoaded(FALSE);

@@ -23,8 +23,10 @@ constexpr int VT_STEP_UNLOAD_LIGHTING_NORMAL = 98;
 
 // Answers the number of nodes the host deleted; 0 after a failure (which
 // is reported) and for a helper that is not loaded... or loaded with
-// nothing to delete.
-int UnloadReference(VantorelHelper* helper);
+// nothing to delete. failed, when given, tells a failure from an unload
+// that had nothing to delete: after a failure the records still hold the
+// nodes the host did not delete.
+int UnloadReference(VantorelHelper* helper, bool* failed = nullptr);
 // Every record keeps the user's current edits; the user's renames of the
 // helper's layers are noted. The collect generation advances.
 void RememberOverrides(VantorelHelper* helper);

@@ -3,12 +3,15 @@
 #include <filesystem>
 
 #include "Layer.h"
+#include "Notify.h"
+#include "NotifyCodes.h"
 #include "SceneFile.h"
 #include "UIRecorder.h"
 #include "core/EmptyBaseObject.h"
 #include "core/ErrorReport.h"
 #include "core/RefHolder.h"
 #include "model/RefMaterial.h"
+#include "model/RefNode.h"
 #include "tests/engine/OperationsTestScene.h"
 
 namespace {
@@ -73,6 +76,66 @@ TEST_F(ReferenceOperationsTest, DismissOfAnUnloadedReferenceDropsItsRecordsAndSh
   EXPECT_EQ(helper->NumRefMaterials(), 0);
   EXPECT_EQ(Count(L"MyLamp") + Count(L"Lamp"), 0) << shells;
   EXPECT_EQ(Count(L"Twin"), 1);
+}
+
+// The host refuses to delete the lamp (a handler of its deletion throws)
+// for as long as the guard lives.
+class LampKept {
+ public:
+  LampKept() { RegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE); }
+  ~LampKept() { UnRegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE); }
+  LampKept(const LampKept&) = delete;
+  LampKept& operator=(const LampKept&) = delete;
+
+ private:
+  static void Refuse(void*, NotifyInfo* info) {
+    auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+    if (node && WStr(node->GetName()) == WStr(L"Lamp")) throw MAXException(L"cannot delete Lamp", 0);
+  }
+};
+
+int ReportsOf(const MCHAR* text) {
+  int n = 0;
+  for (const host::UIEvent& e : host::RecordedUIEvents()) n += e.text.str().find(text) != std::wstring::npos ? 1 : 0;
+  return n;
+}
+
+// After an unload the host could not finish, the lamp is still in the
+// scene with its record. A dismiss whose own unload is refused again fails
+// as that unload does, reported once: it drops no record, so the lamp is
+// never left in the scene untracked. Once the lamp can go, a dismiss
+// finishes the work.
+TEST_F(ReferenceOperationsTest, DismissWhoseUnloadIsRefusedKeepsTheRecordsUntilItCanFinish) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  {
+    const LampKept kept;
+    EXPECT_EQ(Run(L"ref.Unload()").i, 0);
+    ASSERT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+    INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
+    ASSERT_NE(lamp, nullptr);
+    RefNode* record = GetRefNodeFromAnim(lamp);
+    ASSERT_NE(record, nullptr);
+    const int records = helper->NumRefNodes();
+
+    EXPECT_EQ(Run(L"ref.Dismiss()").i, FALSE);
+    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
+    EXPECT_EQ(ReportsOf(L"Dismissing"), 0);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
+    ASSERT_EQ(GetRefNodeFromAnim(lamp), record);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_EQ(helper->NumRefNodes(), records);
+    EXPECT_FALSE(helper->IsLoaded());
+    EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+    EXPECT_FALSE(IsInOperation());
+  }
+
+  EXPECT_EQ(Run(L"ref.Dismiss()").i, TRUE);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 0);
+  EXPECT_EQ(helper->NumRefNodes(), 0);
+  EXPECT_EQ(helper->NumRefMaterials(), 0);
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 3);
 }
 
 TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOverrides) {
