@@ -10,7 +10,9 @@
 
 namespace {
 
-enum class Step { kReload, kUnload, kSaveAndOpen };
+// What happens to reference A after the aim; the saved scene is opened
+// again and A reloaded, so the aim has been through the file.
+enum class Step { kReload, kUnload, kSaveOpenAndReload };
 
 struct AimCase {
   const char* name;
@@ -46,10 +48,10 @@ class ForeignLookAtPartnerTest : public enginetest::SceneScriptFixture,
       case Step::kUnload:
         Run(L"ha.Unload()");
         break;
-      case Step::kSaveAndOpen: {
+      case Step::kSaveOpenAndReload: {
         const WStr scene = FilePath("scene.max");
         Run(L"saveMaxFile " + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene) +
-            L"\nha = $a.baseObject.VantorelHelper\n");
+            L"\nha = $a.baseObject.VantorelHelper\nha.Reload()\n");
         break;
       }
     }
@@ -68,7 +70,7 @@ TEST_P(ForeignLookAtPartnerTest, OnlyTheReferencesOwnNodesGo) {
   Run(WStr(L"$") + c.camera + L".target = $" + c.aim);
   ASSERT_EQ(AimOf(c.camera), Node(c.aim));
   Apply(c.step);
-  for (const MCHAR* kept : {L"BoxB", L"CamB", L"CamBT", L"Mine", L"MyCam"}) EXPECT_EQ(Count(kept), 1) << kept;
+  for (const MCHAR* kept : {L"BoxB", L"CamB", L"CamBT", L"Mine", L"MyCam"}) EXPECT_EQ(Count(kept), 1) << WStr(kept).ToUTF8();
   if (c.step == Step::kUnload) return;
   EXPECT_EQ(Count(L"CamA"), 1);
   EXPECT_EQ(Count(L"BoxA"), 1);
@@ -80,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ForeignLookAtPartnerTest,
     ::testing::Values(AimCase{"AtOtherReferenceReload", L"CamA", L"BoxB", Step::kReload},
                       AimCase{"AtOtherReferenceUnload", L"CamA", L"BoxB", Step::kUnload},
-                      AimCase{"AtOtherReferenceSaveAndOpen", L"CamA", L"BoxB", Step::kSaveAndOpen},
+                      AimCase{"AtOtherReferenceSaveOpenAndReload", L"CamA", L"BoxB", Step::kSaveOpenAndReload},
                       AimCase{"AtSceneNodeReload", L"CamA", L"Mine", Step::kReload},
                       AimCase{"AtSceneNodeUnload", L"CamA", L"Mine", Step::kUnload},
                       AimCase{"FromOtherReferenceReload", L"CamB", L"BoxA", Step::kReload},
