@@ -71,6 +71,9 @@ void RefNode::Update(ReferenceTarget* newTarget) {
     Busy = 1;
     step = kStepOverrideRef;
     CreateRefAnims();
+    // A node lightened in place by the unload is still paired with a node
+    // outside the reference that aims at it, or that it aims at: that node
+    // stays.
     if (old && Animatable::GetAnimByHandle(oldHandle) == old) {
       INodeTab replaced;
       replaced.Append(old);

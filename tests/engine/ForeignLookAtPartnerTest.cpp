@@ -21,8 +21,7 @@ struct AimCase {
   Step step;              // what happens to reference A then
 };
 
-class ForeignLookAtPartnerTest : public enginetest::SceneScriptFixture,
-                                 public ::testing::WithParamInterface<AimCase> {
+class ForeignLookAtPartnerTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<AimCase> {
  protected:
   // Reference A: a camera aimed at its target, and a box. Reference B: a
   // box and a camera aimed at its target. The scene's own: a box and a
@@ -37,8 +36,11 @@ class ForeignLookAtPartnerTest : public enginetest::SceneScriptFixture,
         L"cam.target = camT\nbox name:\"BoxB\" pos:[-30,0,0]\nsaveMaxFile " +
         Quoted(b) + L"\nresetMaxFile #noPrompt\n");
     Run(L"box name:\"Mine\" pos:[0,30,0]\nfreeCamera name:\"MyCam\" pos:[0,0,80]\n"
-        L"ha = (Vantorel.AddVantorel " + Quoted(a) + L").baseObject.VantorelHelper\n"
-        L"hb = (Vantorel.AddVantorel " + Quoted(b) + L").baseObject.VantorelHelper\n");
+        L"ha = (Vantorel.AddVantorel " +
+        Quoted(a) +
+        L").baseObject.VantorelHelper\n"
+        L"hb = (Vantorel.AddVantorel " +
+        Quoted(b) + L").baseObject.VantorelHelper\n");
   }
   void Apply(Step step) {
     switch (step) {
@@ -70,7 +72,8 @@ TEST_P(ForeignLookAtPartnerTest, OnlyTheReferencesOwnNodesGo) {
   Run(WStr(L"$") + c.camera + L".target = $" + c.aim);
   ASSERT_EQ(AimOf(c.camera), Node(c.aim));
   Apply(c.step);
-  for (const MCHAR* kept : {L"BoxB", L"CamB", L"CamBT", L"Mine", L"MyCam"}) EXPECT_EQ(Count(kept), 1) << WStr(kept).ToUTF8();
+  for (const MCHAR* kept : {L"BoxB", L"CamB", L"CamBT", L"Mine", L"MyCam"})
+    EXPECT_EQ(Count(kept), 1) << WStr(kept).ToUTF8();
   if (c.step == Step::kUnload) return;
   EXPECT_EQ(Count(L"CamA"), 1);
   EXPECT_EQ(Count(L"BoxA"), 1);
@@ -78,17 +81,17 @@ TEST_P(ForeignLookAtPartnerTest, OnlyTheReferencesOwnNodesGo) {
   EXPECT_EQ(AimOf(c.camera), Node(c.aim));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ForeignLookAtPartnerTest,
-    ::testing::Values(AimCase{"AtOtherReferenceReload", L"CamA", L"BoxB", Step::kReload},
-                      AimCase{"AtOtherReferenceUnload", L"CamA", L"BoxB", Step::kUnload},
-                      AimCase{"AtOtherReferenceSaveOpenAndReload", L"CamA", L"BoxB", Step::kSaveOpenAndReload},
-                      AimCase{"AtSceneNodeReload", L"CamA", L"Mine", Step::kReload},
-                      AimCase{"AtSceneNodeUnload", L"CamA", L"Mine", Step::kUnload},
-                      AimCase{"FromOtherReferenceReload", L"CamB", L"BoxA", Step::kReload},
-                      AimCase{"FromOtherReferenceUnload", L"CamB", L"BoxA", Step::kUnload},
-                      AimCase{"FromSceneReload", L"MyCam", L"BoxA", Step::kReload},
-                      AimCase{"FromSceneUnload", L"MyCam", L"BoxA", Step::kUnload}),
-    [](const ::testing::TestParamInfo<AimCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignLookAtPartnerTest,
+                         ::testing::Values(AimCase{"AtOtherReferenceReload", L"CamA", L"BoxB", Step::kReload},
+                                           AimCase{"AtOtherReferenceUnload", L"CamA", L"BoxB", Step::kUnload},
+                                           AimCase{"AtOtherReferenceSaveOpenAndReload", L"CamA", L"BoxB",
+                                                   Step::kSaveOpenAndReload},
+                                           AimCase{"AtSceneNodeReload", L"CamA", L"Mine", Step::kReload},
+                                           AimCase{"AtSceneNodeUnload", L"CamA", L"Mine", Step::kUnload},
+                                           AimCase{"FromOtherReferenceReload", L"CamB", L"BoxA", Step::kReload},
+                                           AimCase{"FromOtherReferenceUnload", L"CamB", L"BoxA", Step::kUnload},
+                                           AimCase{"FromSceneReload", L"MyCam", L"BoxA", Step::kReload},
+                                           AimCase{"FromSceneUnload", L"MyCam", L"BoxA", Step::kUnload}),
+                         [](const ::testing::TestParamInfo<AimCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
