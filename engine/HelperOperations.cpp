@@ -7,6 +7,7 @@
 #include "core/NodeCollections.h"
 #include "core/ErrorReport.h"
 #include "core/OperationState.h"
+#include "core/OwnNodeDeletion.h"
 #include "core/StringTabUtils.h"
 #include "core/WaitCursor.h"
 #include "engine/ErrorReports.h"
@@ -58,7 +59,7 @@ void DropEverything(VantorelHelper* helper) {
   // Dropping a record can delete a node the list names (a placeholder the
   // record owned): only nodes still in the scene are deleted.
   RemoveDeletedNodes(nodes);
-  if (nodes.Count() > 0) GetCOREInterface()->DeleteNodes(nodes, false, false, false);
+  if (nodes.Count() > 0) DeleteOwnNodes(nodes, false, false);
   ClearStringTab(helper->NodesToDelete());
   DeleteRefLayers(helper);
   DropLayerTables(helper);

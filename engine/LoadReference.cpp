@@ -18,6 +18,7 @@
 #include "core/NameUtils.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
+#include "core/OwnNodeDeletion.h"
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
 #include "engine/DuplicatedNames.h"
@@ -304,7 +305,7 @@ void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
       RefNode* record = GetRefNodeFromAnim(node);
       if (!record || !helper || record->GetOwner() != helper) doomed.Append(node);
     }
-    if (doomed.Count() > 0) GetCOREInterface()->DeleteNodes(doomed, false, true);
+    if (doomed.Count() > 0) DeleteOwnNodes(doomed, false, true);
   } catch (...) {
   }
 }
@@ -627,7 +628,7 @@ int LoadReference(VantorelHelper* helper) {
       registrations.EndNodeHandlers();
       if (toDelete.Nodes().Count() > 0) {
         INodeTab doomed = toDelete.Nodes();
-        ip->DeleteNodes(doomed, true, true, false);
+        DeleteOwnNodes(doomed, true, true);
       }
       step = VT_STEP_LOAD_NODES_DELETED;
       watch.Check();

@@ -12,6 +12,7 @@
 #include "core/AnimPropertyUtils.h"
 #include "core/DependencySearch.h"
 #include "core/ErrorReport.h"
+#include "core/OwnNodeDeletion.h"
 #include "core/ScriptRunner.h"
 #include "core/StringLoader.h"
 #include "engine/HelperWatch.h"
@@ -220,7 +221,7 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     state.marked = false;
     if (state.helper.Gone()) {
       // The reference is gone: nothing of its merge stays.
-      if (mergedNodes.Count() > 0) ip->DeleteNodes(mergedNodes, false, false, false);
+      if (mergedNodes.Count() > 0) DeleteOwnNodes(mergedNodes, false, false);
       mergedNodes.ZeroCount();
       throw HelperGoneError();
     }

@@ -17,6 +17,7 @@
 #include "core/EmptyController.h"
 #include "core/NodePipeline.h"
 #include "core/OperationState.h"
+#include "core/OwnNodeDeletion.h"
 #include "core/PlaceholderMakers.h"
 #include "core/ReferenceTransfer.h"
 #include "core/Settings.h"
@@ -267,7 +268,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     RegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = true;
     if (toDelete.Count() > 0)
-      deleted = static_cast<int>(GetCOREInterface()->DeleteNodes(toDelete, false, false, false));
+      deleted = static_cast<int>(DeleteOwnNodes(toDelete, false, false));
     UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = false;
     step = VT_STEP_UNLOAD_NODES_DELETED;

@@ -9,6 +9,7 @@
 #include "core/ErrorReport.h"
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
+#include "core/OwnNodeDeletion.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
 #include "engine/VantorelHelper.h"
@@ -70,7 +71,14 @@ void RefNode::Update(ReferenceTarget* newTarget) {
     Busy = 1;
     step = kStepOverrideRef;
     CreateRefAnims();
-    if (old && Animatable::GetAnimByHandle(oldHandle) == old) GetCOREInterface()->DeleteNode(old);
+    // A node lightened in place by the unload is still paired with a node
+    // outside the reference that aims at it, or that it aims at: that node
+    // stays.
+    if (old && Animatable::GetAnimByHandle(oldHandle) == old) {
+      INodeTab replaced;
+      replaced.Append(old);
+      DeleteOwnNodes(replaced, true, true);
+    }
   } catch (const MAXException& e) {
     ReportError(fresh, WStr(L"Error Updating RefNode"), step, &e);
   } catch (...) {

@@ -1,0 +1,25 @@
+#include "core/OwnNodeDeletion.h"
+
+#include <unordered_set>
+
+#include "INode.h"
+#include "Interface.h"
+
+namespace {
+
+// Unpairs every node of the set from a partner that is not in the set.
+void UnpairFromOutside(const INodeTab& nodes) {
+  const std::unordered_set<INode*> listed(nodes.begin(), nodes.end());
+  for (INode* node : nodes) {
+    if (!node) continue;
+    if (INode* target = node->GetTarget(); target && !listed.count(target)) node->SetTarget(nullptr);
+    if (INode* aiming = node->GetLookatNode(); aiming && !listed.count(aiming)) aiming->SetTarget(nullptr);
+  }
+}
+
+}  // namespace
+
+unsigned int DeleteOwnNodes(INodeTab& nodes, bool keepChildTM, bool redraw) {
+  UnpairFromOutside(nodes);
+  return GetCOREInterface()->DeleteNodes(nodes, keepChildTM, redraw, false);
+}
