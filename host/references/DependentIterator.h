@@ -38,7 +38,7 @@ namespace host {
 class HOST_API LinkSnapshot {
  public:
   LinkSnapshot() = default;
-  explicit LinkSnapshot(ReferenceTarget* target) { Take(target); }
+  explicit LinkSnapshot(ReferenceTarget* target) { Fill(target); }
   ~LinkSnapshot() { Release(); }
   LinkSnapshot(const LinkSnapshot&) = delete;
   LinkSnapshot& operator=(const LinkSnapshot&) = delete;
@@ -52,8 +52,12 @@ class HOST_API LinkSnapshot {
   DepLink* const* end() const { return data_ + size_; }
 
  private:
+  // Pins target's dependents into an empty snapshot.
+  void Fill(ReferenceTarget* target);
+
   static constexpr size_t kInPlace = 8;
-  DepLink* inPlace_[kInPlace] = {};
+  // Only the first size_ entries are ever read.
+  DepLink* inPlace_[kInPlace];
   std::vector<DepLink*> more_;
   DepLink** data_ = inPlace_;
   size_t size_ = 0;

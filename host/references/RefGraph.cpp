@@ -160,14 +160,14 @@ void RefGraph::Unlink(DepLink* link) {
   if (link->snapshots == 0) delete link;
 }
 
-void RefGraph::UnpinLink(DepLink* link) {
-  if (--link->snapshots == 0 && !link->alive) delete link;
-}
-
 }  // namespace host
 
 void host::LinkSnapshot::Take(ReferenceTarget* target) {
   Release();
+  Fill(target);
+}
+
+void host::LinkSnapshot::Fill(ReferenceTarget* target) {
   const size_t n = static_cast<size_t>(target->NumDependents());
   if (n > kInPlace) {
     more_.resize(n);
@@ -199,6 +199,20 @@ ReferenceTarget* RefGraph::SetSlot(ReferenceMaker* maker, int i, ReferenceTarget
   return before;
 }
 
+void RefGraph::ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool record) {
+  ReferenceTarget* before = link->target;
+  maker->SetReference(i, nullptr);
+  ReferenceTarget* after = maker->GetReference(i);
+  if (after == before) return;  // the maker ignored the change
+  // While the link lives it is the pair's only one; a maker whose
+  // SetReference changed its other slots may have ended it, and then the
+  // pair's link (if any) is looked for.
+  if (!link->alive) RemoveSlot(maker, before);
+  else if (--link->slots <= 0) Unlink(link);
+  if (after) AddSlot(maker, after);
+  if (record && theHold.Holding()) theHold.Put(new RefChangeRestore(maker, i, before, after, FALSE));
+}
+
 // ---------------------------------------------------------------- messages
 
 void RefGraph::Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt, PartID& partID,
@@ -220,14 +234,24 @@ void RefGraph::Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const 
   }
 }
 
-void RefGraph::SendDirect(ReferenceTarget* sender, RefMessage message) {
-  if (sender->numDependents_ == 0) return;
-  sender->NotifyDependents(FOREVER, PART_ALL, message, NOTIFY_ALL, FALSE);
+void RefGraph::DeliverToDependents(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt,
+                                   PartID& partID, RefMessage message, SClass_ID sclass) {
+  const LinkSnapshot snapshot(sender);
+  for (DepLink* link : snapshot) {
+    if (!link->alive || g_refMsgsDisabled > 0) continue;
+    ReferenceMaker* maker = link->maker;
+    if (!IsAlive(maker)) continue;
+    if (sclass != NOTIFY_ALL && maker->SuperClassID() != sclass) continue;
+    maker->NotifyRefChanged(changeInt, hTarget, partID, message, FALSE);
+  }
 }
 
-int& RefGraph::DeliveryDepth() {
-  static int depth = 0;
-  return depth;
+void RefGraph::SendDirect(ReferenceTarget* sender, RefMessage message) {
+  // What NotifyDependents(FOREVER, PART_ALL, message, NOTIFY_ALL, FALSE) does.
+  if (!sender->firstDependent_ || g_refMsgsDisabled > 0) return;
+  DeliveryScope delivering;
+  PartID partID = PART_ALL;
+  DeliverToDependents(sender, sender, FOREVER, partID, message, NOTIFY_ALL);
 }
 
 void RefGraph::FreeDeferred() {
@@ -241,6 +265,7 @@ void RefGraph::FreeDeferred() {
       if (Life(a) == kDeleted && a->pins_ == 0) FreeNow(a);
     }
   }
+  freeDeferred_ = false;
 }
 
 // ---------------------------------------------------------------- life
@@ -283,6 +308,7 @@ void RefGraph::FreeIfUnpinned(Animatable* a) {
     if (!a->freeQueued_) {
       a->freeQueued_ = true;
       Deferred().push_back(a);
+      freeDeferred_ = true;
     }
     return;
   }
@@ -296,11 +322,12 @@ void RefGraph::FreeNow(Animatable* a) {
     // references or what still references it goes without records.
     // No undo entry can bring these objects back any more.
     HoldSuspendScope noRecords;
-    if (ReferenceTarget* t = AsTarget(a); t && t->numDependents_ > 0) {
+    ReferenceTarget* t = AsTarget(a);
+    if (t && t->numDependents_ > 0) {
       SendDirect(t, REFMSG_TARGET_DELETED);
       ClearRefsTo(t, false);
     }
-    if (ReferenceMaker* m = AsMaker(a)) ClearRefsFrom(m);
+    if (ReferenceMaker* m = t ? t : AsMaker(a)) ClearRefsFrom(m);
   }
   a->DeleteThis();
 }
@@ -314,7 +341,8 @@ void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
     // follow what its slots hold); reading a slot changes nothing.
     for (int i = 0, n = maker->NumRefs(); link->alive && i < n; ++i) {
       if (maker->GetReference(i) != target) continue;
-      SetSlot(maker, i, nullptr, record, FALSE);
+      ClearSlot(maker, i, link, record);
+      if (!link->alive) break;  // that was the maker's last slot holding target
       n = maker->NumRefs();
     }
     // A maker whose slots no longer show the target (it moved them on its

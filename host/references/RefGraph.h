@@ -44,12 +44,18 @@ struct RefGraph {
   static void Unlink(DepLink* link);
   static DepLink* FirstDependent(const ReferenceTarget* target) { return target->firstDependent_; }
   static void PinLink(DepLink* link) { ++link->snapshots; }
-  static void UnpinLink(DepLink* link);
+  static void UnpinLink(DepLink* link) {
+    if (--link->snapshots == 0 && !link->alive) delete link;
+  }
 
   // Points maker's slot i at target through SetReference and keeps the
   // links in step with what the slot holds afterwards. With record, puts an
   // undo record while theHold is holding. Answers what the slot held before.
   static ReferenceTarget* SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* target, bool record, BOOL delOld);
+  // Empties maker's slot i, which holds link's target: what SetSlot(maker,
+  // i, nullptr, record, FALSE) does, for a caller that has just read the
+  // slot and holds the pair's link.
+  static void ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool record);
 
   // Messages. The chain holds the targets a delivery is passing through,
   // the sender first: a few in place, a long one on the heap.
@@ -75,12 +81,17 @@ struct RefGraph {
 
    private:
     static constexpr size_t kInPlace = 16;
-    ReferenceTarget* inPlace_[kInPlace] = {};
+    // Only the first size_ entries are ever read.
+    ReferenceTarget* inPlace_[kInPlace];
     std::vector<ReferenceTarget*> more_;
     size_t size_ = 0;
   };
   static void Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt, PartID& partID,
                       RefMessage message, SClass_ID sclass, BOOL propagate, Chain& chain);
+  // The delivery to sender's direct dependents only (a message that is not
+  // passed on): it needs no chain.
+  static void DeliverToDependents(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt,
+                                  PartID& partID, RefMessage message, SClass_ID sclass);
   static void SendDirect(ReferenceTarget* sender, RefMessage message);
 
   // Life.
@@ -108,12 +119,19 @@ struct RefGraph {
   static void ClearRefsTo(ReferenceTarget* target, bool record);
 
   // Delivery depth and objects whose freeing waits for it to end.
-  static int& DeliveryDepth();
+  static int& DeliveryDepth() { return deliveryDepth_; }
+  // Frees what waits for the deliveries to end; a delivery ends without
+  // the call when nothing waits.
+  static bool AnyFreeDeferred() { return freeDeferred_; }
   static void FreeDeferred();
 
   // Undo records point at objects through their handles as well, so that
   // an object freed behind the host's back turns them inert.
   static Animatable* Lookup(AnimHandle h, Animatable* expected);
+
+ private:
+  static inline int deliveryDepth_ = 0;
+  static inline bool freeDeferred_ = false;  // the deferred list may hold entries
 };
 
 // Pins an object for a scope.
@@ -134,7 +152,7 @@ class DeliveryScope {
  public:
   DeliveryScope() { ++RefGraph::DeliveryDepth(); }
   ~DeliveryScope() {
-    if (--RefGraph::DeliveryDepth() == 0) RefGraph::FreeDeferred();
+    if (--RefGraph::DeliveryDepth() == 0 && RefGraph::AnyFreeDeferred()) RefGraph::FreeDeferred();
   }
   DeliveryScope(const DeliveryScope&) = delete;
   DeliveryScope& operator=(const DeliveryScope&) = delete;

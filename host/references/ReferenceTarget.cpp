@@ -19,6 +19,10 @@ RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID pa
                                             SClass_ID sclass, BOOL propagate, RefTargetHandle hTarget) {
   if (!RefMsgsEnabled() || !firstDependent_) return REF_SUCCEED;
   host::DeliveryScope delivering;
+  if (!propagate) {
+    RefGraph::DeliverToDependents(this, hTarget ? hTarget : this, changeInt, partID, message, sclass);
+    return REF_SUCCEED;
+  }
   RefGraph::Chain chain(this);
   RefGraph::Deliver(this, hTarget ? hTarget : this, changeInt, partID, message, sclass, propagate, chain);
   return REF_SUCCEED;

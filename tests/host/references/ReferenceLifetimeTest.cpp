@@ -130,6 +130,64 @@ TEST_F(ReferenceLifetime, DeleteMeClearsEveryHolder) {
   EXPECT_EQ(a->refs[1], nullptr);
 }
 
+// Holders whose slots do not simply empty when the host clears one: the
+// dying target still leaves every one of them, and one undo puts every
+// slot back.
+class HolderOfTwoSlots : public TestRef {
+ public:
+  enum class Clearing { kPlain, kDropsTheOtherSlot, kDropsAllItsReferences, kKeepsTheFirst };
+  explicit HolderOfTwoSlots(Clearing how) : TestRef("H", 2), how_(how) {}
+  void SetReference(int i, RefTargetHandle t) override {
+    if (how_ == Clearing::kKeepsTheFirst && i == 0 && !t) return;
+    TestRef::SetReference(i, t);
+    // Its own bookkeeping drops more through the host while the first slot
+    // is being cleared.
+    if (i != 0 || t) return;
+    if (how_ == Clearing::kDropsTheOtherSlot && GetReference(1)) ReplaceReference(1, nullptr, FALSE);
+    if (how_ == Clearing::kDropsAllItsReferences) DeleteAllRefsFromMe();
+  }
+
+ private:
+  Clearing how_;
+};
+
+class HolderClearing : public RefFixture, public ::testing::WithParamInterface<HolderOfTwoSlots::Clearing> {};
+
+TEST_P(HolderClearing, DeletedTargetLeavesTheHolderAndUndoPutsItsSlotsBack) {
+  TestRef* t = Make("T");
+  TestRef* owner = Make("Owner", 1);
+  auto* h = new HolderOfTwoSlots(GetParam());
+  h->weak.insert(t);
+  h->ReplaceReference(0, t);
+  h->ReplaceReference(1, t);
+  owner->ReplaceReference(0, t);
+  const bool keepsFirst = GetParam() == HolderOfTwoSlots::Clearing::kKeepsTheFirst;
+
+  theHold.Begin();
+  t->DeleteMe();
+  theHold.Accept(L"delete");
+
+  EXPECT_EQ(t->NumDependents(), 0);
+  EXPECT_EQ(owner->refs[0], nullptr);
+  EXPECT_EQ(h->refs[0], keepsFirst ? t : nullptr);
+  EXPECT_EQ(h->refs[1], nullptr);
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(owner->refs[0], t);
+  EXPECT_EQ(h->refs[0], t);
+  EXPECT_EQ(h->refs[1], t);
+  EXPECT_EQ(t->NumDependents(), 2);
+
+  theHold.Reset();
+  h->DeleteMe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, HolderClearing,
+                         ::testing::Values(HolderOfTwoSlots::Clearing::kPlain,
+                                           HolderOfTwoSlots::Clearing::kDropsTheOtherSlot,
+                                           HolderOfTwoSlots::Clearing::kDropsAllItsReferences,
+                                           HolderOfTwoSlots::Clearing::kKeepsTheFirst));
+
 TEST_F(ReferenceLifetime, HolderThatReferencesTheDyingTargetAgainIsClearedToo) {
   TestRef* t = Make("T");
   TestRef* a = Make("A", 1);
