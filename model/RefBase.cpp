@@ -14,8 +14,8 @@
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
+#include "core/VantorelNotifyCodes.h"
 #include "engine/VantorelHelper.h"
-#include "engine/VantorelNotifyCodes.h"
 #include "refanim/RefAnim.h"
 
 namespace {

@@ -31,8 +31,8 @@
 #include "core/ClassRegistry.h"
 #include "core/SceneChunks.h"
 #include "core/StringTabUtils.h"
-#include "model/RefPath.h"
 #include "model/RefSubAnim.h"
+#include "refanim/RefPath.h"
 
 class RefAnim;
 class VantorelHelper;

@@ -14,8 +14,8 @@
 #include "core/StringLoader.h"
 #include "core/ValueRestore.h"
 #include "model/RefBase.h"
-#include "model/RefPath.h"
 #include "refanim/ListCtrlRestore.h"
+#include "refanim/RefPath.h"
 #include "refanim/SubAnimPaths.h"
 
 namespace {
