@@ -11,7 +11,6 @@
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
-#include "engine/VantorelHelper.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
