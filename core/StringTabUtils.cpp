@@ -7,6 +7,10 @@ StringTab* CopyStringTab(const StringTab& source) {
   return copy;
 }
 
+void AppendStringCopies(const StringTab& from, StringTab& to) {
+  for (WStr* s : from) to.Append(new WStr(s ? *s : WStr()));
+}
+
 void ClearStringTab(StringTab& tab) {
   for (int i = 0; i < tab.Count(); ++i) delete tab[i];
   tab.SetCount(0);

@@ -25,15 +25,15 @@ int FlagsOf(const BitArray* bits, int count, int first, int all) {
 void ResetNode(INode* node, int flags, Tab<VantorelHelper*>& reload) {
   if (!node) return;
   RefNode* record = GetRefNodeFromAnim(node);
-  if (record && record->GetOwner()) {
-    AppendIfAbsent(reload, record->GetOwner());
+  if (VantorelHelper* helper = record ? AsVantorelHelper(record->GetOwner()) : nullptr) {
+    AppendIfAbsent(reload, helper);
     record->ResetOverrides(flags);
   }
   if (!(flags & REFNODE_RESET_MATERIAL)) return;
   Mtl* material = node->GetMtl();
   RefMaterial* materialRecord = material ? GetRefMaterialFromMtl(material) : nullptr;
-  if (materialRecord && materialRecord->GetOwner()) {
-    AppendIfAbsent(reload, materialRecord->GetOwner());
+  if (VantorelHelper* helper = materialRecord ? AsVantorelHelper(materialRecord->GetOwner()) : nullptr) {
+    AppendIfAbsent(reload, helper);
     materialRecord->ResetOverrides(flags);
   }
 }

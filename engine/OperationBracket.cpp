@@ -10,10 +10,10 @@
 #include "core/OperationState.h"
 #include "core/RefHolder.h"
 #include "core/StringTabUtils.h"
+#include "core/VantorelNotifyCodes.h"
 #include "core/WindowUtils.h"
 #include "engine/SlateEditorState.h"
 #include "engine/VantorelHelper.h"
-#include "engine/VantorelNotifyCodes.h"
 #include "model/RefNode.h"
 #include "refanim/SubAnimPaths.h"
 

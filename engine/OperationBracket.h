@@ -15,7 +15,7 @@
 
 #include "INode.h"
 #include "Notify.h"
-#include "engine/SelectionSetStore.h"
+#include "model/SelectionSetStore.h"
 
 BOOL IsInOperation();
 void SetInOperation(BOOL on);

@@ -41,37 +41,10 @@ void RemoveFirst(Tab<VantorelHelper*>& tab, VantorelHelper* helper) {
   }
 }
 
-void CopyStringsInto(const StringTab& from, StringTab& to) {
-  for (WStr* s : from) to.Append(new WStr(s ? *s : WStr()));
-}
-
 }  // namespace
 
 Tab<VantorelHelper*>& GetAllHelpers() { return allHelpers; }
 Tab<VantorelHelper*>& GetPendingHelpers() { return pendingHelpers; }
-
-// ------------------------------------------------------------ StringTabRestore
-
-StringTabRestore::StringTabRestore(StringTab* live) : live_(live) { CopyStringsInto(*live, undo_); }
-
-StringTabRestore::~StringTabRestore() {
-  ClearStringTab(undo_);
-  ClearStringTab(redo_);
-}
-
-void StringTabRestore::Restore(int isUndo) {
-  if (isUndo) {
-    ClearStringTab(redo_);
-    CopyStringsInto(*live_, redo_);
-  }
-  ClearStringTab(*live_);
-  CopyStringsInto(undo_, *live_);
-}
-
-void StringTabRestore::Redo() {
-  ClearStringTab(*live_);
-  CopyStringsInto(redo_, *live_);
-}
 
 // ------------------------------------------------------------ construction
 
@@ -298,7 +271,7 @@ RefTargetHandle VantorelHelper::Clone(RemapDir& remap) {
     if (KeepsRecord(record, &overriddenNames)) clone->ReplaceReference(2 + nodes + j, remap.CloneRef(record));
   }
   ClearStringTab(clone->nodesToDelete_);
-  CopyStringsInto(nodesToDelete_, clone->nodesToDelete_);
+  AppendStringCopies(nodesToDelete_, clone->nodesToDelete_);
   // The copy, whose block is a clone, is the one selected in the manager.
   if (pblock_) pblock_->SetValue(VH_SELECTED_IN_MANAGER, 0, 0);
   return clone;

@@ -33,6 +33,7 @@
 #include "WStr.h"
 #include "core/StringTabUtils.h"
 #include "engine/VantorelHelperInterface.h"
+#include "refanim/ReferenceServices.h"
 
 class RefAnim;
 class RefBase;
@@ -80,23 +81,6 @@ struct RenamedLayer {
   int full = 0;
 };
 
-// Undo of a change to a table of heap strings: the table as it was when the
-// record was made, and the table undo replaced (for redo). Every copy is
-// deep; the record owns its copies, never the live table.
-class StringTabRestore : public RestoreObj {
- public:
-  explicit StringTabRestore(StringTab* live);
-  ~StringTabRestore() override;
-  void Restore(int isUndo) override;
-  void Redo() override;
-  int Size() override { return 40; }
-
- private:
-  StringTab undo_;
-  StringTab redo_;
-  StringTab* live_;
-};
-
 // The helper's node-event callback; only group changes concern it.
 class NodeCallback : public INodeEventCallback {
  public:
@@ -108,7 +92,7 @@ class NodeCallback : public INodeEventCallback {
   VantorelHelper* helper_;
 };
 
-class VantorelHelper : public HelperObject, public VantorelHelperInterface {
+class VantorelHelper : public HelperObject, public VantorelHelperInterface, public ReferenceServices {
  public:
   // loading is TRUE when the host's scene loader builds the helper: it then
   // waits in PendingHelpers and gets its parameter block from the file.
@@ -151,9 +135,9 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   Interval ObjectValidity(TimeValue t) override { return FOREVER; }
   ObjectState Eval(TimeValue t) override { return ObjectState(this); }
 
-  // --- Bookkeeping called by the records ---
+  // --- Bookkeeping called by the records (ReferenceServices) ---
   // Queues a record for the post-override pass of the running load.
-  void AddRefAnim(RefAnim* record);
+  void AddRefAnim(RefAnim* record) override;
   Tab<RefAnim*>& GetRefAnimQueue() { return refAnimQueue_; }
   // A new RefNode of node owned by this helper, stored quietly in a new
   // RefNodes entry; previous, when given, is a record without overrides of
@@ -164,27 +148,27 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   // Makes node (a camera or light target, a rig node) a referenced node of
   // this helper; null when it already has a record. A new name renames it
   // (with the name prefix). The name leaves NodesToDelete.
-  RefNode* AddNodeAsRefNode(INode* node, const WStr* newName);
+  RefNode* AddNodeAsRefNode(INode* node, const WStr* newName) override;
   // The helper node's name when UseNamePrefix is on, else empty.
-  WStr GetNamePrefix();
+  WStr GetNamePrefix() override;
   // The user deleted the record's node: its name goes to NodesToDelete
   // (undoable) and the RefNodes entry is emptied.
-  void RememberDeletedNode(RefNode* record);
+  void RememberDeletedNode(RefNode* record) override;
   // Removes every NodesToDelete entry equal to name (undoable).
-  void ForgetDeletedNode(const WStr& name);
+  void ForgetDeletedNode(const WStr& name) override;
   WStr GetHelperNodeName();
   // The root of the scene (main or XRef) that holds the helper's node.
-  INode* GetHelperSceneRoot();
+  INode* GetHelperSceneRoot() override;
   // TRUE while a merge runs, else TRUE unless the helper's node is in the
   // main scene.
-  BOOL IsHelperOutsideMainScene();
+  BOOL IsHelperOutsideMainScene() override;
   // The full path of the proxy file when UseProxyInViewport is on, else of
   // the main file.
   WStr GetHelperFilePath();
 
   // The collect generation: records cache their location-dependence answers
   // per generation. RememberOverrides advances it once per pass.
-  int GetCollectGeneration() const { return collectGeneration_; }
+  int GetCollectGeneration() const override { return collectGeneration_; }
   void AdvanceCollectGeneration() { ++collectGeneration_; }
 
   // --- Tables ---
@@ -207,6 +191,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   int Reset() override;
   int Overwrite() override;
   int SaveAs(const MCHAR* fileName) override;
+  // Passes on to the developer test actions (engine/TestActionHooks.h).
   int Action(int index, ReferenceTarget* target) override;
   Tab<RefNode*>& RefNodes() { return refNodes_; }
   Tab<RefMaterial*>& RefMaterials() { return refMaterials_; }
@@ -220,12 +205,14 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface {
   std::unordered_set<std::wstring> OverriddenMaterialNames() const;
   Tab<RefLayer*>& RefLayers() { return refLayers_; }
   Tab<RenamedLayer*>& RenamedLayers() { return renamedLayers_; }
-  StringTab& NodesToDelete() { return nodesToDelete_; }
+  StringTab& NodesToDelete() override { return nodesToDelete_; }
 
   // --- State kept for the load and unload engine ---
   IParamBlock2* GetPBlock() { return pblock_; }
   // The parameter at time 0 (0 / empty without a block).
   int GetParamInt(ParamID id);
+  // The PersistRef parameter, for the records.
+  BOOL IsPersistRef() override { return GetParamInt(VH_PERSIST_REF) ? TRUE : FALSE; }
   WStr GetParamString(ParamID id);
   // Sets an int parameter at time 0 with the accessor disabled, so neither
   // the accessor nor the manager window reacts to the plug-in's own change.
@@ -282,6 +269,10 @@ void ForEachRecord(Tab<Record*>& table, Work work) {
   for (int i = 0; i < table.Count(); ++i)
     if (Record* record = table[i]) work(record);
 }
+
+// The helper behind a record's owner (every record's owner is a helper);
+// null for none.
+inline VantorelHelper* AsVantorelHelper(ReferenceServices* owner) { return dynamic_cast<VantorelHelper*>(owner); }
 
 // Every live helper, in order of construction.
 Tab<VantorelHelper*>& GetAllHelpers();

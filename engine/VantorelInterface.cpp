@@ -21,8 +21,8 @@
 #include "engine/ManagerRefresh.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceFileDialog.h"
+#include "engine/TestActionHooks.h"
 #include "engine/VantorelHelper.h"
-#include "testing_actions/GlobalTestActions.h"
 
 namespace {
 
@@ -169,8 +169,9 @@ FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValu
       return FPS_OK;
     case VantorelFn::Action: {
       const FPValue& value = p->params[5];
-      RunTestAction(p->params[0].i, p->params[1].r, p->params[2].fpi, p->params[3].i, p->params[4].i,
-                    value.type == TYPE_DOUBLE ? static_cast<float>(value.dbl) : value.f);
+      if (auto run = GetTestActionHooks().global)
+        run(p->params[0].i, p->params[1].r, p->params[2].fpi, p->params[3].i, p->params[4].i,
+            value.type == TYPE_DOUBLE ? static_cast<float>(value.dbl) : value.f);
       return FPS_OK;
     }
     case VantorelFn::MergeForNetworkRender:

@@ -6,7 +6,7 @@
 
 namespace {
 
-RefNode* RecordOf(INode* node, VantorelHelper* owner) {
+RefNode* RecordOf(INode* node, ReferenceServices* owner) {
   RefNode* record = GetRefNodeFromAnim(node);
   if (!record || (owner && record->GetOwner() != owner)) return nullptr;
   return record;
@@ -14,13 +14,13 @@ RefNode* RecordOf(INode* node, VantorelHelper* owner) {
 
 }  // namespace
 
-void CollectLightExclusionRefs(VantorelHelper* owner) {
+void CollectLightExclusionRefs(ReferenceServices* owner) {
   ScanLightExclusionLists([owner](LightObject* light, INode* excluded) {
     if (RefNode* record = RecordOf(excluded, owner)) record->AddExclListLight(light);
   });
 }
 
-void CollectObjectNodeListRefs(VantorelHelper* owner) {
+void CollectObjectNodeListRefs(ReferenceServices* owner) {
   ScanObjectNodeLists([owner](ReferenceTarget* element, int list, INode* node) {
     if (RefNode* record = RecordOf(node, owner)) record->AddExclListMiscLight(element, list);
   });

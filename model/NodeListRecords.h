@@ -4,12 +4,12 @@
 // reload.
 #pragma once
 
-class VantorelHelper;
+class ReferenceServices;
 
 // Each node of a light's exclusion list that has a node record of owner
 // (of any helper when owner is null) gets the light recorded in it; empty
 // entries leave the lists.
-void CollectLightExclusionRefs(VantorelHelper* owner);
+void CollectLightExclusionRefs(ReferenceServices* owner);
 // Each node of a render element's node list that has a node record of
 // owner (any when null) gets the element and the list number recorded.
-void CollectObjectNodeListRefs(VantorelHelper* owner);
+void CollectObjectNodeListRefs(ReferenceServices* owner);

@@ -14,9 +14,9 @@
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
-#include "engine/VantorelHelper.h"
-#include "engine/VantorelNotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "refanim/RefAnim.h"
+#include "refanim/ReferenceServices.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void RefBase::SetReference(int i, RefTargetHandle rtarg) {
 }
 
 BOOL RefBase::IsRealDependency(ReferenceTarget* rtarg) {
-  if (Owner && Owner->GetParamInt(VH_PERSIST_REF)) return TRUE;
+  if (Owner && Owner->IsPersistRef()) return TRUE;
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (rtarg == Target) return FALSE;
   if (rtarg && rtarg->SuperClassID() == REFANIM_SUPERCLASS_ID) {
@@ -246,7 +246,7 @@ WStr RefBase::GetTypeName() {
 
 // ------------------------------------------------------------ other operations
 
-BOOL RefBase::IsPersistRef() { return Owner && Owner->GetParamInt(VH_PERSIST_REF) ? TRUE : FALSE; }
+BOOL RefBase::IsPersistRef() { return Owner && Owner->IsPersistRef() ? TRUE : FALSE; }
 
 void RefBase::AppendRefAnim(RefAnim* record) {
   RefAnims.Append(nullptr);

@@ -19,7 +19,6 @@
 #include <functional>
 #include <vector>
 
-#include "AnimProperty.h"
 #include "FunctionPublishing.h"
 #include "INodeTab.h"
 #include "MAXException.h"
@@ -31,16 +30,15 @@
 #include "core/ClassRegistry.h"
 #include "core/SceneChunks.h"
 #include "core/StringTabUtils.h"
-#include "model/RefPath.h"
 #include "model/RefSubAnim.h"
+#include "refanim/RefAnimOwner.h"
+#include "refanim/RefPath.h"
 
 class RefAnim;
-class VantorelHelper;
+class ReferenceServices;
 struct RefPathItem;
 
 constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
-// The id of the record-lookup marker in an item's property list.
-constexpr DWORD APROP_REFBASE = 0x8663dfa6;
 // The stamp written as chunk 0 of every record.
 constexpr float REFBASE_FILE_STAMP = 10701.0f;
 
@@ -57,7 +55,7 @@ class RefBaseInterface : public FPMixinInterface {
   virtual ReferenceTarget* GetRefAnim(int index) = 0;
 };
 
-class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInterface {
+class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInterface {
  public:
   // The flag has no effect: a record is the same however it is made.
   explicit RefBase(BOOL loading = FALSE);
@@ -94,11 +92,15 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   // entries of the same table size. Owner, target and tree are not copied.
   void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap) override;
 
-  // --- Record-lookup marker (AnimProperty) ---
+  // --- Record-lookup marker (AnimProperty, through RefAnimOwner) ---
   // The record's life follows the host's references, never the item's
   // property list.
   BOOL DontDelete() override { return TRUE; }
   DWORD ID() override { return APROP_REFBASE; }
+
+  // --- RefAnimOwner ---
+  RefBase* AsRefBase() override { return this; }
+  ReferenceTarget* AsRefTarget() override { return this; }
 
   // --- Published interface ---
   int NumRefAnims() override { return RefAnims.Count(); }
@@ -123,8 +125,8 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   virtual void ApplyNamePrefix(WStr prefix) {}
   // The owner's name prefix; empty without an owner.
   virtual WStr GetNamePrefix();
-  virtual ReferenceTarget* GetTarget() { return Target; }
-  virtual VantorelHelper* GetOwner() { return Owner; }
+  ReferenceTarget* GetTarget() override { return Target; }
+  ReferenceServices* GetOwner() override { return Owner; }
   // TRUE when some record carries an override flag.
   virtual BOOL HasOverrides();
   // TRUE when the owner lives outside the main scene or a merge runs;
@@ -142,11 +144,11 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   // --- Other operations ---
   // Set by the creator of the record and by the owning helper when it
   // stores or replaces the record; never saved.
-  void SetOwner(VantorelHelper* owner) { Owner = owner; }
+  void SetOwner(ReferenceServices* owner) { Owner = owner; }
   // The owner's PersistRef parameter at time 0; FALSE without an owner.
-  BOOL IsPersistRef();
+  BOOL IsPersistRef() override;
   // A copy of the table (the pointers, not the records).
-  Tab<RefAnim*> GetRefAnims() { return RefAnims; }
+  Tab<RefAnim*> GetRefAnims() override { return RefAnims; }
   // Grows the table by one entry and fills it with the record, with
   // reference messages off; a null record leaves an empty entry.
   void AppendRefAnim(RefAnim* record);
@@ -178,12 +180,12 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
                               const RefPathNumbers& numbers, BOOL removeFirst);
   void CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, const RefPathNames& names,
                                 const RefPathNumbers& numbers, BOOL removeFirst, BOOL recordRemoval);
-  void ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, const RefPathNumbers& numbers);
+  void ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, const RefPathNumbers& numbers) override;
   // This record's RefAnim of the animatable at exactly that number path.
   RefAnim* FindRefAnim(Animatable* anim, const RefPathNumbers& numbers);
   // Drops (leaving empty entries) every record other than except whose path
   // starts with names and numbers; empty paths match every record.
-  void RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except);
+  void RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except) override;
   // Drops the records without an override and removes their entries.
   void RemoveUnusedRefAnims();
   // Raises a MAXException: message, the record's description and the
@@ -265,7 +267,7 @@ class RefBase : public ReferenceTarget, public AnimProperty, public RefBaseInter
   int FindRefAnimSlot(RefAnim* record);
   void ArmOperationEnd();
 
-  VantorelHelper* Owner = nullptr;
+  ReferenceServices* Owner = nullptr;
   ReferenceTarget* Target = nullptr;
   Tab<RefAnim*> RefAnims;
   RefSubAnim* RecordedTree = nullptr;

@@ -10,7 +10,7 @@
 #include "INode.h"
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
-#include "engine/VantorelNotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "model/RefBase.h"
 #include "model/VantorelRefMessages.h"
 #include "refanim/KindClassifier.h"

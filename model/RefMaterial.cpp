@@ -25,7 +25,7 @@ constexpr USHORT kOverrideNameChunk = 0x000B;
 
 RefMaterial::RefMaterial(BOOL loading) : RefBase(loading) {}
 
-RefMaterial::RefMaterial(Mtl* material, VantorelHelper* owner) : RefBase(FALSE) {
+RefMaterial::RefMaterial(Mtl* material, ReferenceServices* owner) : RefBase(FALSE) {
   Owner = owner;
   try {
     {

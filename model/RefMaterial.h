@@ -21,7 +21,7 @@ class RefMaterial : public RefBase {
   // A record of material owned by owner: references the material, stores
   // its name and records the RefAnim tree. A failure is raised as "Error
   // Creating RefMaterial".
-  RefMaterial(Mtl* material, VantorelHelper* owner);
+  RefMaterial(Mtl* material, ReferenceServices* owner);
 
   Class_ID ClassID() override { return REFMATERIAL_CLASS_ID; }
   void GetClassName(WStr& s, bool localized = true) const override;

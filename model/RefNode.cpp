@@ -27,10 +27,10 @@
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
-#include "engine/VantorelHelper.h"
 #include "model/NodeRecordSceneEvents.h"
 #include "model/RefModifier.h"
 #include "refanim/RefAnim.h"
+#include "refanim/ReferenceServices.h"
 
 namespace {
 
@@ -53,9 +53,9 @@ long long Address(const void* p) { return static_cast<long long>(reinterpret_cas
 
 RefNode::RefNode(BOOL loading) : RefBase(loading) { JoinSceneEvents(this); }
 
-RefNode::RefNode(INode* node, VantorelHelper* owner) : RefNode(node, owner, nullptr) {}
+RefNode::RefNode(INode* node, ReferenceServices* owner) : RefNode(node, owner, nullptr) {}
 
-RefNode::RefNode(INode* node, VantorelHelper* owner, RefNode* previous) : RefNode(FALSE) {
+RefNode::RefNode(INode* node, ReferenceServices* owner, RefNode* previous) : RefNode(FALSE) {
   Loaded = 1;
   Owner = owner;
   try {

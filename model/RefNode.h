@@ -111,11 +111,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   explicit RefNode(BOOL loading = FALSE);
   // A record of node owned by owner. A failure is raised as "Error
   // Creating RefNode" with the record's description.
-  RefNode(INode* node, VantorelHelper* owner);
+  RefNode(INode* node, ReferenceServices* owner);
   // The same record, made with the entries of previous (a record of the
   // node's earlier copy that carries no override) where the node has the
   // structure previous recorded: see RefBase::AdoptRefAnims.
-  RefNode(INode* node, VantorelHelper* owner, RefNode* previous);
+  RefNode(INode* node, ReferenceServices* owner, RefNode* previous);
   ~RefNode() override;
 
   // --- Host interface ---

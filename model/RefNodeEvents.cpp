@@ -8,11 +8,11 @@
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
-#include "engine/VantorelHelper.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
 #include "model/VantorelRefMessages.h"
+#include "refanim/ReferenceServices.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "core/DependencySearch.h"
 #include "core/FlagRestore.h"
 #include "core/NodeListScans.h"
-#include "engine/SelectionSetStore.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
+#include "model/SelectionSetStore.h"
 #include "model/VantorelRefMessages.h"
 
 namespace {

@@ -25,7 +25,6 @@
 #include "SuperClassIds.h"
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
-#include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
 #include "refanim/RefAnim.h"

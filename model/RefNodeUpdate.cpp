@@ -12,7 +12,6 @@
 #include "core/OwnNodeDeletion.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
-#include "engine/VantorelHelper.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"

@@ -7,7 +7,10 @@
 #include "core/ClassRegistry.h"
 #include "core/StartupCallbacks.h"
 #include "core/StringLoader.h"
+#include "engine/TestActionHooks.h"
 #include "resources/StringTable.h"
+#include "testing_actions/GlobalTestActions.h"
+#include "testing_actions/HelperTestActions.h"
 
 namespace {
 
@@ -37,6 +40,7 @@ ULONG LibVersion() { return VERSION_3DSMAX; }
 
 int LibInitialize() {
   RegisterStartupCallback();
+  SetTestActionHooks({&RunTestAction, &RunHelperTestAction});
   return TRUE;
 }
 

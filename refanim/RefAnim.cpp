@@ -10,7 +10,7 @@
 #include "core/SharedStrings.h"
 #include "core/StringLoader.h"
 #include "core/StringTabUtils.h"
-#include "model/RefBase.h"
+#include "refanim/RefAnimOwner.h"
 #include "refanim/ReplacementPrimitives.h"
 
 namespace {
@@ -218,14 +218,14 @@ BOOL RefAnim::IsGenericKind() { return GetKind() == 0x10001 ? TRUE : FALSE; }
 
 int RefAnim::GetKind() { return static_cast<int>(ClassID().PartA()); }
 
-ReferenceTarget* RefAnim::GetOwnerTarget() { return owner_ ? owner_->GetReference(0) : nullptr; }
+ReferenceTarget* RefAnim::GetOwnerTarget() { return owner_ ? owner_->AsRefTarget()->GetReference(0) : nullptr; }
 
-RefBase* RefAnim::GetOwner() { return owner_; }
+RefBase* RefAnim::GetOwner() { return owner_ ? owner_->AsRefBase() : nullptr; }
 
 RefNode* RefAnim::GetRefNode() {
-  if (!owner_ || owner_->ClassID() != kRefNodeClassID) return nullptr;
+  if (!owner_ || owner_->AsRefTarget()->ClassID() != kRefNodeClassID) return nullptr;
   // RefNode derives from RefBase alone, so the addresses agree.
-  return reinterpret_cast<RefNode*>(owner_);
+  return reinterpret_cast<RefNode*>(owner_->AsRefBase());
 }
 
 INode* RefAnim::GetOwnerNode() {
@@ -235,7 +235,7 @@ INode* RefAnim::GetOwnerNode() {
   return static_cast<INode*>(target);
 }
 
-VantorelHelper* RefAnim::GetHelper() { return owner_ ? owner_->GetOwner() : nullptr; }
+ReferenceServices* RefAnim::GetHelper() { return owner_ ? owner_->GetOwner() : nullptr; }
 
 int RefAnim::GetReplaceAlways() { return replaceAlways_; }
 

@@ -27,8 +27,9 @@
 #include "refanim/RefAnimPath.h"
 
 class RefBase;
+class RefAnimOwner;
 class RefNode;
-class VantorelHelper;
+class ReferenceServices;
 class INode;
 class IDerivedObject;
 class ModContext;
@@ -154,7 +155,7 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   virtual RefBase* GetOwner();
   virtual RefNode* GetRefNode();
   virtual INode* GetOwnerNode();
-  virtual VantorelHelper* GetHelper();
+  virtual ReferenceServices* GetHelper();
   // Another record of the same owner records anim at these numbers.
   virtual BOOL IsDuplicatePath(Animatable* anim, Tab<int> numbers);
   virtual int GetReplaceAlways();
@@ -207,7 +208,9 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // ---- owner bookkeeping (not virtual) ----
   // Set by the owning RefBase when it takes the record as one of its
   // references, cleared when it drops it. Never saved.
-  void SetOwner(RefBase* owner) { owner_ = owner; }
+  void SetOwner(RefAnimOwner* owner) { owner_ = owner; }
+  // The owner as this layer sees it: the same record as GetOwner().
+  RefAnimOwner* GetOwnerRecord() const { return owner_; }
   void SetLastOperation(int op) { lastOperation_ = op; }
   // The record's own path and numbers, read in place (no copies).
   const Tab<WStr*>& PathItems() const { return path_->names; }
@@ -236,7 +239,7 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   void AssignPath(const Tab<WStr*>& names, const Tab<int>& numbers) { path_ = SharedRefAnimPath(names, numbers); }
 
  private:
-  RefBase* owner_ = nullptr;
+  RefAnimOwner* owner_ = nullptr;
   ReferenceTarget* anim_ = nullptr;
   // Names and numbers, kept once for all records with the same path.
   const RefAnimPath* path_ = EmptyRefAnimPath();

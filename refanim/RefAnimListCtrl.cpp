@@ -13,9 +13,9 @@
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "core/ValueRestore.h"
-#include "model/RefBase.h"
-#include "model/RefPath.h"
 #include "refanim/ListCtrlRestore.h"
+#include "refanim/RefAnimOwner.h"
+#include "refanim/RefPath.h"
 #include "refanim/SubAnimPaths.h"
 
 namespace {
@@ -576,7 +576,7 @@ void RefAnimListCtrl::TrackStructureChange() {
       }
     }
     monitored.erase(monitored.begin() + r);
-    if (RefBase* owner = GetOwner()) owner->RemoveRefAnimsUnderPath(removedNames.tab, removedNumbers, nullptr);
+    if (RefAnimOwner* owner = GetOwnerRecord()) owner->RemoveRefAnimsUnderPath(removedNames.tab, removedNumbers, nullptr);
   }
 
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
@@ -601,7 +601,7 @@ bool RefAnimListCtrl::IsPathPrefix(Tab<WStr*> names, Tab<WStr*> prefixNames, Tab
 }
 
 void RefAnimListCtrl::RenamePathsBelow(int item, const WStr& oldName, const WStr& newName) {
-  RefBase* owner = GetOwner();
+  RefAnimOwner* owner = GetOwnerRecord();
   if (!owner) return;
   Tab<RefAnim*> records = owner->GetRefAnims();
   int self = -1;
@@ -620,7 +620,7 @@ void RefAnimListCtrl::RenamePathsBelow(int item, const WStr& oldName, const WStr
 }
 
 void RefAnimListCtrl::RenumberPathsBelow(int delta, int start, int before) {
-  RefBase* owner = GetOwner();
+  RefAnimOwner* owner = GetOwnerRecord();
   if (!owner) return;
   Tab<RefAnim*> records = owner->GetRefAnims();
   int self = -1;

@@ -26,11 +26,11 @@
 #include "core/NodePipeline.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
-#include "engine/VantorelHelper.h"
-#include "model/RefBase.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/LocDepFlag.h"
 #include "refanim/RefAnim.h"
+#include "refanim/RefAnimOwner.h"
+#include "refanim/ReferenceServices.h"
 #include "refanim/ReplacementPrimitives.h"
 #include "refanim/SubAnimPaths.h"
 
@@ -59,8 +59,8 @@ Control* AsControl(Animatable* a) {
 }
 
 bool HasRefNode(Animatable* node) {
-  RefBase* record = GetRefBaseFromAnim(node);
-  return record && record->ClassID() == kRefNodeClassID;
+  RefAnimOwner* record = GetRefAnimOwnerFromAnim(node);
+  return record && record->AsRefTarget()->ClassID() == kRefNodeClassID;
 }
 
 // Whether a record holds target for a reason of its own: the location
@@ -116,7 +116,7 @@ BOOL RefAnim::IsIgnoredChange(PartID partID) {
 
 void RefAnim::MarkUserModified() {
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-  if (RefBase* owner = GetOwner()) owner->RemoveRefAnimsUnderPath(PathItems(), PathNumbers(), this);
+  if (RefAnimOwner* owner = GetOwnerRecord()) owner->RemoveRefAnimsUnderPath(PathItems(), PathNumbers(), this);
 }
 
 void RefAnim::PropagateModified() {
@@ -137,7 +137,7 @@ void RefAnim::Collect(Animatable*) {
 }
 
 int RefAnim::GetCollectGeneration() {
-  VantorelHelper* helper = GetHelper();
+  ReferenceServices* helper = GetHelper();
   return helper ? helper->GetCollectGeneration() : 0;
 }
 
@@ -441,7 +441,7 @@ void RefAnim::OverrideLocDep(ReferenceTarget* newAnim) {
 
 void RefAnim::ReanchorToParent() {
   if (PathItems().Count() < 2) return;
-  RefBase* owner = GetOwner();
+  RefAnimOwner* owner = GetOwnerRecord();
   if (!owner || !owner->GetTarget()) return;
   Animatable* found = nullptr;
   Animatable* ownerAnim = nullptr;
@@ -549,17 +549,17 @@ void RefAnim::OverrideModifier(Animatable* root, IDerivedObject* derivObj, ModCo
 // ---- the helper's bookkeeping ----
 
 RefNode* RefAnim::AdoptNode(INode* node, WStr* name) {
-  VantorelHelper* helper = GetHelper();
+  ReferenceServices* helper = GetHelper();
   return helper ? helper->AddNodeAsRefNode(node, name) : nullptr;
 }
 
 void RefAnim::UnmarkDeletedNode(WStr* name) {
-  VantorelHelper* helper = GetHelper();
+  ReferenceServices* helper = GetHelper();
   if (helper && name) helper->ForgetDeletedNode(*name);
 }
 
 void RefAnim::QueuePostOverride() {
-  if (VantorelHelper* helper = GetHelper()) helper->AddRefAnim(this);
+  if (ReferenceServices* helper = GetHelper()) helper->AddRefAnim(this);
 }
 
 // ---- reset and descriptions ----

@@ -19,7 +19,7 @@
 #include "core/PrivateTempFile.h"
 #include "core/Settings.h"
 #include "core/StringLoader.h"
-#include "engine/VantorelHelper.h"
+#include "refanim/ReferenceServices.h"
 #include "refanim_kinds/BipRedrawCallback.h"
 #include "refanim_kinds/BipedPose.h"
 
@@ -167,7 +167,7 @@ void RefAnimBip::ForgetCallback(BipRedrawCallback* callback) {
 }
 
 void RefAnimBip::LeaveFigureMode(IBipMaster* bip) {
-  VantorelHelper* helper = GetHelper();
+  ReferenceServices* helper = GetHelper();
   // A biped of a reference inside another scene (an XRef scene) is that
   // scene's business.
   if (!helper || helper->GetHelperSceneRoot() != GetCOREInterface()->GetRootNode()) return;
@@ -188,7 +188,7 @@ RefResult RefAnimBip::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
   if (hTarget != GetAnim()) return REF_STOP;
   IBipMaster* bip = BipMaster();
   if (bip && (bip->GetActiveModes() & BMODE_FIGURE)) {
-    VantorelHelper* helper = GetHelper();
+    ReferenceServices* helper = GetHelper();
     if (!helper || helper->GetHelperSceneRoot() != GetCOREInterface()->GetRootNode()) return REF_STOP;
     LeaveFigureMode(bip);
   }

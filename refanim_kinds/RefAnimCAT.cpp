@@ -23,7 +23,7 @@
 #include "core/OperationState.h"
 #include "core/ScriptRunner.h"
 #include "core/StringLoader.h"
-#include "engine/VantorelHelper.h"
+#include "core/StringTabRestore.h"
 #include "model/RefBase.h"
 #include "model/RefNode.h"
 #include "refanim_kinds/CATCalls.h"

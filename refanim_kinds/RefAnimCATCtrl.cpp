@@ -109,7 +109,7 @@ void RefAnimCATCtrl::RunRigOverride() {
   INode* catParent = cat::CallNode(control, cat::kGetCATParentNode);
   if (!catParent || GetRefNodeFromAnim(catParent)) return;
   const WStr name(catParent->GetName());
-  VantorelHelper* helper = GetHelper();
+  ReferenceServices* helper = GetHelper();
   // The table may change while a rig's override runs: walk a copy.
   Tab<RefAnimCAT*> records = GetRefAnimCATList();
   for (RefAnimCAT* record : records) {

@@ -11,7 +11,7 @@
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "core/StringTabUtils.h"
-#include "engine/VantorelHelper.h"
+#include "refanim/ReferenceServices.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ void RefAnimDerivObj::Override(Animatable* root) {
     FinishOverride(numbers);
     return;
   }
-  VantorelHelper* helper = GetHelper();
+  ReferenceServices* helper = GetHelper();
   auto liveNodeUses = [helper](ReferenceTarget* target) {
     if (!target) return false;
     DependentIterator it(target);

@@ -13,8 +13,8 @@
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "model/RefBase.h"
-#include "model/RefPath.h"
 #include "refanim/KindClassifier.h"
+#include "refanim/RefPath.h"
 #include "refanim/ReplacementPrimitives.h"
 #include "refanim_kinds/Param2ArrayRestore.h"
 

@@ -1,9 +1,5 @@
-// The developer test actions of the per-helper script interface ("Action",
-// function 6). The helper they are called on and the ref argument are not
-// used: each test works on fixed objects of the open scene, looked up by
-// the host's default names, and prints to the listener. The ones that
-// unlink bones, swap objects, create and delete thousands of nodes or
-// make masses of records run only with the developer switch on.
+#include "testing_actions/HelperTestActions.h"
+
 #include <chrono>
 #include <vector>
 
@@ -256,7 +252,7 @@ void RunBipedTest(int index, IBipMaster* master) {
 
 }  // namespace
 
-int VantorelHelper::Action(int index, ReferenceTarget* /*target*/) {
+int RunHelperTestAction(int index, ReferenceTarget* /*target*/) {
   if (IsBipedTest(index)) {
     INode* biped = FindNode(kTestBipedName);
     if (!biped) return kMissingBiped;

@@ -16,11 +16,11 @@
 #include "core/EmptyController.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
+#include "core/VantorelNotifyCodes.h"
 #include "engine/LoadReference.h"
 #include "engine/OperationBracket.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelInterface.h"
-#include "engine/VantorelNotifyCodes.h"
 #include "model/RefMaterial.h"
 #include "tests/model/ModelTestScene.h"
 

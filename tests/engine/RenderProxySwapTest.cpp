@@ -6,8 +6,8 @@
 
 #include "SceneDump.h"
 #include "SceneRender.h"
+#include "core/VantorelNotifyCodes.h"
 #include "engine/RenderProxySwap.h"
-#include "engine/VantorelNotifyCodes.h"
 #include "tests/engine/SceneScriptFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "NotifyCodes.h"
 #include "UIRecorder.h"
 #include "core/Settings.h"
-#include "engine/VantorelNotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "tests/engine/SceneScriptFixture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "ChunkStream.h"
 #include "SceneFile.h"
 #include "core/OperationState.h"
-#include "engine/VantorelNotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "model/RefModifier.h"
 #include "model/RefModsRestore.h"
 

@@ -22,11 +22,11 @@
 #include "SceneFile.h"
 #include "StdObjects.h"
 #include "core/OperationState.h"
-#include "engine/SelectionSetStore.h"
-#include "engine/VantorelNotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "model/NodeListRecords.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
+#include "model/SelectionSetStore.h"
 #include "model/VantorelRefMessages.h"
 #include "refanim/RefAnim.h"
 

@@ -17,7 +17,7 @@
 #include "ParamBlock2.h"
 #include "SceneFile.h"
 #include "core/OperationState.h"
-#include "engine/VantorelNotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "model/RefMaterial.h"
 
 namespace {

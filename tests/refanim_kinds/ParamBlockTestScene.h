@@ -18,7 +18,7 @@
 #include "ParamSample.h"
 #include "SceneFile.h"
 #include "core/OperationState.h"
-#include "engine/VantorelNotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "refanim_kinds/RefAnimPblock.h"
 #include "refanim_kinds/RefAnimPblock2.h"
 #include "tests/model/ModelTestScene.h"

@@ -1,4 +1,4 @@
-#include "engine/SelectionSetStore.h"
+#include "model/SelectionSetStore.h"
 
 #include <algorithm>
 #include <memory>

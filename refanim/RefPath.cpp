@@ -1,4 +1,4 @@
-#include "model/RefPath.h"
+#include "refanim/RefPath.h"
 
 RefPathNames ExtendRefPath(const RefPathNames& names, const WStr& name) {
   RefPathNames out;

@@ -1,0 +1,21 @@
+// Undo of a change to a table of heap strings: the table as it was when the
+// record was made, and the table undo replaced (for redo). Every copy is
+// deep; the record owns its copies, never the live table.
+#pragma once
+
+#include "Hold.h"
+#include "core/StringTabUtils.h"
+
+class StringTabRestore : public RestoreObj {
+ public:
+  explicit StringTabRestore(StringTab* live);
+  ~StringTabRestore() override;
+  void Restore(int isUndo) override;
+  void Redo() override;
+  int Size() override { return 40; }
+
+ private:
+  StringTab undo_;
+  StringTab redo_;
+  StringTab* live_;
+};
