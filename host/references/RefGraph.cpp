@@ -138,7 +138,7 @@ class SpareLinks {
   }
 
  private:
-  static constexpr size_t kMaxSpare = 1 << 15;
+  static constexpr size_t kMaxSpare = 1 << 18;
   std::vector<void*> spare_;
 };
 
