@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kTabItemString = 30;
+constexpr size_t kUsualPathDepth = 8;
 
 ReferenceTarget* AsTarget(Animatable* anim) { return AsRefTarget(anim); }
 
@@ -142,8 +143,10 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
     tree->Anim = root;
     const int subs = GetNumPathSubs(root, nullptr, -1);
     same = tree->Children.Count() == subs && tree->Names.Count() == 0;
+    // Paths are a few items deep: room for the usual depth, grown on demand
+    // (nothing keeps an item's address across a push).
     std::vector<RefPathItem> names;
-    names.reserve(REFPATH_MAX_DEPTH + 2);
+    names.reserve(kUsualPathDepth);
     RefPathNumbers numbers;
     int cursor = 0;
     for (int i = 0; same && i < subs; ++i) {

@@ -1,5 +1,6 @@
 #include "RefGraph.h"
 
+#include <new>
 #include <utility>
 
 #include "DependentIterator.h"
@@ -98,6 +99,54 @@ class DeleteRestore : public RestoreObj {
   AnimRef obj_;
 };
 
+// Links are made and dropped in great numbers (every reference a merge, a
+// deletion or a record makes or lets go of): a dropped link's memory is kept
+// for the next one instead of going back to the allocator each time. The
+// store is bounded, so a large deletion does not keep its links' memory for
+// good. Under the address sanitizer links go back to the allocator, so a use
+// of a dropped link is still caught.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_LINKS_TO_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_LINKS_TO_ALLOCATOR 1
+#endif
+
+class SpareLinks {
+ public:
+  DepLink* Take() {
+#ifndef HOST_LINKS_TO_ALLOCATOR
+    if (!spare_.empty()) {
+      void* memory = spare_.back();
+      spare_.pop_back();
+      return new (memory) DepLink;
+    }
+#endif
+    return new DepLink;
+  }
+  void Give(DepLink* link) {
+#ifndef HOST_LINKS_TO_ALLOCATOR
+    if (spare_.size() < kMaxSpare) {
+      link->~DepLink();
+      spare_.push_back(link);
+      return;
+    }
+#endif
+    delete link;
+  }
+
+ private:
+  static constexpr size_t kMaxSpare = 1 << 18;
+  std::vector<void*> spare_;
+};
+
+SpareLinks& Spares() {
+  static auto* spares = new SpareLinks();
+  return *spares;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- links
@@ -120,7 +169,7 @@ DepLink* RefGraph::Find(ReferenceMaker* maker, ReferenceTarget* target) {
 void RefGraph::AddSlot(ReferenceMaker* maker, ReferenceTarget* target) {
   DepLink* link = Find(maker, target);
   if (!link) {
-    link = new DepLink;
+    link = Spares().Take();
     link->maker = maker;
     link->target = target;
     link->nextDep = target->firstDependent_;
@@ -157,8 +206,10 @@ void RefGraph::Unlink(DepLink* link) {
   if (link->nextOut) link->nextOut->prevOut = link->prevOut;
   --m->numOutLinks_;
   link->prevDep = link->nextDep = link->prevOut = link->nextOut = nullptr;
-  if (link->snapshots == 0) delete link;
+  if (link->snapshots == 0) Spares().Give(link);
 }
+
+void RefGraph::FreeLink(DepLink* link) { Spares().Give(link); }
 
 }  // namespace host
 

@@ -45,8 +45,10 @@ struct RefGraph {
   static DepLink* FirstDependent(const ReferenceTarget* target) { return target->firstDependent_; }
   static void PinLink(DepLink* link) { ++link->snapshots; }
   static void UnpinLink(DepLink* link) {
-    if (--link->snapshots == 0 && !link->alive) delete link;
+    if (--link->snapshots == 0 && !link->alive) FreeLink(link);
   }
+  // Gives back the memory of a link nothing holds any more.
+  static void FreeLink(DepLink* link);
 
   // Points maker's slot i at target through SetReference and keeps the
   // links in step with what the slot holds afterwards. With record, puts an

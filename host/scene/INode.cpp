@@ -554,7 +554,7 @@ void INode::SetTargetRaw(INode* target) {
 
 // --- transforms --------------------------------------------------------------
 
-Control* INode::GetTMController() { return dynamic_cast<Control*>(refs_[NODE_REF_TM]); }
+Control* INode::GetTMController() { return controls_[NODE_REF_TM]; }
 
 Matrix3 INode::GetParentTM(TimeValue t) {
   if (!parent_ || parent_->isRoot_) return Matrix3();
@@ -618,7 +618,7 @@ void INode::SetObjOffsetScale(ScaleValue sv) {
 
 // --- controllers of slots ------------------------------------------------------
 
-Control* INode::SlotControl(int slot) { return dynamic_cast<Control*>(refs_[slot]); }
+Control* INode::SlotControl(int slot) { return slot >= 0 && slot < NODE_NUM_REFS ? controls_[slot] : nullptr; }
 
 BOOL INode::SetSlotControl(int slot, Control* c, SClass_ID wanted) {
   if (c && c->SuperClassID() != wanted) return FALSE;
@@ -665,7 +665,7 @@ void INode::WriteFloatTrack(int slot, float v, TimeValue t) {
 
 // --- object pipeline -------------------------------------------------------------
 
-Object* INode::GetObjOrWSMRef() { return dynamic_cast<Object*>(refs_[NODE_REF_OBJECT]); }
+Object* INode::GetObjOrWSMRef() { return object_; }
 
 IDerivedObject* INode::GetWSMDerivedObject() {
   Object* obj = GetObjOrWSMRef();
@@ -708,7 +708,7 @@ IDerivedObject* INode::CreateWSMDerivedObject() {
 
 // --- material and layer ---------------------------------------------------------
 
-Mtl* INode::GetMtl() { return dynamic_cast<Mtl*>(refs_[NODE_REF_MATERIAL]); }
+Mtl* INode::GetMtl() { return mtl_; }
 
 void INode::SetMtl(Mtl* mtl) {
   if (refs_[NODE_REF_MATERIAL] == mtl) return;
@@ -717,7 +717,7 @@ void INode::SetMtl(Mtl* mtl) {
   host::QueueNodeEvent(host::NodeEventKind::MaterialStructured, this);
 }
 
-ILayer* INode::GetLayer() { return dynamic_cast<ILayer*>(refs_[NODE_REF_LAYER]); }
+ILayer* INode::GetLayer() { return layer_; }
 
 void INode::SetLayerRaw(ILayer* layer) {
   if (refs_[NODE_REF_LAYER] != layer) ReplaceReference(NODE_REF_LAYER, layer);
@@ -1012,30 +1012,38 @@ RefTargetHandle INode::GetReference(int i) { return i >= 0 && i < NODE_NUM_REFS 
 // hold only what GetReference answers.
 void INode::SetReference(int i, RefTargetHandle rtarg) {
   if (i < 0 || i >= NODE_NUM_REFS) return;
-  if (rtarg) {
-    bool fits = false;
-    switch (i) {
-      case NODE_REF_TM:
-        fits = host::IsControllerOfKind(rtarg, CTRL_MATRIX3_CLASS_ID);
-        break;
-      case NODE_REF_VISIBILITY:
-      case NODE_REF_IMAGE_BLUR:
-      case NODE_REF_MOTION_BLUR:
-        fits = host::IsControllerOfKind(rtarg, CTRL_FLOAT_CLASS_ID);
-        break;
-      case NODE_REF_OBJECT:
-        fits = dynamic_cast<Object*>(rtarg) != nullptr;
-        break;
-      case NODE_REF_MATERIAL:
-        fits = dynamic_cast<Mtl*>(rtarg) != nullptr;
-        break;
-      case NODE_REF_LAYER:
-        fits = dynamic_cast<ILayer*>(rtarg) != nullptr;
-        break;
-      default:
-        break;
+  switch (i) {
+    case NODE_REF_TM:
+    case NODE_REF_VISIBILITY:
+    case NODE_REF_IMAGE_BLUR:
+    case NODE_REF_MOTION_BLUR: {
+      const SClass_ID kind = i == NODE_REF_TM ? CTRL_MATRIX3_CLASS_ID : CTRL_FLOAT_CLASS_ID;
+      auto* c = dynamic_cast<Control*>(rtarg);
+      if (rtarg && !(c && c->SuperClassID() == kind)) return;
+      controls_[i] = c;
+      break;
     }
-    if (!fits) return;
+    case NODE_REF_OBJECT: {
+      auto* o = dynamic_cast<Object*>(rtarg);
+      if (rtarg && !o) return;
+      object_ = o;
+      break;
+    }
+    case NODE_REF_MATERIAL: {
+      auto* m = dynamic_cast<Mtl*>(rtarg);
+      if (rtarg && !m) return;
+      mtl_ = m;
+      break;
+    }
+    case NODE_REF_LAYER: {
+      auto* l = dynamic_cast<ILayer*>(rtarg);
+      if (rtarg && !l) return;
+      layer_ = l;
+      break;
+    }
+    default:
+      if (rtarg) return;
+      break;
   }
   refs_[i] = rtarg;
 }

@@ -487,6 +487,13 @@ class HOST_API INode : public ReferenceTarget {
   INode* lookat_ = nullptr;
 
   ReferenceTarget* refs_[NODE_NUM_REFS] = {};
+  // What the typed slots hold, as their own classes: the cast is made once,
+  // when a slot changes, not on every read of the object, a controller, the
+  // material or the layer.
+  Control* controls_[NODE_NUM_REFS] = {};
+  Object* object_ = nullptr;
+  Mtl* mtl_ = nullptr;
+  ILayer* layer_ = nullptr;
   BOOL selected_ = FALSE;
   Props props_;
   std::unique_ptr<INodeInterfaces> interfaces_;
