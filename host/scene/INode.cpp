@@ -665,7 +665,7 @@ void INode::WriteFloatTrack(int slot, float v, TimeValue t) {
 
 // --- object pipeline -------------------------------------------------------------
 
-Object* INode::GetObjOrWSMRef() { return dynamic_cast<Object*>(refs_[NODE_REF_OBJECT]); }
+Object* INode::GetObjOrWSMRef() { return object_; }
 
 IDerivedObject* INode::GetWSMDerivedObject() {
   Object* obj = GetObjOrWSMRef();
@@ -1012,6 +1012,7 @@ RefTargetHandle INode::GetReference(int i) { return i >= 0 && i < NODE_NUM_REFS 
 // hold only what GetReference answers.
 void INode::SetReference(int i, RefTargetHandle rtarg) {
   if (i < 0 || i >= NODE_NUM_REFS) return;
+  Object* object = nullptr;
   if (rtarg) {
     bool fits = false;
     switch (i) {
@@ -1024,7 +1025,8 @@ void INode::SetReference(int i, RefTargetHandle rtarg) {
         fits = host::IsControllerOfKind(rtarg, CTRL_FLOAT_CLASS_ID);
         break;
       case NODE_REF_OBJECT:
-        fits = dynamic_cast<Object*>(rtarg) != nullptr;
+        object = dynamic_cast<Object*>(rtarg);
+        fits = object != nullptr;
         break;
       case NODE_REF_MATERIAL:
         fits = dynamic_cast<Mtl*>(rtarg) != nullptr;
@@ -1038,6 +1040,7 @@ void INode::SetReference(int i, RefTargetHandle rtarg) {
     if (!fits) return;
   }
   refs_[i] = rtarg;
+  if (i == NODE_REF_OBJECT) object_ = object;
 }
 
 Animatable* INode::SubAnim(int i) {

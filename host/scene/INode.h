@@ -487,6 +487,9 @@ class HOST_API INode : public ReferenceTarget {
   INode* lookat_ = nullptr;
 
   ReferenceTarget* refs_[NODE_NUM_REFS] = {};
+  // The object slot's target as an Object, kept with the slot: the pipeline
+  // is read on every pass over the scene's nodes.
+  Object* object_ = nullptr;
   BOOL selected_ = FALSE;
   Props props_;
   std::unique_ptr<INodeInterfaces> interfaces_;
