@@ -167,7 +167,7 @@ void RefGraph::UnpinLink(DepLink* link) {
 }  // namespace host
 
 void host::LinkSnapshot::Take(ReferenceTarget* target) {
-  Release();
+  if (size_ > 0) Release();
   const size_t n = static_cast<size_t>(target->NumDependents());
   if (n > kInPlace) {
     more_.resize(n);
@@ -180,7 +180,11 @@ void host::LinkSnapshot::Take(ReferenceTarget* target) {
 }
 
 void host::LinkSnapshot::Release() {
-  for (size_t i = 0; i < size_; ++i) RefGraph::UnpinLink(data_[i]);
+  // Unpinned in place: every walk over dependents ends here.
+  for (size_t i = 0; i < size_; ++i) {
+    DepLink* link = data_[i];
+    if (--link->snapshots == 0 && !link->alive) delete link;
+  }
   size_ = 0;
   data_ = inPlace_;
 }
