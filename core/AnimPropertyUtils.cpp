@@ -3,8 +3,11 @@
 int AddAnimProperty(Animatable* anim, AnimProperty* prop) { return anim->aprops.Add(prop); }
 
 AnimProperty* GetAnimProperty(Animatable* anim, DWORD id) {
-  int at = anim->aprops.FindProperty(id, 0);
-  return at < 0 ? nullptr : anim->aprops[at];
+  // The first entry with the id, read in place: records and marks are
+  // looked up on every animatable a pass over the records touches.
+  for (AnimProperty* prop : anim->aprops)
+    if (prop && prop->ID() == id) return prop;
+  return nullptr;
 }
 
 BOOL RemoveAnimProperty(Animatable* anim, AnimProperty* prop) { return anim->aprops.Remove(prop); }

@@ -174,6 +174,10 @@ void RefNode::StoreModifierSlot(RefModifier*& entry, RefTargetHandle rtarg) {
 void RefNode::SetReference(int i, RefTargetHandle rtarg) {
   const int b = RefBase::NumRefs();
   if (i < b) {
+    if (i == 0) {
+      CachedNodeOf = nullptr;
+      CachedNode = nullptr;
+    }
     RefBase::SetReference(i, rtarg);
     // Every time the record gets a node, the properties the user has not
     // changed are taken from it.

@@ -158,7 +158,13 @@ class RefNode : public RefBase, public RefNodeInterface {
   void FpSetName(const WStr& name) override { SetName(name); }
 
   // --- Name ---
-  INode* GetNode() { return dynamic_cast<INode*>(Target); }
+  INode* GetNode() {
+    if (Target != CachedNodeOf) {
+      CachedNodeOf = Target;
+      CachedNode = dynamic_cast<INode*>(Target);
+    }
+    return CachedNode;
+  }
   // The name of the node in the referenced file, without name prefix.
   WStr GetName() const { return Name; }
   // Stores the name; renames the node (with the owner's prefix) only while
@@ -464,6 +470,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   Tab<LightObject*> ExclLights;
   Tab<LightObject*> PendingExclLights;
   ReferenceTarget* ObjLocDepObject = nullptr;
+  // GetNode's answer for the target CachedNodeOf: a pass over the records asks
+  // for the node many times. Forgotten whenever the target slot is set, so
+  // an object that takes a freed one's address is looked at afresh.
+  ReferenceTarget* CachedNodeOf = nullptr;
+  INode* CachedNode = nullptr;
   int NodeKind = 0;
   Tab<int> SelectionSets;
   Tab<ReferenceTarget*> ExclListMiscObjects;

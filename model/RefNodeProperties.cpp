@@ -67,6 +67,18 @@ BOOL HoldsBeyondLocDep(RefAnim* record, ReferenceTarget* target) {
 
 bool PointSame(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// Whether two rotations read the same in XYZ Euler angles. The same stored
+// rotation converts to the same angles, so the conversion runs once then;
+// the angles are still compared with themselves, as an angle that is not a
+// number never reads the same.
+bool RotationSame(const RefNodeRotation& a, const RefNodeRotation& b) {
+  if (a.code == b.code && std::memcmp(a.v, b.v, sizeof(a.v)) == 0) {
+    const Point3 euler = RefNodeSwitches::ToXYZEuler(a);
+    return PointSame(euler, euler);
+  }
+  return PointSame(RefNodeSwitches::ToXYZEuler(a), RefNodeSwitches::ToXYZEuler(b));
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ captures
@@ -193,11 +205,10 @@ void RefNode::CompareSkinPose() {
   INode* node = GetNode();
   if (!node || !node->GetInterface(SKINPOSE_INTERFACE)) return;
   Point3 pos = SkinPosePos;
-  Point3 euler = RefNodeSwitches::ToXYZEuler(SkinPoseRot);
+  RefNodeRotation rot = SkinPoseRot;
   Point3 factors = SkinPoseScale.s;
   CaptureSkinPose();
-  bool same = PointSame(pos, SkinPosePos) && PointSame(euler, RefNodeSwitches::ToXYZEuler(SkinPoseRot)) &&
-              PointSame(factors, SkinPoseScale.s);
+  bool same = PointSame(pos, SkinPosePos) && RotationSame(rot, SkinPoseRot) && PointSame(factors, SkinPoseScale.s);
   if (!same) SetOverridden(REFNODE_OVR_SKIN_POSE, TRUE, TRUE);
 }
 

@@ -6,6 +6,8 @@
 // mark and frees it with the animatable.
 #pragma once
 
+#include <cstddef>
+
 #include "AnimProperty.h"
 #include "HostTypes.h"
 
@@ -16,6 +18,13 @@ class LocDepFlag : public AnimProperty {
   LocDepFlag(int result, int generation) : result(result), generation(generation) {}
   DWORD ID() override { return LOCDEP_FLAG_PROPERTY_ID; }
   BOOL DontDelete() override { return FALSE; }
+
+  // Every reload merges fresh animatables and the first collect pass after
+  // it marks each of them, while the previous ones die with their marks: the
+  // marks' storage is recycled through a free list of the class instead of
+  // going through the general heap each time.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   int result;      // the cached answer
   int generation;  // the collect generation the answer belongs to

@@ -169,7 +169,8 @@ BOOL RefAnim::IsLocationDependent(Animatable* anim) {
     DependentIterator it(target);
     while (ReferenceMaker* dep = it.Next()) {
       SClass_ID sc = dep->SuperClassID();
-      Class_ID cid = dep->ClassID();
+      // Only makers of the generic superclass are told apart by class.
+      const Class_ID cid = sc == REF_MAKER_CLASS_ID ? dep->ClassID() : Class_ID();
       bool decides = false;
       if (sc == BASENODE_CLASS_ID) {
         decides = !HasRefNode(dep);

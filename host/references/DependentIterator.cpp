@@ -6,7 +6,9 @@ DependentEnumProc::~DependentEnumProc() = default;
 
 bool DependentEnumProc::CheckIfAndSetVisited(ReferenceMaker* rmaker) { return !visited_.insert(rmaker).second; }
 
-DependentIterator::DependentIterator(ReferenceTarget* target) : target_(target) { Reset(); }
+DependentIterator::DependentIterator(ReferenceTarget* target) : target_(target) {
+  if (target_) links_.Take(target_);
+}
 
 DependentIterator::~DependentIterator() = default;
 

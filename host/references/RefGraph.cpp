@@ -214,7 +214,7 @@ void RefGraph::FreeLink(DepLink* link) { Spares().Give(link); }
 }  // namespace host
 
 void host::LinkSnapshot::Take(ReferenceTarget* target) {
-  Release();
+  if (size_ > 0) Release();
   Fill(target);
 }
 
@@ -231,7 +231,11 @@ void host::LinkSnapshot::Fill(ReferenceTarget* target) {
 }
 
 void host::LinkSnapshot::Release() {
-  for (size_t i = 0; i < size_; ++i) RefGraph::UnpinLink(data_[i]);
+  // Unpinned in place: every walk over dependents ends here.
+  for (size_t i = 0; i < size_; ++i) {
+    DepLink* link = data_[i];
+    if (--link->snapshots == 0 && !link->alive) RefGraph::FreeLink(link);
+  }
   size_ = 0;
   data_ = inPlace_;
 }
