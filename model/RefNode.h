@@ -19,6 +19,8 @@
 #include "Layer.h"
 #include "Mtl.h"
 #include "RotationValue.h"
+#include "core/SparseTab.h"
+#include "core/SparseWStr.h"
 #include "model/NodeRecordSceneEvents.h"
 #include "model/RefBase.h"
 
@@ -357,9 +359,9 @@ class RefNode : public RefBase, public RefNodeInterface {
 
   Tab<RefModifier*> WSRefMods;
   Tab<RefModifier*> OSRefMods;
-  Tab<ModDeleted*> DeletedMods;
-  Tab<ModChangedName*> RenamedMods;
-  Tab<ModChangedToggles*> ToggledMods;
+  SparseTab<ModDeleted*> DeletedMods;
+  SparseTab<ModChangedName*> RenamedMods;
+  SparseTab<ModChangedToggles*> ToggledMods;
   int WSModCount = 0;
   int OSModCount = 0;
   int BaseObjectPending = 0;
@@ -433,44 +435,46 @@ class RefNode : public RefBase, public RefNodeInterface {
 
   friend class PostPatchParent;
 
+  // Pointer-sized and larger members first, then the small ones packed
+  // together: the record is made once per referenced node.
   WStr Name;
-  int Loaded = 0;
-  int LoadedCopy = 0;
-  std::uint32_t OverriddenFlags = 0;
-  WStr OverrideNodeName;
+  SparseWStr OverrideNodeName;
+  SparseWStr UserPropBuffer;
   Mtl* Material = nullptr;
   ReferenceTarget* Parent = nullptr;
   INodeTab Children;
-  std::uint8_t GroupFlags = 0;
   ILayer* Layer = nullptr;
+  ReferenceTarget* ObjLocDepObject = nullptr;
+  INode* ReplacedNode = nullptr;
+  SparseTab<LightObject*> ExclLights;
+  SparseTab<LightObject*> PendingExclLights;
+  SparseTab<int> SelectionSets;
+  SparseTab<ReferenceTarget*> ExclListMiscObjects;
+  SparseTab<ReferenceTarget*> PendingExclListMiscObjects;
+  SparseTab<int> ExclListMiscLists;
+  SparseTab<int> PendingExclListMiscLists;
   Point3 ObjOffsetPos;
   Quat ObjOffsetRot;
   ScaleValue ObjOffsetScale{Point3(0, 0, 0), Quat()};
   Point3 SkinPosePos;
   RefNodeRotation SkinPoseRot;
   ScaleValue SkinPoseScale{Point3(0, 0, 0), Quat()};
-  DWORD WireColor = 0;
-  std::uint16_t DisplayFlags = 0;
-  std::uint8_t DisplayValue1 = 0;
-  std::uint8_t DisplayValue2 = 0;
-  std::uint32_t RenderFlags = 0;
   int RenderInts[5] = {};
   float RenderFloats[9] = {};
-  WStr UserPropBuffer;
+  std::uint32_t RenderFlags = 0;
+  int Loaded = 0;
+  int LoadedCopy = 0;
+  std::uint32_t OverriddenFlags = 0;
+  DWORD WireColor = 0;
+  int NodeKind = 0;
+  std::uint16_t DisplayFlags = 0;
+  std::uint16_t TMLocks = 0;
+  std::uint8_t GroupFlags = 0;
+  std::uint8_t DisplayValue1 = 0;
+  std::uint8_t DisplayValue2 = 0;
   std::uint8_t BoneFlags = 0;
   std::uint8_t BoneScaleType = 0;
   std::uint8_t BoneAxis = 0;
-  std::uint16_t TMLocks = 0;
-  Tab<LightObject*> ExclLights;
-  Tab<LightObject*> PendingExclLights;
-  ReferenceTarget* ObjLocDepObject = nullptr;
-  int NodeKind = 0;
-  Tab<int> SelectionSets;
-  Tab<ReferenceTarget*> ExclListMiscObjects;
-  Tab<ReferenceTarget*> PendingExclListMiscObjects;
-  Tab<int> ExclListMiscLists;
-  Tab<int> PendingExclListMiscLists;
-  INode* ReplacedNode = nullptr;
   SceneEventLink sceneEventLink_;
 };
 

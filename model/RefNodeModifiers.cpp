@@ -798,8 +798,8 @@ namespace {
 
 // The record of mine whose Index lies nearest to the other's
 // PreviousIndex among those with its name (the first on equal distance).
-template <class T>
-T* NearestByName(Tab<T*>& mine, const T* theirs) {
+template <class T, class Mine>
+T* NearestByName(Mine& mine, const T* theirs) {
   T* best = nullptr;
   for (T* r : mine) {
     if (!r || r->Name != theirs->Name) continue;
@@ -810,8 +810,8 @@ T* NearestByName(Tab<T*>& mine, const T* theirs) {
 
 // Mirrors the other record's edits of the shared modifiers (Index below
 // sum); take copies what an existing record of mine takes over.
-template <class T, class Take>
-void MirrorEdits(Tab<T*>& mine, const Tab<T*>& theirs, int sum, Take take) {
+template <class T, class Mine, class Take>
+void MirrorEdits(Mine& mine, const Tab<T*>& theirs, int sum, Take take) {
   for (T* r : theirs) {
     if (!r || r->Index < 0 || r->Index >= sum) continue;
     if (T* own = NearestByName(mine, r)) {
@@ -855,10 +855,10 @@ int RefNode::AdoptSharedModifierEdits() {
     above = chain[static_cast<size_t>(g)];
   }
   if (!other) return -1;
-  MirrorEdits(DeletedMods, other->DeletedMods, sum, [](ModDeleted*, const ModDeleted*) {});
-  MirrorEdits(RenamedMods, other->RenamedMods, sum,
+  MirrorEdits(DeletedMods, other->DeletedMods.View(), sum, [](ModDeleted*, const ModDeleted*) {});
+  MirrorEdits(RenamedMods, other->RenamedMods.View(), sum,
               [](ModChangedName* own, const ModChangedName* r) { own->NewName = r->NewName; });
-  MirrorEdits(ToggledMods, other->ToggledMods, sum, [](ModChangedToggles*, const ModChangedToggles*) {});
+  MirrorEdits(ToggledMods, other->ToggledMods.View(), sum, [](ModChangedToggles*, const ModChangedToggles*) {});
   int ownEnd = AfterPlaceholders(OSRefMods, g);
   if (ownEnd < 0) {
     int seen = 0;
