@@ -327,11 +327,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   void RemoveOSRefMod(int position);
   // The list editing above for either list; firstSlot is the reference
   // slot of the list's first entry.
-  void InsertRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+  void InsertRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
                     std::uint8_t state, const WStr* name);
-  void ReplaceRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+  void ReplaceRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
                      std::uint8_t state, const WStr* name);
-  void RemoveRefMod(Tab<RefModifier*>& mods, int firstSlot, int position);
+  void RemoveRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position);
   // Points a slot of the lists at target (no undo record of its own) and
   // deletes the old target when nothing else holds it.
   void SetModifierSlot(int slot, ReferenceTarget* target);
@@ -357,8 +357,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   void SetToggledModsFrom(const Tab<ModChangedToggles*>& table);
   void SetModCounts(int ws, int os);
 
-  Tab<RefModifier*> WSRefMods;
-  Tab<RefModifier*> OSRefMods;
+  SparseTab<RefModifier*> WSRefMods;
+  SparseTab<RefModifier*> OSRefMods;
   SparseTab<ModDeleted*> DeletedMods;
   SparseTab<ModChangedName*> RenamedMods;
   SparseTab<ModChangedToggles*> ToggledMods;
@@ -376,7 +376,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   // A new derived object between the node and its base object.
   IDerivedObject* PutDerivedObjectOnBase();
   // CollectModifiers over one list and its stack.
-  void WrapLocalData(Tab<RefModifier*>& list, IDerivedObject* d, bool ws);
+  void WrapLocalData(SparseTab<RefModifier*>& list, IDerivedObject* d, bool ws);
 
  public:
   // ---- end Modifier stack ----
