@@ -219,6 +219,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   int ExclListMiscRefIndex(int i) { return ObjLocDepRefIndex() + 1 + i; }
 
   // --- State readers (tests, the engine) ---
+  // A table answered here is valid until the record's list changes.
   Mtl* GetRecordedMaterial() const { return Material; }
   ReferenceTarget* GetParent() const { return Parent; }
   const INodeTab& GetChildren() const { return Children; }
