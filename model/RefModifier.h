@@ -123,18 +123,18 @@ class ModChangedToggles {
 };
 
 // Frees every record of a list (null entries allowed) and empties it.
-template <class T>
-void FreeRecordTab(Tab<T*>& tab) {
+template <class List>
+void FreeRecordTab(List& tab) {
   for (int i = 0; i < tab.Count(); ++i) delete tab[i];
   tab.ZeroCount();
 }
 // Frees the records of to and fills it with copies of from's, a null entry
 // staying null at its place.
-template <class T>
-void CopyRecordTab(const Tab<T*>& from, Tab<T*>& to) {
+template <class From, class To>
+void CopyRecordTab(const From& from, To& to) {
   FreeRecordTab(to);
   for (int i = 0; i < from.Count(); ++i) {
-    T* copy = from[i] ? from[i]->Copy() : nullptr;
+    auto* copy = from[i] ? from[i]->Copy() : nullptr;
     to.Append(1, &copy);
   }
 }

@@ -19,6 +19,8 @@
 #include "Layer.h"
 #include "Mtl.h"
 #include "RotationValue.h"
+#include "core/SparseTab.h"
+#include "core/SparseWStr.h"
 #include "model/NodeRecordSceneEvents.h"
 #include "model/RefBase.h"
 
@@ -223,6 +225,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   int ExclListMiscRefIndex(int i) { return ObjLocDepRefIndex() + 1 + i; }
 
   // --- State readers (tests, the engine) ---
+  // A table answered here is valid until the record's list changes.
   Mtl* GetRecordedMaterial() const { return Material; }
   ReferenceTarget* GetParent() const { return Parent; }
   const INodeTab& GetChildren() const { return Children; }
@@ -331,11 +334,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   void RemoveOSRefMod(int position);
   // The list editing above for either list; firstSlot is the reference
   // slot of the list's first entry.
-  void InsertRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+  void InsertRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
                     std::uint8_t state, const WStr* name);
-  void ReplaceRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+  void ReplaceRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
                      std::uint8_t state, const WStr* name);
-  void RemoveRefMod(Tab<RefModifier*>& mods, int firstSlot, int position);
+  void RemoveRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position);
   // Points a slot of the lists at target (no undo record of its own) and
   // deletes the old target when nothing else holds it.
   void SetModifierSlot(int slot, ReferenceTarget* target);
@@ -361,11 +364,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   void SetToggledModsFrom(const Tab<ModChangedToggles*>& table);
   void SetModCounts(int ws, int os);
 
-  Tab<RefModifier*> WSRefMods;
-  Tab<RefModifier*> OSRefMods;
-  Tab<ModDeleted*> DeletedMods;
-  Tab<ModChangedName*> RenamedMods;
-  Tab<ModChangedToggles*> ToggledMods;
+  SparseTab<RefModifier*> WSRefMods;
+  SparseTab<RefModifier*> OSRefMods;
+  SparseTab<ModDeleted*> DeletedMods;
+  SparseTab<ModChangedName*> RenamedMods;
+  SparseTab<ModChangedToggles*> ToggledMods;
   int WSModCount = 0;
   int OSModCount = 0;
   int BaseObjectPending = 0;
@@ -380,7 +383,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   // A new derived object between the node and its base object.
   IDerivedObject* PutDerivedObjectOnBase();
   // CollectModifiers over one list and its stack.
-  void WrapLocalData(Tab<RefModifier*>& list, IDerivedObject* d, bool ws);
+  void WrapLocalData(SparseTab<RefModifier*>& list, IDerivedObject* d, bool ws);
 
  public:
   // ---- end Modifier stack ----
@@ -439,49 +442,51 @@ class RefNode : public RefBase, public RefNodeInterface {
 
   friend class PostPatchParent;
 
+  // Pointer-sized and larger members first, then the small ones packed
+  // together: the record is made once per referenced node.
   WStr Name;
-  int Loaded = 0;
-  int LoadedCopy = 0;
-  std::uint32_t OverriddenFlags = 0;
-  WStr OverrideNodeName;
+  SparseWStr OverrideNodeName;
+  SparseWStr UserPropBuffer;
   Mtl* Material = nullptr;
   ReferenceTarget* Parent = nullptr;
   INodeTab Children;
-  std::uint8_t GroupFlags = 0;
   ILayer* Layer = nullptr;
+  ReferenceTarget* ObjLocDepObject = nullptr;
+  INode* ReplacedNode = nullptr;
+  // GetNode's answer for the target CachedNodeOf: a pass over the records asks
+  // for the node many times. Forgotten whenever the target slot is set, so
+  // an object that takes a freed one's address is looked at afresh.
+  ReferenceTarget* CachedNodeOf = nullptr;
+  INode* CachedNode = nullptr;
+  SparseTab<LightObject*> ExclLights;
+  SparseTab<LightObject*> PendingExclLights;
+  SparseTab<int> SelectionSets;
+  SparseTab<ReferenceTarget*> ExclListMiscObjects;
+  SparseTab<ReferenceTarget*> PendingExclListMiscObjects;
+  SparseTab<int> ExclListMiscLists;
+  SparseTab<int> PendingExclListMiscLists;
   Point3 ObjOffsetPos;
   Quat ObjOffsetRot;
   ScaleValue ObjOffsetScale{Point3(0, 0, 0), Quat()};
   Point3 SkinPosePos;
   RefNodeRotation SkinPoseRot;
   ScaleValue SkinPoseScale{Point3(0, 0, 0), Quat()};
-  DWORD WireColor = 0;
-  std::uint16_t DisplayFlags = 0;
-  std::uint8_t DisplayValue1 = 0;
-  std::uint8_t DisplayValue2 = 0;
-  std::uint32_t RenderFlags = 0;
   int RenderInts[5] = {};
   float RenderFloats[9] = {};
-  WStr UserPropBuffer;
+  std::uint32_t RenderFlags = 0;
+  int Loaded = 0;
+  int LoadedCopy = 0;
+  std::uint32_t OverriddenFlags = 0;
+  DWORD WireColor = 0;
+  int NodeKind = 0;
+  std::uint16_t DisplayFlags = 0;
+  std::uint16_t TMLocks = 0;
+  std::uint8_t GroupFlags = 0;
+  std::uint8_t DisplayValue1 = 0;
+  std::uint8_t DisplayValue2 = 0;
   std::uint8_t BoneFlags = 0;
   std::uint8_t BoneScaleType = 0;
   std::uint8_t BoneAxis = 0;
-  std::uint16_t TMLocks = 0;
-  Tab<LightObject*> ExclLights;
-  Tab<LightObject*> PendingExclLights;
-  ReferenceTarget* ObjLocDepObject = nullptr;
-  // GetNode's answer for the target CachedNodeOf: a pass over the records asks
-  // for the node many times. Forgotten whenever the target slot is set, so
-  // an object that takes a freed one's address is looked at afresh.
-  ReferenceTarget* CachedNodeOf = nullptr;
-  INode* CachedNode = nullptr;
-  int NodeKind = 0;
-  Tab<int> SelectionSets;
-  Tab<ReferenceTarget*> ExclListMiscObjects;
-  Tab<ReferenceTarget*> PendingExclListMiscObjects;
-  Tab<int> ExclListMiscLists;
-  Tab<int> PendingExclListMiscLists;
-  INode* ReplacedNode = nullptr;
   SceneEventLink sceneEventLink_;
 };
 

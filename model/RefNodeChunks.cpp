@@ -274,10 +274,20 @@ IOResult RefNode::Load(ILoad* iload) {
         return iload->ReadWStringChunk(Name);
       case kFlagsChunk:
         return ReadValue(iload, OverriddenFlags);
-      case kOverrideNameChunk:
-        return iload->ReadWStringChunk(OverrideNodeName);
-      case kUserPropsChunk:
-        return iload->ReadWStringChunk(UserPropBuffer);
+      case kOverrideNameChunk: {
+        // Read through a WStr the way the chunk reader fills one.
+        WStr text = OverrideNodeName;
+        const IOResult r = iload->ReadWStringChunk(text);
+        OverrideNodeName = text;
+        return r;
+      }
+      case kUserPropsChunk: {
+        // Read through a WStr the way the chunk reader fills one.
+        WStr text = UserPropBuffer;
+        const IOResult r = iload->ReadWStringChunk(text);
+        UserPropBuffer = text;
+        return r;
+      }
       case kGroupFlagsChunk:
         return ReadValue(iload, GroupFlags);
       case kWireColorChunk: {

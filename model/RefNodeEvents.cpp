@@ -207,7 +207,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_PROPS_USER, TRUE);
       MSTR buffer;
       node->GetUserPropBuffer(buffer);
-      SetValueWithUndo(UserPropBuffer, buffer);
+      SetValueWithUndo(UserPropBuffer, SparseWStr(buffer));
       return;
     }
     case REFMSG_VT_BONE_PROPS_CHANGED:

@@ -160,7 +160,7 @@ void RefNode::UnlinkModifierSlots() {
 }
 
 void RefNode::LinkModifierSlots() {
-  auto link = [this](Tab<RefModifier*>& list, bool ws) {
+  auto link = [this](SparseTab<RefModifier*>& list, bool ws) {
     for (int i = 0; i < list.Count(); ++i) {
       RefModifier* e = list[i];
       ReferenceTarget* target = e ? e->Modifier : nullptr;
@@ -197,7 +197,7 @@ void RefNode::ReplaceOSRefMod(int position, ReferenceTarget* target, int index, 
   ReplaceRefMod(OSRefMods, OSModRefIndex(0), position, target, index, state, name);
 }
 
-void RefNode::InsertRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+void RefNode::InsertRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
                            std::uint8_t state, const WStr* name) {
   position = std::min(position, mods.Count());
   RefModifier* record = RefModifier::Create(target, index, state, name);
@@ -205,7 +205,7 @@ void RefNode::InsertRefMod(Tab<RefModifier*>& mods, int firstSlot, int position,
   if (record) SetModifierSlot(firstSlot + position, target);
 }
 
-void RefNode::ReplaceRefMod(Tab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
+void RefNode::ReplaceRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position, ReferenceTarget* target, int index,
                             std::uint8_t state, const WStr* name) {
   RefModifier*& slot = mods[position];
   RefModifier* record = RefModifier::Create(target, index, state, name);
@@ -237,7 +237,7 @@ void RefNode::RemoveWSRefMod(int position) { RemoveRefMod(WSRefMods, WSModRefInd
 
 void RefNode::RemoveOSRefMod(int position) { RemoveRefMod(OSRefMods, OSModRefIndex(0), position); }
 
-void RefNode::RemoveRefMod(Tab<RefModifier*>& mods, int firstSlot, int position) {
+void RefNode::RemoveRefMod(SparseTab<RefModifier*>& mods, int firstSlot, int position) {
   RefModifier* e = mods[position];
   if (e && e->Modifier) SetModifierSlot(firstSlot + position, nullptr);
   mods.Delete(position, 1);
@@ -647,7 +647,7 @@ void RefNode::AppendDeletedMod(const WStr& name, int index) {
 }
 
 void RefNode::RecordModifierToggles(BOOL ws, int index) {
-  Tab<RefModifier*>& list = ws ? WSRefMods : OSRefMods;
+  SparseTab<RefModifier*>& list = ws ? WSRefMods : OSRefMods;
   RefModifier* e = list[index];
   if (!e || e->State == REFMOD_STATE_USER || !IsStackModifier(e->Modifier)) return;
   auto* mod = static_cast<Modifier*>(e->Modifier);
@@ -673,7 +673,7 @@ void RefNode::RecordModifierToggles(BOOL ws, int index) {
 }
 
 void RefNode::RecordModifierRename(BOOL ws, int index) {
-  Tab<RefModifier*>& list = ws ? WSRefMods : OSRefMods;
+  SparseTab<RefModifier*>& list = ws ? WSRefMods : OSRefMods;
   RefModifier* e = list[index];
   if (!e || e->State == REFMOD_STATE_USER || !IsStackModifier(e->Modifier)) return;
   const WStr current = GetModifierName(static_cast<Modifier*>(e->Modifier));
@@ -798,8 +798,8 @@ namespace {
 
 // The record of mine whose Index lies nearest to the other's
 // PreviousIndex among those with its name (the first on equal distance).
-template <class T>
-T* NearestByName(Tab<T*>& mine, const T* theirs) {
+template <class T, class Mine>
+T* NearestByName(Mine& mine, const T* theirs) {
   T* best = nullptr;
   for (T* r : mine) {
     if (!r || r->Name != theirs->Name) continue;
@@ -810,8 +810,8 @@ T* NearestByName(Tab<T*>& mine, const T* theirs) {
 
 // Mirrors the other record's edits of the shared modifiers (Index below
 // sum); take copies what an existing record of mine takes over.
-template <class T, class Take>
-void MirrorEdits(Tab<T*>& mine, const Tab<T*>& theirs, int sum, Take take) {
+template <class T, class Mine, class Take>
+void MirrorEdits(Mine& mine, const Tab<T*>& theirs, int sum, Take take) {
   for (T* r : theirs) {
     if (!r || r->Index < 0 || r->Index >= sum) continue;
     if (T* own = NearestByName(mine, r)) {
@@ -855,10 +855,10 @@ int RefNode::AdoptSharedModifierEdits() {
     above = chain[static_cast<size_t>(g)];
   }
   if (!other) return -1;
-  MirrorEdits(DeletedMods, other->DeletedMods, sum, [](ModDeleted*, const ModDeleted*) {});
-  MirrorEdits(RenamedMods, other->RenamedMods, sum,
+  MirrorEdits(DeletedMods, other->DeletedMods.View(), sum, [](ModDeleted*, const ModDeleted*) {});
+  MirrorEdits(RenamedMods, other->RenamedMods.View(), sum,
               [](ModChangedName* own, const ModChangedName* r) { own->NewName = r->NewName; });
-  MirrorEdits(ToggledMods, other->ToggledMods, sum, [](ModChangedToggles*, const ModChangedToggles*) {});
+  MirrorEdits(ToggledMods, other->ToggledMods.View(), sum, [](ModChangedToggles*, const ModChangedToggles*) {});
   int ownEnd = AfterPlaceholders(OSRefMods, g);
   if (ownEnd < 0) {
     int seen = 0;
@@ -1219,7 +1219,7 @@ void RefNode::CollectModifiers() {
   }
 }
 
-void RefNode::WrapLocalData(Tab<RefModifier*>& list, IDerivedObject* d, bool ws) {
+void RefNode::WrapLocalData(SparseTab<RefModifier*>& list, IDerivedObject* d, bool ws) {
   if (!d) return;
   int k = 0;
   for (int i = 0; i < list.Count() && d; ++i) {
@@ -1305,7 +1305,7 @@ void RefNode::ResetModifierRecords() {
 // ------------------------------------------------------------ copies and texts
 
 void RefNode::CloneModifierRecords(RefNode* clone, RemapDir& remap) {
-  auto copyList = [&](const Tab<RefModifier*>& from, Tab<RefModifier*>& to, bool ws) {
+  auto copyList = [&](const Tab<RefModifier*>& from, SparseTab<RefModifier*>& to, bool ws) {
     for (int i = 0; i < from.Count(); ++i) {
       RefModifier* copy = from[i] ? from[i]->Copy() : nullptr;
       if (copy) copy->Modifier = nullptr;

@@ -124,7 +124,7 @@ void RefNode::ApplyOverrides() {
 }
 
 void RefNode::OverrideName() {
-  if (INode* node = GetNode()) node->SetName(OverrideNodeName);
+  if (INode* node = GetNode()) node->SetName(OverrideNodeName.data());
 }
 
 void RefNode::OverrideMaterial() {

@@ -174,7 +174,7 @@ BOOL RefAnimPblock2::RepointAsNew(ReferenceTarget* anim, int kind) {
   holdOverride_ = hold;
   watchOwnerRefs_ = 0;
   ClearSnapshots();
-  index_.clear();
+  index_.reset();
   indexStale_ = true;
   // Taking the block reads the snapshots anew.
   SetAnim(anim);
@@ -208,7 +208,8 @@ void RefAnimPblock2::RefreshParamSnapshots(IParamBlock2* block) {
   if (!block || !GetPBlockOwner(block)) return;
   const int n = block->NumParams();
   tabSizes_.assign(static_cast<size_t>(n), 0);
-  refSnapshots_.resize(static_cast<size_t>(n));
+  // The snapshot table is made at the first reference parameter: most
+  // blocks have none, and then the table stays empty.
   bool anyList = false;
   ParamBlockDesc2* desc = block->GetDesc();
   for (int i = 0; i < n; ++i) {
@@ -225,6 +226,7 @@ void RefAnimPblock2::RefreshParamSnapshots(IParamBlock2* block) {
     auto list = std::make_unique<std::vector<ReferenceTarget*>>();
     for (int k = 0; k < count; ++k) list->push_back(RefValue(block, id, k));
     if (def.flags & kOwnersRefFlag) watchOwnerRefs_ = 1;
+    if (!anyList) refSnapshots_.resize(static_cast<size_t>(n));
     refSnapshots_[static_cast<size_t>(i)] = std::move(list);
     anyList = true;
   }
@@ -249,14 +251,16 @@ void RefAnimPblock2::MarkModified() {
 }
 
 Pblock2Param* RefAnimPblock2::FindParam(ParamID id, int tabIndex) {
-  if (indexStale_) {
-    index_.clear();
+  if (params_.empty()) return nullptr;
+  if (indexStale_ || !index_) {
+    if (!index_) index_ = std::make_unique<std::unordered_map<std::int64_t, Pblock2Param*>>();
+    index_->clear();
     for (Pblock2Param* record : params_)
-      if (record->GetParamID() >= 0) index_.emplace(IndexKey(record->GetParamID(), record->GetTabIndex()), record);
+      if (record->GetParamID() >= 0) index_->emplace(IndexKey(record->GetParamID(), record->GetTabIndex()), record);
     indexStale_ = false;
   }
-  auto it = index_.find(IndexKey(id, tabIndex));
-  return it == index_.end() ? nullptr : it->second;
+  auto it = index_->find(IndexKey(id, tabIndex));
+  return it == index_->end() ? nullptr : it->second;
 }
 
 TabParam* RefAnimPblock2::FindTabParam(ParamID id) {

@@ -123,12 +123,14 @@ class RefAnimPblock2 : public RefAnim {
   ParamTable tabParams_;  // TabParam records only
   std::vector<int> tabSizes_;
   std::vector<std::unique_ptr<std::vector<ReferenceTarget*>>> refSnapshots_;
-  int watchOwnerRefs_ = 0;
-  std::uint8_t tabResizeOverride_ = PBLOCK2_TAB_RESIZE_REANCHOR;
-  int holdOverride_ = 0;
   ReferenceTarget* owner_ = nullptr;
-  // (ParamID, tab index) -> first record of params_, rebuilt when stale.
-  std::unordered_map<std::int64_t, Pblock2Param*> index_;
+  // (ParamID, tab index) -> first record of params_, rebuilt when stale;
+  // made on the first search over a non-empty params_ (most blocks record
+  // no value at all).
+  std::unique_ptr<std::unordered_map<std::int64_t, Pblock2Param*>> index_;
+  int holdOverride_ = 0;
+  std::uint8_t watchOwnerRefs_ = 0;
+  std::uint8_t tabResizeOverride_ = PBLOCK2_TAB_RESIZE_REANCHOR;
   bool indexStale_ = true;
 };
 
