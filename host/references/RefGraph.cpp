@@ -270,14 +270,20 @@ void RefGraph::ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool recor
 
 // ---------------------------------------------------------------- messages
 
+ReferenceMaker* RefGraph::Receiver(DepLink* link, SClass_ID sclass) {
+  if (!link->alive || g_refMsgsDisabled > 0) return nullptr;
+  ReferenceMaker* maker = link->maker;
+  if (!IsAlive(maker)) return nullptr;
+  if (sclass != NOTIFY_ALL && maker->SuperClassID() != sclass) return nullptr;
+  return maker;
+}
+
 void RefGraph::Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt, PartID& partID,
                        RefMessage message, SClass_ID sclass, BOOL propagate, Chain& chain) {
   const LinkSnapshot snapshot(sender);
   for (DepLink* link : snapshot) {
-    if (!link->alive || g_refMsgsDisabled > 0) continue;
-    ReferenceMaker* maker = link->maker;
-    if (!IsAlive(maker)) continue;
-    if (sclass != NOTIFY_ALL && maker->SuperClassID() != sclass) continue;
+    ReferenceMaker* maker = Receiver(link, sclass);
+    if (!maker) continue;
     RefResult r = maker->NotifyRefChanged(changeInt, hTarget, partID, message, propagate);
     if (r == REF_STOP || !propagate || !IsAlive(maker)) continue;
     ReferenceTarget* next = AsTarget(maker);
@@ -293,11 +299,8 @@ void RefGraph::DeliverToDependents(ReferenceTarget* sender, ReferenceTarget* hTa
                                    PartID& partID, RefMessage message, SClass_ID sclass) {
   const LinkSnapshot snapshot(sender);
   for (DepLink* link : snapshot) {
-    if (!link->alive || g_refMsgsDisabled > 0) continue;
-    ReferenceMaker* maker = link->maker;
-    if (!IsAlive(maker)) continue;
-    if (sclass != NOTIFY_ALL && maker->SuperClassID() != sclass) continue;
-    maker->NotifyRefChanged(changeInt, hTarget, partID, message, FALSE);
+    ReferenceMaker* maker = Receiver(link, sclass);
+    if (maker) maker->NotifyRefChanged(changeInt, hTarget, partID, message, FALSE);
   }
 }
 

@@ -88,6 +88,9 @@ struct RefGraph {
     std::vector<ReferenceTarget*> more_;
     size_t size_ = 0;
   };
+  // The maker a message for sclass reaches through link now, or null (the
+  // link or its maker gone, messages switched off, another superclass).
+  static ReferenceMaker* Receiver(DepLink* link, SClass_ID sclass);
   static void Deliver(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt, PartID& partID,
                       RefMessage message, SClass_ID sclass, BOOL propagate, Chain& chain);
   // The delivery to sender's direct dependents only (a message that is not

@@ -1007,6 +1007,18 @@ void INode::ClearXRefsRaw() {
 
 RefTargetHandle INode::GetReference(int i) { return i >= 0 && i < NODE_NUM_REFS ? refs_[i] : nullptr; }
 
+namespace {
+// Keeps rtarg as its own class T in typed when it is one (or null) and
+// answers true; anything else leaves typed as it was and answers false.
+template <class T>
+bool KeepTyped(RefTargetHandle rtarg, T*& typed) {
+  T* as = dynamic_cast<T*>(rtarg);
+  if (rtarg && !as) return false;
+  typed = as;
+  return true;
+}
+}  // namespace
+
 // Each slot takes its own kind only (a file may name anything): the
 // accessors above would answer null for any other kind, and a slot must
 // hold only what GetReference answers.
@@ -1023,24 +1035,15 @@ void INode::SetReference(int i, RefTargetHandle rtarg) {
       controls_[i] = c;
       break;
     }
-    case NODE_REF_OBJECT: {
-      auto* o = dynamic_cast<Object*>(rtarg);
-      if (rtarg && !o) return;
-      object_ = o;
+    case NODE_REF_OBJECT:
+      if (!KeepTyped(rtarg, object_)) return;
       break;
-    }
-    case NODE_REF_MATERIAL: {
-      auto* m = dynamic_cast<Mtl*>(rtarg);
-      if (rtarg && !m) return;
-      mtl_ = m;
+    case NODE_REF_MATERIAL:
+      if (!KeepTyped(rtarg, mtl_)) return;
       break;
-    }
-    case NODE_REF_LAYER: {
-      auto* l = dynamic_cast<ILayer*>(rtarg);
-      if (rtarg && !l) return;
-      layer_ = l;
+    case NODE_REF_LAYER:
+      if (!KeepTyped(rtarg, layer_)) return;
       break;
-    }
     default:
       if (rtarg) return;
       break;
