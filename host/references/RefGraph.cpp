@@ -138,7 +138,7 @@ class SpareLinks {
   }
 
  private:
-  static constexpr size_t kMaxSpare = 1 << 18;
+  [[maybe_unused]] static constexpr size_t kMaxSpare = 1 << 18;
   std::vector<void*> spare_;
 };
 
