@@ -138,9 +138,10 @@ TEST_F(ReferenceOperationsTest, DismissWhoseUnloadIsRefusedKeepsTheRecordsUntilI
   EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 3);
 }
 
-// The operations that unload before they load. After an unload the host
-// could not finish, an operation whose own unload is refused again stops
-// there: it reports the unload's failure, answers failure and loads
+// The operations that load. After an unload the host could not finish, an
+// operation whose own unload is refused again stops there (a load without
+// an unload of its own, as switching the reference on, first finishes the
+// pending one): it reports the unload's failure, answers failure and loads
 // nothing over the lamp, which keeps its record, so its name is never in
 // the scene twice. Once the lamp can go, the same operation finishes the
 // deletion and loads.
@@ -156,6 +157,7 @@ const UnloadingOperation kUnloadingOperations[] = {
     {"Reload", L"ref.Reload()", true},
     {"Reset", L"ref.Reset()", true},
     {"ResetVantorel", L"Vantorel.ResetVantorel #(1)", false},
+    {"SwitchOn", L"ref.Active = true", false},
 };
 
 class RefusedUnloadOperationTest : public ReferenceOperationsTest,
