@@ -127,8 +127,13 @@ int VantorelHelper::Reload() {
   } else if (!CanReloadFrom(this)) {
     // The file it would merge cannot be read: the reference keeps its content.
   } else {
-    UnloadReference(this);
-    if (!watch.Gone()) result = LoadReference(this);
+    // An unload the host refused (a node it would not delete) has
+    // reported its failure and left that node with its record: a load now
+    // would pair the record with the fresh node and leave the old one in
+    // the scene untracked, under the same name.
+    bool unloadFailed = false;
+    UnloadReference(this, &unloadFailed);
+    if (!watch.Gone() && !unloadFailed) result = LoadReference(this);
   }
   if (result == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", kReloadPromptMilliseconds);
   if (opened) PostProcess();
@@ -137,7 +142,10 @@ int VantorelHelper::Reload() {
 
 int VantorelHelper::Unload() { return UnloadReference(this); }
 
-int VantorelHelper::Dismiss() {
+int VantorelHelper::Dismiss() { return DismissTellingUnload(nullptr); }
+
+int VantorelHelper::DismissTellingUnload(bool* unloadFailedOut) {
+  if (unloadFailedOut) *unloadFailedOut = false;
   const HelperWatch watch(this);
   const bool ownsBracket = !IsInOperation();
   const int savedPhase = GetOperationPhase();
@@ -148,6 +156,7 @@ int VantorelHelper::Dismiss() {
     if (watch.Gone()) throw HelperGoneError();
     bool unloadFailed = false;
     UnloadReference(this, &unloadFailed);
+    if (unloadFailedOut) *unloadFailedOut = unloadFailed;
     // A failed unload has reported its failure. The records still hold the
     // nodes the host would not delete: they stay, so that no node is left
     // in the scene without its record and a later dismiss or load can
@@ -180,8 +189,11 @@ int VantorelHelper::Dismiss() {
 
 int VantorelHelper::Reset() {
   const HelperWatch watch(this);
-  Dismiss();
-  return watch.Gone() ? 0 : LoadReference(this);
+  // As for a reload: when the dismiss's unload was refused, the records
+  // still hold what the host kept, and nothing is loaded over it.
+  bool unloadFailed = false;
+  DismissTellingUnload(&unloadFailed);
+  return watch.Gone() || unloadFailed ? 0 : LoadReference(this);
 }
 
 int VantorelHelper::Merge() {

@@ -31,6 +31,7 @@
 #include "engine/OperationBracket.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/ReferenceLayers.h"
+#include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
@@ -484,6 +485,16 @@ int LoadReference(VantorelHelper* helper) {
   // Every call out (broadcasts, the host's merge and deletions) may delete
   // the helper: the load goes on only while the watch finds it.
   const HelperWatch watch(helper);
+  // After an unload the host refused, the records still hold the nodes it
+  // would not delete: a load would pair those records with the fresh nodes
+  // and leave the old ones in the scene untracked, under the same names.
+  // The unload is finished first; while the host still refuses, nothing is
+  // loaded (the unload has reported why).
+  if (helper->GetParamInt(VH_ACTIVE) && HasUnfinishedUnload(helper)) {
+    bool unloadFailed = false;
+    UnloadReference(helper, &unloadFailed);
+    if (unloadFailed || watch.Gone()) return 0;
+  }
   BroadcastNotification(NOTIFY_VT_LOAD_BEGIN, helper);
   if (watch.Gone()) {
     const HelperGoneError gone;

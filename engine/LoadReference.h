@@ -28,7 +28,8 @@ constexpr int VT_STEP_LOAD_UNDO_CLEARED = 91;
 
 // Answers 1 when the file was merged and the records rebuilt; 0 when
 // nothing was loaded (loaded already, no parameter block, not Active, the
-// merge brought nothing, or the load failed and was reported).
+// merge brought nothing, the load failed and was reported, or the helper's
+// last unload left nodes the host still would not delete).
 int LoadReference(VantorelHelper* helper);
 
 // The file a load of the helper merges now: the proxy file when the proxy

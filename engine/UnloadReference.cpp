@@ -183,6 +183,17 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   MakeShellNode(node, node->GetNodeTM(0));
 }
 
+bool HasUnfinishedUnload(VantorelHelper* helper) {
+  if (!helper || helper->IsLoaded()) return false;
+  // The unload deletes the nodes of unshared records; the nodes of shared
+  // ones stay in the scene as shells.
+  bool unfinished = false;
+  ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+    if (record->GetNode() && !record->IsObjectShared()) unfinished = true;
+  });
+  return unfinished;
+}
+
 int UnloadReference(VantorelHelper* helper, bool* failed) {
   if (failed) *failed = false;
   if (!helper) return 0;

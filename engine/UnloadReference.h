@@ -27,6 +27,9 @@ constexpr int VT_STEP_UNLOAD_LIGHTING_NORMAL = 98;
 // that had nothing to delete: after a failure the records still hold the
 // nodes the host did not delete.
 int UnloadReference(VantorelHelper* helper, bool* failed = nullptr);
+// True while an unloaded helper's record still holds a node the unload
+// deletes (the host refused the deletion): the unload is not finished.
+bool HasUnfinishedUnload(VantorelHelper* helper);
 // Every record keeps the user's current edits; the user's renames of the
 // helper's layers are noted. The collect generation advances.
 void RememberOverrides(VantorelHelper* helper);

@@ -237,6 +237,9 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   INode* FindOwnNode();
   // The RefNodes index of record (first match), -1 when it is not there.
   int FindRefNodeIndex(RefNode* record);
+  // Dismiss, telling (when asked) whether its unload failed: the records
+  // then still hold the nodes the host would not delete.
+  int DismissTellingUnload(bool* unloadFailed);
 
   int cachedUseNamePrefix_ = 0;
   CallbackKey nodeCallbackKey_ = 0;

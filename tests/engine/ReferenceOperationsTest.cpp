@@ -138,6 +138,81 @@ TEST_F(ReferenceOperationsTest, DismissWhoseUnloadIsRefusedKeepsTheRecordsUntilI
   EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 3);
 }
 
+// The operations that load. After an unload the host could not finish, an
+// operation whose own unload is refused again stops there (a load without
+// an unload of its own, as switching the reference on, first finishes the
+// pending one): it reports the unload's failure, answers failure and loads
+// nothing over the lamp, which keeps its record, so its name is never in
+// the scene twice. Once the lamp can go, the same operation finishes the
+// deletion and loads.
+struct UnloadingOperation {
+  const char* name;
+  const MCHAR* script;
+  bool answers;  // the script's value is the operation's outcome
+};
+
+void PrintTo(const UnloadingOperation& operation, std::ostream* out) { *out << operation.name; }
+
+const UnloadingOperation kUnloadingOperations[] = {
+    {"Reload", L"ref.Reload()", true},
+    {"Reset", L"ref.Reset()", true},
+    {"ResetVantorel", L"Vantorel.ResetVantorel #(1)", false},
+    {"SwitchOn", L"ref.Active = true", false},
+};
+
+class RefusedUnloadOperationTest : public ReferenceOperationsTest,
+                                   public ::testing::WithParamInterface<UnloadingOperation> {};
+
+TEST_P(RefusedUnloadOperationTest, StopsWithoutLoadingOverTheNodeTheHostKept) {
+  const UnloadingOperation& operation = GetParam();
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  {
+    const LampKept kept;
+    EXPECT_EQ(Run(L"ref.Unload()").i, 0);
+    ASSERT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+    INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
+    ASSERT_NE(lamp, nullptr);
+    RefNode* record = GetRefNodeFromAnim(lamp);
+    ASSERT_NE(record, nullptr);
+    const int records = helper->NumRefNodes();
+
+    const FPValue answer = Run(operation.script);
+    if (operation.answers) {
+      EXPECT_EQ(answer.i, 0);
+    }
+    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
+    EXPECT_EQ(Count(L"Lamp"), 1);
+    EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
+    ASSERT_EQ(GetRefNodeFromAnim(lamp), record);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_EQ(helper->NumRefNodes(), records);
+    EXPECT_FALSE(helper->IsLoaded());
+    EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+    EXPECT_FALSE(IsInOperation());
+  }
+
+  const FPValue answer = Run(operation.script);
+  if (operation.answers) {
+    EXPECT_EQ(answer.i, 1);
+  }
+  EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(helper->NumRefNodes(), 3);
+  for (const MCHAR* name : {L"Crate", L"Lid", L"Lamp"}) {
+    EXPECT_EQ(Count(name), 1) << WStr(name).ToUTF8();
+    INode* node = GetCOREInterface()->GetINodeByName(name);
+    RefNode* record = node ? GetRefNodeFromAnim(node) : nullptr;
+    ASSERT_NE(record, nullptr) << WStr(name).ToUTF8();
+    EXPECT_EQ(record->GetOwner(), helper);
+  }
+  EXPECT_FALSE(IsInOperation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, RefusedUnloadOperationTest, ::testing::ValuesIn(kUnloadingOperations),
+                         [](const ::testing::TestParamInfo<UnloadingOperation>& info) { return info.param.name; });
+
 TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());
   ASSERT_NE(helper, nullptr);
