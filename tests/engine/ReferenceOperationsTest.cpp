@@ -100,34 +100,60 @@ int ReportsOf(const MCHAR* text) {
   return n;
 }
 
+// What an unload the host could not finish leaves: the lamp in the scene
+// with its record.
+struct KeptLamp {
+  INode* node = nullptr;
+  RefNode* record = nullptr;
+  int records = 0;  // the helper's records then
+};
+
+class RefusedUnloadTest : public ReferenceOperationsTest {
+ protected:
+  // Unloads while the lamp is refused (a LampKept guard lives): the unload
+  // fails, reported once.
+  KeptLamp UnloadKeepingTheLamp(VantorelHelper* helper) {
+    EXPECT_EQ(Run(L"ref.Unload()").i, 0);
+    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+    KeptLamp kept;
+    kept.node = GetCOREInterface()->GetINodeByName(L"Lamp");
+    kept.record = kept.node ? GetRefNodeFromAnim(kept.node) : nullptr;
+    kept.records = helper->NumRefNodes();
+    return kept;
+  }
+
+  // After a second refused unload: reported again, the same lamp with the
+  // same record, no record dropped, nothing loaded, no operation open.
+  void ExpectTheLampKept(const KeptLamp& kept, VantorelHelper* helper) {
+    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
+    EXPECT_EQ(Count(L"Lamp"), 1);
+    EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), kept.node);
+    ASSERT_EQ(GetRefNodeFromAnim(kept.node), kept.record);
+    EXPECT_EQ(kept.record->GetOwner(), helper);
+    EXPECT_EQ(helper->NumRefNodes(), kept.records);
+    EXPECT_FALSE(helper->IsLoaded());
+    EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+    EXPECT_FALSE(IsInOperation());
+  }
+};
+
 // After an unload the host could not finish, the lamp is still in the
 // scene with its record. A dismiss whose own unload is refused again fails
 // as that unload does, reported once: it drops no record, so the lamp is
 // never left in the scene untracked. Once the lamp can go, a dismiss
 // finishes the work.
-TEST_F(ReferenceOperationsTest, DismissWhoseUnloadIsRefusedKeepsTheRecordsUntilItCanFinish) {
+TEST_F(RefusedUnloadTest, DismissKeepsTheRecordsUntilItCanFinish) {
   VantorelHelper* helper = Reference(SaveMaster());
   ASSERT_NE(helper, nullptr);
   {
-    const LampKept kept;
-    EXPECT_EQ(Run(L"ref.Unload()").i, 0);
-    ASSERT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
-    INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
-    ASSERT_NE(lamp, nullptr);
-    RefNode* record = GetRefNodeFromAnim(lamp);
-    ASSERT_NE(record, nullptr);
-    const int records = helper->NumRefNodes();
+    const LampKept refusing;
+    const KeptLamp kept = UnloadKeepingTheLamp(helper);
+    ASSERT_NE(kept.record, nullptr);
 
     EXPECT_EQ(Run(L"ref.Dismiss()").i, FALSE);
-    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
     EXPECT_EQ(ReportsOf(L"Dismissing"), 0);
-    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
-    ASSERT_EQ(GetRefNodeFromAnim(lamp), record);
-    EXPECT_EQ(record->GetOwner(), helper);
-    EXPECT_EQ(helper->NumRefNodes(), records);
-    EXPECT_FALSE(helper->IsLoaded());
-    EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
-    EXPECT_FALSE(IsInOperation());
+    ExpectTheLampKept(kept, helper);
   }
 
   EXPECT_EQ(Run(L"ref.Dismiss()").i, TRUE);
@@ -160,7 +186,7 @@ const UnloadingOperation kUnloadingOperations[] = {
     {"SwitchOn", L"ref.Active = true", false},
 };
 
-class RefusedUnloadOperationTest : public ReferenceOperationsTest,
+class RefusedUnloadOperationTest : public RefusedUnloadTest,
                                    public ::testing::WithParamInterface<UnloadingOperation> {};
 
 TEST_P(RefusedUnloadOperationTest, StopsWithoutLoadingOverTheNodeTheHostKept) {
@@ -168,29 +194,15 @@ TEST_P(RefusedUnloadOperationTest, StopsWithoutLoadingOverTheNodeTheHostKept) {
   VantorelHelper* helper = Reference(SaveMaster());
   ASSERT_NE(helper, nullptr);
   {
-    const LampKept kept;
-    EXPECT_EQ(Run(L"ref.Unload()").i, 0);
-    ASSERT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
-    INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
-    ASSERT_NE(lamp, nullptr);
-    RefNode* record = GetRefNodeFromAnim(lamp);
-    ASSERT_NE(record, nullptr);
-    const int records = helper->NumRefNodes();
+    const LampKept refusing;
+    const KeptLamp kept = UnloadKeepingTheLamp(helper);
+    ASSERT_NE(kept.record, nullptr);
 
     const FPValue answer = Run(operation.script);
     if (operation.answers) {
       EXPECT_EQ(answer.i, 0);
     }
-    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
-    EXPECT_EQ(Count(L"Lamp"), 1);
-    EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
-    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
-    ASSERT_EQ(GetRefNodeFromAnim(lamp), record);
-    EXPECT_EQ(record->GetOwner(), helper);
-    EXPECT_EQ(helper->NumRefNodes(), records);
-    EXPECT_FALSE(helper->IsLoaded());
-    EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
-    EXPECT_FALSE(IsInOperation());
+    ExpectTheLampKept(kept, helper);
   }
 
   const FPValue answer = Run(operation.script);
