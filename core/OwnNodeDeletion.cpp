@@ -9,6 +9,11 @@ namespace {
 
 // Unpairs every node of the set from a partner that is not in the set.
 void UnpairFromOutside(const INodeTab& nodes) {
+  // Most deletions hold no paired node: the set of the nodes is made only
+  // when one is paired.
+  bool paired = false;
+  for (INode* node : nodes) paired = paired || (node && (node->GetTarget() || node->GetLookatNode()));
+  if (!paired) return;
   const std::unordered_set<INode*> listed(nodes.begin(), nodes.end());
   for (INode* node : nodes) {
     if (!node) continue;

@@ -397,7 +397,7 @@ void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
     ReferenceMaker* maker = link->maker;
     // The slot count is read again after each change (a maker's count may
     // follow what its slots hold); reading a slot changes nothing.
-    for (int i = 0, n = maker->NumRefs(); link->alive && i < n; ++i) {
+    for (int i = 0, n = maker->NumRefs(); i < n; ++i) {
       if (maker->GetReference(i) != target) continue;
       ClearSlot(maker, i, link, record);
       if (!link->alive) break;  // that was the maker's last slot holding target
