@@ -186,7 +186,52 @@ class SceneWriter {
   };
   std::vector<WeakSlot> weakSlots_;
   void FillWeakSlots(ChunkWriter& w);
+  void RefuseCycles() const;
 };
+
+// A file whose real references run in a cycle would be refused by every
+// open (the object would stand below itself), so such a save fails here
+// instead of reporting success for a file that cannot be read back. Runs
+// before the weak slots are filled in: they are not real references.
+// Depth-first without recursion over the written slots.
+void SceneWriter::RefuseCycles() const {
+  const std::size_t n = objects_.size();
+  auto slotsEnd = [&](std::size_t i) { return i + 1 < refStart_.size() ? refStart_[i + 1] : refFlat_.size(); };
+  enum : char { kNew, kOnPath, kDone };
+  std::vector<char> state(n, kNew);
+  struct Step {
+    std::size_t object;
+    std::size_t at;
+  };
+  std::vector<Step> path;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (state[start] != kNew) continue;
+    path.push_back({start, refStart_[start]});
+    state[start] = kOnPath;
+    while (!path.empty()) {
+      Step& step = path.back();
+      if (step.at >= slotsEnd(step.object)) {
+        state[step.object] = kDone;
+        path.pop_back();
+        continue;
+      }
+      const int target = refFlat_[step.at++];
+      if (target < 0) continue;  // empty, or one of the scene's own objects
+      const auto next = static_cast<std::size_t>(target);
+      if (state[next] == kOnPath) {
+        WStr reason;
+        reason.printf(L"the \"%ls\" object is part of a reference cycle (it refers to itself through its references), "
+                      L"so the file could not be opened",
+                      ClassNameOf(objects_[next]).data());
+        Throw(L"Cannot save", path_, reason);
+      }
+      if (state[next] == kNew) {
+        state[next] = kOnPath;
+        path.push_back({next, refStart_[next]});
+      }
+    }
+  }
+}
 
 void SceneWriter::FillWeakSlots(ChunkWriter& w) {
   for (const WeakSlot& slot : weakSlots_) {
@@ -424,6 +469,7 @@ WrittenScene SceneWriter::Build() {
     layers.push_back(p && HasId(p) ? IdOf(p) : kNoObject);
   }
   WriteQueued(objectsOut);
+  RefuseCycles();
   FillWeakSlots(objectsOut);
 
   ChunkWriter out;

@@ -79,6 +79,28 @@ TEST_F(PFTestRecordTest, RecordWithoutOverrideFollowsTheMastersWiring) {
   EXPECT_EQ(record->GetTestNode(), Node(L"AgeTest01"));
 }
 
+// A master whose events send to each other (Event02's test back to
+// Event01) references and reloads; the user's rewiring of the test into
+// that loop comes back with each reload.
+TEST_F(PFTestRecordTest, EventsWiredInALoopReferenceAndReloadWithTheirWires) {
+  master_ = SaveMaster(L"back = pfTest name:\"BackTest01\"\npfAppendAction ev2 back\npfSetNextEvent back ev\n"
+                       L"backLink = pfLinkNode back\n",
+                       L", back, backLink");
+  EXPECT_EQ(Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master_) + L"\nref != undefined").i, 1);
+  EXPECT_EQ(NextEvent(L"BackTest01"), L"Event01");
+  RefAnimPFTest* record = RecordOf<RefAnimPFTest>(L"AgeTest01");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetNextEvent(), Node(L"Event02"));
+  // The user closes a loop of one: the test sends back to its own event.
+  Run(L"pfSetNextEvent $AgeTest01 $Event01");
+  EXPECT_TRUE(record->TestFlag(REFANIM_MODIFIED));
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(Run(L"ref.Reload()").i, 1) << pass;
+    EXPECT_EQ(NextEvent(L"AgeTest01"), L"Event01") << pass;
+    EXPECT_EQ(NextEvent(L"BackTest01"), L"Event01") << pass;
+  }
+}
+
 TEST_F(PFTestRecordTest, UndoOfARewiringKeepsTheRecordInStep) {
   RefAnimPFTest* record = Reference();
   ASSERT_NE(record, nullptr);

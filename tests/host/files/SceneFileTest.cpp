@@ -514,27 +514,50 @@ INSTANTIATE_TEST_SUITE_P(
                    {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A save that cannot write a file the open would take fails: an object
+// that refuses its data, or one that stands below itself through its real
+// references (every open refuses that file, so the save must not report
+// success for it).
 TEST_F(SceneFileTest, FailedSaveLeavesThePreviousFileAndStillAnnouncesTheEnd) {
-  Box(L"A");
-  WStr path = PathOf("keep.vtscene");
-  host::SaveScene(path);
-  std::vector<std::uint8_t> before = ReadBytes(path.ToUTF8());
-
-  Holder* bad = NewHolder("bad", 0);
-  bad->failSave = true;
-  ip->CreateObjectNode(bad, L"Bad");
-  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_SAVE);
-  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_SAVE);
-  try {
+  struct Case {
+    const char* name;
+    std::function<void(Holder*, INode*)> spoil;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"RefusesItsData", [](Holder* h, INode*) { h->failSave = true; }, "TestHolder"},
+      {"HoldsItsOwnNode",
+       [](Holder* h, INode* node) {
+         h->refs.resize(1);
+         h->ReplaceReference(0, node);
+       },
+       "reference cycle"},
+  };
+  for (const Case& c : cases) {
+    host::ResetScene(false);
+    heard.clear();
+    Box(L"A");
+    WStr path = PathOf("keep.vtscene");
     host::SaveScene(path);
-    FAIL() << "the save should fail";
-  } catch (const MAXException& e) {
-    EXPECT_NE(e.GetMessage().ToUTF8().find("TestHolder"), std::string::npos) << e.GetMessage().ToUTF8();
+    std::vector<std::uint8_t> before = ReadBytes(path.ToUTF8());
+
+    Holder* bad = NewHolder("bad", 0);
+    c.spoil(bad, ip->CreateObjectNode(bad, L"Bad"));
+    RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_SAVE);
+    RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_SAVE);
+    try {
+      host::SaveScene(path);
+      ADD_FAILURE() << c.name << ": the save should fail";
+    } catch (const MAXException& e) {
+      EXPECT_NE(e.GetMessage().ToUTF8().find(c.error), std::string::npos) << c.name << ": " << e.GetMessage().ToUTF8();
+    }
+    UnRegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_SAVE);
+    UnRegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_SAVE);
+    EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE})) << c.name;
+    EXPECT_EQ(ReadBytes(path.ToUTF8()), before) << c.name;
+    for (const auto& e : std::filesystem::directory_iterator(host::TestTempFolder()))
+      EXPECT_EQ(e.path().filename().string().find(".saving"), std::string::npos) << "temporary file left: " << e.path();
   }
-  EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE}));
-  EXPECT_EQ(ReadBytes(path.ToUTF8()), before);
-  for (const auto& e : std::filesystem::directory_iterator(host::TestTempFolder()))
-    EXPECT_EQ(e.path().filename().string().find(".saving"), std::string::npos) << "temporary file left: " << e.path();
 }
 
 // ---------------------------------------------------------------- corrupt files

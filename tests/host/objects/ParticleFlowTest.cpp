@@ -66,6 +66,47 @@ TEST_F(ParticleFlowScript, SaveAndOpenKeepTheSystemWhole) {
   EXPECT_EQ(Show(L"pfIsActionActive $Event01 2"), WStr(L"true"));
 }
 
+// Events wired in a loop are an ordinary system: a test of Event02 sends
+// back to Event01 (the two send to each other) or to Event02 itself. Saved
+// whole or as chosen nodes, the file opens with every wire in place.
+struct LoopCase {
+  const char* name;
+  const wchar_t* backTo;  // the event Event02's test sends to
+  const wchar_t* save;    // the save, followed by the file's path
+};
+
+class ParticleFlowLoops : public ParticleFlowScript, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(ParticleFlowLoops, SaveOpenAndKeepEveryWire) {
+  BuildSystem();
+  Run(WStr(L"b = pfTest name:\"Back01\"\npfAppendAction $Event02 b\npfSetNextEvent b $") + GetParam().backTo);
+  const std::wstring built = Describe();
+  const WStr wires = L"#((pfGetAction $Event02 1).name, (pfGetNextEvent $Back01).name, (pfLinkNode $Back01).name)";
+  const WStr wired = Show(wires);
+  EXPECT_EQ(wired, WStr(L"#(\"Back01\", \"") + GetParam().backTo + L"\", \"Back01_Link\")");
+  const WStr path = FilePath("loop.max");
+  EXPECT_EQ(Show(WStr(GetParam().save) + Quoted(path)), WStr(L"true"));
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Show(L"loadMaxFile " + Quoted(path)), WStr(L"true"));
+  EXPECT_EQ(Describe(), built);
+  EXPECT_EQ(Show(wires), wired);
+  // The opened wire still hears of its event: deleting the event unwires it.
+  Run(WStr(L"delete $") + GetParam().backTo);
+  EXPECT_EQ(Show(L"pfGetNextEvent $Back01"), WStr(L"undefined"));
+}
+
+constexpr wchar_t kSaveScene[] = L"saveMaxFile ";
+constexpr wchar_t kSaveSystemNodes[] =
+    L"saveNodes #($Source01, $Render01, $Event01, $Birth01, $Speed01, $Event02, $Age01, $Age01_Link, $Back01, "
+    L"$Back01_Link) ";
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParticleFlowLoops,
+                         ::testing::Values(LoopCase{"TwoEventsScene", L"Event01", kSaveScene},
+                                           LoopCase{"TwoEventsNodes", L"Event01", kSaveSystemNodes},
+                                           LoopCase{"OwnEventScene", L"Event02", kSaveScene},
+                                           LoopCase{"OwnEventNodes", L"Event02", kSaveSystemNodes}),
+                         testsupport::CaseNames());
+
 TEST_F(ParticleFlowScript, ACopyOfTheWholeSystemHoldsItsOwnNodes) {
   BuildSystem();
   INodeTab nodes;
