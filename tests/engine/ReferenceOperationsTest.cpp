@@ -225,6 +225,66 @@ TEST_P(RefusedUnloadOperationTest, StopsWithoutLoadingOverTheNodeTheHostKept) {
 INSTANTIATE_TEST_SUITE_P(Operations, RefusedUnloadOperationTest, ::testing::ValuesIn(kUnloadingOperations),
                          [](const ::testing::TestParamInfo<UnloadingOperation>& info) { return info.param.name; });
 
+// The ways of removing a reference: deleting its helper node, or the
+// removing functions. After an unload the host could not finish, a removal
+// whose own unload is refused again stops there: the helper node stays
+// with every record (the lamp is never left in the scene as a plain node,
+// its overrides forgotten), the unload's failure is reported, and the
+// other helpers the same removal lists go. Once the lamp can go, the same
+// removal finishes.
+struct Removal {
+  const char* name;
+  const MCHAR* script;
+  bool removesOther;  // the removal lists the second reference too
+  bool refusable;     // the script fails while the host refuses (a plain delete)
+};
+
+void PrintTo(const Removal& removal, std::ostream* out) { *out << removal.name; }
+
+const Removal kRemovals[] = {
+    {"DeleteHelperNode", L"delete ref", false, true},
+    {"RemoveVantorel", L"Vantorel.RemoveVantorel #(1, 2)", true, false},
+    {"RemoveAllVantorel", L"Vantorel.RemoveAllVantorel()", true, false},
+};
+
+class RefusedUnloadRemovalTest : public RefusedUnloadTest, public ::testing::WithParamInterface<Removal> {};
+
+TEST_P(RefusedUnloadRemovalTest, KeepsTheHelperAndItsRecordsUntilTheHostLetsTheNodeGo) {
+  const Removal& removal = GetParam();
+  const WStr otherPath = SaveMaster("other.max");
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  INode* helperNode = GetCOREInterface()->GetINodeByName(L"master");
+  ASSERT_NE(helperNode, nullptr);
+  // A second reference with nothing the host keeps, listed after the first.
+  Run(WStr(L"other = Vantorel.AddVantorel \"") + otherPath + L"\" load:false\nother.UseNamePrefix = true\nother.Reload()");
+  ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
+  ASSERT_EQ(Count(L"other_Lamp"), 1);
+  {
+    const LampKept refusing;
+    const KeptLamp kept = UnloadKeepingTheLamp(helper);
+    ASSERT_NE(kept.record, nullptr);
+
+    const BOOL ran = ExecuteMAXScriptScript(removal.script, MAXScript::ScriptSource::NonEmbedded, TRUE);
+    EXPECT_EQ(ran, removal.refusable ? FALSE : TRUE);
+    ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, removal.removesOther ? 1 : 2);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"master"), helperNode);
+    ASSERT_EQ(GetHelperOfNode(helperNode), helper);
+    ExpectTheLampKept(kept, helper);
+    EXPECT_EQ(Count(L"other_Lamp"), removal.removesOther ? 0 : 1);
+  }
+
+  Run(removal.script);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, removal.removesOther ? 0 : 1);
+  EXPECT_EQ(GetCOREInterface()->GetINodeByName(L"master"), nullptr);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 0);
+  EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
+  EXPECT_FALSE(IsInOperation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, RefusedUnloadRemovalTest, ::testing::ValuesIn(kRemovals),
+                         [](const ::testing::TestParamInfo<Removal>& info) { return info.param.name; });
+
 TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());
   ASSERT_NE(helper, nullptr);
