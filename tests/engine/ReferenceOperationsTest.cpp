@@ -258,7 +258,8 @@ TEST_P(RefusedUnloadRemovalTest, KeepsTheHelperAndItsRecordsUntilTheHostLetsTheN
   INode* helperNode = GetCOREInterface()->GetINodeByName(L"master");
   ASSERT_NE(helperNode, nullptr);
   // A second reference with nothing the host keeps, listed after the first.
-  Run(WStr(L"other = Vantorel.AddVantorel \"") + otherPath + L"\" load:false\nother.UseNamePrefix = true\nother.Reload()");
+  Run(WStr(L"other = Vantorel.AddVantorel \"") + otherPath +
+      L"\" load:false\nother.UseNamePrefix = true\nother.Reload()");
   ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
   ASSERT_EQ(Count(L"other_Lamp"), 1);
   {
@@ -306,7 +307,8 @@ class NodeKeptLate {
   static inline INode* kept = nullptr;
   static void Arm(void*, NotifyInfo* info) {
     auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
-    if (node && WStr(node->GetName()) == WStr(L"Crate")) RegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+    if (node && WStr(node->GetName()) == WStr(L"Crate"))
+      RegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
   }
   static void Refuse(void*, NotifyInfo* info) {
     if (info && info->callParam == kept) throw MAXException(L"cannot delete Lamp", 0);
