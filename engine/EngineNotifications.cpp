@@ -1,10 +1,12 @@
 #include "engine/EngineNotifications.h"
 
 #include "DependentIterator.h"
+#include "MAXException.h"
 #include "NotifyCodes.h"
 #include "SceneFile.h"
 #include "Tab.h"
 #include "core/OperationState.h"
+#include "engine/HelperWatch.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
 #include "engine/SceneSaveState.h"
@@ -71,6 +73,13 @@ void RelayToNodes(NotifyInfo* info, RefMessage message) {
     if (node) NotifyNodeDependents(node, message, 0);
 }
 
+// Whether a record of helper still holds a node.
+bool HoldsSceneNodes(VantorelHelper* helper) {
+  bool holds = false;
+  ForEachRecord(helper->RefNodes(), [&](RefNode* record) { holds = holds || record->GetNode() != nullptr; });
+  return holds;
+}
+
 VantorelHelper* HelperOfNode(INode* node) {
   Object* object = node->GetObjectRef();
   if (!object || object->ClassID() != VANTORELHELPER_CLASS_ID) return nullptr;
@@ -135,7 +144,14 @@ void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   VantorelHelper* helper = node ? HelperOfNode(node) : nullptr;
   if (!helper) return;
-  helper->Dismiss();
+  const HelperWatch watch(helper);
+  // A dismiss that could not finish (the host kept a node its unload was
+  // to delete) has reported why and left the records holding their nodes.
+  // The helper node's deletion stops here: without the helper the nodes
+  // the host kept would stay in the scene as plain nodes, their records
+  // and the user's overrides gone. A later deletion finishes the work.
+  if (!helper->Dismiss() && watch.Get() && HoldsSceneNodes(helper))
+    throw MAXException(L"The reference is kept: the host would not delete all of its nodes", 0);
   if (!IsRemovingHelpers())
     RegisterNotification(&OnPostDeleteRefresh, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
 }

@@ -68,6 +68,21 @@ struct ShellList {
   }
 };
 
+// The shells an unload makes while the host deletes the nodes: nodes
+// lightened in place get one when the host deletes them all the same; nodes
+// whose transform controller cannot be swapped get one only when the host
+// really deletes them, so that a node the host keeps keeps its record and
+// its dependents. The shells made for those are listed with the old nodes.
+struct UnloadShells {
+  ShellList inPlace;
+  ShellList swapped;
+  struct Made {
+    AnimHandle old;
+    AnimHandle shell;
+  };
+  std::vector<Made> made;
+};
+
 // Reference messages stay off for the life of a scope, however it ends.
 class RefMsgsOff {
  public:
@@ -176,11 +191,45 @@ void LightenNode(INode* node, const Matrix3& transform) {
 }
 
 void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
-  auto* shells = static_cast<ShellList*>(param);
+  auto* shells = static_cast<UnloadShells*>(param);
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
-  if (!node || !shells->members.count(node)) return;
-  shells->Remove(node);
-  MakeShellNode(node, node->GetNodeTM(0));
+  if (!node) return;
+  if (shells->inPlace.members.count(node)) {
+    shells->inPlace.Remove(node);
+    MakeShellNode(node, node->GetNodeTM(0));
+    return;
+  }
+  if (!shells->swapped.members.count(node)) return;
+  // The transform from before anything was deleted: a deleted parent does
+  // not keep its children's transforms.
+  Matrix3 tm = node->GetNodeTM(0);
+  for (int i = 0; i < shells->swapped.nodes.Count(); ++i)
+    if (shells->swapped.nodes[i] == node) tm = shells->swapped.transforms[static_cast<size_t>(i)];
+  shells->swapped.Remove(node);
+  const AnimHandle old = Animatable::GetHandleByAnim(node);
+  shells->made.push_back({old, Animatable::GetHandleByAnim(MakeShellNode(node, tm))});
+}
+
+// After a deletion the host stopped: an old node still in the scene takes
+// back its record and dependents from the shell made for it, and the shell
+// goes (quietly: the unload's failure is being reported). Both are found by
+// handle: a cancelled hold may have taken either away.
+void PutBackKeptNodes(UnloadShells& shells) {
+  const auto inScene = [](AnimHandle handle) {
+    auto* node = static_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    return node && node->GetParentNode() ? node : nullptr;
+  };
+  for (const UnloadShells::Made& made : shells.made) {
+    INode* old = inScene(made.old);
+    INode* shell = inScene(made.shell);
+    if (!old || !shell) continue;
+    try {
+      TransferDependentRefs(shell, old, FALSE);
+      GetCOREInterface()->DeleteNode(shell, FALSE);
+    } catch (...) {
+    }
+  }
+  shells.made.clear();
 }
 
 bool HasUnfinishedUnload(VantorelHelper* helper) {
@@ -211,7 +260,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   int step = -1;
   int deleted = 0;
   const int savedPhase = GetOperationPhase();
-  ShellList shells;
+  UnloadShells shells;
   bool handlerOn = false;
   try {
     UnloadHold hold;
@@ -238,8 +287,6 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     if (timing) collectTime = SecondsSince(timer);
 
     INodeTab toDelete;
-    INodeTab replaced;
-    std::vector<Matrix3> replacedTransforms;
     ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
       INode* node = record->GetNode();
       if (!node) return;
@@ -250,10 +297,9 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
         Matrix3 tm = node->GetNodeTM(0);
         Control* controller = node->GetTMController();
         if (!controller || controller->IsReplaceable()) {
-          shells.Add(node, tm);
+          shells.inPlace.Add(node, tm);
         } else {
-          replaced.Append(node);
-          replacedTransforms.push_back(tm);
+          shells.swapped.Add(node, tm);
           toDelete.Append(node);
         }
       }
@@ -271,7 +317,6 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
         if (child && (!childRecord || childRecord->GetOwner() != helper)) child->Detach(0, FALSE);
       }
     });
-    for (int i = 0; i < replaced.Count(); ++i) MakeShellNode(replaced[i], replacedTransforms[static_cast<size_t>(i)]);
 
     step = VT_STEP_UNLOAD_LIGHTING;
     watch.Check();
@@ -286,8 +331,8 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
     if (timing) deleteTime = SecondsSince(timer);
 
-    for (int i = 0; i < shells.nodes.Count(); ++i)
-      LightenNode(shells.nodes[i], shells.transforms[static_cast<size_t>(i)]);
+    for (int i = 0; i < shells.inPlace.nodes.Count(); ++i)
+      LightenNode(shells.inPlace.nodes[i], shells.inPlace.transforms[static_cast<size_t>(i)]);
     step = VT_STEP_UNLOAD_LIGHTING_NORMAL;
     watch.Check();
 
@@ -301,6 +346,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   } catch (const MAXException& e) {
     if (failed) *failed = true;
     if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    PutBackKeptNodes(shells);
     // A failed unload leaves the helper unloaded, so that a load can
     // follow; a deleted helper is reported as such, whatever failed.
     VantorelHelper* live = watch.Get();
@@ -314,6 +360,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   } catch (...) {
     if (failed) *failed = true;
     if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    PutBackKeptNodes(shells);
     VantorelHelper* live = watch.Get();
     if (live) live->SetLoaded(FALSE);
     const HelperGoneError gone;

@@ -319,10 +319,23 @@ void ForEachIndexedHelper(const Tab<int>& indices, int (*operation)(VantorelHelp
 }
 
 // Deletes the helper nodes with the removing flag raised; quiet on failure.
+// A helper whose nodes the host would not all delete refuses its node's
+// deletion (its unload has reported why): the others still go. One at a
+// time, by handle: a helper's dismiss may delete other helpers' nodes.
 void RemoveHelperNodes(INodeTab& nodes) {
+  std::vector<AnimHandle> handles;
+  for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
+  for (AnimHandle handle : handles) {
+    auto* node = static_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!node) continue;
+    try {
+      GetCOREInterface()->DeleteNode(node, FALSE);
+    } catch (...) {
+    }
+  }
   try {
-    if (nodes.Count() > 0) {
-      GetCOREInterface()->DeleteNodes(nodes, true, true);
+    if (!handles.empty()) {
+      GetCOREInterface()->RedrawViews(GetCOREInterface()->GetTime());
       RequestManagerRefreshAndClearUndo();
     }
   } catch (...) {

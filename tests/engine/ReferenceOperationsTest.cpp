@@ -1,6 +1,7 @@
 // Dismiss, reset, merge for good, save as, overwrite and duplicate, driven
 // from scripts on a referenced master with the user's edits.
 #include <filesystem>
+#include <optional>
 
 #include "Layer.h"
 #include "Notify.h"
@@ -224,6 +225,151 @@ TEST_P(RefusedUnloadOperationTest, StopsWithoutLoadingOverTheNodeTheHostKept) {
 
 INSTANTIATE_TEST_SUITE_P(Operations, RefusedUnloadOperationTest, ::testing::ValuesIn(kUnloadingOperations),
                          [](const ::testing::TestParamInfo<UnloadingOperation>& info) { return info.param.name; });
+
+// The ways of removing a reference: deleting its helper node, or the
+// removing functions. After an unload the host could not finish, a removal
+// whose own unload is refused again stops there: the helper node stays
+// with every record (the lamp is never left in the scene as a plain node,
+// its overrides forgotten), the unload's failure is reported, and the
+// other helpers the same removal lists go. Once the lamp can go, the same
+// removal finishes.
+struct Removal {
+  const char* name;
+  const MCHAR* script;
+  bool removesOther;  // the removal lists the second reference too
+  bool refusable;     // the script fails while the host refuses (a plain delete)
+};
+
+void PrintTo(const Removal& removal, std::ostream* out) { *out << removal.name; }
+
+const Removal kRemovals[] = {
+    {"DeleteHelperNode", L"delete ref", false, true},
+    {"RemoveVantorel", L"Vantorel.RemoveVantorel #(1, 2)", true, false},
+    {"RemoveAllVantorel", L"Vantorel.RemoveAllVantorel()", true, false},
+};
+
+class RefusedUnloadRemovalTest : public RefusedUnloadTest, public ::testing::WithParamInterface<Removal> {};
+
+TEST_P(RefusedUnloadRemovalTest, KeepsTheHelperAndItsRecordsUntilTheHostLetsTheNodeGo) {
+  const Removal& removal = GetParam();
+  const WStr otherPath = SaveMaster("other.max");
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  INode* helperNode = GetCOREInterface()->GetINodeByName(L"master");
+  ASSERT_NE(helperNode, nullptr);
+  // A second reference with nothing the host keeps, listed after the first.
+  Run(WStr(L"other = Vantorel.AddVantorel \"") + otherPath +
+      L"\" load:false\nother.UseNamePrefix = true\nother.Reload()");
+  ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
+  ASSERT_EQ(Count(L"other_Lamp"), 1);
+  {
+    const LampKept refusing;
+    const KeptLamp kept = UnloadKeepingTheLamp(helper);
+    ASSERT_NE(kept.record, nullptr);
+
+    const BOOL ran = ExecuteMAXScriptScript(removal.script, MAXScript::ScriptSource::NonEmbedded, TRUE);
+    EXPECT_EQ(ran, removal.refusable ? FALSE : TRUE);
+    ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, removal.removesOther ? 1 : 2);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"master"), helperNode);
+    ASSERT_EQ(GetHelperOfNode(helperNode), helper);
+    ExpectTheLampKept(kept, helper);
+    EXPECT_EQ(Count(L"other_Lamp"), removal.removesOther ? 0 : 1);
+  }
+
+  Run(removal.script);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, removal.removesOther ? 0 : 1);
+  EXPECT_EQ(GetCOREInterface()->GetINodeByName(L"master"), nullptr);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 0);
+  EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
+  EXPECT_FALSE(IsInOperation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Removals, RefusedUnloadRemovalTest, ::testing::ValuesIn(kRemovals),
+                         [](const ::testing::TestParamInfo<Removal>& info) { return info.param.name; });
+
+// The host refuses to delete one node, once another handler of the
+// deletions has seen it go: the refusal is registered while the unload
+// deletes the crate, after every handler the unload has.
+class NodeKeptLate {
+ public:
+  explicit NodeKeptLate(INode* node) {
+    kept = node;
+    RegisterNotification(&Arm, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  }
+  ~NodeKeptLate() {
+    UnRegisterNotification(&Arm, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+    UnRegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  }
+  NodeKeptLate(const NodeKeptLate&) = delete;
+  NodeKeptLate& operator=(const NodeKeptLate&) = delete;
+
+ private:
+  static inline INode* kept = nullptr;
+  static void Arm(void*, NotifyInfo* info) {
+    auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+    if (node && WStr(node->GetName()) == WStr(L"Crate"))
+      RegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  }
+  static void Refuse(void*, NotifyInfo* info) {
+    if (info && info->callParam == kept) throw MAXException(L"cannot delete Lamp", 0);
+  }
+};
+
+// A lamp whose transform controller cannot be swapped (a CAT rig's
+// parent) that a constraint of the user's points at: the unload keeps a
+// shell of it for the constraint in a new node. While the host refuses to
+// delete the old lamp (before or after the unload's own handler has seen
+// it go), a reload fails as its unload does, reported once, and leaves no
+// shell: the lamp keeps its record and the constraint, and its name is in
+// the scene once. Once the lamp can go, the reload loads.
+class RefusedSwapTest : public RefusedUnloadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RefusedSwapTest, ReloadKeepsTheRecordOfALampWhoseTransformCannotBeSwapped) {
+  const bool late = GetParam();
+  const WStr path = FilePath("rig.max");
+  Run(WStr(L"crate = box name:\"Crate\" pos:[10,0,0]\nlid = box name:\"Lid\" parent:crate\n") +
+      L"catRig name:\"Lamp\"\nsaveMaxFile \"" + path + L"\"\nresetMaxFile #noPrompt");
+  VantorelHelper* helper = Reference(path);
+  ASSERT_NE(helper, nullptr);
+  Run(L"mine = box name:\"Mine\"\nc = position_constraint()\nmine.controller.position = c\nc.appendTarget $Lamp 100");
+  INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
+  ASSERT_NE(lamp, nullptr);
+  RefNode* record = GetRefNodeFromAnim(lamp);
+  ASSERT_NE(record, nullptr);
+  {
+    std::optional<LampKept> refusing;
+    std::optional<NodeKeptLate> refusingLate;
+    if (late) {
+      refusingLate.emplace(lamp);
+    } else {
+      refusing.emplace();
+    }
+    EXPECT_EQ(Run(L"ref.Reload()").i, 0);
+    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+    EXPECT_EQ(Count(L"Lamp"), 1);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
+    EXPECT_EQ(GetRefNodeFromAnim(lamp), record);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_EQ(Run(L"c.getNode 1").n, lamp);
+    EXPECT_FALSE(IsInOperation());
+  }
+
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  INode* fresh = GetCOREInterface()->GetINodeByName(L"Lamp");
+  ASSERT_NE(fresh, nullptr);
+  RefNode* freshRecord = GetRefNodeFromAnim(fresh);
+  ASSERT_NE(freshRecord, nullptr);
+  EXPECT_EQ(freshRecord->GetOwner(), helper);
+  EXPECT_EQ(Run(L"c.getNode 1").n, fresh);
+  EXPECT_TRUE(helper->IsLoaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSwapTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "AfterTheUnloadsHandler" : "BeforeTheUnloadsHandler");
+                         });
 
 TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());
