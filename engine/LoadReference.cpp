@@ -137,8 +137,9 @@ struct MergedLayers {
 
 // The records of the previous merge's nodes that carry no override, set
 // aside while the new merge's nodes are paired: a node of one of their
-// names takes over the entries of the first of them not yet taken instead
-// of having them made again. The set holds each record alive, as the
+// names takes the first of them not yet taken for its record (or, where
+// that record cannot be renewed, its entries) instead of having them made
+// again. The set holds each record alive, as the
 // helper's table did, until it is released; a record never taken goes
 // then, as it would have gone before the merge.
 class SpareRefNodes : public ReferenceMaker {

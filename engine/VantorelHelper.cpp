@@ -317,7 +317,9 @@ void VantorelHelper::ShowDupNames() { ShowDuplicatedNamesOf(this); }
 void VantorelHelper::AddRefAnim(RefAnim* record) { refAnimQueue_.Append(record); }
 
 RefNode* VantorelHelper::CreateRefNode(INode* node, RefNode* previous) {
-  auto* record = new RefNode(node, this, previous);
+  // A record of the node's earlier copy becomes the new record itself where
+  // it can; otherwise a new one takes its entries.
+  RefNode* record = previous && previous->RenewFor(node, this) ? previous : new RefNode(node, this, previous);
   refNodes_.Append(nullptr);
   ReplaceReferenceQuietly(this, 2 + refNodes_.Count() - 1, record);
   return record;

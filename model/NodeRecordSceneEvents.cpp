@@ -92,10 +92,11 @@ void JoinSceneEvents(RefNode* record) {
   SetRegistered(true);
 }
 
-void LeaveSceneEvents(RefNode* record) {
-  RecordList& list = List();
+namespace {
+
+// Takes the record out of the list, the handlers left as they are.
+void Unlink(RecordList& list, RefNode* record) {
   SceneEventLink& link = LinkOf(record);
-  if (link.serial == 0) return;
   for (Walk* walk = list.walks; walk; walk = walk->outer)
     if (walk->next == record) walk->next = link.next;
   if (link.prev)
@@ -107,5 +108,19 @@ void LeaveSceneEvents(RefNode* record) {
   else
     list.tail = link.prev;
   link = SceneEventLink();
+}
+
+}  // namespace
+
+void LeaveSceneEvents(RefNode* record) {
+  RecordList& list = List();
+  if (LinkOf(record).serial == 0) return;
+  Unlink(list, record);
   if (!list.head) SetRegistered(false);
+}
+
+void RejoinSceneEvents(RefNode* record) {
+  RecordList& list = List();
+  if (LinkOf(record).serial != 0) Unlink(list, record);
+  JoinSceneEvents(record);
 }

@@ -26,3 +26,7 @@ struct SceneEventLink {
 void JoinSceneEvents(RefNode* record);
 // The record leaves the list; the last one removes the handlers.
 void LeaveSceneEvents(RefNode* record);
+// The record goes to the end of the list as a record made now would join
+// it (a broadcast under way no longer reaches it); the handlers stay as
+// they are.
+void RejoinSceneEvents(RefNode* record);

@@ -257,6 +257,14 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   void CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const RefPathNames& names,
                           const RefPathNumbers& numbers, int subIndex);
   void RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, int subIndex, int depth);
+  // The walk of AdoptRefAnims over the records this record holds already
+  // with its recorded tree (a record of the item's earlier copy that is
+  // given the new item): each entry is pointed at the item's animatable of
+  // its path. FALSE (every entry dropped, the tree freed) where the item is
+  // not the one recorded.
+  bool RepointRefAnims();
+  // Drops every entry and frees the recorded tree.
+  void ForgetRefAnims();
   // One level of AdoptRefAnims' walk; FALSE where the item differs from the
   // recorded tree. cursor is the next entry the walk reaches.
   bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,

@@ -136,28 +136,34 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
   FreeRefSubAnim(RecordedTree);
   RecordedTree = from->RecordedTree;
   from->RecordedTree = nullptr;
+  return RepointRefAnims();
+}
 
+bool RefBase::RepointRefAnims() {
+  BusyScope busy(this);
+  Animatable* root = GetSubAnimRoot();
   bool same = false;
   try {
-    RefSubAnim* tree = RecordedTree;
-    tree->Anim = root;
-    const int subs = GetNumPathSubs(root, nullptr, -1);
-    same = tree->Children.Count() == subs && tree->Names.Count() == 0;
-    // Paths are a few items deep: room for the usual depth, grown on demand
-    // (nothing keeps an item's address across a push).
-    std::vector<RefPathItem> names;
-    names.reserve(kUsualPathDepth);
-    RefPathNumbers numbers;
-    int cursor = 0;
-    for (int i = 0; same && i < subs; ++i) {
-      Animatable* child = GetPathChild(root, nullptr, i, -1);
-      names.emplace_back(root, nullptr, i, -1);
-      numbers.Append(i);
-      same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
-      names.pop_back();
-      numbers.SetCount(numbers.Count() - 1);
+    if (RefSubAnim* tree = root ? RecordedTree : nullptr) {
+      tree->Anim = root;
+      const int subs = GetNumPathSubs(root, nullptr, -1);
+      same = tree->Children.Count() == subs && tree->Names.Count() == 0;
+      // Paths are a few items deep: room for the usual depth, grown on
+      // demand (nothing keeps an item's address across a push).
+      std::vector<RefPathItem> names;
+      names.reserve(kUsualPathDepth);
+      RefPathNumbers numbers;
+      int cursor = 0;
+      for (int i = 0; same && i < subs; ++i) {
+        Animatable* child = GetPathChild(root, nullptr, i, -1);
+        names.emplace_back(root, nullptr, i, -1);
+        numbers.Append(i);
+        same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
+        names.pop_back();
+        numbers.SetCount(numbers.Count() - 1);
+      }
+      same = same && cursor == RefAnims.Count();
     }
-    same = same && cursor == RefAnims.Count();
   } catch (...) {
     // Making the records anew meets the same failure and reports it.
     same = false;
@@ -165,12 +171,16 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
   if (same) return true;
   // The item is not the one recorded: nothing taken over stays, so the
   // records made next are those of a new record.
+  ForgetRefAnims();
+  return false;
+}
+
+void RefBase::ForgetRefAnims() {
   for (int j = RefAnims.Count() - 1; j >= 0; --j)
     if (RefAnims[j]) ReplaceReferenceQuietly(this, j + 1, nullptr);
   RefAnims.ZeroCount();
   FreeRefSubAnim(RecordedTree);
   RecordedTree = nullptr;
-  return false;
 }
 
 bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,

@@ -4,6 +4,9 @@
 // are in the RefNode*.cpp files beside this one.
 #include "model/RefNode.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "Modifier.h"
 
 #include "Control.h"
@@ -75,6 +78,123 @@ RefNode::RefNode(INode* node, ReferenceServices* owner, RefNode* previous) : Ref
   } catch (...) {
     ReportError(node, WStr(L"Unknown Error Creating RefNode"), -1, nullptr);
   }
+}
+
+bool RefNode::RenewFor(INode* node, ReferenceServices* owner) {
+  if (!CanRenewFor(node)) return false;
+  ResetAsNew();
+  // From here on as the constructor goes, the entries taken over being this
+  // record's own already.
+  Loaded = 1;
+  Owner = owner;
+  try {
+    {
+      FirstItemScope first(this);
+      ReplaceReference(0, node);
+    }
+    if (Target) {
+      Name = WStr(node->GetName());
+      MonitorModifiersAtCreation();
+      if (!RepointRefAnims()) CreateRefAnims();
+    } else {
+      Loaded = 0;
+      ForgetRefAnims();
+    }
+  } catch (const MAXException& e) {
+    ReportError(node, WStr(L"Error Creating RefNode"), -1, &e);
+  } catch (...) {
+    ReportError(node, WStr(L"Unknown Error Creating RefNode"), -1, nullptr);
+  }
+  return true;
+}
+
+namespace {
+
+// Whether something besides maker holds target: letting go of it then
+// deletes nothing.
+bool HeldBesides(ReferenceTarget* target, ReferenceMaker* maker) {
+  DependentIterator it(target);
+  while (ReferenceMaker* other = it.Next())
+    if (other != maker) return true;
+  return false;
+}
+
+}  // namespace
+
+bool RefNode::CanRenewFor(INode* node) {
+  if (!node || Target || Owner || OverriddenFlags != 0 || HasOverrides() || !RecordedTree || Busy ||
+      RecollectPending || OperationEndArmed || TakingFirstItem)
+    return false;
+  // Only the set keeping it through the merge holds the record; anything
+  // else of the host's own the old object carries is not a new record's.
+  if (NumDependents() != 1 || GetAFlag() != 0 || aprops.Count() != 0 || GetCustAttribContainer()) return false;
+  // A node with modifiers records them before taking entries over, which
+  // may make entries of its own: that is left to a new record.
+  if (node->GetWSMDerivedObject()) return false;
+  Object* object = node->GetObjectRef();
+  if (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID) return false;
+  // What the record lets go of stays where it is: nothing is deleted
+  // earlier than the old record's end would have deleted it.
+  for (int i = RefBase::NumRefs(), n = NumRefs(); i < n; ++i) {
+    ReferenceTarget* target = GetReference(i);
+    if (target && !HeldBesides(target, this)) return false;
+  }
+  return true;
+}
+
+void RefNode::ResetAsNew() {
+  for (int i = RefBase::NumRefs(), n = NumRefs(); i < n; ++i) {
+    if (!GetReference(i)) continue;
+    DeleteReference(i);
+    n = NumRefs();
+  }
+  FreeModifierRecords();
+  WSModCount = 0;
+  OSModCount = 0;
+  BaseObjectPending = 0;
+  ModMonitoringEnabled = 1;
+  Name = WStr();
+  OverrideNodeName = SparseWStr();
+  UserPropBuffer = SparseWStr();
+  Material = nullptr;
+  Parent = nullptr;
+  Children.ZeroCount();
+  Layer = nullptr;
+  ObjLocDepObject = nullptr;
+  ReplacedNode = nullptr;
+  CachedNodeOf = nullptr;
+  CachedNode = nullptr;
+  ExclLights.ZeroCount();
+  PendingExclLights.ZeroCount();
+  SelectionSets.ZeroCount();
+  ExclListMiscObjects.ZeroCount();
+  PendingExclListMiscObjects.ZeroCount();
+  ExclListMiscLists.ZeroCount();
+  PendingExclListMiscLists.ZeroCount();
+  ObjOffsetPos = Point3();
+  ObjOffsetRot = Quat();
+  ObjOffsetScale = ScaleValue{Point3(0, 0, 0), Quat()};
+  SkinPosePos = Point3();
+  SkinPoseRot = RefNodeRotation();
+  SkinPoseScale = ScaleValue{Point3(0, 0, 0), Quat()};
+  std::fill(std::begin(RenderInts), std::end(RenderInts), 0);
+  std::fill(std::begin(RenderFloats), std::end(RenderFloats), 0.0f);
+  RenderFlags = 0;
+  Loaded = 0;
+  LoadedCopy = 0;
+  OverriddenFlags = 0;
+  WireColor = 0;
+  NodeKind = 0;
+  DisplayFlags = 0;
+  TMLocks = 0;
+  GroupFlags = 0;
+  DisplayValue1 = 0;
+  DisplayValue2 = 0;
+  BoneFlags = 0;
+  BoneScaleType = 0;
+  BoneAxis = 0;
+  // A new record joins the scene-event list at its end.
+  RejoinSceneEvents(this);
 }
 
 RefNode::~RefNode() {

@@ -119,6 +119,14 @@ class RefNode : public RefBase, public RefNodeInterface {
   // structure previous recorded: see RefBase::AdoptRefAnims.
   RefNode(INode* node, ReferenceServices* owner, RefNode* previous);
   ~RefNode() override;
+  // Makes this record, one of the node's earlier copy that carries no
+  // override and that its owner let go of, what RefNode(node, owner, this)
+  // would make: every member is set as a new record has it and the entries
+  // are pointed at the node's animatables in place instead of moving to a
+  // new object. FALSE, with nothing changed, where the record keeps
+  // anything a new record would not have (the caller then makes a new
+  // one). A failure is raised as the constructor raises it.
+  bool RenewFor(INode* node, ReferenceServices* owner);
 
   // --- Host interface ---
   FPInterface* GetInterface(Interface_ID id) override;
@@ -439,11 +447,18 @@ class RefNode : public RefBase, public RefNodeInterface {
   void SetWhenClear(std::uint32_t mask, BOOL undoable);
   // Drops every entry of a reference table from the end.
   void DropTableRefs(int (RefNode::*index)(int), int count);
+  // Steps of RenewFor: whether nothing but what a new record would not keep
+  // ties the record to its old node, and the reset of every member to what
+  // a new record has.
+  bool CanRenewFor(INode* node);
+  void ResetAsNew();
 
   friend class PostPatchParent;
 
   // Pointer-sized and larger members first, then the small ones packed
-  // together: the record is made once per referenced node.
+  // together: the record is made once per referenced node. ResetAsNew sets
+  // every one of them as a new record has it: a member added here is reset
+  // there too.
   WStr Name;
   SparseWStr OverrideNodeName;
   SparseWStr UserPropBuffer;

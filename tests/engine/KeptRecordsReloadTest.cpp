@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Hold.h"
+#include "Notify.h"
 #include "INodeTab.h"
 #include "Interface.h"
 #include "SceneFile.h"
@@ -35,6 +36,9 @@ namespace {
 using controllercases::BoxParams;
 using controllercases::ControllerCase;
 using namespace testsupport;
+
+// The host's notification that node references are to be dropped.
+constexpr int kNotifyDropNodeReferences = 0x49;
 
 // The animatables below anim, anim included.
 void GatherAnims(Animatable* anim, std::unordered_set<Animatable*>& seen) {
@@ -120,6 +124,36 @@ std::wstring EntryState(RefAnim* entry) {
   return text;
 }
 
+// What a user, a script or a saved file sees of a node record itself,
+// beside its entries.
+std::wstring RecordStateText(RefNode* record) {
+  std::wstring text = std::wstring(record->GetName().data()) + L" shown " +
+                      (record->GetNode() ? std::wstring(record->GetNode()->GetName()) : L"-") + L" override name " +
+                      record->GetOverrideNodeName().data() + L" flags " +
+                      std::to_wstring(record->GetOverriddenFlags()) + L" loaded " +
+                      std::to_wstring(record->IsLoaded()) + L" copy " + std::to_wstring(record->GetLoadedCopy());
+  ILayer* layer = record->GetRecordedLayer();
+  text += L" layer " + (layer ? std::wstring(layer->GetName().data()) : std::wstring(L"-"));
+  Mtl* material = record->GetRecordedMaterial();
+  text += L" material " + (material ? std::wstring(material->GetName().data()) : std::wstring(L"-"));
+  text += L" parent " + std::to_wstring(record->GetParent() != nullptr) + L" children " +
+          std::to_wstring(record->GetChildren().Count()) + L" group " + std::to_wstring(record->GetGroupFlags()) +
+          L" wire " + std::to_wstring(record->GetRecordedWireColor()) + L" display " +
+          std::to_wstring(record->GetDisplayFlags()) + L" render " + std::to_wstring(record->GetRenderFlags()) +
+          L" user " + record->GetUserPropBuffer().data() + L" locks " + std::to_wstring(record->GetTMLocks()) +
+          L" kind " + std::to_wstring(record->GetNodeKind()) + L" mods " +
+          std::to_wstring(record->GetWSRefMods().Count()) + L"/" + std::to_wstring(record->GetOSRefMods().Count()) +
+          L"/" + std::to_wstring(record->GetWSModCount()) + L"/" + std::to_wstring(record->GetOSModCount()) +
+          L" edits " + std::to_wstring(record->GetDeletedMods().Count()) + L"/" +
+          std::to_wstring(record->GetRenamedMods().Count()) + L"/" + std::to_wstring(record->GetToggledMods().Count()) +
+          L" lights " + std::to_wstring(record->GetExclLights().Count()) + L"/" +
+          std::to_wstring(record->GetExclListMiscObjects().Count()) + L" sets " +
+          std::to_wstring(record->GetSelectionSets().Count()) + L" busy " + std::to_wstring(record->IsBusy()) +
+          L" armed " + std::to_wstring(record->IsOperationEndArmed()) + L" pending " +
+          std::to_wstring(record->IsRecollectPending()) + L" refs " + std::to_wstring(record->NumRefs()) + L"\n";
+  return text;
+}
+
 class KeptRecordsReloadTest : public kindstest::KindsScene, public ::testing::WithParamInterface<ControllerCase> {
  protected:
   void SetUp() override {
@@ -155,9 +189,61 @@ class KeptRecordsReloadTest : public kindstest::KindsScene, public ::testing::Wi
     return helper ? RecordsText(helper) : std::wstring();
   }
 
+  // A master of two nodes: "Bare", a box without modifiers carrying the
+  // case's controller, and "Bent", a box with a modifier.
+  WStr WriteBareMaster() {
+    const WStr path = FilePath("bare.max");
+    auto* box = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
+    GetParam().install(GetCOREInterface()->CreateObjectNode(box, L"Bare"));
+    MakeBoxNode(L"Bent");
+    host::SaveScene(path);
+    host::ResetScene(false);
+    UnregisterEngineNotifications();
+    return path;
+  }
+  static std::wstring StatesText(VantorelHelper* helper) {
+    std::wstring text;
+    for (RefNode* record : helper->RefNodes()) text += record ? RecordStateText(record) : L"null\n";
+    return text;
+  }
+
   WStr master_;
   WStr changed_;
 };
+
+// The record of an unedited node without modifiers is itself the reloaded
+// node's record: it is what a first load makes (its entries and its own
+// state alike), in the same table place, and it still lets go of its node
+// when the scene goes. A node with modifiers gets a new record as before.
+TEST_P(KeptRecordsReloadTest, AReloadRenewsTheRecordOfANodeWithoutModifiersAsAFirstLoadMakesIt) {
+  const WStr master = WriteBareMaster();
+  VantorelHelper* first = Reference(master);
+  ASSERT_NE(first, nullptr);
+  const std::wstring firstRecords = RecordsText(first);
+  const std::wstring firstStates = StatesText(first);
+  host::ResetScene(false);
+
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  ASSERT_EQ(helper->RefNodes().Count(), 2);
+  RefNode* bare = GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Bare"));
+  RefNode* bent = GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Bent"));
+  ASSERT_NE(bare, nullptr);
+  ASSERT_NE(bent, nullptr);
+  const AnimHandle bentHandle = Animatable::GetHandleByAnim(bent);
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(helper->Reload(), 1) << pass;
+    EXPECT_EQ(RecordsText(helper), firstRecords) << pass;
+    EXPECT_EQ(StatesText(helper), firstStates) << pass;
+    EXPECT_EQ(GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Bare")), bare) << pass;
+    RefNode* bentNow = GetRefNodeFromAnim(GetCOREInterface()->GetINodeByName(L"Bent"));
+    EXPECT_NE(bentNow, nullptr);
+    EXPECT_EQ(Animatable::GetAnimByHandle(bentHandle), nullptr) << pass;
+  }
+  // The host's request to drop node references reaches the renewed record.
+  BroadcastNotification(kNotifyDropNodeReferences, nullptr);
+  EXPECT_EQ(bare->GetTarget(), nullptr);
+}
 
 TEST_P(KeptRecordsReloadTest, AReloadLeavesTheRecordsAFirstLoadMakesAndKeepsTheirEntries) {
   WriteMasters();
