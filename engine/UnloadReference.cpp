@@ -234,11 +234,20 @@ void PutBackKeptNodes(UnloadShells& shells) {
 
 bool HasUnfinishedUnload(VantorelHelper* helper) {
   if (!helper || helper->IsLoaded()) return false;
-  // The unload deletes the nodes of unshared records; the nodes of shared
-  // ones stay in the scene as shells.
+  // The unload deletes the nodes of unshared records, and the nodes of
+  // shared ones whose transform controller cannot be swapped (a shell node
+  // takes their place); the other nodes of shared ones stay in the scene
+  // as shells, and locked ones as they are.
   bool unfinished = false;
   ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
-    if (record->GetNode() && !record->IsObjectShared()) unfinished = true;
+    INode* node = record->GetNode();
+    if (!node) return;
+    if (!record->IsObjectShared()) {
+      unfinished = true;
+    } else if (!record->IsModifiersLocked()) {
+      Control* controller = node->GetTMController();
+      if (controller && !controller->IsReplaceable()) unfinished = true;
+    }
   });
   return unfinished;
 }

@@ -220,6 +220,13 @@ class RefNode : public RefBase, public RefNodeInterface {
   // description and the step reached (step < 0: none). The record lets go
   // of its node first.
   [[noreturn]] void ReportError(INode* item, const WStr& message, int step, const MAXException* exception);
+  // Raises the update's error text when the host kept the old node: the
+  // old node has taken the record back, which keeps it and its loaded
+  // state from before the update.
+  [[noreturn]] void ReportKeptNode(INode* fresh, BOOL wasLoaded, int step, const MAXException* exception);
+  // The error text: message, the record's description (item's name when
+  // that fails) and the step reached (step < 0: none).
+  WStr ErrorText(INode* item, const WStr& message, int step);
 
   // --- Reference index functions ---
   int MaterialRefIndex() { return RefBase::NumRefs(); }

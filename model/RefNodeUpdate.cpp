@@ -2,6 +2,9 @@
 // reload merged and re-applying the user's changes, undoing what a save or
 // duplicate changed, the advanced reset of chosen kinds of changes, the
 // name prefix, the weak-link rule and the error report.
+#include <vector>
+
+#include "DependentIterator.h"
 #include "DerivedObject.h"
 #include "Interface.h"
 #include "SuperClassIds.h"
@@ -29,6 +32,69 @@ IDerivedObject* DerivedOf(Object* obj) {
   return obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(obj) : nullptr;
 }
 
+// A slot of one of the old node's dependents that the transfer moves onto
+// the fresh node, found again by handle.
+struct MovedSlot {
+  AnimHandle maker;
+  int index;
+};
+
+std::vector<MovedSlot> MovableSlots(INode* old) {
+  std::vector<MovedSlot> slots;
+  DependentIterator dependents(old);
+  while (ReferenceMaker* dep = dependents.Next())
+    for (int i = 0; i < dep->NumRefs(); ++i)
+      if (dep->GetReference(i) == old && CanTransferRefSlot(old, dep, i))
+        slots.push_back({Animatable::GetHandleByAnim(dep), i});
+  return slots;
+}
+
+// Points the moved slots that still hold the fresh node back at the old one.
+void GiveBackSlots(const std::vector<MovedSlot>& slots, INode* fresh, INode* old) {
+  for (const MovedSlot& slot : slots) {
+    auto* maker = dynamic_cast<ReferenceMaker*>(Animatable::GetAnimByHandle(slot.maker));
+    if (maker && slot.index < maker->NumRefs() && maker->GetReference(slot.index) == fresh)
+      maker->ReplaceReference(slot.index, old, FALSE);
+  }
+}
+
+// The locked pipeline taken from the old node: its lowest derived object
+// is put back onto the base object it had, which stays alive until the
+// old node is gone.
+class PipelineMove {
+ public:
+  PipelineMove() = default;
+  PipelineMove(const PipelineMove&) = delete;
+  PipelineMove& operator=(const PipelineMove&) = delete;
+  ~PipelineMove() { Release(); }
+
+  void Move(IDerivedObject* top, IDerivedObject* lowest, INode* fresh) {
+    Object* base = fresh->GetObjectRef();
+    while (IDerivedObject* d = DerivedOf(base)) base = d->GetObjRef();
+    lowest_ = lowest;
+    previous_ = lowest->GetObjRef();
+    if (previous_) previous_->SetAFlag(A_LOCK_TARGET);
+    lowest->ReferenceObject(base);
+    fresh->SetObjectRef(top);
+  }
+  void Undo() {
+    if (lowest_ && previous_) lowest_->ReferenceObject(previous_);
+    Release();
+  }
+  void Release() {
+    if (previous_) {
+      previous_->ClearAFlag(A_LOCK_TARGET);
+      previous_->MaybeAutoDelete();
+    }
+    lowest_ = nullptr;
+    previous_ = nullptr;
+  }
+
+ private:
+  IDerivedObject* lowest_ = nullptr;
+  Object* previous_ = nullptr;
+};
+
 }  // namespace
 
 void RefNode::Update(ReferenceTarget* newTarget) {
@@ -36,24 +102,26 @@ void RefNode::Update(ReferenceTarget* newTarget) {
   if (!fresh) return;
   BusyScope busy(this);
   int step = -1;
+  const BOOL wasLoaded = Loaded;
+  bool oldKept = false;
+  PipelineMove pipeline;
   try {
     Loaded = 1;
     INode* old = GetNode();
     // An old node the scene no longer holds lives only as long as something
     // references it: the transfer below can take its last dependent away.
     const AnimHandle oldHandle = Animatable::GetHandleByAnim(old);
+    std::vector<MovedSlot> moved;
     if (old) {
       if (IsOverridden(REFNODE_MODS_LOCKED)) {
         if (IDerivedObject* top = DerivedOf(old->GetObjectRef())) {
           // The old pipeline goes onto the new node's base object.
-          Object* base = fresh->GetObjectRef();
-          while (IDerivedObject* d = DerivedOf(base)) base = d->GetObjRef();
           IDerivedObject* lowest = top;
           while (IDerivedObject* below = DerivedOf(lowest->GetObjRef())) lowest = below;
-          lowest->ReferenceObject(base);
-          fresh->SetObjectRef(top);
+          pipeline.Move(top, lowest, fresh);
         }
       }
+      moved = MovableSlots(old);
       step = kStepPreTransfer;
       TransferDependentRefs(old, fresh, TRUE);
       step = kStepPostTransfer;
@@ -72,17 +140,36 @@ void RefNode::Update(ReferenceTarget* newTarget) {
     CreateRefAnims();
     // A node lightened in place by the unload is still paired with a node
     // outside the reference that aims at it, or that it aims at: that node
-    // stays.
+    // stays. When the host keeps the old node, it takes back this record
+    // and what else moved, so it is never left in the scene untracked under
+    // the fresh node's name; the fresh node, left without a record, goes
+    // with the failed load.
     if (old && Animatable::GetAnimByHandle(oldHandle) == old) {
       INodeTab replaced;
       replaced.Append(old);
-      DeleteOwnNodes(replaced, true, true);
+      try {
+        DeleteOwnNodes(replaced, true, true);
+      } catch (...) {
+        if (Animatable::GetAnimByHandle(oldHandle) == old && old->GetParentNode()) {
+          GiveBackSlots(moved, fresh, old);
+          pipeline.Undo();
+          oldKept = true;
+        }
+        throw;
+      }
     }
   } catch (const MAXException& e) {
+    if (oldKept) ReportKeptNode(fresh, wasLoaded, step, &e);
     ReportError(fresh, WStr(L"Error Updating RefNode"), step, &e);
   } catch (...) {
+    if (oldKept) ReportKeptNode(fresh, wasLoaded, step, nullptr);
     ReportError(fresh, WStr(L"Unknown Error Updating RefNode"), step, nullptr);
   }
+}
+
+void RefNode::ReportKeptNode(INode* fresh, BOOL wasLoaded, int step, const MAXException* exception) {
+  Loaded = wasLoaded;
+  ThrowErrorText(ErrorText(fresh, WStr(L"Error Updating RefNode"), step), exception);
 }
 
 void RefNode::RestoreAfterSave() {
@@ -213,7 +300,7 @@ BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
   return heldForReal() || IsPersistRef() ? TRUE : FALSE;
 }
 
-void RefNode::ReportError(INode* item, const WStr& message, int step, const MAXException* exception) {
+WStr RefNode::ErrorText(INode* item, const WStr& message, int step) {
   WStr text = message + L"\n";
   try {
     text += GetDescription();
@@ -224,6 +311,11 @@ void RefNode::ReportError(INode* item, const WStr& message, int step, const MAXE
     const MCHAR* stepText = GetString(step);
     text += WStr(L"\nLastOperation: ") + (stepText ? WStr(stepText) : WStr());
   }
+  return text;
+}
+
+void RefNode::ReportError(INode* item, const WStr& message, int step, const MAXException* exception) {
+  const WStr text = ErrorText(item, message, step);
   Busy = 0;
   Loaded = 0;
   LoadedCopy = 0;

@@ -322,16 +322,27 @@ class NodeKeptLate {
 // it go), a reload fails as its unload does, reported once, and leaves no
 // shell: the lamp keeps its record and the constraint, and its name is in
 // the scene once. Once the lamp can go, the reload loads.
-class RefusedSwapTest : public RefusedUnloadTest, public ::testing::WithParamInterface<bool> {};
+class RefusedRigTest : public RefusedUnloadTest {
+ protected:
+  // A master whose lamp is a CAT rig's parent, referenced, and a box of
+  // the user's constrained to the lamp (constraint c).
+  VantorelHelper* ReferenceRig() {
+    const WStr path = FilePath("rig.max");
+    Run(WStr(L"crate = box name:\"Crate\" pos:[10,0,0]\nlid = box name:\"Lid\" parent:crate\n") +
+        L"catRig name:\"Lamp\"\nsaveMaxFile \"" + path + L"\"\nresetMaxFile #noPrompt");
+    VantorelHelper* helper = Reference(path);
+    Run(L"mine = box name:\"Mine\"\nc = position_constraint()\nmine.controller.position = c\n"
+        L"c.appendTarget $Lamp 100");
+    return helper;
+  }
+};
+
+class RefusedSwapTest : public RefusedRigTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RefusedSwapTest, ReloadKeepsTheRecordOfALampWhoseTransformCannotBeSwapped) {
   const bool late = GetParam();
-  const WStr path = FilePath("rig.max");
-  Run(WStr(L"crate = box name:\"Crate\" pos:[10,0,0]\nlid = box name:\"Lid\" parent:crate\n") +
-      L"catRig name:\"Lamp\"\nsaveMaxFile \"" + path + L"\"\nresetMaxFile #noPrompt");
-  VantorelHelper* helper = Reference(path);
+  VantorelHelper* helper = ReferenceRig();
   ASSERT_NE(helper, nullptr);
-  Run(L"mine = box name:\"Mine\"\nc = position_constraint()\nmine.controller.position = c\nc.appendTarget $Lamp 100");
   INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
   ASSERT_NE(lamp, nullptr);
   RefNode* record = GetRefNodeFromAnim(lamp);
@@ -370,6 +381,127 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSwapTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "AfterTheUnloadsHandler" : "BeforeTheUnloadsHandler");
                          });
+
+// After an unload the host could not finish, the rig's lamp is still in
+// the scene with its record. A load without an unload of its own
+// (switching the reference on) first finishes the pending deletion: while
+// the host still refuses, it stops there, reports the unload's failure and
+// loads nothing, and the lamp keeps its record and the constraint. Once
+// the lamp can go, the same load brings the reference in.
+class RefusedSwapLoadTest : public RefusedRigTest {};
+
+TEST_F(RefusedSwapLoadTest, SwitchingOnFirstFinishesTheUnload) {
+  VantorelHelper* helper = ReferenceRig();
+  ASSERT_NE(helper, nullptr);
+  // Every part of the rig is constrained, so that the unload keeps them
+  // all for the user's nodes: only the lamp's own deletion is pending.
+  Run(L"for n in catRigNodes $Lamp do (b = box(); p = position_constraint(); "
+      L"b.controller.position = p; p.appendTarget n 100)");
+  {
+    const LampKept refusing;
+    const KeptLamp kept = UnloadKeepingTheLamp(helper);
+    ASSERT_NE(kept.record, nullptr);
+
+    Run(L"ref.Active = true");
+    ExpectTheLampKept(kept, helper);
+    EXPECT_EQ(ReportsOf(L"Error Updating RefNode"), 0);
+    EXPECT_EQ(Run(L"c.getNode 1").n, kept.node);
+  }
+
+  Run(L"ref.Active = true");
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 2);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 3);
+  INode* fresh = GetCOREInterface()->GetINodeByName(L"Lamp");
+  ASSERT_NE(fresh, nullptr);
+  RefNode* record = GetRefNodeFromAnim(fresh);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetOwner(), helper);
+  EXPECT_EQ(Run(L"c.getNode 1").n, fresh);
+  EXPECT_FALSE(IsInOperation());
+}
+
+// The host refuses to delete one node for as long as the guard lives.
+class NodeKept {
+ public:
+  explicit NodeKept(INode* node) {
+    kept = node;
+    RegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  }
+  ~NodeKept() { UnRegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE); }
+  NodeKept(const NodeKept&) = delete;
+  NodeKept& operator=(const NodeKept&) = delete;
+
+ private:
+  static inline INode* kept = nullptr;
+  static void Refuse(void*, NotifyInfo* info) {
+    if (info && info->callParam == kept) throw MAXException(L"cannot delete the lamp", 0);
+  }
+};
+
+// The loads that reach a record whose node the unload kept as a shell.
+const UnloadingOperation kShellLoads[] = {
+    {"Reload", L"ref.Reload()", true},
+    {"SwitchOn", L"ref.Active = true", false},
+};
+
+// A lamp the user renamed and a constraint of the user's points at stays
+// in the scene as a shell through the unload. A load moves its record onto the fresh lamp and
+// deletes the shell: while the host refuses that deletion, the shell keeps
+// its record, the fresh lamp goes, the load fails and says so, and the
+// name is in the scene once. Once the shell can go, the load brings the
+// lamp back with the user's edits.
+class RefusedShellUpdateTest : public RefusedUnloadTest,
+                               public ::testing::WithParamInterface<UnloadingOperation> {};
+
+TEST_P(RefusedShellUpdateTest, KeepsTheRecordOnTheShellTheHostKept) {
+  const UnloadingOperation& operation = GetParam();
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  Run(L"mine = box name:\"Mine\"\nc = position_constraint()\nmine.controller.position = c\nc.appendTarget $MyLamp 100");
+  EXPECT_GT(Run(L"ref.Unload()").i, 0);
+  INode* shell = GetCOREInterface()->GetINodeByName(L"MyLamp");
+  ASSERT_NE(shell, nullptr);
+  RefNode* record = GetRefNodeFromAnim(shell);
+  ASSERT_NE(record, nullptr);
+  {
+    const NodeKept refusing(shell);
+    const FPValue answer = Run(operation.script);
+    if (operation.answers) {
+      EXPECT_EQ(answer.i, 0);
+    }
+    EXPECT_EQ(ReportsOf(L"Error Updating RefNode"), 1);
+    EXPECT_EQ(Count(L"MyLamp"), 1);
+    EXPECT_EQ(Count(L"Lamp"), 0);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"MyLamp"), shell);
+    EXPECT_EQ(GetRefNodeFromAnim(shell), record);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_EQ(Run(L"c.getNode 1").n, shell);
+    EXPECT_EQ(helper->NumRefNodes(), 3);
+    EXPECT_FALSE(helper->IsLoaded());
+    EXPECT_FALSE(IsInOperation());
+  }
+
+  const FPValue answer = Run(operation.script);
+  if (operation.answers) {
+    EXPECT_EQ(answer.i, 1);
+  }
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(helper->NumRefNodes(), 3);
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+  INode* lamp = GetCOREInterface()->GetINodeByName(L"MyLamp");
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(GetRefNodeFromAnim(lamp), record);
+  EXPECT_EQ(Run(L"c.getNode 1").n, lamp);
+  EXPECT_EQ(Run(L"$Lid.isHidden").i, TRUE);
+  EXPECT_EQ(ReportsOf(L"Error Updating RefNode"), 1);
+  EXPECT_FALSE(IsInOperation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, RefusedShellUpdateTest, ::testing::ValuesIn(kShellLoads),
+                         [](const ::testing::TestParamInfo<UnloadingOperation>& info) { return info.param.name; });
 
 TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());
