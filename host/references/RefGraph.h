@@ -62,8 +62,8 @@ struct HOST_INTERNAL RefGraph {
   static RefResult Replace(ReferenceMaker* maker, int which, ReferenceTarget* old, ReferenceTarget* newtarg,
                            BOOL delOld);
   // Empties maker's slot i, which holds link's target: what SetSlot(maker,
-  // i, nullptr, record, FALSE) does, for a caller that has just read the
-  // slot and holds the pair's link.
+  // i, link's target, nullptr, record, FALSE) does, for a caller that has
+  // just read the slot and holds the pair's link.
   static void ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool record);
 
   // Messages. The chain holds the targets a delivery is passing through,
