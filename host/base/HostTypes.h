@@ -97,4 +97,8 @@ struct std::hash<Interface_ID> {
 
 // Exported symbols of the host library and of plug-in modules.
 #define HOST_API __attribute__((visibility("default")))
+// The host's own machinery that nothing outside the host library calls: its
+// functions are bound inside the library (no interposition, so the compiler
+// may inline them where they are defined).
+#define HOST_INTERNAL __attribute__((visibility("hidden")))
 #define DLL_EXPORT extern "C" __attribute__((visibility("default")))

@@ -715,10 +715,9 @@ void SceneBuilder::Stage() {
     for (int i = 0; i < count; ++i) {
       if (saved[static_cast<std::size_t>(i)] == kNoObject || i >= maker->NumRefs()) continue;
       ReferenceTarget* target = Resolve(saved[static_cast<std::size_t>(i)]);
-      maker->ReplaceReference(i, target, TRUE);
       // A slot keeps only the kind of target it works with; one that did
       // not take what the file names would be missing a part it needs.
-      if (maker->GetReference(i) != target) {
+      if (maker->ReplaceReference(i, target, TRUE) != REF_SUCCEED) {
         WStr reason;
         reason.printf(L"the \"%ls\" object (number %d) cannot hold a \"%ls\" in its reference slot %d",
                       f_.ClassNameOf(m).data(), m, ClassNameOf(target).data(), i);

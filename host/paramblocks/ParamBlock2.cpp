@@ -107,6 +107,23 @@ ParamDef& EmptyDef() {
   return def;
 }
 
+// The facts of a definition that the walks over a block's slots and
+// sub-anims ask of every parameter, kept here so that those walks do not
+// call out once per parameter; ParamDef's members answer through them.
+bool AnimatableType(const ParamDef& d) { return ControllerSuperClass(KindOf(d.type)) != 0; }
+
+bool OwnsSlot(const ParamDef& d) {
+  const Kind k = KindOf(d.type);
+  if (ControllerSuperClass(k) != 0) return (d.flags & P_ANIMATABLE) != 0;
+  if (k == Kind::kRef) return (d.flags & (P_NO_REF | P_OWNERS_REF)) == 0;
+  return false;
+}
+
+bool IsSubAnim(const ParamDef& d) {
+  if (!OwnsSlot(d) || (d.flags & P_INVISIBLE)) return false;
+  return AnimatableType(d) || (d.flags & P_SUBANIM) != 0;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ ParamDef
@@ -158,18 +175,11 @@ void ParamDef::SetIntName(const MCHAR* name) {
 
 bool ParamDef::IsRefType() const { return KindOf(type) == Kind::kRef; }
 
-bool ParamDef::IsAnimatableType() const { return ControllerSuperClass(KindOf(type)) != 0; }
+bool ParamDef::IsAnimatableType() const { return AnimatableType(*this); }
 
-bool ParamDef::OwnsSlot() const {
-  if (IsAnimatableType()) return (flags & P_ANIMATABLE) != 0;
-  if (IsRefType()) return (flags & (P_NO_REF | P_OWNERS_REF)) == 0;
-  return false;
-}
+bool ParamDef::OwnsSlot() const { return ::OwnsSlot(*this); }
 
-bool ParamDef::IsSubAnim() const {
-  if (!OwnsSlot() || (flags & P_INVISIBLE)) return false;
-  return IsAnimatableType() || (flags & P_SUBANIM) != 0;
-}
+bool ParamDef::IsSubAnim() const { return ::IsSubAnim(*this); }
 
 // ----------------------------------------------------------- ParamBlockDesc2
 
@@ -507,28 +517,42 @@ struct PB2Access {
     if (tab < 0 || tab >= static_cast<int>(pb->impl_->params[static_cast<size_t>(i)].size())) ThrowTabIndexError();
   }
 
-  // The place of (index, tab) among the elements that counts says count
-  // (slots, sub-anims), -1 when it does not count.
-  static int PlaceAmong(IParamBlock2* pb, int index, int tab, bool (ParamDef::*counts)() const) {
-    if (!pb->desc_) return -1;
+  // The block's parameter definitions in index order (NumParams of them).
+  static const ParamDef* Defs(IParamBlock2* pb) { return pb->desc_->params_.data(); }
+
+  // The number of elements of the parameters that counts says count
+  // (slots, sub-anims).
+  static int CountAmong(IParamBlock2* pb, bool (*counts)(const ParamDef&)) {
+    if (!pb->desc_) return 0;
+    const ParamDef* defs = Defs(pb);
     int n = 0;
-    for (int i = 0; i < pb->NumParams(); ++i) {
-      const ParamDef& d = pb->desc_->GetParamDefByIndex(i);
+    for (int i = 0, params = pb->NumParams(); i < params; ++i)
+      if (counts(defs[i])) n += static_cast<int>(pb->impl_->params[static_cast<size_t>(i)].size());
+    return n;
+  }
+
+  // The place of (index, tab) among the elements that counts says count,
+  // -1 when it does not count.
+  static int PlaceAmong(IParamBlock2* pb, int index, int tab, bool (*counts)(const ParamDef&)) {
+    if (!pb->desc_) return -1;
+    const ParamDef* defs = Defs(pb);
+    int n = 0;
+    for (int i = 0, params = pb->NumParams(); i < params; ++i) {
+      const ParamDef& d = defs[i];
       int count = static_cast<int>(pb->impl_->params[static_cast<size_t>(i)].size());
-      if (i == index) return (d.*counts)() && tab >= 0 && tab < count ? n + tab : -1;
-      if ((d.*counts)()) n += count;
+      if (i == index) return counts(d) && tab >= 0 && tab < count ? n + tab : -1;
+      if (counts(d)) n += count;
     }
     return -1;
   }
 
-  // The slot of (index, tab), -1 when it owns none.
-  static int RefNum(IParamBlock2* pb, int index, int tab) { return PlaceAmong(pb, index, tab, &ParamDef::OwnsSlot); }
-
-  // The element that owns slot r.
-  static bool SlotElem(IParamBlock2* pb, int r, int& index, int& tab) {
+  // The element whose place among the elements that counts says count is
+  // r.
+  static bool ElemAmong(IParamBlock2* pb, int r, int& index, int& tab, bool (*counts)(const ParamDef&)) {
     if (!pb->desc_ || r < 0) return false;
-    for (int i = 0; i < pb->NumParams(); ++i) {
-      if (!pb->desc_->GetParamDefByIndex(i).OwnsSlot()) continue;
+    const ParamDef* defs = Defs(pb);
+    for (int i = 0, params = pb->NumParams(); i < params; ++i) {
+      if (!counts(defs[i])) continue;
       int count = static_cast<int>(pb->impl_->params[static_cast<size_t>(i)].size());
       if (r < count) {
         index = i;
@@ -540,9 +564,13 @@ struct PB2Access {
     return false;
   }
 
-  static int AnimNum(IParamBlock2* pb, int index, int tab) {
-    return PlaceAmong(pb, index, tab, &ParamDef::IsSubAnim);
-  }
+  // The slot of (index, tab), -1 when it owns none.
+  static int RefNum(IParamBlock2* pb, int index, int tab) { return PlaceAmong(pb, index, tab, &OwnsSlot); }
+
+  // The element that owns slot r.
+  static bool SlotElem(IParamBlock2* pb, int r, int& index, int& tab) { return ElemAmong(pb, r, index, tab, &OwnsSlot); }
+
+  static int AnimNum(IParamBlock2* pb, int index, int tab) { return PlaceAmong(pb, index, tab, &IsSubAnim); }
 
   // Sends msg about (id, tab): LastNotifyParamID answers them meanwhile.
   static void Send(IParamBlock2* pb, ParamID id, int tab, RefMessage msg, PartID part = PART_ALL) {
@@ -680,7 +708,11 @@ struct PB2Access {
   // Reads a value: from the controller when the element has one.
   // A controller of another kind (a damaged file's) is ignored: it would
   // write a value of another size.
-  static Control* Ctrl(IParamBlock2* pb, ParamID id, int tab) { return CtrlOf(Elem(pb, id, tab), pb->GetParamDef(id)); }
+  static Control* Ctrl(IParamBlock2* pb, ParamID id, int tab) {
+    int index = -1;
+    PB2Elem* e = Elem(pb, id, tab, &index);
+    return e ? CtrlOf(e, Defs(pb)[index]) : nullptr;
+  }
 
   // The controller of element e, whose definition is d.
   static Control* CtrlOf(PB2Elem* e, const ParamDef& d) {
@@ -1220,25 +1252,11 @@ int IParamBlock2::GetAnimNum(int paramIndex, int tabIndex) { return PB2Access::A
 
 int IParamBlock2::AnimNumToParamNum(int animNum, int& tabIndex) {
   tabIndex = -1;
-  if (!desc_ || animNum < 0) return -1;
-  for (int i = 0; i < NumParams(); ++i) {
-    if (!desc_->GetParamDefByIndex(i).IsSubAnim()) continue;
-    int count = static_cast<int>(impl_->params[static_cast<size_t>(i)].size());
-    if (animNum < count) {
-      tabIndex = animNum;
-      return i;
-    }
-    animNum -= count;
-  }
-  return -1;
+  int index = -1;
+  return PB2Access::ElemAmong(this, animNum, index, tabIndex, &IsSubAnim) ? index : -1;
 }
 
-int IParamBlock2::NumRefs() {
-  int n = 0;
-  for (int i = 0; i < NumParams(); ++i)
-    if (desc_->GetParamDefByIndex(i).OwnsSlot()) n += static_cast<int>(impl_->params[static_cast<size_t>(i)].size());
-  return n;
-}
+int IParamBlock2::NumRefs() { return PB2Access::CountAmong(this, &OwnsSlot); }
 
 RefTargetHandle IParamBlock2::GetReference(int r) {
   int index = 0, tab = 0;
@@ -1286,12 +1304,7 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval& changeInt, RefTargetHan
   return REF_SUCCEED;
 }
 
-int IParamBlock2::NumSubs() {
-  int n = 0;
-  for (int i = 0; i < NumParams(); ++i)
-    if (desc_->GetParamDefByIndex(i).IsSubAnim()) n += static_cast<int>(impl_->params[static_cast<size_t>(i)].size());
-  return n;
-}
+int IParamBlock2::NumSubs() { return PB2Access::CountAmong(this, &IsSubAnim); }
 
 Animatable* IParamBlock2::SubAnim(int i) {
   int tab = 0;

@@ -266,6 +266,7 @@ class HOST_API ParamBlockDesc2 {
   void ReadHeader(va_list* ap);
   bool ReadParam(int id, va_list* ap);
   bool ReadList(va_list* ap);
+  friend struct PB2Access;
   std::vector<ParamDef> params_;
 };
 

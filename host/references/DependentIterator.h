@@ -44,8 +44,8 @@ class HOST_API LinkSnapshot {
   LinkSnapshot& operator=(const LinkSnapshot&) = delete;
 
   // Releases what the snapshot held, then pins target's dependents.
-  void Take(ReferenceTarget* target);
-  void Release();
+  HOST_INTERNAL void Take(ReferenceTarget* target);
+  HOST_INTERNAL void Release();
   size_t size() const { return size_; }
   DepLink* operator[](size_t i) const { return data_[i]; }
   DepLink* const* begin() const { return data_; }
@@ -53,7 +53,7 @@ class HOST_API LinkSnapshot {
 
  private:
   // Pins target's dependents into an empty snapshot.
-  void Fill(ReferenceTarget* target);
+  HOST_INTERNAL void Fill(ReferenceTarget* target);
 
   static constexpr size_t kInPlace = 8;
   // Only the first size_ entries are ever read.

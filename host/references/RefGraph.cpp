@@ -58,10 +58,10 @@ class RefChangeRestore : public RestoreObj {
     ReferenceTarget* before = maker->GetReference(slot_);
     if (before == target) return;
     PinScope keepBefore(before);
-    RefGraph::SetSlot(maker, slot_, target, false, FALSE);
+    ReferenceTarget* after = RefGraph::SetSlot(maker, slot_, before, target, false, FALSE);
     // A target the undo or redo leaves without a real holder is out of the
     // scene again; this record keeps it until the entry goes.
-    if (before && parkLoser && maker->GetReference(slot_) != before && RefGraph::CanAutoDelete(before))
+    if (before && parkLoser && after != before && RefGraph::CanAutoDelete(before))
       RefGraph::Park(before);
   }
 
@@ -242,16 +242,28 @@ void host::LinkSnapshot::Release() {
 
 namespace host {
 
-ReferenceTarget* RefGraph::SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* target, bool record, BOOL delOld) {
-  ReferenceTarget* before = maker->GetReference(i);
-  if (before == target) return before;
+ReferenceTarget* RefGraph::SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* before, ReferenceTarget* target,
+                                   bool record, BOOL delOld) {
   maker->SetReference(i, target);
   ReferenceTarget* after = maker->GetReference(i);
-  if (after == before) return before;  // the maker ignored the change
+  if (after == before) return after;  // the maker ignored the change
   if (before) RemoveSlot(maker, before);
   if (after) AddSlot(maker, after);
   if (record && theHold.Holding()) theHold.Put(new RefChangeRestore(maker, i, before, after, delOld));
-  return before;
+  return after;
+}
+
+RefResult RefGraph::Replace(ReferenceMaker* maker, int which, ReferenceTarget* old, ReferenceTarget* newtarg,
+                            BOOL delOld) {
+  PinScope keepOld(old);
+  ReferenceTarget* now = SetSlot(maker, which, old, newtarg, true, delOld);
+  if (old && delOld && CanAutoDelete(old)) {
+    Delete(old);
+    // The deletion's messages may have moved the slot on.
+    now = maker->GetReference(which);
+  }
+  // A slot that does not take this kind of target keeps what it held.
+  return now == newtarg ? REF_SUCCEED : REF_FAIL;
 }
 
 void RefGraph::ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool record) {
@@ -412,8 +424,9 @@ void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
 void RefGraph::ClearRefsFrom(ReferenceMaker* maker) {
   // As above: the count is read again only after a slot changed.
   for (int i = 0, n = maker->NumRefs(); i < n; ++i) {
-    if (!maker->GetReference(i)) continue;
-    maker->ReplaceReference(i, nullptr, TRUE);
+    ReferenceTarget* old = maker->GetReference(i);
+    if (!old) continue;
+    Replace(maker, i, old, nullptr, TRUE);
     n = maker->NumRefs();
   }
   while (DepLink* link = maker->outLinks_) {

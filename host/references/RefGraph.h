@@ -36,7 +36,7 @@ struct DepLink {
 };
 static_assert(sizeof(DepLink) <= 7 * sizeof(void*), "a link fits a 64-byte block with the allocator's header");
 
-struct RefGraph {
+struct HOST_INTERNAL RefGraph {
   // Links.
   static DepLink* Find(ReferenceMaker* maker, ReferenceTarget* target);
   static void AddSlot(ReferenceMaker* maker, ReferenceTarget* target);
@@ -50,13 +50,20 @@ struct RefGraph {
   // Gives back the memory of a link nothing holds any more.
   static void FreeLink(DepLink* link);
 
-  // Points maker's slot i at target through SetReference and keeps the
-  // links in step with what the slot holds afterwards. With record, puts an
-  // undo record while theHold is holding. Answers what the slot held before.
-  static ReferenceTarget* SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* target, bool record, BOOL delOld);
+  // Points maker's slot i, which holds before (the caller has just read it
+  // and found it differs from target), at target through SetReference and
+  // keeps the links in step with what the slot holds afterwards. With
+  // record, puts an undo record while theHold is holding. Answers what the
+  // slot holds afterwards.
+  static ReferenceTarget* SetSlot(ReferenceMaker* maker, int i, ReferenceTarget* before, ReferenceTarget* target,
+                                  bool record, BOOL delOld);
+  // ReplaceReference past its reading of the slot: which is one of maker's
+  // slots and holds old, which differs from newtarg.
+  static RefResult Replace(ReferenceMaker* maker, int which, ReferenceTarget* old, ReferenceTarget* newtarg,
+                           BOOL delOld);
   // Empties maker's slot i, which holds link's target: what SetSlot(maker,
-  // i, nullptr, record, FALSE) does, for a caller that has just read the
-  // slot and holds the pair's link.
+  // i, link's target, nullptr, record, FALSE) does, for a caller that has
+  // just read the slot and holds the pair's link.
   static void ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool record);
 
   // Messages. The chain holds the targets a delivery is passing through,

@@ -22,11 +22,7 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newtarg, B
   if (which < 0 || which >= NumRefs()) return REF_FAIL;
   ReferenceTarget* old = GetReference(which);
   if (old == newtarg) return REF_SUCCEED;
-  host::PinScope keepOld(old);
-  RefGraph::SetSlot(this, which, newtarg, true, delOld);
-  if (old && delOld && RefGraph::CanAutoDelete(old)) RefGraph::Delete(old);
-  // A slot that does not take this kind of target keeps what it held.
-  return GetReference(which) == newtarg ? REF_SUCCEED : REF_FAIL;
+  return RefGraph::Replace(this, which, old, newtarg, delOld);
 }
 
 RefResult ReferenceMaker::DeleteReference(int i, BOOL delOld) { return ReplaceReference(i, nullptr, delOld); }
@@ -68,5 +64,6 @@ int ReferenceMaker::DoEnumDependentsImpl(DependentEnumProc* dep) {
 
 void host::RestoreReference(ReferenceMaker* maker, int i, ReferenceTarget* target) {
   if (!maker || i < 0 || i >= maker->NumRefs()) return;
-  RefGraph::SetSlot(maker, i, target, false, FALSE);
+  ReferenceTarget* before = maker->GetReference(i);
+  if (before != target) RefGraph::SetSlot(maker, i, before, target, false, FALSE);
 }

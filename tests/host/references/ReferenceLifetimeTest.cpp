@@ -405,5 +405,30 @@ TEST_F(ReferenceLifetime, SlotTheMakerIgnoresLeavesTheGraphUntouched) {
   EXPECT_EQ(t->NumDependents(), 0);
 }
 
+// The answer is what the slot holds once the old target's deletion is
+// over: a weak holder that hears of it may move the slot on meanwhile.
+TEST_F(ReferenceLifetime, ReplaceAnswersWhatTheSlotHoldsAfterTheOldTargetsDeletion) {
+  TestRef* old = Make("Old");
+  TestRef* wanted = Make("Wanted");
+  TestRef* elsewhere = Make("Elsewhere");
+  TestRef* keeper = Make("Keeper", 1);
+  TestRef* a = Make("A", 1);
+  TestRef* weakHolder = Make("Weak", 1);
+  keeper->ReplaceReference(0, elsewhere);
+  weakHolder->weak.insert(old);
+  weakHolder->ReplaceReference(0, old);
+  a->ReplaceReference(0, old);
+  weakHolder->onMessage = [&](TestRef*, ReferenceTarget* from, RefMessage message, PartID&) {
+    if (from == old && message == REFMSG_TARGET_DELETED) a->ReplaceReference(0, elsewhere, FALSE);
+  };
+
+  EXPECT_EQ(a->ReplaceReference(0, wanted), REF_FAIL);
+
+  EXPECT_TRUE(Freed("Old"));
+  EXPECT_EQ(a->refs[0], elsewhere);
+  EXPECT_EQ(wanted->NumDependents(), 0);
+  EXPECT_EQ(elsewhere->NumDependents(), 2);
+}
+
 }  // namespace
 }  // namespace reftest
