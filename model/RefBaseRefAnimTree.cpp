@@ -74,24 +74,22 @@ void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parent
     parentNode->Children.Append(nullptr);
     return;
   }
-  auto* node = new RefSubAnim(anim);
+  const int kind = subIndex < 0 ? GetRefAnimKind(anim, parent) : 0;
+  int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
+  // The node is made once its number of children is known (they share its
+  // block), and joins the tree before its record is made.
+  RefSubAnim* node = RefSubAnim::Make(anim, count);
   parentNode->Children.Append(node);
 
-  int kind = 0;
   RefAnim* record = nullptr;
-  if (subIndex < 0) {
-    kind = GetRefAnimKind(anim, parent);
-    if (kind & REFANIM_KIND_F_RECORD) {
-      record = FindRefAnim(anim, numbers);
-      if (!record) {
-        record = CreateRefAnim(kind, anim, names, numbers, 0);
-        AppendRefAnim(record);
-      }
+  if (kind & REFANIM_KIND_F_RECORD) {
+    record = FindRefAnim(anim, numbers);
+    if (!record) {
+      record = CreateRefAnim(kind, anim, names, numbers, 0);
+      AppendRefAnim(record);
     }
   }
-  int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
   bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
-  node->Children.Reserve(count);
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
     WStr name;
@@ -101,7 +99,7 @@ void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parent
       RefPathLevel level(names, numbers, name, i);
       WalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1);
     } else {
-      node->Children.Append(child ? new RefSubAnim(child) : nullptr);
+      node->Children.Append(child ? RefSubAnim::Make(child) : nullptr);
     }
   }
 }

@@ -219,9 +219,8 @@ namespace {
 int StartRecordedTree(RefSubAnim*& tree, Animatable* root) {
   FreeRefSubAnim(tree);
   tree = nullptr;
-  tree = new RefSubAnim(root);
   const int count = GetNumPathSubs(root, nullptr, -1);
-  tree->Children.Reserve(count);
+  tree = RefSubAnim::Make(root, count);
   return count;
 }
 
@@ -259,13 +258,16 @@ void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAni
     parentNode->Children.Append(nullptr);
     return;
   }
-  auto* node = new RefSubAnim(anim);
-  parentNode->Children.Append(node);
   int kind = GetRefAnimKind(anim, parent);
-  if (kind != 0 && !(kind & REFANIM_KIND_F_DESCEND)) return;
+  if (kind != 0 && !(kind & REFANIM_KIND_F_DESCEND)) {
+    parentNode->Children.Append(RefSubAnim::Make(anim));
+    return;
+  }
   bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   int count = GetNumPathSubs(anim, parent, subIndex);
-  node->Children.Reserve(count);
+  // Made once its number of children is known: they share its block.
+  RefSubAnim* node = RefSubAnim::Make(anim, count);
+  parentNode->Children.Append(node);
   if (keepsNames) node->Names.Reserve(count);
   // Only a level that keeps its children's names needs their text.
   WStr name;

@@ -15,13 +15,15 @@
 #include "Tab.h"
 #include "WStr.h"
 
-// The children or names of one tree node: a single pointer while empty (as
-// most nodes of the tree are leaves) and one block holding count, capacity
-// and the items otherwise. Every referenced node keeps a tree of its own,
-// so a node costs a few words instead of two growable tables. Reads and
-// appends as a Tab does; an index outside the list throws the same error.
-// The walks that build a node know its number of children beforehand and
-// reserve exactly that many.
+class RefSubAnim;
+
+// The names of one tree node's children: a single pointer while empty (as
+// only custom attribute containers and list controllers keep names) and
+// one block holding count, capacity and the items otherwise. Every
+// referenced node keeps a tree of its own, so a node costs a few words
+// instead of a growable table. Reads and appends as a Tab does; an index
+// outside the list throws the same error. The walks that build a node know
+// its number of children beforehand and reserve exactly that many.
 template <typename T>
 class RefSubAnimList {
   static_assert(std::is_trivially_copyable_v<T>, "items move with the block");
@@ -90,19 +92,69 @@ class RefSubAnimList {
   Header* block_ = nullptr;
 };
 
+// The children of one tree node, kept in the node's own block right after
+// it: the walks that build a node know its number of children before they
+// make it, so a node and its children cost one block. Reads and appends as
+// a Tab does; an index outside the list throws the same error, and so does
+// an append past the room the node was made with.
+class RefSubAnimChildren {
+ public:
+  int Count() const { return count_; }
+  int Append(RefSubAnim* child) {
+    if (count_ >= capacity_) ThrowTabIndexError();
+    Items()[count_] = child;
+    return count_++;
+  }
+  // Empties the list; the children are not freed.
+  void ZeroCount() { count_ = 0; }
+  RefSubAnim*& operator[](int i) {
+    Check(i);
+    return Items()[i];
+  }
+  RefSubAnim* const& operator[](int i) const {
+    Check(i);
+    return Items()[i];
+  }
+  RefSubAnim** begin() { return Items(); }
+  RefSubAnim** end() { return Items() + count_; }
+  RefSubAnim* const* begin() const { return Items(); }
+  RefSubAnim* const* end() const { return Items() + count_; }
+
+ private:
+  friend class RefSubAnim;
+  explicit RefSubAnimChildren(int capacity) : capacity_(capacity) {}
+  // The items follow the node, whose last member this list is.
+  RefSubAnim** Items() const {
+    return reinterpret_cast<RefSubAnim**>(const_cast<char*>(reinterpret_cast<const char*>(this)) +
+                                          sizeof(RefSubAnimChildren));
+  }
+  void Check(int i) const {
+    if (i < 0 || i >= count_) ThrowTabIndexError();
+  }
+
+  int count_ = 0;
+  int capacity_ = 0;
+};
+
 class RefSubAnim {
  public:
-  explicit RefSubAnim(Animatable* anim) : Anim(anim) {}
+  // A node with room for capacity children (none for a leaf).
+  static RefSubAnim* Make(Animatable* anim, int capacity = 0);
   // Frees the whole sub-tree below the node and its names.
   ~RefSubAnim();
   RefSubAnim(const RefSubAnim&) = delete;
   RefSubAnim& operator=(const RefSubAnim&) = delete;
+  // The node's block holds its children: freed as a whole.
+  static void operator delete(void* p) { ::operator delete(p); }
 
   // A plain pointer: the tree is a picture, it keeps nothing alive and is
   // only compared against live animatables, never dereferenced blindly.
   Animatable* Anim = nullptr;
-  RefSubAnimList<RefSubAnim*> Children;  // owned
-  RefSubAnimList<WStr*> Names;           // owned
+  RefSubAnimList<WStr*> Names;  // owned
+  RefSubAnimChildren Children;  // owned; last, as its items follow the node
+
+ private:
+  RefSubAnim(Animatable* anim, int capacity) : Anim(anim), Children(capacity) {}
 };
 
 // Frees a node and everything below it; null is allowed.

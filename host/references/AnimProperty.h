@@ -4,6 +4,7 @@
 // ones that answer TRUE to DontDelete (their life is someone else's).
 #pragma once
 
+#include "HostTypes.h"
 #include "Tab.h"
 
 class HOST_API AnimProperty {
@@ -13,8 +14,50 @@ class HOST_API AnimProperty {
   virtual DWORD ID() = 0;
 };
 
-class HOST_API AnimPropertyList : public Tab<AnimProperty*> {
+// The list reads and edits as a Tab does (an index outside the list throws
+// the same error), but costs a single pointer while empty, as almost every
+// animatable's list is: one block holding count, room and the entries
+// otherwise.
+class HOST_API AnimPropertyList {
  public:
+  AnimPropertyList() = default;
+  AnimPropertyList(const AnimPropertyList& other) { CopyFrom(other); }
+  AnimPropertyList& operator=(const AnimPropertyList& other) {
+    if (this != &other) {
+      ZeroCount();
+      CopyFrom(other);
+    }
+    return *this;
+  }
+  // Frees the list's storage, not the properties (DeleteAll does that).
+  ~AnimPropertyList() { ZeroCount(); }
+
+  int Count() const { return block_ ? block_->count : 0; }
+  int length() const { return Count(); }
+  // Empties the list; the properties are not deleted.
+  void ZeroCount();
+  void RemoveAll() { ZeroCount(); }
+  // Appends num entries from el; answers the index of the first one.
+  int Append(int num, AnimProperty* const* el, int allocExtra = 0);
+  int Append(AnimProperty* const& el) { return Append(1, &el); }
+  // Inserts num entries before position at; answers at.
+  int Insert(int at, int num, AnimProperty* const* el);
+  // Deletes num entries from start; answers the count left.
+  int Delete(int start, int num);
+
+  AnimProperty*& operator[](int i) {
+    Check(i);
+    return Items()[i];
+  }
+  AnimProperty* const& operator[](int i) const {
+    Check(i);
+    return Items()[i];
+  }
+  AnimProperty** begin() { return block_ ? Items() : nullptr; }
+  AnimProperty** end() { return block_ ? Items() + block_->count : nullptr; }
+  AnimProperty* const* begin() const { return block_ ? Items() : nullptr; }
+  AnimProperty* const* end() const { return block_ ? Items() + block_->count : nullptr; }
+
   // Index of the first property with this id at or after start, or -1.
   int FindProperty(DWORD id, int start = 0) const;
   // The first property with this id, or null.
@@ -27,4 +70,24 @@ class HOST_API AnimPropertyList : public Tab<AnimProperty*> {
   BOOL Remove(AnimProperty* prop);
   // Empties the list, deleting each distinct entry once unless DontDelete.
   void DeleteAll();
+
+ private:
+  // The block's head; the entries follow it.
+  struct Block {
+    int count;
+    int capacity;
+  };
+  static_assert(sizeof(Block) % alignof(AnimProperty*) == 0, "the entries follow the head aligned");
+
+  AnimProperty** Items() const {
+    return reinterpret_cast<AnimProperty**>(reinterpret_cast<char*>(block_) + sizeof(Block));
+  }
+  void Check(int i) const {
+    if (i < 0 || i >= Count()) ThrowTabIndexError();
+  }
+  // Room for at least n entries in all.
+  void Reserve(int n);
+  void CopyFrom(const AnimPropertyList& other) { Append(other.Count(), other.begin()); }
+
+  Block* block_ = nullptr;
 };

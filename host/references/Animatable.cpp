@@ -1,6 +1,9 @@
 #include "Animatable.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -51,6 +54,60 @@ AnimHandle AnimatablesCreated() { return Registry().Size(); }
 }  // namespace host
 
 // ---------------------------------------------------------------- property list
+
+void AnimPropertyList::ZeroCount() {
+  std::free(block_);
+  block_ = nullptr;
+}
+
+void AnimPropertyList::Reserve(int n) {
+  if (block_ && block_->capacity >= n) return;
+  // Room grows 2, 6, 14, ...: each block stays just under one of the
+  // allocator's size steps.
+  int capacity = block_ ? block_->capacity * 2 + 2 : 2;
+  if (capacity < n) capacity = n;
+  const size_t bytes = sizeof(Block) + sizeof(AnimProperty*) * static_cast<size_t>(capacity);
+  auto* grown = static_cast<Block*>(std::realloc(block_, bytes));
+  if (!grown) throw std::bad_alloc();
+  if (!block_) grown->count = 0;
+  grown->capacity = capacity;
+  block_ = grown;
+}
+
+int AnimPropertyList::Append(int num, AnimProperty* const* el, int /*allocExtra*/) {
+  const int at = Count();
+  if (num <= 0 || !el) return at;
+  return Insert(at, num, el);
+}
+
+int AnimPropertyList::Insert(int at, int num, AnimProperty* const* el) {
+  const int count = Count();
+  if (at < 0 || at > count) ThrowTabIndexError();
+  if (num <= 0 || !el) return at;
+  // el may point into this list: its entries are copied before the block
+  // can move (one entry, the usual case, on the stack).
+  AnimProperty* single = *el;
+  std::vector<AnimProperty*> several;
+  if (num > 1) several.assign(el, el + num);
+  AnimProperty* const* added = num > 1 ? several.data() : &single;
+  Reserve(count + num);
+  AnimProperty** items = Items();
+  std::memmove(items + at + num, items + at, sizeof(AnimProperty*) * static_cast<size_t>(count - at));
+  std::memcpy(items + at, added, sizeof(AnimProperty*) * static_cast<size_t>(num));
+  block_->count = count + num;
+  return at;
+}
+
+int AnimPropertyList::Delete(int start, int num) {
+  const int count = Count();
+  if (start < 0 || num < 0 || start + num > count) ThrowTabIndexError();
+  if (num == 0) return count;
+  AnimProperty** items = Items();
+  std::memmove(items + start, items + start + num, sizeof(AnimProperty*) * static_cast<size_t>(count - start - num));
+  block_->count = count - num;
+  if (block_->count == 0) ZeroCount();
+  return Count();
+}
 
 int AnimPropertyList::FindProperty(DWORD id, int start) const {
   for (int i = std::max(start, 0); i < Count(); ++i) {

@@ -1,5 +1,6 @@
 #include "RefGraph.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -100,11 +101,13 @@ class DeleteRestore : public RestoreObj {
 };
 
 // Links are made and dropped in great numbers (every reference a merge, a
-// deletion or a record makes or lets go of): a dropped link's memory is kept
-// for the next one instead of going back to the allocator each time. The
-// store is bounded, so a large deletion does not keep its links' memory for
-// good. Under the address sanitizer links go back to the allocator, so a use
-// of a dropped link is still caught.
+// deletion or a record makes or lets go of), and every reference of a scene
+// has one: links are carved from large blocks instead of taking a heap block
+// (and its header) each, and a dropped link's memory is kept for the next
+// one instead of going back to the allocator. The blocks stay as long as
+// the process; the count of links alive at once bounds them. Under the
+// address sanitizer links go back to the allocator, so a use of a dropped
+// link is still caught.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define HOST_LINKS_TO_ALLOCATOR 1
@@ -118,28 +121,40 @@ class SpareLinks {
  public:
   DepLink* Take() {
 #ifndef HOST_LINKS_TO_ALLOCATOR
-    if (!spare_.empty()) {
-      void* memory = spare_.back();
-      spare_.pop_back();
-      return new (memory) DepLink;
+    if (free_) {
+      Slot* slot = free_;
+      free_ = slot->next;
+      return new (slot->storage) DepLink;
     }
-#endif
+    if (used_ == kLinksPerBlock) {
+      blocks_.push_back(std::make_unique<Slot[]>(kLinksPerBlock));
+      used_ = 0;
+    }
+    return new (blocks_.back()[used_++].storage) DepLink;
+#else
     return new DepLink;
+#endif
   }
   void Give(DepLink* link) {
 #ifndef HOST_LINKS_TO_ALLOCATOR
-    if (spare_.size() < kMaxSpare) {
-      link->~DepLink();
-      spare_.push_back(link);
-      return;
-    }
-#endif
+    link->~DepLink();
+    auto* slot = reinterpret_cast<Slot*>(link);
+    slot->next = free_;
+    free_ = slot;
+#else
     delete link;
+#endif
   }
 
  private:
-  [[maybe_unused]] static constexpr size_t kMaxSpare = 1 << 18;
-  std::vector<void*> spare_;
+  union Slot {
+    Slot* next;
+    alignas(DepLink) unsigned char storage[sizeof(DepLink)];
+  };
+  [[maybe_unused]] static constexpr size_t kLinksPerBlock = 4096;
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  [[maybe_unused]] size_t used_ = kLinksPerBlock;
+  [[maybe_unused]] Slot* free_ = nullptr;
 };
 
 SpareLinks& Spares() {

@@ -21,7 +21,7 @@ enum LifeState : unsigned char { kAlive = 0, kDeleting = 1, kDeleted = 2, kFreei
 
 // One link per (maker, target) pair, whatever the number of slots: every
 // reference in the scene has one, so the counters share one word with the
-// flag and the link stays in the allocator's next smaller block size.
+// flag and the link stays at seven words.
 struct DepLink {
   ReferenceMaker* maker = nullptr;
   ReferenceTarget* target = nullptr;
@@ -34,7 +34,7 @@ struct DepLink {
   unsigned snapshots : 31 = 0;
   unsigned alive : 1 = 1;
 };
-static_assert(sizeof(DepLink) <= 7 * sizeof(void*), "a link fits a 64-byte block with the allocator's header");
+static_assert(sizeof(DepLink) <= 7 * sizeof(void*), "a link takes seven words of its block");
 
 struct HOST_INTERNAL RefGraph {
   // Links.

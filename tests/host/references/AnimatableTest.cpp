@@ -51,6 +51,34 @@ TEST_F(AnimatableParts, PropertyListFindsTheFirstMatchAndRemovesEveryCopy) {
   EXPECT_EQ(unrelated, 0);
 }
 
+TEST_F(AnimatableParts, PropertyListEditsInPlaceAsATableDoes) {
+  TestRef* t = Make("T");
+  Prop a(1, true, &deletions), b(2, true, &deletions), c(3, true, &deletions);
+  AnimPropertyList& list = t->aprops;
+  EXPECT_EQ(list.begin(), list.end());
+  EXPECT_THROW(list[0], MAXException);
+  for (int i = 0; i < 20; ++i) list.Append(i % 2 ? &b : &a);  // grows past a few blocks
+  AnimProperty* front[] = {&c, &c};
+  EXPECT_EQ(list.Insert(1, 2, front), 1);
+  ASSERT_EQ(list.Count(), 22);
+  EXPECT_EQ(list[0], &a);
+  EXPECT_EQ(list[1], &c);
+  EXPECT_EQ(list[3], &b);
+  EXPECT_EQ(list.Append(3, list.begin()), 22);  // from itself: the entries as they were
+  EXPECT_EQ(list[23], &c);
+  EXPECT_THROW(list.Insert(26, 1, front), MAXException);
+  EXPECT_THROW(list.Delete(20, 6), MAXException);
+  EXPECT_EQ(list.Delete(1, 2), 23);
+  EXPECT_EQ(list[1], &b);
+
+  AnimPropertyList copy = list;
+  EXPECT_EQ(list.Delete(0, 23), 0);
+  EXPECT_EQ(list.begin(), list.end());
+  EXPECT_EQ(copy.Count(), 23);
+  EXPECT_EQ(copy.FindProperty(3), 21);
+  EXPECT_EQ(deletions, 0);
+}
+
 TEST_F(AnimatableParts, PropertiesGoWithTheAnimatableUnlessTheyRefuse) {
   Prop marker(0x8663dfa6, true, &deletions);  // lives elsewhere
   TestRef* t = Make("T");
