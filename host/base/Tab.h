@@ -3,13 +3,15 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "MAXException.h"
 
 [[noreturn]] HOST_API void ThrowTabIndexError();
 
-template <typename T>
+// Alloc is the storage of the entries; the default is the general heap.
+template <typename T, typename Alloc = std::allocator<T>>
 class Tab {
  public:
   int Count() const { return static_cast<int>(v_.size()); }
@@ -52,5 +54,5 @@ class Tab {
 
  private:
   void check(int i) const { if (i < 0 || i >= Count()) ThrowTabIndexError(); }
-  std::vector<T> v_;
+  std::vector<T, Alloc> v_;
 };

@@ -4,6 +4,7 @@
 // ones that answer TRUE to DontDelete (their life is someone else's).
 #pragma once
 
+#include "PropertyListStorage.h"
 #include "Tab.h"
 
 class HOST_API AnimProperty {
@@ -13,7 +14,7 @@ class HOST_API AnimProperty {
   virtual DWORD ID() = 0;
 };
 
-class HOST_API AnimPropertyList : public Tab<AnimProperty*> {
+class HOST_API AnimPropertyList : public Tab<AnimProperty*, host::PropertyListAllocator<AnimProperty*>> {
  public:
   // Index of the first property with this id at or after start, or -1.
   int FindProperty(DWORD id, int start = 0) const;
