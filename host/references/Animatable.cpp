@@ -10,6 +10,7 @@
 
 #include "CustAttrib.h"
 #include "Hold.h"
+#include "PropertyListStorage.h"
 #include "RefGraph.h"
 
 namespace {
@@ -55,21 +56,49 @@ AnimHandle AnimatablesCreated() { return Registry().Size(); }
 
 // ---------------------------------------------------------------- property list
 
+namespace {
+
+size_t PropertyBlockBytes(size_t headBytes, int capacity) {
+  return headBytes + sizeof(AnimProperty*) * static_cast<size_t>(capacity);
+}
+
+}  // namespace
+
 void AnimPropertyList::ZeroCount() {
-  std::free(block_);
+  if (!block_) return;
+  if (PropertyBlockBytes(sizeof(Block), block_->capacity) <= host::kPropertySlotBytes)
+    host::GivePropertySlot(block_);
+  else
+    std::free(block_);
   block_ = nullptr;
 }
 
 void AnimPropertyList::Reserve(int n) {
   if (block_ && block_->capacity >= n) return;
-  // Room grows 2, 6, 14, ...: each block stays just under one of the
-  // allocator's size steps.
+  // Room grows 2, 6, 14, ...: the first block fits a recycled slot, each
+  // later one stays just under one of the allocator's size steps.
   int capacity = block_ ? block_->capacity * 2 + 2 : 2;
   if (capacity < n) capacity = n;
-  const size_t bytes = sizeof(Block) + sizeof(AnimProperty*) * static_cast<size_t>(capacity);
-  auto* grown = static_cast<Block*>(std::realloc(block_, bytes));
-  if (!grown) throw std::bad_alloc();
-  if (!block_) grown->count = 0;
+  const size_t bytes = PropertyBlockBytes(sizeof(Block), capacity);
+  const bool inSlot = block_ && PropertyBlockBytes(sizeof(Block), block_->capacity) <= host::kPropertySlotBytes;
+  Block* grown = nullptr;
+  if (bytes <= host::kPropertySlotBytes) {
+    grown = static_cast<Block*>(host::TakePropertySlot());
+    grown->count = 0;
+    if (block_) {
+      std::memcpy(static_cast<void*>(grown), block_, PropertyBlockBytes(sizeof(Block), block_->count));
+      ZeroCount();
+    }
+  } else if (inSlot) {
+    grown = static_cast<Block*>(std::malloc(bytes));
+    if (!grown) throw std::bad_alloc();
+    std::memcpy(static_cast<void*>(grown), block_, PropertyBlockBytes(sizeof(Block), block_->count));
+    ZeroCount();
+  } else {
+    grown = static_cast<Block*>(std::realloc(block_, bytes));
+    if (!grown) throw std::bad_alloc();
+    if (!block_) grown->count = 0;
+  }
   grown->capacity = capacity;
   block_ = grown;
 }
