@@ -59,6 +59,12 @@ RefNode::RefNode(BOOL loading) : RefBase(loading) { JoinSceneEvents(this); }
 RefNode::RefNode(INode* node, ReferenceServices* owner) : RefNode(node, owner, nullptr) {}
 
 RefNode::RefNode(INode* node, ReferenceServices* owner, RefNode* previous) : RefNode(FALSE) {
+  BecomeRecordOf(node, owner, previous);
+}
+
+void RefNode::BecomeRecordOf(INode* node, ReferenceServices* owner, RefNode* previous) {
+  // previous == this: a renewed record, whose entries are its own already.
+  const bool renewed = previous == this;
   Loaded = 1;
   Owner = owner;
   try {
@@ -69,9 +75,10 @@ RefNode::RefNode(INode* node, ReferenceServices* owner, RefNode* previous) : Ref
     if (Target) {
       Name = WStr(node->GetName());
       MonitorModifiersAtCreation();
-      if (!AdoptRefAnims(previous)) CreateRefAnims();
+      if (!(renewed ? RepointRefAnims() : AdoptRefAnims(previous))) CreateRefAnims();
     } else {
       Loaded = 0;
+      if (renewed) ForgetRefAnims();
     }
   } catch (const MAXException& e) {
     ReportError(node, WStr(L"Error Creating RefNode"), -1, &e);
@@ -83,28 +90,7 @@ RefNode::RefNode(INode* node, ReferenceServices* owner, RefNode* previous) : Ref
 bool RefNode::RenewFor(INode* node, ReferenceServices* owner) {
   if (!CanRenewFor(node)) return false;
   ResetAsNew();
-  // From here on as the constructor goes, the entries taken over being this
-  // record's own already.
-  Loaded = 1;
-  Owner = owner;
-  try {
-    {
-      FirstItemScope first(this);
-      ReplaceReference(0, node);
-    }
-    if (Target) {
-      Name = WStr(node->GetName());
-      MonitorModifiersAtCreation();
-      if (!RepointRefAnims()) CreateRefAnims();
-    } else {
-      Loaded = 0;
-      ForgetRefAnims();
-    }
-  } catch (const MAXException& e) {
-    ReportError(node, WStr(L"Error Creating RefNode"), -1, &e);
-  } catch (...) {
-    ReportError(node, WStr(L"Unknown Error Creating RefNode"), -1, nullptr);
-  }
+  BecomeRecordOf(node, owner, this);
   return true;
 }
 

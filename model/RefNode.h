@@ -459,6 +459,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // a new record has.
   bool CanRenewFor(INode* node);
   void ResetAsNew();
+  // The constructor's steps on a node: take it, name, modifiers, then the
+  // entries (taken over from previous, or re-pointed when previous is this
+  // record itself), made anew where they do not fit.
+  void BecomeRecordOf(INode* node, ReferenceServices* owner, RefNode* previous);
 
   friend class PostPatchParent;
 
