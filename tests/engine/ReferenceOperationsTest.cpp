@@ -503,6 +503,93 @@ TEST_P(RefusedShellUpdateTest, KeepsTheRecordOnTheShellTheHostKept) {
 INSTANTIATE_TEST_SUITE_P(Loads, RefusedShellUpdateTest, ::testing::ValuesIn(kShellLoads),
                          [](const ::testing::TestParamInfo<UnloadingOperation>& info) { return info.param.name; });
 
+// The host refuses to delete the node of a name the opened scene has, from
+// the moment the open is done (before the references load on open) for as
+// long as the guard lives.
+class OpenedNodeKept {
+ public:
+  explicit OpenedNodeKept(const MCHAR* name) {
+    keptName = name;
+    kept = nullptr;
+    RegisterNotification(&Arm, nullptr, NOTIFY_FILE_POST_OPEN);
+  }
+  ~OpenedNodeKept() {
+    UnRegisterNotification(&Arm, nullptr, NOTIFY_FILE_POST_OPEN);
+    UnRegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  }
+  OpenedNodeKept(const OpenedNodeKept&) = delete;
+  OpenedNodeKept& operator=(const OpenedNodeKept&) = delete;
+  static INode* Node() { return kept; }
+
+ private:
+  static inline const MCHAR* keptName = nullptr;
+  static inline INode* kept = nullptr;
+  static void Arm(void*, NotifyInfo*) {
+    kept = GetCOREInterface()->GetINodeByName(keptName);
+    RegisterNotification(&Refuse, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+  }
+  static void Refuse(void*, NotifyInfo* info) {
+    if (info && kept && info->callParam == kept) throw MAXException(L"cannot delete the lamp", 0);
+  }
+};
+
+// A scene saved after an unload the host could not finish keeps the rig's
+// lamp with its record (as a stand-in: the rig itself comes from the
+// master). Opened while the host still refuses the lamp's deletion, the
+// reference's load on open must not bring a second lamp in: it fails and
+// says so, and the kept lamp keeps its record and the constraint. Once the
+// lamp can go, a load brings the reference in.
+TEST_F(RefusedRigTest, LoadOnOpenKeepsTheRecordOfTheLampTheHostKept) {
+  VantorelHelper* helper = ReferenceRig();
+  ASSERT_NE(helper, nullptr);
+  Run(L"for n in catRigNodes $Lamp do (b = box(); p = position_constraint(); "
+      L"b.controller.position = p; p.appendTarget n 100)");
+  const WStr scene = FilePath("scene.max");
+  {
+    const LampKept refusing;
+    ASSERT_NE(UnloadKeepingTheLamp(helper).record, nullptr);
+  }
+  {
+    const NodeKept refusing(GetCOREInterface()->GetINodeByName(L"Lamp"));
+    Run(WStr(L"saveMaxFile \"") + scene + L"\"");
+  }
+  EXPECT_EQ(ReportsOf(L"Error Saving Reference"), 0);
+  Run(L"resetMaxFile #noPrompt");
+  {
+    const OpenedNodeKept refusing(L"Lamp");
+    Run(WStr(L"loadMaxFile \"") + scene + L"\"");
+    INodeTab helpers = GetAllReferenceHelperNodes();
+    ASSERT_EQ(helpers.Count(), 1);
+    helper = GetHelperOfNode(helpers[0]);
+    ASSERT_NE(helper, nullptr);
+    INode* lamp = OpenedNodeKept::Node();
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(Count(L"Lamp"), 1);
+    EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
+    EXPECT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
+    RefNode* record = GetRefNodeFromAnim(lamp);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_FALSE(helper->IsLoaded());
+    EXPECT_EQ(Run(L"$Mine.controller.position.getNode 1").n, lamp);
+    EXPECT_EQ(ReportsOf(L"Error Loading Reference"), 1);
+    EXPECT_EQ(ReportsOf(L"Error Updating RefNode"), 1);
+    EXPECT_FALSE(IsInOperation());
+  }
+
+  EXPECT_EQ(Run(L"$rig.Reload()").i, 1);
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(ReportsOf(L"Error Loading Reference"), 1);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 3);
+  INode* fresh = GetCOREInterface()->GetINodeByName(L"Lamp");
+  ASSERT_NE(fresh, nullptr);
+  RefNode* record = GetRefNodeFromAnim(fresh);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetOwner(), helper);
+  EXPECT_EQ(Run(L"$Mine.controller.position.getNode 1").n, fresh);
+  EXPECT_FALSE(IsInOperation());
+}
+
 TEST_F(ReferenceOperationsTest, ResetKeepsTheHelperAndItsSettingsButNoneOfTheOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());
   ASSERT_NE(helper, nullptr);
