@@ -80,24 +80,12 @@ void AnimPropertyList::Reserve(int n) {
   int capacity = block_ ? block_->capacity * 2 + 2 : 2;
   if (capacity < n) capacity = n;
   const size_t bytes = PropertyBlockBytes(sizeof(Block), capacity);
-  const bool inSlot = block_ && PropertyBlockBytes(sizeof(Block), block_->capacity) <= host::kPropertySlotBytes;
-  Block* grown = nullptr;
-  if (bytes <= host::kPropertySlotBytes) {
-    grown = static_cast<Block*>(host::TakePropertySlot());
-    grown->count = 0;
-    if (block_) {
-      std::memcpy(static_cast<void*>(grown), block_, PropertyBlockBytes(sizeof(Block), block_->count));
-      ZeroCount();
-    }
-  } else if (inSlot) {
-    grown = static_cast<Block*>(std::malloc(bytes));
-    if (!grown) throw std::bad_alloc();
+  auto* grown = static_cast<Block*>(bytes <= host::kPropertySlotBytes ? host::TakePropertySlot() : std::malloc(bytes));
+  if (!grown) throw std::bad_alloc();
+  grown->count = 0;
+  if (block_) {
     std::memcpy(static_cast<void*>(grown), block_, PropertyBlockBytes(sizeof(Block), block_->count));
     ZeroCount();
-  } else {
-    grown = static_cast<Block*>(std::realloc(block_, bytes));
-    if (!grown) throw std::bad_alloc();
-    if (!block_) grown->count = 0;
   }
   grown->capacity = capacity;
   block_ = grown;
