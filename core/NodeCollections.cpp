@@ -3,12 +3,16 @@
 #include "Interface.h"
 #include "Object.h"
 
+#include <unordered_set>
+
 namespace {
 
+// The host keeps nodes in a tree (a node has one parent, and linking a node
+// under its own descendant is refused), so no node is met twice.
 void AppendDescendants(INode* node, INodeTab& out) {
   for (int i = 0; i < node->NumberOfChildren(); ++i) {
     INode* child = node->GetChildNode(i);
-    if (!child || out.Contains(child)) continue;
+    if (!child) continue;
     out.Append(child);
     AppendDescendants(child, out);
   }
@@ -32,8 +36,10 @@ INodeTab CollectHelperNodes() {
 }
 
 void RemoveDeletedNodes(INodeTab& nodes) {
-  for (int i = nodes.Count() - 1; i >= 0; --i) {
-    INodeTab scene = CollectDescendantNodes(GetCOREInterface()->GetRootNode());
-    if (!scene.Contains(nodes[i])) nodes.Delete(i, 1);
-  }
+  const INodeTab scene = CollectDescendantNodes(GetCOREInterface()->GetRootNode());
+  const std::unordered_set<INode*> inScene(scene.begin(), scene.end());
+  INodeTab kept;
+  for (INode* node : nodes)
+    if (inScene.count(node)) kept.Append(node);
+  nodes = kept;
 }
