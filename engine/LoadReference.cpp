@@ -1,8 +1,8 @@
 #include "engine/LoadReference.h"
 
 #include <chrono>
-#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -30,6 +30,7 @@
 #include "engine/MergedLayer.h"
 #include "engine/OperationBracket.h"
 #include "engine/RenderProxySwap.h"
+#include "engine/RecordsByName.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
@@ -155,21 +156,19 @@ class SpareRefNodes : public ReferenceMaker {
     return record && !record->HasOverrides() && !record->GetTarget() && record->GetRecordedTree() &&
            !record->IsBusy() && !record->IsRecollectPending();
   }
+  void Reserve(int count) {
+    records_.reserve(static_cast<size_t>(count));
+    byName_.Reserve(static_cast<size_t>(count));
+  }
   void Add(RefNode* record) {
     const int slot = static_cast<int>(records_.size());
     records_.push_back(nullptr);
     ReplaceReference(slot, record);
-    if (records_[static_cast<size_t>(slot)] == record) byName_[record->GetName().str()].push_back(record);
+    if (records_[static_cast<size_t>(slot)] == record) byName_.Add(record->GetNameRef().str(), record);
   }
-  RefNode* Take(const std::wstring& name) {
-    auto it = byName_.find(name);
-    if (it == byName_.end() || it->second.empty()) return nullptr;
-    RefNode* record = it->second.front();
-    it->second.pop_front();
-    return record;
-  }
+  RefNode* Take(std::wstring_view name) { return byName_.Take(name); }
   void Release() {
-    byName_.clear();
+    byName_.Clear();
     DeleteAllRefsFromMe();
     records_.clear();
   }
@@ -184,7 +183,7 @@ class SpareRefNodes : public ReferenceMaker {
 
  private:
   std::vector<RefNode*> records_;
-  std::unordered_map<std::wstring, std::deque<RefNode*>> byName_;
+  RecordsByName<RefNode> byName_;
 };
 
 // Handlers that exist only while a load runs; the registrations end with
@@ -368,35 +367,35 @@ void MonitorMaterials(VantorelHelper* helper, const INodeTab& merged, Tab<Mtl*>&
 }
 
 void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& spares, bool& duplicate) {
-  std::unordered_map<std::wstring, std::vector<RefNode*>> byName;
+  RecordsByName<RefNode> byName;
   for (RefNode* record : helper->RefNodes())
-    if (record) byName[record->GetName().str()].push_back(record);
-  std::unordered_map<std::wstring, std::vector<RefNode*>> added;
+    if (record) byName.Add(record->GetNameRef().str(), record);
+  RecordsByName<RefNode> added;
+  // The node's name as it was when the node was reached (one buffer for
+  // every node).
+  std::wstring name;
   for (int i = 0; i < merged.Size(); ++i) {
     INode* node = merged.LiveAt(i);
     if (!node || GetRefBaseFromAnim(node)) continue;
-    const std::wstring name(node->GetName());
+    name.assign(node->GetName());
     RefNode* match = nullptr;
-    auto it = byName.find(name);
-    if (it != byName.end()) {
-      for (RefNode* record : it->second) {
-        if (record->IsLoaded()) {
-          duplicate = true;
-          continue;
-        }
-        match = record;
-        break;
+    byName.ForEach(name, [&](RefNode* record) {
+      if (record->IsLoaded()) {
+        duplicate = true;
+        return true;
       }
-    }
-    auto fresh = added.find(name);
-    if (fresh != added.end())
-      for (RefNode* record : fresh->second)
-        if (record->IsLoaded()) duplicate = true;
+      match = record;
+      return false;
+    });
+    added.ForEach(name, [&](RefNode* record) {
+      if (record->IsLoaded()) duplicate = true;
+      return true;
+    });
     if (match) {
       match->Update(node);
     } else {
       RefNode* record = helper->CreateRefNode(node, spares.Take(name));
-      added[name].push_back(record);
+      added.Add(name, record);
     }
   }
 }
@@ -435,6 +434,7 @@ namespace {
 void SetAsideUnkeptRefNodes(VantorelHelper* helper, SpareRefNodes* spares) {
   Tab<RefNode*>& records = helper->RefNodes();
   if (spares) {
+    spares->Reserve(records.Count());
     for (RefNode* record : records)
       if (SpareRefNodes::CanSpare(record)) spares->Add(record);
   }

@@ -177,6 +177,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   }
   // The name of the node in the referenced file, without name prefix.
   WStr GetName() const { return Name; }
+  // The same name without a copy; it changes with the record's name.
+  const WStr& GetNameRef() const { return Name; }
   // Stores the name; renames the node (with the owner's prefix) only while
   // the user has not renamed it.
   void SetName(const WStr& name);

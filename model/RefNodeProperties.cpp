@@ -97,7 +97,8 @@ void RefNode::CaptureObjectOffset() {
 
 void RefNode::CaptureSkinPose() {
   INode* node = GetNode();
-  auto* pose = node ? dynamic_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
+  // The node answers the id with that interface: no run-time type search.
+  auto* pose = node ? static_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
   if (!pose) return;
   SkinPosePos = pose->SkinPos();
   SkinPoseRot = RefNodeSwitches::FromRotationValue(pose->SkinRotValue());

@@ -15,11 +15,16 @@ constexpr std::uint32_t kGIByLayerBit = 1u << 31;
 constexpr std::uint8_t kBoneOnBit = 0x1;
 constexpr std::uint8_t kBoneBits[NODE_NUM_BONE_SWITCHES] = {0x2, 0x4, 0x10};
 
+// A node answers each of its interface ids with that interface (or null):
+// the id names the type, so no run-time type search is needed.
 INodeGIProperties* GIOf(INode* node) {
-  return dynamic_cast<INodeGIProperties*>(node->GetInterface(NODEGIPROPERTIES_INTERFACE));
+  return static_cast<INodeGIProperties*>(node->GetInterface(NODEGIPROPERTIES_INTERFACE));
 }
 INodeLayerProperties* LayerPropsOf(INode* node) {
-  return dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+  return static_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+}
+INodeDisplayProperties* DisplayPropsOf(INode* node) {
+  return static_cast<INodeDisplayProperties*>(node->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE));
 }
 
 }  // namespace
@@ -29,7 +34,7 @@ std::uint16_t ReadDisplayFlags(INode* node) {
   for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k)
     if (node->GetDisplaySwitch(static_cast<NodeDisplaySwitch>(k)))
       flags = static_cast<std::uint16_t>(flags | kDisplayBits[k]);
-  if (auto* disp = dynamic_cast<INodeDisplayProperties*>(node->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE)))
+  if (INodeDisplayProperties* disp = DisplayPropsOf(node))
     if (disp->GetShowLinks()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_SHOW_LINKS);
   if (INodeLayerProperties* layer = LayerPropsOf(node))
     if (layer->GetDisplayByLayer()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_BY_LAYER);
@@ -40,7 +45,7 @@ void WriteDisplaySwitches(INode* node, std::uint16_t flags) {
   // Written in bit order, the display interface's switch between 0x200 and 0x800.
   for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k) {
     if (kDisplayBits[k] == 0x800)
-      if (auto* disp = dynamic_cast<INodeDisplayProperties*>(node->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE)))
+      if (INodeDisplayProperties* disp = DisplayPropsOf(node))
         disp->SetShowLinks((flags & REFNODE_DISP_SHOW_LINKS) ? TRUE : FALSE);
     node->SetDisplaySwitch(static_cast<NodeDisplaySwitch>(k), (flags & kDisplayBits[k]) ? TRUE : FALSE);
   }
