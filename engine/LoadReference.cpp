@@ -166,7 +166,7 @@ class SpareRefNodes : public ReferenceMaker {
     ReplaceReference(slot, record);
     if (records_[static_cast<size_t>(slot)] == record) byName_.Add(record->GetNameRef().str(), record);
   }
-  RefNode* Take(std::wstring_view name) { return byName_.Take(name); }
+  RefNode* Take(const HashedName& name) { return byName_.Take(name); }
   void Release() {
     byName_.Clear();
     DeleteAllRefsFromMe();
@@ -368,16 +368,19 @@ void MonitorMaterials(VantorelHelper* helper, const INodeTab& merged, Tab<Mtl*>&
 
 void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& spares, bool& duplicate) {
   RecordsByName<RefNode> byName;
+  byName.Reserve(static_cast<size_t>(helper->RefNodes().Count()));
   for (RefNode* record : helper->RefNodes())
     if (record) byName.Add(record->GetNameRef().str(), record);
   RecordsByName<RefNode> added;
+  added.Reserve(static_cast<size_t>(merged.Size()));
   // The node's name as it was when the node was reached (one buffer for
   // every node).
-  std::wstring name;
+  std::wstring text;
   for (int i = 0; i < merged.Size(); ++i) {
     INode* node = merged.LiveAt(i);
     if (!node || GetRefBaseFromAnim(node)) continue;
-    name.assign(node->GetName());
+    text.assign(node->GetName());
+    const HashedName name(text);
     RefNode* match = nullptr;
     byName.ForEach(name, [&](RefNode* record) {
       if (record->IsLoaded()) {

@@ -10,6 +10,13 @@
 #include <string_view>
 #include <vector>
 
+// A name with its hash, worked out once for several lookups.
+struct HashedName {
+  explicit HashedName(std::wstring_view text) : text(text), hash(std::hash<std::wstring_view>{}(text)) {}
+  std::wstring_view text;
+  size_t hash;
+};
+
 template <class Record>
 class RecordsByName {
  public:
@@ -18,9 +25,11 @@ class RecordsByName {
     if (records * 2 > slots_.size()) Rehash(records * 2);
   }
 
-  void Add(std::wstring_view name, Record* record) {
+  void Add(std::wstring_view name, Record* record) { Add(HashedName(name), record); }
+  void Add(const HashedName& key, Record* record) {
     if ((names_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? kFirstSlots : slots_.size() * 2);
-    const size_t hash = std::hash<std::wstring_view>{}(name);
+    const std::wstring_view name = key.text;
+    const size_t hash = key.hash;
     Slot& slot = slots_[Find(name, hash)];
     const int index = static_cast<int>(entries_.size());
     if (slot.first < 0) {
@@ -40,17 +49,17 @@ class RecordsByName {
   // Calls visit with each record filed under name, in filing order, until
   // visit answers false.
   template <class Visit>
-  void ForEach(std::wstring_view name, Visit visit) const {
+  void ForEach(const HashedName& key, Visit visit) const {
     if (slots_.empty()) return;
-    const Slot& slot = slots_[Find(name, std::hash<std::wstring_view>{}(name))];
+    const Slot& slot = slots_[Find(key.text, key.hash)];
     for (int i = slot.first; i >= 0; i = entries_[static_cast<size_t>(i)].next)
       if (!visit(entries_[static_cast<size_t>(i)].record)) return;
   }
 
   // The first record of name not taken yet, now taken; null when none.
-  Record* Take(std::wstring_view name) {
+  Record* Take(const HashedName& key) {
     if (slots_.empty()) return nullptr;
-    Slot& slot = slots_[Find(name, std::hash<std::wstring_view>{}(name))];
+    Slot& slot = slots_[Find(key.text, key.hash)];
     if (slot.untaken < 0) return nullptr;
     const Entry& entry = entries_[static_cast<size_t>(slot.untaken)];
     slot.untaken = entry.next;

@@ -151,6 +151,7 @@ bool RefBase::RepointRefAnims() {
       std::vector<RefPathItem> names;
       names.reserve(kUsualPathDepth);
       RefPathNumbers numbers;
+      numbers.Resize(static_cast<int>(kUsualPathDepth));
       int cursor = 0;
       for (int i = 0; same && i < subs; ++i) {
         Animatable* child = GetPathChild(root, nullptr, i, -1);
@@ -203,24 +204,30 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0)) return false;
   for (int i = 0; i < count; ++i) {
-    RefPathItem item(anim, parent, i, subIndex);
+    // The child's path item is made in its place at the end of the path
+    // (nothing is moved into it) and leaves again before the next child.
+    names.emplace_back(anim, parent, i, subIndex);
     Animatable* child = nullptr;
     if (keepsNames) {
+      RefPathItem& item = names.back();
       child = GetPathSub(anim, parent, i, item.text, subIndex);
       item.built = true;
-      if (!node->Names[i] || !(*node->Names[i] == item.text)) return false;
+      if (!node->Names[i] || !(*node->Names[i] == item.text)) {
+        names.pop_back();
+        return false;
+      }
     } else {
       child = GetPathChild(anim, parent, i, subIndex);
     }
     RefSubAnim* below = node->Children[i];
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
-      names.push_back(std::move(item));
       numbers.Append(i);
       const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
       names.pop_back();
       numbers.SetCount(numbers.Count() - 1);
       if (!same) return false;
     } else {
+      names.pop_back();
       if ((below == nullptr) != (child == nullptr)) return false;
       if (below) {
         if (below->Children.Count() != 0 || below->Names.Count() != 0) return false;

@@ -8,6 +8,7 @@
 #include "ParamBlock2.h"
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
+#include "core/ParamBlock2Cast.h"
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
@@ -322,7 +323,7 @@ Animatable* PathChild(Animatable* anim, Animatable* parent, int c, WStr* name, i
       if (cid == kHelperSkip1ClassID && c == 1) return nullptr;
       break;
     case PARAMETER_BLOCK2_CLASS_ID:
-      if (auto* pb = dynamic_cast<IParamBlock2*>(anim)) return ParamChild(pb, anim, c, name, paramIndex);
+      if (auto* pb = AsParamBlock2(anim)) return ParamChild(pb, anim, c, name, paramIndex);
       return nullptr;
     default:
       break;
@@ -359,7 +360,7 @@ int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {
     return mods + (belowNode ? 1 : 2);
   }
   if (sc == PARAMETER_BLOCK2_CLASS_ID) {
-    auto* pb = dynamic_cast<IParamBlock2*>(anim);
+    auto* pb = AsParamBlock2(anim);
     if (!pb) return 1;
     if (paramIndex < 0) return pb->NumParams() + 1;
     if (paramIndex >= pb->NumParams()) return 0;
