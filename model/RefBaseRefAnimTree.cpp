@@ -47,11 +47,31 @@ struct RefPathItem {
     return text;
   }
 
+  // Whether the item is the recorded one (null: an empty item). A record's
+  // items are shared copies that live unchanged as long as the plug-in
+  // (core/SharedStrings.h): once one of them is found equal, the records
+  // after it that point at the same copy are answered without asking the
+  // animatable again, and the text is built only where the first answer
+  // was no (as Text() would have been built then).
+  bool Matches(const WStr* recorded) {
+    static const WStr kNoItem;
+    const WStr& wanted = recorded ? *recorded : kNoItem;
+    if (built) return text == wanted;
+    if (confirmed) return confirmed == &wanted || *confirmed == wanted;
+    if (IsPathSubName(anim, parent, number, paramIndex, wanted)) {
+      confirmed = &wanted;
+      return true;
+    }
+    return Text() == wanted;
+  }
+
   Animatable* anim;
   Animatable* parent;
   int number;
   int paramIndex;
   bool built = false;
+  // A text known to equal the item, as the item was when first asked.
+  const WStr* confirmed = nullptr;
   WStr text;
 };
 
@@ -242,11 +262,8 @@ namespace {
 
 bool SamePathNames(const Tab<WStr*>& recorded, std::vector<RefPathItem>& names) {
   if (recorded.Count() != static_cast<int>(names.size())) return false;
-  for (int k = 0; k < recorded.Count(); ++k) {
-    const WStr* item = recorded[k];
-    const WStr& name = names[static_cast<size_t>(k)].Text();
-    if (item ? !(*item == name) : name.Length() != 0) return false;
-  }
+  for (int k = 0; k < recorded.Count(); ++k)
+    if (!names[static_cast<size_t>(k)].Matches(recorded[k])) return false;
   return true;
 }
 

@@ -73,7 +73,8 @@ void RefNode::BecomeRecordOf(INode* node, ReferenceServices* owner, RefNode* pre
       ReplaceReference(0, node);
     }
     if (Target) {
-      Name = WStr(node->GetName());
+      // Assigned in place: a renewed record keeps its name's storage.
+      Name = node->GetName();
       MonitorModifiersAtCreation();
       if (!(renewed ? RepointRefAnims() : AdoptRefAnims(previous))) CreateRefAnims();
     } else {

@@ -1,5 +1,7 @@
 #include "refanim/SubAnimPaths.h"
 
+#include <utility>
+
 #include "CustAttrib.h"
 #include "DependentIterator.h"
 #include "DerivedObject.h"
@@ -51,10 +53,36 @@ constexpr int kIMBMString = 41;
 constexpr int kMBOString = 42;
 
 // The text of a path token: the string table's, else the literal.
-WStr Token(int id, const MCHAR* literal) {
+const MCHAR* Token(int id, const MCHAR* literal) {
   const MCHAR* text = GetString(id);
-  return text ? WStr(text) : WStr(literal);
+  return text ? text : literal;
 }
+
+// Where PathChild puts the path item of the child it finds: nowhere, into a
+// text, or against a text (whether the item would be that text). The item
+// is the last one set, empty when none was set.
+struct NoItem {
+  static constexpr bool kWanted = false;
+  template <class T>
+  void Set(T&&) {}
+};
+
+struct ItemInto {
+  static constexpr bool kWanted = true;
+  WStr* out;
+  void Set(const MCHAR* text) { *out = text; }
+  void Set(const WStr& text) { *out = text; }
+  void Set(WStr&& text) { *out = std::move(text); }
+};
+
+struct ItemAgainst {
+  static constexpr bool kWanted = true;
+  explicit ItemAgainst(const WStr& expected) : expected(&expected), same(expected.Length() == 0) {}
+  const WStr* expected;
+  bool same;
+  void Set(const MCHAR* text) { same = *expected == text; }
+  void Set(const WStr& text) { same = *expected == text; }
+};
 
 bool Is(Animatable* a, SClass_ID sc, const Class_ID& cid) {
   return a && a->SuperClassID() == sc && a->ClassID() == cid;
@@ -117,15 +145,20 @@ bool IsOwnParamBlock(Animatable* anim, Animatable* block) {
   return false;
 }
 
-WStr BlockName(IParamBlock2* pb) {
+template <class Sink>
+void SetBlockName(Sink& name, IParamBlock2* pb) {
   ParamBlockDesc2* desc = pb ? pb->GetDesc() : nullptr;
-  return desc ? desc->int_name : WStr();
+  if (desc)
+    name.Set(desc->int_name);
+  else
+    name.Set(L"");
 }
 
-Animatable* GeneralRule(Animatable* anim, int e, WStr* name) {
+template <class Sink>
+Animatable* GeneralRule(Animatable* anim, int e, Sink& name) {
   if (e < 0) return nullptr;
   if (anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID)) {
-    if (name) *name = anim->SubAnimName(e, true);
+    if constexpr (Sink::kWanted) name.Set(anim->SubAnimName(e, true));
     return SubAt(anim, e);
   }
   int subs = anim->NumSubs();
@@ -133,58 +166,63 @@ Animatable* GeneralRule(Animatable* anim, int e, WStr* name) {
     Animatable* child = anim->SubAnim(e);
     if (child && child->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID) {
       if (IsOwnParamBlock(anim, child)) return nullptr;
-      if (name) *name = BlockName(static_cast<IParamBlock2*>(child));
+      if constexpr (Sink::kWanted) SetBlockName(name, static_cast<IParamBlock2*>(child));
       return child;
     }
     SClass_ID childSc = child ? child->SuperClassID() : 0;
     if ((childSc == MATERIAL_CLASS_ID || childSc == TEXMAP_CLASS_ID) &&
         anim->SuperClassID() != REFBASE_SUPER_CLASS_ID && anim->ClassID() != kMultiMtlClassID)
       return nullptr;
-    if (!name) return child;
-    SClass_ID sc = anim->SuperClassID();
-    if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID || sc == LAYER_CLASS_ID)
-      *name = GetTextBeforeColon(anim->SubAnimName(e, true));
-    else
-      *name = anim->SubAnimName(e, true);
-    return child;
+    if constexpr (!Sink::kWanted) {
+      return child;
+    } else {
+      SClass_ID sc = anim->SuperClassID();
+      if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID || sc == LAYER_CLASS_ID)
+        name.Set(GetTextBeforeColon(anim->SubAnimName(e, true)));
+      else
+        name.Set(anim->SubAnimName(e, true));
+      return child;
+    }
   }
   IParamBlock2* pb = anim->GetParamBlock(e - subs);
   if (!pb) return nullptr;
-  if (name) *name = BlockName(pb);
+  if constexpr (Sink::kWanted) SetBlockName(name, pb);
   return pb;
 }
 
-Animatable* NodeChild(INode* node, int e, WStr* name) {
+template <class Sink>
+Animatable* NodeChild(INode* node, int e, Sink& name) {
   switch (e) {
     case 0:
-      if (name) *name = Token(kVisString, L"Vis");
+      if constexpr (Sink::kWanted) name.Set(Token(kVisString, L"Vis"));
       return node->GetVisController();
     case 1: {
-      if (name) *name = Token(kModsString, L"Mods");
+      if constexpr (Sink::kWanted) name.Set(Token(kModsString, L"Mods"));
       Object* top = node->GetObjOrWSMRef();
       return top && top->SuperClassID() == GEN_DERIVOB_CLASS_ID ? top : nullptr;
     }
     case 2:
-      if (name) *name = Token(kTMString, L"TM");
+      if constexpr (Sink::kWanted) name.Set(Token(kTMString, L"TM"));
       return node->GetTMController();
     case 3:
-      if (name) *name = Token(kBOString, L"BO");
+      if constexpr (Sink::kWanted) name.Set(Token(kBOString, L"BO"));
       return StepToBaseObject(node->GetObjectRef());
     case 5:
-      if (name) *name = Token(kIMBMString, L"IMBM");
+      if constexpr (Sink::kWanted) name.Set(Token(kIMBMString, L"IMBM"));
       return node->GetImageBlurMultController();
     case 6:
-      if (name) *name = Token(kMBOString, L"MBO");
+      if constexpr (Sink::kWanted) name.Set(Token(kMBOString, L"MBO"));
       return node->GetMotBlurOnOffController();
     default:
       return nullptr;
   }
 }
 
-Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WStr* name) {
+template <class Sink>
+Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, Sink& name) {
   bool belowNode = parent && parent->SuperClassID() == BASENODE_CLASS_ID;
   if (!belowNode && c == 1) {
-    if (name) *name = Token(kBOString, L"BO");
+    if constexpr (Sink::kWanted) name.Set(Token(kBOString, L"BO"));
     return StepToBaseObject(derived);
   }
   int m = belowNode ? c - 1 : c - 2;
@@ -195,7 +233,7 @@ Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WSt
     if (m < n) {
       Modifier* mod = chain[k]->GetModifier(n - m - 1);
       if (!mod) return nullptr;
-      if (name) *name = mod->GetName(true);
+      if constexpr (Sink::kWanted) name.Set(mod->GetName(true));
       return mod;
     }
     m -= n;
@@ -203,9 +241,10 @@ Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, WSt
   return nullptr;
 }
 
-Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr* name, int paramIndex) {
+template <class Sink>
+Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, Sink& name, int paramIndex) {
   if (paramIndex >= 0) {
-    if (name) *name = Token(kTabItemString, L"TabItem");
+    if constexpr (Sink::kWanted) name.Set(Token(kTabItemString, L"TabItem"));
     if (paramIndex >= pb->NumParams()) return nullptr;
     ParamID id = pb->IndextoID(paramIndex);
     ParamDef& def = pb->GetParamDef(id);
@@ -222,11 +261,11 @@ Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr* name, in
   if (e < 0 || e >= pb->NumParams()) return nullptr;
   ParamID id = pb->IndextoID(e);
   ParamDef& def = pb->GetParamDef(id);
-  if (name) *name = (def.int_name && *def.int_name) ? WStr(def.int_name) : WStr(L"unnamed");
+  if constexpr (Sink::kWanted) name.Set((def.int_name && *def.int_name) ? def.int_name : L"unnamed");
   if (def.flags & P_INVISIBLE) return nullptr;
   if (def.type & TYPE_TAB) return pb;
   if ((def.flags & P_OWNERS_REF) && !pb->GetOwner()) {
-    if (name) *name = WStr();
+    if constexpr (Sink::kWanted) name.Set(L"");
     return GeneralRule(anim, e, name);
   }
   if (Control* ctrl = pb->GetControllerByIndex(e, 0)) return ctrl;
@@ -236,12 +275,13 @@ Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, WStr* name, in
   return nullptr;
 }
 
-// Path child c of anim; its path item is written to name unless name is
-// null (the child is the same either way).
-Animatable* PathChild(Animatable* anim, Animatable* parent, int c, WStr* name, int paramIndex) {
+// Path child c of anim; its path item goes to name (the child is the same
+// whatever the sink).
+template <class Sink>
+Animatable* PathChild(Animatable* anim, Animatable* parent, int c, Sink& name, int paramIndex) {
   if (!anim || c < 0) return nullptr;
   if (c == 0 && paramIndex < 0) {
-    if (name) *name = L"CAC";
+    if constexpr (Sink::kWanted) name.Set(L"CAC");
     return anim->GetCustAttribContainer();
   }
   int e = c - 1;
@@ -250,12 +290,12 @@ Animatable* PathChild(Animatable* anim, Animatable* parent, int c, WStr* name, i
   switch (sc) {
     case OSM_CLASS_ID:
       if (cid == kMorpherClassID) {
-        if (name) *name = anim->SubAnimName(e, true);
+        if constexpr (Sink::kWanted) name.Set(anim->SubAnimName(e, true));
         return ReferenceAt(anim, e);
       }
       if (cid == kClothClassID1 || cid == kClothClassID2) {
         if (e >= anim->NumSubs()) return nullptr;
-        if (name) *name = anim->SubAnimName(e, true);
+        if constexpr (Sink::kWanted) name.Set(anim->SubAnimName(e, true));
         return anim->SubAnim(e);
       }
       break;
@@ -265,27 +305,28 @@ Animatable* PathChild(Animatable* anim, Animatable* parent, int c, WStr* name, i
     case CUST_ATTRIB_CLASS_ID: {
       Animatable* child = SubAt(anim, e);
       if (!child) return nullptr;
-      if (name) *name = anim->SubAnimName(e, true);
+      if constexpr (Sink::kWanted) name.Set(anim->SubAnimName(e, true));
       return child;
     }
     case CTRL_FLOAT_CLASS_ID:
       if (cid == kLayerFloatClassID) {
         Animatable* child = SubAt(anim, e);
-        if (!name) return child;
-        if (!child && IsUndoOrRedoing())
-          *name = L"Animation Layer";
-        else
-          *name = anim->SubAnimName(e, true);
+        if constexpr (Sink::kWanted) {
+          if (!child && IsUndoOrRedoing())
+            name.Set(L"Animation Layer");
+          else
+            name.Set(anim->SubAnimName(e, true));
+        }
         return child;
       }
       if (cid == kListLikeFloat1 || cid == kListLikeFloat2) {
-        if (name) *name = L"L";
+        if constexpr (Sink::kWanted) name.Set(L"L");
         return ReferenceAt(anim, e);
       }
       break;
     case CTRL_MATRIX3_CLASS_ID:
       if (cid == kListLikeMatrix3) {
-        if (name) *name = L"L";
+        if constexpr (Sink::kWanted) name.Set(L"L");
         return ReferenceAt(anim, e);
       }
       break;
@@ -295,7 +336,7 @@ Animatable* PathChild(Animatable* anim, Animatable* parent, int c, WStr* name, i
         CustAttrib* attribute = container->GetCustAttrib(e);
         if (attribute) {
           const MCHAR* text = attribute->GetName(true);
-          if (name) *name = text ? WStr(text) : WStr();
+          if constexpr (Sink::kWanted) name.Set(text);
         }
         return attribute;
       }
@@ -307,7 +348,12 @@ Animatable* PathChild(Animatable* anim, Animatable* parent, int c, WStr* name, i
       return nullptr;
     case PARAMETER_BLOCK_CLASS_ID: {
       auto* pb = dynamic_cast<IParamBlock*>(anim);
-      if (name) *name = Is(parent, OSM_CLASS_ID, kMorpherClassID) ? WStr(L"MT") : anim->SubAnimName(e, true);
+      if constexpr (Sink::kWanted) {
+        if (Is(parent, OSM_CLASS_ID, kMorpherClassID))
+          name.Set(L"MT");
+        else
+          name.Set(anim->SubAnimName(e, true));
+      }
       if (!pb) return nullptr;
       int param = pb->AnimNumToParamNum(e);
       return param >= 0 ? pb->GetController(param) : nullptr;
@@ -340,11 +386,19 @@ WStr& GetSubAnimName(WStr& out, Animatable* anim, int i) {
 
 Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, int paramIndex) {
   name = WStr();
-  return PathChild(anim, parent, c, &name, paramIndex);
+  ItemInto sink{&name};
+  return PathChild(anim, parent, c, sink, paramIndex);
 }
 
 Animatable* GetPathChild(Animatable* anim, Animatable* parent, int c, int paramIndex) {
-  return PathChild(anim, parent, c, nullptr, paramIndex);
+  NoItem sink;
+  return PathChild(anim, parent, c, sink, paramIndex);
+}
+
+bool IsPathSubName(Animatable* anim, Animatable* parent, int c, int paramIndex, const WStr& name) {
+  ItemAgainst sink(name);
+  PathChild(anim, parent, c, sink, paramIndex);
+  return sink.same;
 }
 
 int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {

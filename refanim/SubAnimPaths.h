@@ -24,6 +24,9 @@ int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex);
 Animatable* GetPathSub(Animatable* anim, Animatable* parent, int number, WStr& name, int paramIndex);
 // The same child as GetPathSub, without building its path item.
 Animatable* GetPathChild(Animatable* anim, Animatable* parent, int number, int paramIndex);
+// Whether GetPathSub's path item for the child would be name, without
+// building it.
+bool IsPathSubName(Animatable* anim, Animatable* parent, int number, int paramIndex, const WStr& name);
 // The index of the path child that matches (number, name), -1 when none;
 // the child is passed out. Tries number first, then searches by name
 // (lowest index wins), except at a table level.
