@@ -68,6 +68,8 @@ class TrackedNodes {
     entries_.ZeroCount();
     members_.clear();
     dirty_ = false;
+    entries_.Resize(from.Count());
+    members_.reserve(static_cast<size_t>(from.Count()));
     for (INode* node : from) Add(node);
   }
   // Walk by place while nodes come and go: entries appended meanwhile are

@@ -4,6 +4,7 @@
 // records under a path, and the passes the engine drives over all records
 // (collect, apply, update, reset).
 #include <exception>
+#include <memory>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -74,6 +75,52 @@ struct RefPathItem {
   const WStr* confirmed = nullptr;
   WStr text;
 };
+
+namespace {
+
+// The path buffers of a repoint walk. A load repoints thousands of records
+// one after another: a finished walk leaves its buffers (emptied, with their
+// room) for the next, and a walk started while another runs takes buffers
+// of its own.
+struct RepointBuffers {
+  std::vector<RefPathItem> names;
+  RefPathNumbers numbers;
+};
+
+class RepointPath {
+ public:
+  RepointPath() {
+    std::vector<std::unique_ptr<RepointBuffers>>& pool = Pool();
+    if (pool.empty()) {
+      buffers_ = std::make_unique<RepointBuffers>();
+      buffers_->names.reserve(kUsualPathDepth);
+      buffers_->numbers.Resize(static_cast<int>(kUsualPathDepth));
+    } else {
+      buffers_ = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~RepointPath() {
+    buffers_->names.clear();
+    buffers_->numbers.ZeroCount();
+    Pool().push_back(std::move(buffers_));
+  }
+  RepointPath(const RepointPath&) = delete;
+  RepointPath& operator=(const RepointPath&) = delete;
+
+  std::vector<RefPathItem>& Names() { return buffers_->names; }
+  RefPathNumbers& Numbers() { return buffers_->numbers; }
+
+ private:
+  static std::vector<std::unique_ptr<RepointBuffers>>& Pool() {
+    static thread_local std::vector<std::unique_ptr<RepointBuffers>> pool;
+    return pool;
+  }
+
+  std::unique_ptr<RepointBuffers> buffers_;
+};
+
+}  // namespace
 
 // ------------------------------------------------------------ the walk
 
@@ -168,10 +215,9 @@ bool RefBase::RepointRefAnims() {
       same = tree->Children.Count() == subs && tree->Names.Count() == 0;
       // Paths are a few items deep: room for the usual depth, grown on
       // demand (nothing keeps an item's address across a push).
-      std::vector<RefPathItem> names;
-      names.reserve(kUsualPathDepth);
-      RefPathNumbers numbers;
-      numbers.Resize(static_cast<int>(kUsualPathDepth));
+      RepointPath path;
+      std::vector<RefPathItem>& names = path.Names();
+      RefPathNumbers& numbers = path.Numbers();
       int cursor = 0;
       for (int i = 0; same && i < subs; ++i) {
         Animatable* child = GetPathChild(root, nullptr, i, -1);
