@@ -714,6 +714,15 @@ struct PB2Access {
     return e ? CtrlOf(e, Defs(pb)[index]) : nullptr;
   }
 
+  // The controller of element tab of the parameter at index (the place of
+  // its definition): no search by id.
+  static Control* CtrlAt(IParamBlock2* pb, int index, int tab) {
+    if (index < 0 || static_cast<size_t>(index) >= pb->impl_->params.size()) return nullptr;
+    auto& elems = pb->impl_->params[static_cast<size_t>(index)];
+    if (tab < 0 || static_cast<size_t>(tab) >= elems.size()) return nullptr;
+    return CtrlOf(&elems[static_cast<size_t>(tab)], Defs(pb)[static_cast<size_t>(index)]);
+  }
+
   // The controller of element e, whose definition is d.
   static Control* CtrlOf(PB2Elem* e, const ParamDef& d) {
     if (!e || !e->ref || !d.OwnsSlot() || !d.IsAnimatableType()) return nullptr;
@@ -1198,7 +1207,12 @@ void IParamBlock2::ResetAll(BOOL /*updateUI*/, BOOL callSetHandlers) {
 
 Control* IParamBlock2::GetController(ParamID id, int tabIndex) { return PB2Access::Ctrl(this, id, tabIndex); }
 
-Control* IParamBlock2::GetControllerByIndex(int i, int tabIndex) { return GetController(IndextoID(i), tabIndex); }
+Control* IParamBlock2::GetControllerByIndex(int i, int tabIndex) {
+  // Ids are unique in a block, so the parameter of the id at index i is the
+  // one at i.
+  if (!desc_ || i < 0 || i >= desc_->Count()) return GetController(IndextoID(i), tabIndex);
+  return PB2Access::CtrlAt(this, i, tabIndex);
+}
 
 BOOL IParamBlock2::SetController(ParamID id, int tabIndex, Control* c, BOOL preserveFrame0Value) {
   int index = -1;
