@@ -29,6 +29,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/MergedLayer.h"
 #include "engine/OperationBracket.h"
+#include "engine/PointerMap.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/RecordsByName.h"
 #include "engine/ReferenceLayers.h"
@@ -56,14 +57,13 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 class TrackedNodes {
  public:
   void Add(INode* node) {
-    if (!node || members_.count(node)) return;
-    members_.emplace(node, entries_.Count());
+    if (!node || !members_.emplace(node, entries_.Count())) return;
     entries_.Append(node);
   }
   void Remove(INode* node) {
     if (members_.erase(node)) dirty_ = true;
   }
-  bool Contains(INode* node) const { return members_.count(node) != 0; }
+  bool Contains(INode* node) const { return members_.contains(node); }
   void Rebuild(const INodeTab& from) {
     entries_.ZeroCount();
     members_.clear();
@@ -77,8 +77,8 @@ class TrackedNodes {
   int Size() const { return entries_.Count(); }
   INode* LiveAt(int i) const {
     INode* node = entries_[i];
-    auto it = members_.find(node);
-    return it != members_.end() && it->second == i ? node : nullptr;
+    const int* place = members_.find(node);
+    return place && *place == i ? node : nullptr;
   }
   // The live nodes in the order they came.
   const INodeTab& Nodes() {
@@ -92,7 +92,7 @@ class TrackedNodes {
 
  private:
   INodeTab entries_;
-  std::unordered_map<INode*, int> members_;
+  PointerMap<INode, int> members_;
   bool dirty_ = false;
 };
 
@@ -100,7 +100,7 @@ class TrackedNodes {
 struct MergedLayers {
   MergedLayerTab records;
   std::unordered_map<ILayer*, MergedLayer*> byLayer;
-  std::unordered_map<INode*, MergedLayer*> byNode;
+  PointerMap<INode, MergedLayer*> byNode;
   bool nodesDeleted = false;
 
   ~MergedLayers() { Clear(); }
@@ -116,8 +116,8 @@ struct MergedLayers {
     for (MergedLayer* record : records) {
       INodeTab kept;
       for (INode* node : record->nodes) {
-        auto it = byNode.find(node);
-        if (it != byNode.end() && it->second == record) kept.Append(node);
+        MergedLayer* const* filed = byNode.find(node);
+        if (filed && *filed == record) kept.Append(node);
       }
       record->nodes = kept;
     }
