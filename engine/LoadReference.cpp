@@ -15,6 +15,7 @@
 #include "MtlLib.h"
 #include "NotifyCodes.h"
 #include "core/ErrorReport.h"
+#include "core/ExactTypeCast.h"
 #include "core/NameUtils.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
@@ -180,7 +181,7 @@ class SpareRefNodes : public ReferenceMaker {
     return i >= 0 && i < NumRefs() ? records_[static_cast<size_t>(i)] : nullptr;
   }
   void SetReference(int i, RefTargetHandle target) override {
-    if (i >= 0 && i < NumRefs()) records_[static_cast<size_t>(i)] = dynamic_cast<RefNode*>(target);
+    if (i >= 0 && i < NumRefs()) records_[static_cast<size_t>(i)] = ExactTypeCast<RefNode>(target);
   }
 
  private:
@@ -577,6 +578,7 @@ int LoadReference(VantorelHelper* helper) {
       watch.Check();
       hold.Resume();
 
+      layers.byNode.reserve(static_cast<size_t>(merged.Nodes().Count()));
       for (INode* node : merged.Nodes()) {
         ILayer* layer = node->GetLayer();
         if (!layer || layer->GetName() == WStr(L"0")) continue;

@@ -11,6 +11,7 @@
 #include "RemapDir.h"
 #include "core/ClassDescriptors.h"
 #include "core/DependencySearch.h"
+#include "core/ExactTypeCast.h"
 #include "core/InterfaceDescriptors.h"
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
@@ -185,7 +186,7 @@ void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
       mergeLibrary_ = rtarg;
       return;
     case Slot::RefNode: {
-      auto* record = dynamic_cast<RefNode*>(rtarg);
+      auto* record = ExactTypeCast<RefNode>(rtarg);
       if (rtarg && !record) return;
       RefNode*& entry = refNodes_[index];
       if (entry) entry->SetOwner(nullptr);
