@@ -192,6 +192,8 @@ void LightenNode(INode* node, const Matrix3& transform) {
 
 void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   auto* shells = static_cast<UnloadShells*>(param);
+  // Most unloads make no shells: the deletion of each node asks nothing.
+  if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   if (!node) return;
   if (shells->inPlace.members.count(node)) {

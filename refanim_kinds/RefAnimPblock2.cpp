@@ -363,8 +363,10 @@ int RefAnimPblock2::HandleTabResize(IParamBlock2* block, ParamID id, int index, 
 
 RefResult RefAnimPblock2::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,
                                            BOOL) {
+  // The message first: a deletion's word reaches every record of a block.
+  if (message != REFMSG_CHANGE) return REF_STOP;
   IParamBlock2* block = Block();
-  if (message != REFMSG_CHANGE || !block || hTarget != block) return REF_STOP;
+  if (!block || hTarget != block) return REF_STOP;
   int tabIndex = -1;
   ParamID id = block->LastNotifyParamID(tabIndex);
   int index = block->IDtoIndex(id);

@@ -94,7 +94,14 @@ void AnimPropertyList::Reserve(int n) {
 int AnimPropertyList::Append(int num, AnimProperty* const* el, int /*allocExtra*/) {
   const int at = Count();
   if (num <= 0 || !el) return at;
-  return Insert(at, num, el);
+  if (num > 1) return Insert(at, num, el);
+  // One entry at the end, the usual case: read before the block can move
+  // (el may point into this list), nothing to shift.
+  AnimProperty* single = *el;
+  Reserve(at + 1);
+  Items()[at] = single;
+  block_->count = at + 1;
+  return at;
 }
 
 int AnimPropertyList::Insert(int at, int num, AnimProperty* const* el) {

@@ -408,10 +408,7 @@ void RefGraph::FreeNow(Animatable* a) {
     // No undo entry can bring these objects back any more.
     HoldSuspendScope noRecords;
     ReferenceTarget* t = AsTarget(a);
-    if (t && t->numDependents_ > 0) {
-      SendDirect(t, REFMSG_TARGET_DELETED);
-      ClearRefsTo(t, false);
-    }
+    if (t && t->numDependents_ > 0) TellDeletedAndClear(t, false);
     if (ReferenceMaker* m = t ? t : AsMaker(a)) ClearRefsFrom(m);
   }
   a->DeleteThis();
@@ -419,6 +416,10 @@ void RefGraph::FreeNow(Animatable* a) {
 
 void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
   const LinkSnapshot snapshot(target);
+  ClearRefsIn(snapshot, target, record);
+}
+
+void RefGraph::ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target, bool record) {
   for (DepLink* link : snapshot) {
     if (!link->alive) continue;
     ReferenceMaker* maker = link->maker;
@@ -434,6 +435,28 @@ void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
     // own) still leaves the dependents.
     if (link->alive) Unlink(link);
   }
+}
+
+void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {
+  const LinkSnapshot snapshot(t);
+  if (g_refMsgsDisabled == 0) {
+    // What SendDirect(t, REFMSG_TARGET_DELETED) does, over this walk.
+    DeliveryScope delivering;
+    PartID partID = PART_ALL;
+    for (DepLink* link : snapshot)
+      if (ReferenceMaker* maker = Receiver(link, NOTIFY_ALL))
+        maker->NotifyRefChanged(FOREVER, t, partID, REFMSG_TARGET_DELETED, FALSE);
+  }
+  // A new dependent goes to the head of the list, a leaving one drops out
+  // where it was: with as many dependents as living links in the walk, the
+  // list is those links in the walk's order, as a fresh walk would read it.
+  int living = 0;
+  for (DepLink* link : snapshot) living += link->alive ? 1 : 0;
+  if (living == t->numDependents_) {
+    ClearRefsIn(snapshot, t, record);
+    return;
+  }
+  ClearRefsTo(t, record);
 }
 
 void RefGraph::ClearRefsFrom(ReferenceMaker* maker) {
@@ -459,8 +482,7 @@ void RefGraph::Delete(ReferenceMaker* obj) {
   if (t && t->numDependents_ > 0) {
     // The dependents hear it while the target is still whole; a receiver's
     // own request to delete it again finds it deleting and does nothing.
-    SendDirect(t, REFMSG_TARGET_DELETED);
-    ClearRefsTo(t, true);
+    TellDeletedAndClear(t, true);
   }
   ClearRefsFrom(obj);
   // A receiver may have referenced it again meanwhile; the deletion wins.

@@ -17,6 +17,8 @@
 
 namespace host {
 
+class LinkSnapshot;
+
 enum LifeState : unsigned char { kAlive = 0, kDeleting = 1, kDeleted = 2, kFreeing = 3 };
 
 // One link per (maker, target) pair, whatever the number of slots: every
@@ -129,6 +131,12 @@ struct HOST_INTERNAL RefGraph {
   static void FreeNow(Animatable* a);
   static void ClearRefsFrom(ReferenceMaker* maker);
   static void ClearRefsTo(ReferenceTarget* target, bool record);
+  // ClearRefsTo over a walk of target's dependents the caller holds, taken
+  // when the list held no other links than the walk's living ones.
+  static void ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target, bool record);
+  // A deletion's word to target's dependents, then ClearRefsTo: one walk of
+  // the list serves both unless a receiver added a dependent.
+  static void TellDeletedAndClear(ReferenceTarget* t, bool record);
 
   // Delivery depth and objects whose freeing waits for it to end.
   static int& DeliveryDepth() { return deliveryDepth_; }

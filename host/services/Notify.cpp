@@ -5,6 +5,7 @@
 // lookup), however many are registered for the code.
 #include "Notify.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -130,17 +131,32 @@ int UnRegisterNotification(NOTIFYPROC proc, void* param) {
 void BroadcastNotification(int code) { BroadcastNotification(code, nullptr); }
 
 void BroadcastNotification(int code, void* callParam) {
-  std::vector<Registration> snapshot;
+  // The copy of the code's list: a few registrations sit on the stack (a
+  // code has few, and the host broadcasts for every node it adds or
+  // deletes), a longer list on the heap.
+  constexpr std::size_t kInPlace = 8;
+  Registration inPlace[kInPlace];
+  std::vector<Registration> more;
+  const Registration* snapshot = inPlace;
+  std::size_t count = 0;
   {
     Registry& r = S().current;
     auto it = r.byCode.find(code);
     if (it == r.byCode.end()) return;
-    snapshot = it->second.entries;
+    const std::vector<Registration>& entries = it->second.entries;
+    count = entries.size();
+    if (count <= kInPlace) {
+      std::copy(entries.begin(), entries.end(), inPlace);
+    } else {
+      more = entries;
+      snapshot = more.data();
+    }
   }
   NotifyInfo info;
   info.intcode = code;
   info.callParam = callParam;
-  for (const Registration& reg : snapshot) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Registration& reg = snapshot[i];
     if (reg.removed) continue;
     const Registry& r = S().current;
     auto it = r.live.find(reg.key);

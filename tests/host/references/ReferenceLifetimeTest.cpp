@@ -205,6 +205,42 @@ TEST_F(ReferenceLifetime, HolderThatReferencesTheDyingTargetAgainIsClearedToo) {
   EXPECT_EQ(stubborn->refs[0], nullptr);
 }
 
+TEST_F(ReferenceLifetime, HolderThatHandsTheDyingTargetOverIsClearedWithTheNewHolder) {
+  TestRef* t = Make("T", 1);
+  TestRef* leaf = Make("Leaf");
+  TestRef* a = Make("A", 1);
+  TestRef* b = Make("B", 1);
+  TestRef* heir = Make("Heir", 2);
+  t->ReplaceReference(0, leaf);
+  a->ReplaceReference(0, t);
+  b->ReplaceReference(0, t);
+  // The heir also watches T's leaf without keeping it: it hears the leaf go
+  // once T lets go of its own references.
+  heir->weak.insert(leaf);
+  heir->ReplaceReference(1, leaf);
+  // While T tells its holders it goes, one lets go of it and another takes
+  // it up: as many holders as before, one of them new.
+  a->onMessage = [&](TestRef*, ReferenceTarget* from, RefMessage m, PartID&) {
+    if (m != REFMSG_TARGET_DELETED) return;
+    a->ReplaceReference(0, nullptr);
+    heir->ReplaceReference(0, from);
+  };
+  ReferenceTarget* heldWhenLeafWent = t;
+  heir->onMessage = [&](TestRef* self, ReferenceTarget* from, RefMessage m, PartID&) {
+    if (m == REFMSG_TARGET_DELETED && from == leaf) heldWhenLeafWent = self->refs[0];
+  };
+
+  t->DeleteMe();
+
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_TRUE(Freed("Leaf"));
+  EXPECT_EQ(a->refs[0], nullptr);
+  EXPECT_EQ(b->refs[0], nullptr);
+  EXPECT_EQ(heir->refs[0], nullptr);
+  // Every holder of T, the new one too, lets go before T lets go of its own.
+  EXPECT_EQ(heldWhenLeafWent, nullptr);
+}
+
 TEST_F(ReferenceLifetime, TargetFreedBehindTheHostsBackLeavesNoSlotPointingAtIt) {
   TestRef* t = Make("T");
   TestRef* a = Make("A", 1);
