@@ -202,6 +202,17 @@ IOResult ChunkWriter::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
 
 IOResult ChunkWriter::WriteWString(const MCHAR* str) {
   const std::size_t n = str ? std::wcslen(str) : 0;
+  // The usual case: a data chunk is open and its block has room for the
+  // longest encoding, so the units are encoded where they belong, with the
+  // same bookkeeping as Write.
+  const std::size_t at = size_ % kBlockSize;
+  if (at != 0 && 4 * n + 2 <= kBlockSize - at && open_.size() > floor_ && !open_.back().hasChunks) {
+    const std::size_t written = EncodeUTF16(str ? str : L"", n, blocks_.back().get() + at);
+    open_.back().hasData = true;
+    flatStale_ = true;
+    size_ += written;
+    return IO_OK;
+  }
   std::vector<std::uint8_t>& bytes = stringBytes_;
   bytes.resize(4 * n + 2);
   bytes.resize(EncodeUTF16(str ? str : L"", n, bytes.data()));
