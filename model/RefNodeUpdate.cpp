@@ -280,10 +280,8 @@ BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
     if ((rtarg == Material && IsOverridden(REFNODE_OVR_MATERIAL)) || rtarg == Parent || rtarg == Layer) return true;
     const SClass_ID sc = rtarg->SuperClassID();
     if (sc == BASENODE_CLASS_ID) return true;
-    if (sc == REFANIM_SUPERCLASS_ID) {
-      auto* record = dynamic_cast<RefAnim*>(rtarg);
-      return record && (record->GetFlags() & 0xFF) != 0;
-    }
+    // Only records answer the records' superclass.
+    if (sc == REFANIM_SUPERCLASS_ID) return (static_cast<RefAnim*>(rtarg)->GetFlags() & 0xFF) != 0;
     if (sc == WSM_CLASS_ID)
       for (RefModifier* entry : WSRefMods)
         if (entry && entry->Modifier == rtarg) return entry->State == REFMOD_STATE_USER;

@@ -33,6 +33,23 @@ IOResult ReadInt(ILoad* iload, int& value) {
   return iload->Read(&value, sizeof value, &read);
 }
 
+// The tables a record's path is read into before it is kept as a shared
+// path (which copies them). Opening a file loads every record one after the
+// other, so one set is kept from record to record and its room reused
+// instead of allocating and freeing three blocks per record. A load that
+// finds the set in use takes tables of its own.
+struct PathReadTables {
+  Tab<WStr*> path;
+  Tab<int> numbers;
+  WStr item;
+  bool inUse = false;
+};
+
+PathReadTables& SharedPathReadTables() {
+  thread_local PathReadTables tables;
+  return tables;
+}
+
 }  // namespace
 
 RefAnim::RefAnim() = default;
@@ -88,19 +105,27 @@ IOResult RefAnim::Save(ISave* isave) {
 }
 
 IOResult RefAnim::Load(ILoad* iload) {
-  // The path is read into tables of its own and kept once the chunks end,
-  // however they end.
-  Tab<WStr*> path = PathItems();
-  Tab<int> numbers = PathNumbers();
+  // The path is read into tables apart from the record's and kept once the
+  // chunks end, however they end.
+  PathReadTables own;
+  PathReadTables& shared = SharedPathReadTables();
+  PathReadTables& tables = shared.inUse ? own : shared;
+  tables.inUse = true;
+  tables.path = PathItems();
+  tables.numbers = PathNumbers();
+  Tab<WStr*>& path = tables.path;
+  Tab<int>& numbers = tables.numbers;
   struct KeepPath {
     RefAnim* record;
-    Tab<WStr*>& path;
-    Tab<int>& numbers;
-    ~KeepPath() { record->AssignPath(path, numbers); }
-  } keepPath{this, path, numbers};
+    PathReadTables& tables;
+    ~KeepPath() {
+      record->AssignPath(tables.path, tables.numbers);
+      tables.inUse = false;
+    }
+  } keepPath{this, tables};
   IOResult res;
   // One string for every item read: its room is kept from item to item.
-  WStr item;
+  WStr& item = tables.item;
   while ((res = iload->OpenChunk()) == IO_OK) {
     int value = 0;
     switch (iload->CurChunkID()) {

@@ -158,7 +158,7 @@ void ChunkWriter::BeginChunk(USHORT id) {
 }
 
 void ChunkWriter::EndChunk() {
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor) {
     Fail(L"EndChunk without a matching BeginChunk");
     return;
@@ -176,13 +176,13 @@ void ChunkWriter::EndChunk() {
 }
 
 int ChunkWriter::CurChunkDepth() {
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   return static_cast<int>(open_.size() - floor);
 }
 
 IOResult ChunkWriter::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
   if (nwrit) *nwrit = 0;
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor) {
     Fail(L"data written outside a chunk");
     return IO_ERROR;
@@ -202,6 +202,17 @@ IOResult ChunkWriter::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
 
 IOResult ChunkWriter::WriteWString(const MCHAR* str) {
   const std::size_t n = str ? std::wcslen(str) : 0;
+  // The usual case: a data chunk is open and its block has room for the
+  // longest encoding, so the units are encoded where they belong, with the
+  // same bookkeeping as Write.
+  const std::size_t at = size_ % kBlockSize;
+  if (at != 0 && 4 * n + 2 <= kBlockSize - at && open_.size() > floor_ && !open_.back().hasChunks) {
+    const std::size_t written = EncodeUTF16(str ? str : L"", n, blocks_.back().get() + at);
+    open_.back().hasData = true;
+    flatStale_ = true;
+    size_ += written;
+    return IO_OK;
+  }
   std::vector<std::uint8_t>& bytes = stringBytes_;
   bytes.resize(4 * n + 2);
   bytes.resize(EncodeUTF16(str ? str : L"", n, bytes.data()));
@@ -230,7 +241,10 @@ int ChunkWriter::GetRefID(void* target) {
   return refIds_ ? refIds_(target) : -1;
 }
 
-void ChunkWriter::PushFloor() { floors_.push_back(open_.size()); }
+void ChunkWriter::PushFloor() {
+  floors_.push_back(open_.size());
+  floor_ = open_.size();
+}
 
 void ChunkWriter::PopFloor() {
   if (floors_.empty()) return;
@@ -241,9 +255,11 @@ void ChunkWriter::PopFloor() {
     std::vector<std::size_t> keep(floors_);
     floors_.clear();
     floors_.push_back(floor);
+    SyncFloor();
     while (open_.size() > floor) EndChunk();
     floors_ = keep;
   }
+  SyncFloor();
 }
 
 void ChunkWriter::WriteRaw(const void* buf, std::size_t n) { Append(buf, n); }
@@ -283,29 +299,29 @@ IOResult ChunkReader::OpenChunk() {
 }
 
 USHORT ChunkReader::CurChunkID() {
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   return open_.size() > floor ? open_.back().id : 0;
 }
 
 ChunkType ChunkReader::CurChunkType() {
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor) return UNKNOWN_CHUNK;
   return open_.back().container ? CONTAINER_CHUNK : DATA_CHUNK;
 }
 
 ULONG ChunkReader::CurChunkLength() {
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor) return 0;
   return static_cast<ULONG>(open_.back().end - open_.back().start);
 }
 
 int ChunkReader::CurChunkDepth() {
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   return static_cast<int>(open_.size() - floor);
 }
 
 IOResult ChunkReader::CloseChunk() {
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor) return IO_ERROR;
   pos_ = open_.back().end;
   open_.pop_back();
@@ -321,11 +337,11 @@ USHORT ChunkReader::PeekNextChunkID() {
 
 IOResult ChunkReader::Read(void* buf, ULONG nbytes, ULONG* nread) {
   if (nread) *nread = 0;
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor || open_.back().container) return IO_ERROR;
   if (nbytes == 0) return IO_OK;
   if (buf == nullptr || nbytes > open_.back().end - pos_) return IO_ERROR;
-  std::memcpy(buf, data_ + pos_, nbytes);
+  CopyBytes(static_cast<std::uint8_t*>(buf), data_ + pos_, nbytes);
   pos_ += nbytes;
   if (nread) *nread = nbytes;
   return IO_OK;
@@ -334,7 +350,7 @@ IOResult ChunkReader::Read(void* buf, ULONG nbytes, ULONG* nread) {
 IOResult ChunkReader::ReadWStringChunk(MCHAR*& buf) {
   buf = nullptr;
   std::wstring s;
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor || open_.back().container) return IO_ERROR;
   if (!DecodeUTF16(data_ + pos_, open_.back().end - pos_, s)) return IO_ERROR;
   pos_ = open_.back().end;
@@ -347,7 +363,7 @@ IOResult ChunkReader::ReadWStringChunk(WStr& str) {
   // Decoded straight into the caller's string, in the room it already has:
   // no buffer of the reader's own to keep alive, so no copy, and a caller
   // reading many strings into one string allocates only when one is longer.
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor || open_.back().container) return IO_ERROR;
   if (!DecodeUTF16(data_ + pos_, open_.back().end - pos_, str)) return IO_ERROR;
   pos_ = open_.back().end;
@@ -356,7 +372,7 @@ IOResult ChunkReader::ReadWStringChunk(WStr& str) {
 
 IOResult ChunkReader::ReadCStringChunk(char*& buf) {
   buf = nullptr;
-  std::size_t floor = floors_.empty() ? 0 : floors_.back();
+  const std::size_t floor = floor_;
   if (open_.size() <= floor || open_.back().container) return IO_ERROR;
   const auto* p = reinterpret_cast<const char*>(data_ + pos_);
   std::size_t n = open_.back().end - pos_;
@@ -381,16 +397,21 @@ void ChunkReader::RegisterPostLoadCallback(PostLoadCallback* cb) {
 void ChunkReader::SetRange(std::size_t begin, std::size_t end) {
   open_.clear();
   floors_.clear();
+  floor_ = 0;
   pos_ = begin;
   end_ = end;
 }
 
-void ChunkReader::PushFloor() { floors_.push_back(open_.size()); }
+void ChunkReader::PushFloor() {
+  floors_.push_back(open_.size());
+  floor_ = open_.size();
+}
 
 void ChunkReader::PopFloor() {
   if (floors_.empty()) return;
   std::size_t floor = floors_.back();
   floors_.pop_back();
+  SyncFloor();
   while (open_.size() > floor) {
     pos_ = open_.back().end;
     open_.pop_back();

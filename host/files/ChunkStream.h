@@ -40,10 +40,52 @@ inline std::uint32_t GetU32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
+// Copies n bytes from src to dst. Most chunk payloads are a few bytes (an
+// int, a flag, a chunk header): those are copied inline with fixed-size
+// moves instead of a call into the library's memcpy.
+inline void CopyBytes(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(dst, src, 8);
+    std::memcpy(dst + n - 8, src + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(dst, src, 4);
+    std::memcpy(dst + n - 4, src + n - 4, 4);
+  } else if (n >= 2 && n < 4) {
+    std::memcpy(dst, src, 2);
+    std::memcpy(dst + n - 2, src + n - 2, 2);
+  } else if (n == 1) {
+    *dst = *src;
+  } else if (n > 16) {
+    std::memcpy(dst, src, n);
+  }
+}
 // A wide string as UTF-16LE code units with a terminating zero unit.
 void PutUTF16(std::vector<std::uint8_t>& out, const std::wstring& s);
 // Decodes UTF-16LE bytes up to the first zero unit; false on an odd length.
 bool DecodeUTF16(const std::uint8_t* p, std::size_t n, std::wstring& out);
+
+// The stack of open chunks: a chunk is opened and closed for every value
+// written or read, so the room is kept and only grown, out of line, when a
+// deeper level than ever before is opened.
+template <class T>
+class OpenChunkStack {
+ public:
+  bool empty() const { return depth_ == 0; }
+  std::size_t size() const { return depth_; }
+  T& back() { return items_[depth_ - 1]; }
+  const T& back() const { return items_[depth_ - 1]; }
+  void push_back(const T& item) {
+    if (depth_ == items_.size()) Grow();
+    items_[depth_++] = item;
+  }
+  void pop_back() { --depth_; }
+  void clear() { depth_ = 0; }
+
+ private:
+  [[gnu::noinline]] void Grow() { items_.resize(items_.empty() ? 16 : 2 * items_.size()); }
+  std::vector<T> items_;
+  std::size_t depth_ = 0;
+};
 
 class HOST_API ChunkWriter : public ISave {
  public:
@@ -86,7 +128,7 @@ class HOST_API ChunkWriter : public ISave {
 
  private:
   struct Open {
-    std::size_t headerPos;
+    std::size_t headerPos = 0;
     bool hasData = false;
     bool hasChunks = false;
   };
@@ -98,7 +140,7 @@ class HOST_API ChunkWriter : public ISave {
     flatStale_ = true;
     const std::size_t at = size_ % kBlockSize;
     if (at != 0 && n <= kBlockSize - at) {  // the usual case: the open block has room
-      std::memcpy(blocks_.back().get() + at, buf, n);
+      CopyBytes(blocks_.back().get() + at, static_cast<const std::uint8_t*>(buf), n);
       size_ += n;
       return;
     }
@@ -126,8 +168,10 @@ class HOST_API ChunkWriter : public ISave {
   std::size_t size_ = 0;
   mutable std::vector<std::uint8_t> flat_;  // Bytes()
   mutable bool flatStale_ = true;
-  std::vector<Open> open_;
+  OpenChunkStack<Open> open_;
   std::vector<std::size_t> floors_;
+  std::size_t floor_ = 0;  // floors_.back(), or 0 without a fence
+  void SyncFloor() { floor_ = floors_.empty() ? 0 : floors_.back(); }
   WStr error_;
   WStr fileName_;
   std::function<int(void*)> refIds_;
@@ -178,19 +222,21 @@ class HOST_API ChunkReader : public ILoad {
 
  private:
   struct Open {
-    USHORT id;
-    std::size_t start;  // first payload byte
-    std::size_t end;    // one past the last payload byte
-    bool container;
+    USHORT id = 0;
+    std::size_t start = 0;  // first payload byte
+    std::size_t end = 0;    // one past the last payload byte
+    bool container = false;
   };
   std::size_t LevelEnd() const { return open_.empty() ? end_ : open_.back().end; }
-  void MarkDamaged(std::size_t at, const char* what);
+  [[gnu::cold, gnu::noinline]] void MarkDamaged(std::size_t at, const char* what);
 
   const std::uint8_t* data_;
   std::size_t end_;
   std::size_t pos_;
-  std::vector<Open> open_;
+  OpenChunkStack<Open> open_;
   std::vector<std::size_t> floors_;
+  std::size_t floor_ = 0;  // floors_.back(), or 0 without a fence
+  void SyncFloor() { floor_ = floors_.empty() ? 0 : floors_.back(); }
   std::deque<std::wstring> wstrings_;
   std::deque<std::string> cstrings_;
   std::vector<Backpatch> backpatches_;

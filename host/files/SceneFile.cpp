@@ -698,7 +698,7 @@ void SceneBuilder::Stage() {
   // when the attribute was added.
   QuietScope quiet;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::vector<int>& attributes = f_.objects[i].custAttribs;
+    const FileInts& attributes = f_.objects[i].custAttribs;
     if (attributes.empty()) continue;
     objects_[i]->AllocCustAttribContainer();
     ICustAttribContainer* container = objects_[i]->GetCustAttribContainer();
@@ -710,7 +710,7 @@ void SceneBuilder::Stage() {
   }
   for (int m : RestoreOrder()) {
     ReferenceTarget* maker = Object(m);
-    const std::vector<int>& saved = f_.objects[static_cast<std::size_t>(m)].refs;
+    const FileInts& saved = f_.objects[static_cast<std::size_t>(m)].refs;
     const int count = std::min(maker->NumRefs(), static_cast<int>(saved.size()));
     for (int i = 0; i < count; ++i) {
       if (saved[static_cast<std::size_t>(i)] == kNoObject || i >= maker->NumRefs()) continue;

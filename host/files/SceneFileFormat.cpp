@@ -4,6 +4,7 @@
 // only the objects' own Load can still refuse their data.
 #include "SceneFileFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "ChunkStream.h"
@@ -52,16 +53,28 @@ class Parser {
   // A count followed by count 32-bit values (times `stride`); the values may
   // be followed by `tail` bytes only when allowTail.
   std::vector<int> Ints(Bytes p, const MCHAR* what, int stride = 1, bool allowTail = false, std::size_t* tailAt = nullptr) {
+    const std::size_t n = CheckInts(p, what, stride, allowTail, tailAt);
+    std::vector<int> v(n);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::int32_t>(GetU32(p.data + 4 + 4 * i));
+    return v;
+  }
+  // The same list, kept in the file's own store: an object's lists.
+  FileInts KeptInts(Bytes p, const MCHAR* what) {
+    const std::size_t n = CheckInts(p, what, 1, false, nullptr);
+    int* v = f_.KeepInts(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::int32_t>(GetU32(p.data + 4 + 4 * i));
+    return {v, n};
+  }
+  // Checks the count against the bytes; answers how many values follow.
+  std::size_t CheckInts(Bytes p, const MCHAR* what, int stride, bool allowTail, std::size_t* tailAt) {
     if (p.size < 4) Bad(WStr(what) + L": the count is missing");
     auto count = static_cast<std::int32_t>(GetU32(p.data));
     if (count < 0) Bad(WStr(what) + Fmt(L": negative count %lld", count));
     std::size_t need = 4 + 4ull * static_cast<std::size_t>(count) * static_cast<std::size_t>(stride);
     if (need > p.size) Bad(WStr(what) + Fmt(L": count %lld is larger than the data holds", count));
     if (!allowTail && need != p.size) Bad(WStr(what) + L": unexpected bytes after the values");
-    std::vector<int> v(static_cast<std::size_t>(count) * static_cast<std::size_t>(stride));
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::int32_t>(GetU32(p.data + 4 + 4 * i));
     if (tailAt) *tailAt = need;
-    return v;
+    return static_cast<std::size_t>(count) * static_cast<std::size_t>(stride);
   }
   int Count(const MCHAR* what) {
     Bytes p = Payload();
@@ -204,13 +217,13 @@ void Parser::ReadObject(int index) {
         o.dataEnd = o.dataBegin + r_.CurChunkLength();
         break;
       case kChunkObjectRefs:
-        o.refs = Ints(Payload(), L"reference slots");
+        o.refs = KeptInts(Payload(), L"reference slots");
         break;
       case kChunkNodeChildren:
-        o.children = Ints(Payload(), L"node children");
+        o.children = KeptInts(Payload(), L"node children");
         break;
       case kChunkCustAttribs:
-        o.custAttribs = Ints(Payload(), L"custom attributes");
+        o.custAttribs = KeptInts(Payload(), L"custom attributes");
         break;
       default:
         break;
@@ -293,9 +306,10 @@ void Parser::CheckIndices() {
     if (!inTable(target)) Bad(Fmt(L"dependents: object %lld is not in the file", target));
     if (count < 0 || static_cast<std::size_t>(count) > dependents_.size() - at - 2)
       Bad(Fmt(L"dependents: bad count %lld", count));
-    auto& list = f_.objects[static_cast<std::size_t>(target)].dependents;
-    list.assign(dependents_.begin() + static_cast<std::ptrdiff_t>(at + 2),
-                dependents_.begin() + static_cast<std::ptrdiff_t>(at + 2 + static_cast<std::size_t>(count)));
+    int* kept = f_.KeepInts(static_cast<std::size_t>(count));
+    std::copy_n(dependents_.begin() + static_cast<std::ptrdiff_t>(at + 2), count, kept);
+    FileInts& list = f_.objects[static_cast<std::size_t>(target)].dependents;
+    list = FileInts(kept, static_cast<std::size_t>(count));
     for (int v : list)
       if (!inTable(v)) Bad(Fmt(L"object %lld lists dependent %lld, which the file does not hold", target, v));
     at += 2 + static_cast<std::size_t>(count);
@@ -392,6 +406,21 @@ SClass_ID ParsedSceneFile::SuperClassOf(int index) const {
 
 const WStr& ParsedSceneFile::ClassNameOf(int index) const {
   return classes[static_cast<std::size_t>(objects[static_cast<std::size_t>(index)].classIndex)].name;
+}
+
+int* ParsedSceneFile::KeepInts(std::size_t n) {
+  constexpr std::size_t kBlockInts = std::size_t(1) << 14;
+  if (n == 0) return nullptr;
+  if (n > intRoom_) {
+    const std::size_t size = std::max(n, kBlockInts);
+    intBlocks_.push_back(std::make_unique_for_overwrite<int[]>(size));
+    intNext_ = intBlocks_.back().get();
+    intRoom_ = size;
+  }
+  int* at = intNext_;
+  intNext_ += n;
+  intRoom_ -= n;
+  return at;
 }
 
 ParsedSceneFile ParseSceneBytes(std::vector<std::uint8_t> bytes, const WStr& path) {

@@ -25,7 +25,9 @@
 // Counts are 32-bit signed; every count is checked against the bytes left.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,15 +83,32 @@ struct FileClass {
   const ClassEntry* entry = nullptr;  // found in the class directory
 };
 
+// A list of object indices of a read file. The values live in the file's
+// own store (ParsedSceneFile::KeepInts) for as long as the file does.
+class FileInts {
+ public:
+  FileInts() = default;
+  FileInts(const int* data, std::size_t size) : data_(data), size_(size) {}
+  const int* begin() const { return data_; }
+  const int* end() const { return data_ + size_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int operator[](std::size_t i) const { return data_[i]; }
+
+ private:
+  const int* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 struct FileObject {
   int classIndex = -1;
   std::size_t dataBegin = 0;  // the object's own chunks: file[dataBegin, dataEnd)
   std::size_t dataEnd = 0;
-  std::vector<int> refs;
-  std::vector<int> children;  // nodes only
-  std::vector<int> custAttribs;  // in container order; empty without attributes
-  std::vector<int> dependents;  // newest first; empty unless more than one
-  int parent = -1;            // filled by the check of the hierarchy
+  FileInts refs;
+  FileInts children;     // nodes only
+  FileInts custAttribs;  // in container order; empty without attributes
+  FileInts dependents;   // newest first; empty unless more than one
+  int parent = -1;       // filled by the check of the hierarchy
 };
 
 struct FileLayer {
@@ -117,6 +136,16 @@ struct ParsedSceneFile {
   bool IsNode(int index) const;
   SClass_ID SuperClassOf(int index) const;
   const WStr& ClassNameOf(int index) const;
+
+  // Room for n values that stay where they are for the life of the file:
+  // the objects' lists are kept in a few large blocks rather than in a heap
+  // block each.
+  int* KeepInts(std::size_t n);
+
+ private:
+  std::vector<std::unique_ptr<int[]>> intBlocks_;
+  int* intNext_ = nullptr;
+  std::size_t intRoom_ = 0;
 };
 
 // Throws MAXException "Cannot read the scene file "<path>": <reason>".
