@@ -100,8 +100,6 @@ class RefSubAnimList {
 class RefSubAnimChildren {
  public:
   int Count() const { return count_; }
-  // The room the node was made with.
-  int Capacity() const { return capacity_; }
   int Append(RefSubAnim* child) {
     if (count_ >= capacity_) ThrowTabIndexError();
     Items()[count_] = child;
@@ -140,11 +138,14 @@ class RefSubAnimChildren {
 
 class RefSubAnim {
  public:
-  // A node with room for capacity children (none for a leaf). Freed only
-  // through FreeRefSubAnim.
+  // A node with room for capacity children (none for a leaf).
   static RefSubAnim* Make(Animatable* anim, int capacity = 0);
+  // Frees the whole sub-tree below the node and its names.
+  ~RefSubAnim();
   RefSubAnim(const RefSubAnim&) = delete;
   RefSubAnim& operator=(const RefSubAnim&) = delete;
+  // The node's block holds its children: freed as a whole.
+  static void operator delete(void* p) { ::operator delete(p); }
 
   // A plain pointer: the tree is a picture, it keeps nothing alive and is
   // only compared against live animatables, never dereferenced blindly.
@@ -153,10 +154,7 @@ class RefSubAnim {
   RefSubAnimChildren Children;  // owned; last, as its items follow the node
 
  private:
-  friend void FreeRefSubAnim(RefSubAnim* node);
   RefSubAnim(Animatable* anim, int capacity) : Anim(anim), Children(capacity) {}
-  // Frees the whole sub-tree below the node and its names.
-  ~RefSubAnim();
 };
 
 // Frees a node and everything below it; null is allowed.
