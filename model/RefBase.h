@@ -16,6 +16,7 @@
 //   weakly, so the host leaves them out of the file or the copy.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -279,10 +280,11 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   ReferenceTarget* Target = nullptr;
   Tab<RefAnim*> RefAnims;
   RefSubAnim* RecordedTree = nullptr;
-  int Busy = 0;
-  int OperationEndArmed = 0;
-  int RecollectPending = 0;
-  int TakingFirstItem = 0;
+  // Flags, one byte each: every referenced node and material has a record.
+  std::uint8_t Busy = 0;
+  std::uint8_t OperationEndArmed = 0;
+  std::uint8_t RecollectPending = 0;
+  std::uint8_t TakingFirstItem = 0;
 };
 
 // The record attached to an animatable through its marker, or null.

@@ -132,6 +132,8 @@ void RefBase::CreateRefAnims() {
     RefPathLevel level(names.tab, numbers, name, i);
     WalkLevel(child, root, RecordedTree, names.tab, numbers, -1);
   });
+  // The table grew one entry at a time; it keeps its size from now on.
+  RefAnims.Shrink();
 }
 
 void RefBase::WalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, RefPathNames& names,

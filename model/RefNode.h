@@ -388,8 +388,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   SparseTab<ModChangedToggles*> ToggledMods;
   int WSModCount = 0;
   int OSModCount = 0;
-  int BaseObjectPending = 0;
-  int ModMonitoringEnabled = 1;
+  // BaseObjectPending and ModMonitoringEnabled are one-byte members at the
+  // end of the record, packed with the others.
 
  protected:
   void AppendDeletedMod(const WStr& name, int index);
@@ -515,6 +515,12 @@ class RefNode : public RefBase, public RefNodeInterface {
   std::uint8_t BoneFlags = 0;
   std::uint8_t BoneScaleType = 0;
   std::uint8_t BoneAxis = 0;
+
+ public:
+  std::uint8_t BaseObjectPending = 0;
+  std::uint8_t ModMonitoringEnabled = 1;
+
+ protected:
   SceneEventLink sceneEventLink_;
 };
 

@@ -64,7 +64,7 @@ std::vector<IDerivedObject*> DerivedChain(Object* obj) {
 // the record's monitoring back on.
 class OverrideRunScope {
  public:
-  explicit OverrideRunScope(int& monitoring) : monitoring_(monitoring) {
+  explicit OverrideRunScope(std::uint8_t& monitoring) : monitoring_(monitoring) {
     ModifierOverrideRunning = 1;
     monitoring_ = 0;
   }
@@ -76,7 +76,7 @@ class OverrideRunScope {
   OverrideRunScope& operator=(const OverrideRunScope&) = delete;
 
  private:
-  int& monitoring_;
+  std::uint8_t& monitoring_;
 };
 
 }  // namespace

@@ -92,15 +92,78 @@ RefreshSnapshotsAfterLoad& SnapshotsAfterLoad() {
 
 }  // namespace
 
+struct RefAnimPblock2::Rare {
+  ParamTable params;
+  ParamTable tabParams;  // TabParam records only
+  std::vector<std::unique_ptr<std::vector<ReferenceTarget*>>> refSnapshots;
+  // (ParamID, tab index) -> first record of params, rebuilt when stale;
+  // made on the first search over a non-empty params.
+  std::unique_ptr<std::unordered_map<std::int64_t, Pblock2Param*>> index;
+  ReferenceTarget* owner = nullptr;
+  int holdValue = 0;  // while hold_ is kHoldInRare
+  std::uint8_t watchOwnerRefs = 0;
+  bool indexStale = true;
+};
+
+namespace {
+// hold_'s mark for a hold value other than 0 and 1.
+constexpr std::uint8_t kHoldInRare = 2;
+const RefAnimPblock2::ParamTable& EmptyParamTable() {
+  static const RefAnimPblock2::ParamTable empty;
+  return empty;
+}
+}  // namespace
+
 RefAnimPblock2::RefAnimPblock2(int tabResizeOverride)
     : tabResizeOverride_(static_cast<std::uint8_t>(tabResizeOverride)) {}
 
 RefAnimPblock2::~RefAnimPblock2() {
-  DeleteTable(params_);
-  DeleteTable(tabParams_);
+  if (rare_) {
+    DeleteTable(rare_->params);
+    DeleteTable(rare_->tabParams);
+  }
   ClearSnapshots();
   DeleteAllRefsFromMe();
 }
+
+RefAnimPblock2::Rare& RefAnimPblock2::MakeRare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
+const RefAnimPblock2::ParamTable& RefAnimPblock2::GetParams() const {
+  return rare_ ? rare_->params : EmptyParamTable();
+}
+
+const RefAnimPblock2::ParamTable& RefAnimPblock2::GetTabParams() const {
+  return rare_ ? rare_->tabParams : EmptyParamTable();
+}
+
+RefAnimPblock2::ParamTable* RefAnimPblock2::LiveTable(bool tabs) {
+  Rare& rare = MakeRare();
+  return tabs ? &rare.tabParams : &rare.params;
+}
+
+int RefAnimPblock2::GetHoldOverride() const { return hold_ == kHoldInRare ? rare_->holdValue : hold_; }
+
+void RefAnimPblock2::SetHoldValue(int value) {
+  if (value == 0 || value == 1) {
+    hold_ = static_cast<std::uint8_t>(value);
+  } else {
+    MakeRare().holdValue = value;
+    hold_ = kHoldInRare;
+  }
+}
+
+int RefAnimPblock2::GetWatchOwnerRefs() const { return rare_ ? rare_->watchOwnerRefs : 0; }
+
+std::vector<ReferenceTarget*>* RefAnimPblock2::SnapshotAt(std::size_t index) const {
+  return index < SnapshotCount() ? rare_->refSnapshots[index].get() : nullptr;
+}
+
+std::size_t RefAnimPblock2::SnapshotCount() const { return rare_ ? rare_->refSnapshots.size() : 0; }
+
+ReferenceTarget* RefAnimPblock2::OwnerRef() const { return rare_ ? rare_->owner : nullptr; }
 
 void RefAnimPblock2::DeleteTable(ParamTable& table) {
   for (Pblock2Param* record : table) delete record;
@@ -108,7 +171,7 @@ void RefAnimPblock2::DeleteTable(ParamTable& table) {
 }
 
 void RefAnimPblock2::ClearSnapshots() {
-  refSnapshots_.clear();
+  if (rare_) rare_->refSnapshots.clear();
   tabSizes_.clear();
 }
 
@@ -116,7 +179,7 @@ void RefAnimPblock2::ClearSnapshots() {
 
 RefTargetHandle RefAnimPblock2::GetReference(int i) {
   if (i <= 0) return RefAnim::GetReference(0);
-  return i == 1 ? owner_ : nullptr;
+  return i == 1 ? OwnerRef() : nullptr;
 }
 
 void RefAnimPblock2::SetReference(int i, RefTargetHandle rtarg) {
@@ -124,7 +187,7 @@ void RefAnimPblock2::SetReference(int i, RefTargetHandle rtarg) {
     RefAnim::SetReference(0, rtarg);
     if (i == 0 && Block()) RefreshParamSnapshots(Block());
   } else if (i == 1) {
-    owner_ = rtarg;
+    if (rtarg || rare_) MakeRare().owner = rtarg;
   }
 }
 
@@ -141,7 +204,7 @@ IParamBlock2* RefAnimPblock2::Block() {
 int RefAnimPblock2::GetKind() {
   switch (tabResizeOverride_) {
     case PBLOCK2_TAB_RESIZE_REANCHOR:
-      return holdOverride_ ? REFANIM_KIND_PBLOCK2_OBJECT : REFANIM_KIND_PBLOCK2;
+      return GetHoldOverride() ? REFANIM_KIND_PBLOCK2_OBJECT : REFANIM_KIND_PBLOCK2;
     case PBLOCK2_TAB_RESIZE_RECORD:
       return REFANIM_KIND_PBLOCK2_VARIANT1;
     case PBLOCK2_TAB_RESIZE_ELEMENT:
@@ -152,7 +215,7 @@ int RefAnimPblock2::GetKind() {
 }
 
 BOOL RefAnimPblock2::RepointAsNew(ReferenceTarget* anim, int kind) {
-  if (typeid(*this) != typeid(RefAnimPblock2) || !params_.empty() || !tabParams_.empty()) return FALSE;
+  if (typeid(*this) != typeid(RefAnimPblock2) || !GetParams().empty() || !GetTabParams().empty()) return FALSE;
   // As the factory makes each kind.
   std::uint8_t tabResize = PBLOCK2_TAB_RESIZE_REANCHOR;
   int hold = 0;
@@ -172,11 +235,13 @@ BOOL RefAnimPblock2::RepointAsNew(ReferenceTarget* anim, int kind) {
       return FALSE;
   }
   tabResizeOverride_ = tabResize;
-  holdOverride_ = hold;
-  watchOwnerRefs_ = 0;
+  SetHoldValue(hold);
   ClearSnapshots();
-  index_.reset();
-  indexStale_ = true;
+  if (rare_) {
+    rare_->watchOwnerRefs = 0;
+    rare_->index.reset();
+    rare_->indexStale = true;
+  }
   // Taking the block reads the snapshots anew.
   SetAnim(anim);
   return TRUE;
@@ -198,8 +263,8 @@ bool RefAnimPblock2::IsRefParamType(int type) {
 }
 
 const std::vector<ReferenceTarget*>* RefAnimPblock2::GetRefSnapshot(int index) const {
-  if (index < 0 || index >= static_cast<int>(refSnapshots_.size())) return nullptr;
-  return refSnapshots_[static_cast<size_t>(index)].get();
+  if (index < 0) return nullptr;
+  return SnapshotAt(static_cast<size_t>(index));
 }
 
 // ---- snapshots ----
@@ -226,20 +291,22 @@ void RefAnimPblock2::RefreshParamSnapshots(IParamBlock2* block) {
     if (!IsRefParamType(base) || base == TYPE_PBLOCK2) continue;
     auto list = std::make_unique<std::vector<ReferenceTarget*>>();
     for (int k = 0; k < count; ++k) list->push_back(RefValue(block, id, k));
-    if (def.flags & kOwnersRefFlag) watchOwnerRefs_ = 1;
-    if (!anyList) refSnapshots_.resize(static_cast<size_t>(n));
-    refSnapshots_[static_cast<size_t>(i)] = std::move(list);
+    Rare& rare = MakeRare();
+    if (def.flags & kOwnersRefFlag) rare.watchOwnerRefs = 1;
+    if (!anyList) rare.refSnapshots.resize(static_cast<size_t>(n));
+    rare.refSnapshots[static_cast<size_t>(i)] = std::move(list);
     anyList = true;
   }
-  if (!anyList) refSnapshots_.clear();
+  if (!anyList && rare_) rare_->refSnapshots.clear();
 }
 
 void RefAnimPblock2::RefreshParamSnapshot(IParamBlock2* block, ParamID id, int index) {
   if (index < 0) return;
   const auto at = static_cast<size_t>(index);
   if (at < tabSizes_.size()) tabSizes_[at] = block->Count(id);
-  if (at >= refSnapshots_.size() || !refSnapshots_[at]) return;
-  std::vector<ReferenceTarget*>& list = *refSnapshots_[at];
+  std::vector<ReferenceTarget*>* snapshot = SnapshotAt(at);
+  if (!snapshot) return;
+  std::vector<ReferenceTarget*>& list = *snapshot;
   list.clear();
   if (!GetPBlockOwner(block)) return;
   for (int k = 0; k < block->Count(id); ++k) list.push_back(RefValue(block, id, k));
@@ -252,34 +319,35 @@ void RefAnimPblock2::MarkModified() {
 }
 
 Pblock2Param* RefAnimPblock2::FindParam(ParamID id, int tabIndex) {
-  if (params_.empty()) return nullptr;
-  if (indexStale_ || !index_) {
-    if (!index_) index_ = std::make_unique<std::unordered_map<std::int64_t, Pblock2Param*>>();
-    index_->clear();
-    for (Pblock2Param* record : params_)
-      if (record->GetParamID() >= 0) index_->emplace(IndexKey(record->GetParamID(), record->GetTabIndex()), record);
-    indexStale_ = false;
+  if (!rare_ || rare_->params.empty()) return nullptr;
+  Rare& rare = *rare_;
+  if (rare.indexStale || !rare.index) {
+    if (!rare.index) rare.index = std::make_unique<std::unordered_map<std::int64_t, Pblock2Param*>>();
+    rare.index->clear();
+    for (Pblock2Param* record : rare.params)
+      if (record->GetParamID() >= 0) rare.index->emplace(IndexKey(record->GetParamID(), record->GetTabIndex()), record);
+    rare.indexStale = false;
   }
-  auto it = index_->find(IndexKey(id, tabIndex));
-  return it == index_->end() ? nullptr : it->second;
+  auto it = rare.index->find(IndexKey(id, tabIndex));
+  return it == rare.index->end() ? nullptr : it->second;
 }
 
 TabParam* RefAnimPblock2::FindTabParam(ParamID id) {
   // One per table at most: a short scan.
-  for (Pblock2Param* record : tabParams_)
+  for (Pblock2Param* record : GetTabParams())
     if (record->GetParamID() == id) return dynamic_cast<TabParam*>(record);
   return nullptr;
 }
 
 void RefAnimPblock2::Append(ParamTable& table, Pblock2Param* record) {
-  if (theHold.Holding()) theHold.Put(new Param2ArrayRestore(this, &table == &tabParams_, record));
+  if (theHold.Holding()) theHold.Put(new Param2ArrayRestore(this, &table == &MakeRare().tabParams, record));
   table.push_back(record);
-  indexStale_ = true;
+  MakeRare().indexStale = true;
 }
 
 void RefAnimPblock2::RestoreTable(ParamTable* live, const ParamTable& contents) {
   *live = contents;
-  indexStale_ = true;
+  MakeRare().indexStale = true;
 }
 
 Pblock2Param* RefAnimPblock2::CreateParamRecord(ParamID id, int tabIndex) {
@@ -298,7 +366,7 @@ void RefAnimPblock2::RecordParamValue(ParamID id, int tabIndex) {
     return;
   }
   if (IsUndoOrRedoing()) return;
-  if (Pblock2Param* record = CreateParamRecord(id, tabIndex)) Append(params_, record);
+  if (Pblock2Param* record = CreateParamRecord(id, tabIndex)) Append(MakeRare().params, record);
 }
 
 void RefAnimPblock2::RecordRefParamChange(ParamID id, int tabIndex) {
@@ -341,7 +409,7 @@ int RefAnimPblock2::HandleTabResize(IParamBlock2* block, ParamID id, int index, 
         record->SetParamID(id);
         record->SetTabIndex(-1);
         record->Capture(block);
-        Append(tabParams_, record);
+        Append(MakeRare().tabParams, record);
       }
       for (int i = 0; i < block->Count(id); ++i) {
         if (IsRefParamType(baseType))
@@ -377,7 +445,7 @@ RefResult RefAnimPblock2::NotifyRefChanged(const Interval&, RefTargetHandle hTar
   int baseType = type & ~TYPE_TAB;
   const auto at = static_cast<size_t>(index);
   bool resized = tab && at < tabSizes_.size() && block->Count(id) != tabSizes_[at];
-  std::vector<ReferenceTarget*>* snapshot = at < refSnapshots_.size() ? refSnapshots_[at].get() : nullptr;
+  std::vector<ReferenceTarget*>* snapshot = SnapshotAt(at);
 
   if (GetOperationPhase() != VT_PHASE_NONE) {
     // The plug-in's own operations: the snapshots follow the block.
@@ -404,7 +472,7 @@ RefResult RefAnimPblock2::NotifyRefChanged(const Interval&, RefTargetHandle hTar
   }
   if (tabIndex < 0) return REF_STOP;
   // HandleTabResize may have renewed the snapshot.
-  snapshot = at < refSnapshots_.size() ? refSnapshots_[at].get() : nullptr;
+  snapshot = SnapshotAt(at);
   if (snapshot && static_cast<int>(snapshot->size()) > tabIndex) {
     if (!GetPBlockOwner(block)) return REF_STOP;
     ReferenceTarget* now = RefValue(block, id, tabIndex);
@@ -437,16 +505,16 @@ void RefAnimPblock2::Collect(Animatable* root) {
   if (TestFlag(REFANIM_LOCDEP)) {
     ReferenceMaker* owner = GetPBlockOwner(block);
     auto* target = owner ? dynamic_cast<ReferenceTarget*>(owner) : nullptr;
-    if (target && target != owner_) ReplaceReference(1, target);
+    if (target && target != OwnerRef()) ReplaceReference(1, target);
   }
-  if (!watchOwnerRefs_ || !GetPBlockOwner(block) || block->NumParams() != static_cast<int>(refSnapshots_.size()))
+  if (!GetWatchOwnerRefs() || !GetPBlockOwner(block) || block->NumParams() != static_cast<int>(SnapshotCount()))
     return;
   for (int i = 0; i < block->NumParams(); ++i) {
     ParamID id = block->IndextoID(i);
     int type = block->GetParameterType(id);
     if (!IsRefParamType(type & ~TYPE_TAB)) continue;
     // Recording may rebuild the snapshots: each step reads them afresh.
-    auto list = [this, i]() { return refSnapshots_[static_cast<size_t>(i)].get(); };
+    auto list = [this, i]() { return SnapshotAt(static_cast<size_t>(i)); };
     if (!list()) continue;
     if (type & TYPE_TAB) {
       if (block->Count(id) != static_cast<int>(list()->size())) continue;
@@ -479,14 +547,16 @@ void RefAnimPblock2::Override(Animatable* root) {
   if (!block) return;
   if (TestFlag(REFANIM_MODIFIED)) {
     bool opened = false;
-    if (holdOverride_ && !theHold.Holding()) {
+    if (GetHoldOverride() && !theHold.Holding()) {
       theHold.Begin();
       opened = true;
     }
     // Table sizes first, so that the elements the values go to exist.
-    for (Pblock2Param* record : tabParams_) record->Apply(block);
-    for (Pblock2Param* record : params_) record->Apply(block);
-    indexStale_ = true;  // ids may have been found anew
+    if (rare_) {
+      for (Pblock2Param* record : rare_->tabParams) record->Apply(block);
+      for (Pblock2Param* record : rare_->params) record->Apply(block);
+      rare_->indexStale = true;  // ids may have been found anew
+    }
     if (opened) theHold.Accept(L"Override");
   }
   SetAnim(block);
@@ -521,8 +591,8 @@ RefTargetHandle RefAnimPblock2::Clone(RemapDir& remap) {
   auto* copy = new RefAnimPblock2(PBLOCK2_TAB_RESIZE_REANCHOR);
   BaseClone(this, copy, remap);
   ReferenceTarget* block = GetAnim();
-  if (TestFlag(REFANIM_LOCDEP) && block && owner_) {
-    ReferenceTarget* ownerClone = remap.CloneRef(owner_);
+  if (TestFlag(REFANIM_LOCDEP) && block && OwnerRef()) {
+    ReferenceTarget* ownerClone = remap.CloneRef(OwnerRef());
     copy->ReplaceReference(1, ownerClone);
     ReferenceTarget* blockClone = remap.CloneRef(block);
     if (ownerClone)
@@ -532,9 +602,9 @@ RefTargetHandle RefAnimPblock2::Clone(RemapDir& remap) {
           break;
         }
   }
-  for (Pblock2Param* record : params_) copy->params_.push_back(record->Clone());
-  for (Pblock2Param* record : tabParams_) copy->tabParams_.push_back(record->Clone());
-  copy->indexStale_ = true;
+  for (Pblock2Param* record : GetParams()) copy->MakeRare().params.push_back(record->Clone());
+  for (Pblock2Param* record : GetTabParams()) copy->MakeRare().tabParams.push_back(record->Clone());
+  if (copy->rare_) copy->rare_->indexStale = true;
   return copy;
 }
 
@@ -592,16 +662,16 @@ IOResult RefAnimPblock2::Save(ISave* isave) {
   keep(RefAnim::Save(isave));
   isave->EndChunk();
   isave->BeginChunk(REFANIM_PBLOCK2_CHUNK_PARAMS);
-  keep(SaveParamTable(isave, params_));
+  keep(SaveParamTable(isave, GetParams()));
   isave->EndChunk();
   isave->BeginChunk(REFANIM_PBLOCK2_CHUNK_TAB_PARAMS);
-  keep(SaveParamTable(isave, tabParams_));
+  keep(SaveParamTable(isave, GetTabParams()));
   isave->EndChunk();
   ULONG written = 0;
   isave->BeginChunk(REFANIM_PBLOCK2_CHUNK_TAB_RESIZE);
   keep(isave->Write(&tabResizeOverride_, 1, &written));
   isave->EndChunk();
-  keep(WriteIntChunk(isave, REFANIM_PBLOCK2_CHUNK_HOLD, holdOverride_));
+  keep(WriteIntChunk(isave, REFANIM_PBLOCK2_CHUNK_HOLD, GetHoldOverride()));
   return first;
 }
 
@@ -615,11 +685,11 @@ IOResult RefAnimPblock2::Load(ILoad* iload) {
         res = RefAnim::Load(iload);
         break;
       case REFANIM_PBLOCK2_CHUNK_PARAMS:
-        res = LoadParamTable(iload, params_);
+        res = LoadParamTable(iload, MakeRare().params);
         break;
       case REFANIM_PBLOCK2_CHUNK_TAB_PARAMS:
         // This table holds table sizes only; another record there is damage.
-        res = LoadParamTable(iload, tabParams_, PB2PARAM_TYPE_TAB);
+        res = LoadParamTable(iload, MakeRare().tabParams, PB2PARAM_TYPE_TAB);
         break;
       case REFANIM_PBLOCK2_CHUNK_TAB_RESIZE: {
         std::uint8_t byte = 0;
@@ -630,7 +700,7 @@ IOResult RefAnimPblock2::Load(ILoad* iload) {
       case REFANIM_PBLOCK2_CHUNK_HOLD: {
         int value = 0;
         res = ReadInt(iload, value);
-        if (res == IO_OK) holdOverride_ = value;
+        if (res == IO_OK) SetHoldValue(value);
         break;
       }
       default:
@@ -640,9 +710,9 @@ IOResult RefAnimPblock2::Load(ILoad* iload) {
     if (res == IO_OK) res = closed;
     if (res != IO_OK) break;
   }
-  indexStale_ = true;
+  if (rare_) rare_->indexStale = true;
   if (res == IO_END) return IO_OK;
-  DeleteTable(params_);
+  if (rare_) DeleteTable(rare_->params);
   return res;
 }
 
@@ -654,12 +724,12 @@ WStr RefAnimPblock2::OwnDataLines() {
   line.printf(L"\nTabResizeOverride: %d", static_cast<int>(tabResizeOverride_));
   text += line;
   text += L"\nOverridden Params: ";
-  for (Pblock2Param* record : params_) {
+  for (Pblock2Param* record : GetParams()) {
     line.printf(L"%d-%d,", record->GetParamID(), record->GetTabIndex());
     text += line;
   }
   text += L"\nOverridden Tabs: ";
-  for (Pblock2Param* record : tabParams_) {
+  for (Pblock2Param* record : GetTabParams()) {
     auto* tab = dynamic_cast<TabParam*>(record);
     line.printf(L"%d-%d,", record->GetParamID(), tab ? tab->count : 0);
     text += line;

@@ -91,12 +91,12 @@ class RefAnimPblock2 : public RefAnim {
   static bool IsRefParamType(int type);
 
   // State readers.
-  const ParamTable& GetParams() const { return params_; }
-  const ParamTable& GetTabParams() const { return tabParams_; }
+  const ParamTable& GetParams() const;
+  const ParamTable& GetTabParams() const;
   std::uint8_t GetTabResizeOverride() const { return tabResizeOverride_; }
-  int GetHoldOverride() const { return holdOverride_; }
-  void SetHoldOverride(int on) { holdOverride_ = on ? 1 : 0; }
-  int GetWatchOwnerRefs() const { return watchOwnerRefs_; }
+  int GetHoldOverride() const;
+  void SetHoldOverride(int on) { SetHoldValue(on ? 1 : 0); }
+  int GetWatchOwnerRefs() const;
   const std::vector<int>& GetTabSizes() const { return tabSizes_; }
   // The snapshot of parameter index (null for one that is not a reference
   // parameter, or when the block has none).
@@ -105,7 +105,7 @@ class RefAnimPblock2 : public RefAnim {
   // Undo: replaces a live table with a copy (the records stay owned by
   // whichever table or undo record holds them).
   void RestoreTable(ParamTable* live, const ParamTable& contents);
-  ParamTable* LiveTable(bool tabs) { return tabs ? &tabParams_ : &params_; }
+  ParamTable* LiveTable(bool tabs);
 
  private:
   IParamBlock2* Block();
@@ -118,20 +118,24 @@ class RefAnimPblock2 : public RefAnim {
   // The record's own lines of the data string.
   WStr OwnDataLines();
   static void DeleteTable(ParamTable& table);
+  // What most blocks never have (recorded values, reference parameters, a
+  // location dependent owner): kept in a block of its own, made on first
+  // need, so the record of an unedited block stays small.
+  struct Rare;
+  Rare& MakeRare();
+  // The snapshot of parameter index (null when there is none).
+  std::vector<ReferenceTarget*>* SnapshotAt(std::size_t index) const;
+  std::size_t SnapshotCount() const;
+  ReferenceTarget* OwnerRef() const;
+  void SetHoldValue(int value);
 
-  ParamTable params_;
-  ParamTable tabParams_;  // TabParam records only
-  std::vector<int> tabSizes_;
-  std::vector<std::unique_ptr<std::vector<ReferenceTarget*>>> refSnapshots_;
-  ReferenceTarget* owner_ = nullptr;
-  // (ParamID, tab index) -> first record of params_, rebuilt when stale;
-  // made on the first search over a non-empty params_ (most blocks record
-  // no value at all).
-  std::unique_ptr<std::unordered_map<std::int64_t, Pblock2Param*>> index_;
-  int holdOverride_ = 0;
-  std::uint8_t watchOwnerRefs_ = 0;
+  // The one-byte members first: they share the base record's last word.
+  // The hold setting is 0 or 1 here; any other value a file brings is kept
+  // in the rare block (kHoldInRare).
+  std::uint8_t hold_ = 0;
   std::uint8_t tabResizeOverride_ = PBLOCK2_TAB_RESIZE_REANCHOR;
-  bool indexStale_ = true;
+  std::vector<int> tabSizes_;
+  std::unique_ptr<Rare> rare_;
 };
 
 // The registry's creator of the class.

@@ -122,7 +122,7 @@ RefResult RefAnimWithRefs::NotifyRefChanged(const Interval&, RefTargetHandle hTa
   if (GetOperationPhase() != VT_PHASE_NONE || IsUndoOrRedoing()) return REF_STOP;
   if (!hTarget) return REF_STOP;
   if (message == REFMSG_ENABLE_STATE_CHANGED) {
-    if (hTarget == GetAnim() && (partID == 0 || partID == 1)) enabled_ = static_cast<int>(partID);
+    if (hTarget == GetAnim() && (partID == 0 || partID == 1)) enabled_ = static_cast<std::uint8_t>(partID);
     return REF_STOP;
   }
   if (!enabled_ || message != REFMSG_CHANGE || IsIgnoredChange(partID)) return REF_STOP;

@@ -10,8 +10,11 @@
 // kinds derive from this one and read their own chunks in LoadChunk.
 #pragma once
 
+#include <cstdint>
+
 #include "Tab.h"
 #include "refanim/RefAnim.h"
+#include "refanim_kinds/WatchedRefs.h"
 
 constexpr Class_ID REFANIM_WITHREFS_CLASS_ID(0x30009, 0);
 
@@ -52,9 +55,10 @@ class RefAnimWithRefs : public RefAnim {
   void ClearWatched();
 
  private:
-  Tab<ReferenceTarget*> watched_;
-  int changedByOther_ = 0;
-  int enabled_ = 1;
+  // The flags first: they share the base record's last word.
+  std::uint8_t changedByOther_ = 0;
+  std::uint8_t enabled_ = 1;
+  WatchedRefTable watched_;
 };
 
 // The registry's creator of the class.

@@ -226,6 +226,31 @@ TEST_F(Pblock2ParamTest, RecordKeepsBothTablesItsVariantAndHoldFlagThroughAFile)
   loaded->MaybeAutoDelete();
 }
 
+// A hold setting other than 0 and 1 in a file is read, answered and saved
+// as it was.
+TEST_F(Pblock2ParamTest, UnusualHoldValueFromAFileIsKeptThroughSaving) {
+  const int unusual = 7;
+  std::vector<std::uint8_t> bytes = Write([&](ISave* s) {
+    ULONG written = 0;
+    s->BeginChunk(REFANIM_PBLOCK2_CHUNK_HOLD);
+    IOResult res = s->Write(&unusual, sizeof unusual, &written);
+    s->EndChunk();
+    return res;
+  });
+  auto* loaded = static_cast<RefAnimPblock2*>(static_cast<Animatable*>(LibClassDesc(9)->Create(TRUE)));
+  ASSERT_EQ(Read(bytes, [&](ILoad* l) { return loaded->Load(l); }), IO_OK);
+  EXPECT_EQ(loaded->GetHoldOverride(), unusual);
+  EXPECT_EQ(loaded->GetKind(), REFANIM_KIND_PBLOCK2_OBJECT);
+  std::vector<std::uint8_t> again = Write([&](ISave* s) { return loaded->Save(s); });
+  auto* reloaded = static_cast<RefAnimPblock2*>(static_cast<Animatable*>(LibClassDesc(9)->Create(TRUE)));
+  ASSERT_EQ(Read(again, [&](ILoad* l) { return reloaded->Load(l); }), IO_OK);
+  EXPECT_EQ(reloaded->GetHoldOverride(), unusual);
+  reloaded->SetHoldOverride(0);
+  EXPECT_EQ(reloaded->GetHoldOverride(), 0);
+  loaded->MaybeAutoDelete();
+  reloaded->MaybeAutoDelete();
+}
+
 struct VariantCase {
   int kind;
   int cloneKind;
