@@ -506,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(Loads, RefusedShellUpdateTest, ::testing::ValuesIn(kShe
 // A lamp whose modifier stack the user locked (a cloth settings edit) keeps
 // its whole pipeline through an unload. A load moves that pipeline onto
 // the fresh lamp's base object and the record onto the fresh lamp, then
-// deletes the old one: while the host refuses that deletion, the old lamp
+// deletes the old one: while the host refuses that deletion (before or
+// after the plug-in's own handlers have seen the lamp go), the old lamp
 // takes back its pipeline, its record and the constraint aiming at it, the
 // fresh lamp goes, the load fails and says so, and the name is in the scene
 // once. Once the lamp can go, the load ends with one lamp carrying every
@@ -516,14 +517,16 @@ struct LockedLoad {
   bool unloadFirst;
   const MCHAR* script;
   bool answers;  // the script's value is the operation's outcome
+  bool late;     // refused after the handlers (armed by the crate's deletion)
 };
 
 void PrintTo(const LockedLoad& load, std::ostream* out) { *out << load.name; }
 
 const LockedLoad kLockedLoads[] = {
-    {"Reload", false, L"ref.Reload()", true},
-    {"ReloadAfterUnload", true, L"ref.Reload()", true},
-    {"SwitchOnAfterUnload", true, L"ref.Active = true", false},
+    {"Reload", false, L"ref.Reload()", true, false},
+    {"ReloadRefusedLate", false, L"ref.Reload()", true, true},
+    {"ReloadAfterUnload", true, L"ref.Reload()", true, false},
+    {"SwitchOnAfterUnload", true, L"ref.Active = true", false, false},
 };
 
 class RefusedLockedUpdateTest : public RefusedUnloadTest, public ::testing::WithParamInterface<LockedLoad> {
@@ -580,7 +583,13 @@ TEST_P(RefusedLockedUpdateTest, KeepsThePipelineAndRecordOnTheLampTheHostKept) {
   Object* base = lamp->GetObjectRef()->FindBaseObject();
   const int records = helper->NumRefNodes();
   {
-    const NodeKept refusing(lamp);
+    std::optional<NodeKept> refusing;
+    std::optional<NodeKeptLate> refusingLate;
+    if (load.late) {
+      refusingLate.emplace(lamp);
+    } else {
+      refusing.emplace(lamp);
+    }
     const FPValue answer = Run(load.script);
     if (load.answers) {
       EXPECT_EQ(answer.i, 0);
