@@ -503,6 +503,130 @@ TEST_P(RefusedShellUpdateTest, KeepsTheRecordOnTheShellTheHostKept) {
 INSTANTIATE_TEST_SUITE_P(Loads, RefusedShellUpdateTest, ::testing::ValuesIn(kShellLoads),
                          [](const ::testing::TestParamInfo<UnloadingOperation>& info) { return info.param.name; });
 
+// A lamp whose modifier stack the user locked (a cloth settings edit) keeps
+// its whole pipeline through an unload. A load moves that pipeline onto
+// the fresh lamp's base object and the record onto the fresh lamp, then
+// deletes the old one: while the host refuses that deletion (before or
+// after the plug-in's own handlers have seen the lamp go), the old lamp
+// takes back its pipeline, its record and the constraint aiming at it, the
+// fresh lamp goes, the load fails and says so, and the name is in the scene
+// once. Once the lamp can go, the load ends with one lamp carrying every
+// edit of the user's.
+struct LockedLoad {
+  const char* name;
+  bool unloadFirst;
+  const MCHAR* script;
+  bool answers;  // the script's value is the operation's outcome
+  bool late;     // refused after the handlers (armed by the crate's deletion)
+};
+
+void PrintTo(const LockedLoad& load, std::ostream* out) { *out << load.name; }
+
+const LockedLoad kLockedLoads[] = {
+    {"Reload", false, L"ref.Reload()", true, false},
+    {"ReloadRefusedLate", false, L"ref.Reload()", true, true},
+    {"ReloadAfterUnload", true, L"ref.Reload()", true, false},
+    {"SwitchOnAfterUnload", true, L"ref.Active = true", false, false},
+};
+
+class RefusedLockedUpdateTest : public RefusedUnloadTest, public ::testing::WithParamInterface<LockedLoad> {
+ protected:
+  // A master whose lamp carries a bend under a cloth, referenced; the user
+  // locks the lamp's stack, bends it further, renames and colours it, and
+  // constrains a box of their own to it (constraint c).
+  VantorelHelper* ReferenceLockedLamp() {
+    const WStr path = FilePath("locked.max");
+    Run(WStr(L"crate = box name:\"Crate\" pos:[10,0,0]\nlamp = box name:\"Lamp\" pos:[0,-40,60]\n") +
+        L"addModifier lamp (bend angle:10)\naddModifier lamp (cloth())\nsaveMaxFile \"" + path +
+        L"\"\nresetMaxFile #noPrompt");
+    VantorelHelper* helper = Reference(path);
+    Run(L"clothEdit $Lamp.modifiers[1]\n$Lamp.modifiers[2].angle = 45\n$Lamp.name = \"MyLamp\"\n"
+        L"$MyLamp.wirecolor = color 0 200 0\n"
+        L"mine = box name:\"Mine\"\nc = position_constraint()\nmine.controller.position = c\n"
+        L"c.appendTarget $MyLamp 100");
+    return helper;
+  }
+  static int RecordsOf(VantorelHelper* helper, INode* node) {
+    int n = 0;
+    for (RefNode* record : helper->RefNodes()) n += record && record->GetNode() == node ? 1 : 0;
+    return n;
+  }
+  // The lamp with the user's edits, its record locked and alone on it.
+  static void ExpectTheEditedLamp(INode* lamp, RefNode* record, VantorelHelper* helper) {
+    EXPECT_EQ(GetRefNodeFromAnim(lamp), record);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_TRUE(record->IsModifiersLocked());
+    EXPECT_EQ(RecordsOf(helper, lamp), 1);
+    EXPECT_EQ(Run(L"$MyLamp.modifiers.count").i, 2);
+    EXPECT_EQ(Run(L"$MyLamp.modifiers[1].name").GetText(), WStr(L"Cloth"));
+    EXPECT_EQ(Run(L"$MyLamp.modifiers[2].angle == 45").i, TRUE);
+    EXPECT_EQ(Run(L"$MyLamp.wirecolor == color 0 200 0").i, TRUE);
+    EXPECT_EQ(Run(L"c.getNode 1").n, lamp);
+  }
+};
+
+TEST_P(RefusedLockedUpdateTest, KeepsThePipelineAndRecordOnTheLampTheHostKept) {
+  const LockedLoad& load = GetParam();
+  VantorelHelper* helper = ReferenceLockedLamp();
+  ASSERT_NE(helper, nullptr);
+  if (load.unloadFirst) {
+    EXPECT_GT(Run(L"ref.Unload()").i, 0);
+  }
+  INode* lamp = GetCOREInterface()->GetINodeByName(L"MyLamp");
+  ASSERT_NE(lamp, nullptr);
+  RefNode* record = GetRefNodeFromAnim(lamp);
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(record->IsModifiersLocked());
+  Object* pipeline = lamp->GetObjectRef();
+  ASSERT_NE(pipeline, nullptr);
+  ASSERT_EQ(pipeline->SuperClassID(), GEN_DERIVOB_CLASS_ID);
+  Object* base = lamp->GetObjectRef()->FindBaseObject();
+  const int records = helper->NumRefNodes();
+  {
+    std::optional<NodeKept> refusing;
+    std::optional<NodeKeptLate> refusingLate;
+    if (load.late) {
+      refusingLate.emplace(lamp);
+    } else {
+      refusing.emplace(lamp);
+    }
+    const FPValue answer = Run(load.script);
+    if (load.answers) {
+      EXPECT_EQ(answer.i, 0);
+    }
+    EXPECT_EQ(ReportsOf(L"Error Updating RefNode"), 1);
+    EXPECT_EQ(Count(L"MyLamp"), 1);
+    EXPECT_EQ(Count(L"Lamp"), 0);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"MyLamp"), lamp);
+    EXPECT_EQ(lamp->GetObjectRef(), pipeline);
+    EXPECT_EQ(lamp->GetObjectRef()->FindBaseObject(), base);
+    ExpectTheEditedLamp(lamp, record, helper);
+    EXPECT_EQ(helper->NumRefNodes(), records);
+    EXPECT_EQ(Count(L"Crate"), 0);
+    EXPECT_FALSE(helper->IsLoaded());
+    EXPECT_FALSE(IsInOperation());
+  }
+
+  const FPValue answer = Run(load.script);
+  if (load.answers) {
+    EXPECT_EQ(answer.i, 1);
+  }
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(helper->NumRefNodes(), records);
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+  EXPECT_EQ(Count(L"Crate"), 1);
+  INode* fresh = GetCOREInterface()->GetINodeByName(L"MyLamp");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, lamp);
+  ExpectTheEditedLamp(fresh, record, helper);
+  EXPECT_EQ(ReportsOf(L"Error Updating RefNode"), 1);
+  EXPECT_FALSE(IsInOperation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, RefusedLockedUpdateTest, ::testing::ValuesIn(kLockedLoads),
+                         [](const ::testing::TestParamInfo<LockedLoad>& info) { return info.param.name; });
+
 // The host refuses to delete the node of a name the opened scene has, from
 // the moment the open is done (before the references load on open) for as
 // long as the guard lives.
