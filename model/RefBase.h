@@ -272,6 +272,17 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
                     RefPathNumbers& numbers, int subIndex, int& cursor);
   RefAnim* RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
                         const RefPathNumbers& numbers);
+  // For entries whose recorded tree has another shape than the one the
+  // records' walk makes (a tree recorded again after a load or a structure
+  // change descends where the walk does not): the records' walk over the
+  // item, pointing each entry it reaches at the item's animatable and making
+  // the tree anew. FALSE (entries and tree left to the caller) where the
+  // entries are not the ones the walk would make.
+  bool RewalkRefAnims(Animatable* root);
+  // One level of RewalkRefAnims: as WalkLevel, with the next entry in place
+  // of a new record.
+  bool RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, std::vector<RefPathItem>& names,
+                   RefPathNumbers& numbers, int subIndex, int& cursor);
   // The reference index of record in this RefBase, or -1.
   int FindRefAnimSlot(RefAnim* record);
   void ArmOperationEnd();

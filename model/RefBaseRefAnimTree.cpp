@@ -236,10 +236,92 @@ bool RefBase::RepointRefAnims() {
     same = false;
   }
   if (same) return true;
+  // A tree of another shape may still stand for the same item: the
+  // records' own walk then tells.
+  if (root && RecordedTree && RewalkRefAnims(root)) return true;
   // The item is not the one recorded: nothing taken over stays, so the
   // records made next are those of a new record.
   ForgetRefAnims();
   return false;
+}
+
+bool RefBase::RewalkRefAnims(Animatable* root) {
+  RefSubAnim* tree = nullptr;
+  bool same = false;
+  try {
+    // The root level as RestartRecordedTree makes it (no names kept).
+    const int subs = GetNumPathSubs(root, nullptr, -1);
+    tree = RefSubAnim::Make(root, subs);
+    RepointPath path;
+    std::vector<RefPathItem>& names = path.Names();
+    RefPathNumbers& numbers = path.Numbers();
+    int cursor = 0;
+    same = true;
+    for (int i = 0; same && i < subs; ++i) {
+      Animatable* child = GetPathChild(root, nullptr, i, -1);
+      names.emplace_back(root, nullptr, i, -1);
+      numbers.Append(i);
+      same = RewalkLevel(child, root, tree, names, numbers, -1, cursor);
+      names.pop_back();
+      numbers.SetCount(numbers.Count() - 1);
+    }
+    same = same && cursor == RefAnims.Count();
+  } catch (...) {
+    // Making the records anew meets the same failure and reports it.
+    same = false;
+  }
+  if (!same) {
+    FreeRefSubAnim(tree);
+    return false;
+  }
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = tree;
+  return true;
+}
+
+bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode,
+                          std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex, int& cursor) {
+  // Every step as in WalkLevel, so the tree is the one a new record makes.
+  if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return true;
+  if (!anim) {
+    parentNode->Children.Append(nullptr);
+    return true;
+  }
+  const int kind = subIndex < 0 ? GetRefAnimKind(anim, parent) : 0;
+  const int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
+  RefSubAnim* node = RefSubAnim::Make(anim, count);
+  parentNode->Children.Append(node);
+
+  RefAnim* record = nullptr;
+  if (kind & REFANIM_KIND_F_RECORD) {
+    if (cursor >= RefAnims.Count()) return false;
+    record = RepointEntry(cursor++, kind, anim, names, numbers);
+  }
+  const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  if (keepsNames) node->Names.Reserve(count);
+  for (int i = 0; i < count; ++i) {
+    names.emplace_back(anim, parent, i, subIndex);
+    Animatable* child = nullptr;
+    if (keepsNames) {
+      RefPathItem& item = names.back();
+      child = GetPathSub(anim, parent, i, item.text, subIndex);
+      item.built = true;
+      node->Names.Append(new WStr(item.text));
+    } else {
+      child = GetPathChild(anim, parent, i, subIndex);
+    }
+    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
+      numbers.Append(i);
+      const bool same = RewalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1, cursor);
+      names.pop_back();
+      numbers.SetCount(numbers.Count() - 1);
+      if (!same) return false;
+    } else {
+      names.pop_back();
+      node->Children.Append(child ? RefSubAnim::Make(child) : nullptr);
+    }
+  }
+  return true;
 }
 
 void RefBase::ForgetRefAnims() {
@@ -259,18 +341,18 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   if (!node) return false;
   node->Anim = anim;
 
-  int kind = 0;
-  RefAnim* record = nullptr;
-  if (subIndex < 0) {
-    kind = GetRefAnimKind(anim, parent);
-    if (kind & REFANIM_KIND_F_RECORD) {
-      if (cursor >= RefAnims.Count()) return false;
-      record = RepointEntry(cursor++, kind, anim, names, numbers);
-    }
-  }
+  const int kind = subIndex < 0 ? GetRefAnimKind(anim, parent) : 0;
   const int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
   const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  // The level's shape is checked before its entry is touched: a tree of
+  // another shape fails at its first such level without repointing that
+  // level's entry, which RewalkRefAnims then meets as it was.
   if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0)) return false;
+  RefAnim* record = nullptr;
+  if (kind & REFANIM_KIND_F_RECORD) {
+    if (cursor >= RefAnims.Count()) return false;
+    record = RepointEntry(cursor++, kind, anim, names, numbers);
+  }
   for (int i = 0; i < count; ++i) {
     // The child's path item is made in its place at the end of the path
     // (nothing is moved into it) and leaves again before the next child.
