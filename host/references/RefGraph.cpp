@@ -7,6 +7,7 @@
 #include "DependentIterator.h"
 #include "Hold.h"
 #include "HostReset.h"
+#include "SlotPool.h"
 
 namespace host {
 
@@ -102,59 +103,18 @@ class DeleteRestore : public RestoreObj {
 
 // Links are made and dropped in great numbers (every reference a merge, a
 // deletion or a record makes or lets go of), and every reference of a scene
-// has one: links are carved from large blocks instead of taking a heap block
-// (and its header) each, and a dropped link's memory is kept for the next
-// one instead of going back to the allocator. The blocks stay as long as
-// the process; the count of links alive at once bounds them. Under the
-// address sanitizer links go back to the allocator, so a use of a dropped
-// link is still caught.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HOST_LINKS_TO_ALLOCATOR 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define HOST_LINKS_TO_ALLOCATOR 1
-#endif
-
+// has one: their storage comes from a pool of fixed slots instead of taking
+// a heap block (and its header) each.
 class SpareLinks {
  public:
-  DepLink* Take() {
-#ifndef HOST_LINKS_TO_ALLOCATOR
-    if (free_) {
-      Slot* slot = free_;
-      free_ = slot->next;
-      return new (slot->storage) DepLink;
-    }
-    if (used_ == kLinksPerBlock) {
-      blocks_.push_back(std::make_unique<Slot[]>(kLinksPerBlock));
-      used_ = 0;
-    }
-    return new (blocks_.back()[used_++].storage) DepLink;
-#else
-    return new DepLink;
-#endif
-  }
+  DepLink* Take() { return new (slots_.Take()) DepLink; }
   void Give(DepLink* link) {
-#ifndef HOST_LINKS_TO_ALLOCATOR
     link->~DepLink();
-    auto* slot = reinterpret_cast<Slot*>(link);
-    slot->next = free_;
-    free_ = slot;
-#else
-    delete link;
-#endif
+    slots_.Give(link);
   }
 
  private:
-  union Slot {
-    Slot* next;
-    alignas(DepLink) unsigned char storage[sizeof(DepLink)];
-  };
-  [[maybe_unused]] static constexpr size_t kLinksPerBlock = 4096;
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
-  [[maybe_unused]] size_t used_ = kLinksPerBlock;
-  [[maybe_unused]] Slot* free_ = nullptr;
+  SlotPool<sizeof(DepLink), alignof(DepLink), 4096> slots_;
 };
 
 SpareLinks& Spares() {
