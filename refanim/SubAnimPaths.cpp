@@ -10,7 +10,7 @@
 #include "ParamBlock2.h"
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
-#include "core/ParamBlock2Cast.h"
+#include "core/ExactTypeCast.h"
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
@@ -369,7 +369,7 @@ Animatable* PathChild(Animatable* anim, Animatable* parent, int c, Sink& name, i
       if (cid == kHelperSkip1ClassID && c == 1) return nullptr;
       break;
     case PARAMETER_BLOCK2_CLASS_ID:
-      if (auto* pb = AsParamBlock2(anim)) return ParamChild(pb, anim, c, name, paramIndex);
+      if (auto* pb = ExactTypeCast<IParamBlock2>(anim)) return ParamChild(pb, anim, c, name, paramIndex);
       return nullptr;
     default:
       break;
@@ -414,7 +414,7 @@ int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {
     return mods + (belowNode ? 1 : 2);
   }
   if (sc == PARAMETER_BLOCK2_CLASS_ID) {
-    auto* pb = AsParamBlock2(anim);
+    auto* pb = ExactTypeCast<IParamBlock2>(anim);
     if (!pb) return 1;
     if (paramIndex < 0) return pb->NumParams() + 1;
     if (paramIndex >= pb->NumParams()) return 0;

@@ -11,7 +11,7 @@
 #include "RemapDir.h"
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
-#include "core/ParamBlock2Cast.h"
+#include "core/ExactTypeCast.h"
 #include "core/StringLoader.h"
 #include "model/RefBase.h"
 #include "refanim/KindClassifier.h"
@@ -77,7 +77,7 @@ class RefreshSnapshotsAfterLoad : public PostLoadCallback {
     for (const auto& [record, handle] : records) {
       // A record that went with a staged object nothing kept is skipped.
       if (Animatable::GetAnimByHandle(handle) != record) continue;
-      if (auto* block = AsParamBlock2(record->GetAnim())) record->RefreshParamSnapshots(block);
+      if (auto* block = ExactTypeCast<IParamBlock2>(record->GetAnim())) record->RefreshParamSnapshots(block);
     }
   }
 
@@ -198,7 +198,7 @@ BOOL RefAnimPblock2::IsRealDependency(ReferenceTarget* rtarg) {
 
 IParamBlock2* RefAnimPblock2::Block() {
   ReferenceTarget* anim = GetAnim();
-  return anim && anim->SuperClassID() == kParamBlock2SuperClass ? AsParamBlock2(anim) : nullptr;
+  return anim && anim->SuperClassID() == kParamBlock2SuperClass ? ExactTypeCast<IParamBlock2>(anim) : nullptr;
 }
 
 int RefAnimPblock2::GetKind() {
