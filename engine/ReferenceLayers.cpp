@@ -11,6 +11,7 @@
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
 #include "engine/MergeReferenceFile.h"
+#include "engine/NamePrefixSwitchRestore.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
@@ -250,16 +251,24 @@ void ApplyHelperRename(VantorelHelper* helper, const WStr& newPrefix, const WStr
   RenameHelperLayers(helper, newPrefix, false);
 }
 
-void ApplyNamePrefixChange(VantorelHelper* helper) {
+void SwitchNamePrefix(VantorelHelper* helper, BOOL was, BOOL now) {
   RenameScope scope;
   WStr nodeName = helper->GetHelperNodeName();
-  WStr oldPrefix = helper->GetCachedUseNamePrefix() ? nodeName : WStr();
-  const int now = helper->GetParamInt(VH_USE_NAME_PREFIX);
+  WStr oldPrefix = was ? nodeName : WStr();
   helper->SetCachedUseNamePrefix(now);
   WStr newPrefix = now ? nodeName : WStr();
   ApplyPrefixToRecords(helper, newPrefix);
   ApplyLayerPrefix(helper, oldPrefix);
   RenameHelperLayers(helper, newPrefix, true);
+}
+
+void ApplyNamePrefixChange(VantorelHelper* helper) {
+  const BOOL was = helper->GetCachedUseNamePrefix() ? TRUE : FALSE;
+  const BOOL now = helper->GetParamInt(VH_USE_NAME_PREFIX) ? TRUE : FALSE;
+  // The renames below stay out of the undo system; this record, put after
+  // the parameter's own, undoes and redoes them with the setting.
+  if (was != now && theHold.Holding()) theHold.Put(new NamePrefixSwitchRestore(helper, was, now));
+  SwitchNamePrefix(helper, was, now);
 }
 
 int DeleteLayerIfEmpty(ILayer* layer, ILayerManager* manager) {

@@ -39,8 +39,14 @@ void PruneRefLayers(VantorelHelper* helper);
 ILayer* RenameRefLayer(VantorelHelper* helper, ILayer* layer, const WStr& newName, int& isNew);
 // The helper's node was renamed (only with UseNamePrefix on).
 void ApplyHelperRename(VantorelHelper* helper, const WStr& newPrefix, const WStr& oldPrefix);
-// UseNamePrefix was switched.
+// UseNamePrefix was switched: the names follow, as one undoable step with
+// the switch.
 void ApplyNamePrefixChange(VantorelHelper* helper);
+// Renames the reference's nodes, materials and layers from the prefix
+// state was to the state now (the helper's cached state becomes now),
+// noting first the user's renames of its layers against the old prefix.
+// Puts no undo record.
+void SwitchNamePrefix(VantorelHelper* helper, BOOL was, BOOL now);
 // Deletes the child layers (last first) and then the layer when each could
 // go; layer "0" becomes current first when the layer is current. Answers
 // the layer manager's answer (0 for no layer or a child that stayed).

@@ -4,6 +4,7 @@
 // that still follow the file's layer go with it to its new name.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/engine/SceneScriptFixture.h"
@@ -18,6 +19,8 @@ struct LayerOverrideCase {
   const wchar_t* follower;   // its neighbour on the file's layer
   const wchar_t* fileLayer;  // the layer the neighbour ends on
 };
+
+void PrintTo(const LayerOverrideCase& c, std::ostream* out) { *out << c.label; }
 
 class LayerOverrideReloadTest : public enginetest::SceneScriptFixture,
                                 public ::testing::WithParamInterface<LayerOverrideCase> {
@@ -57,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         LayerOverrideCase{"helper_node_renamed",
                           L"hn.UseNamePrefix = true\n$master_A.layer = \"Mine\"\nhn.name = \"house\"\nh.Reload()",
                           L"house_A", L"Mine", L"house_C", L"house_Walls"},
+        // A layer of the user's with the file layer's name: the merge puts
+        // the file's nodes on it, and only the node that follows the file's
+        // layer goes on to the prefixed one.
+        LayerOverrideCase{"users_layer_of_the_files_name",
+                          L"hn.UseNamePrefix = true\nbox name:\"U\" layer:\"Walls\"\n$master_A.layer = \"Walls\"\n"
+                          L"h.Reload()",
+                          L"master_A", L"Walls", L"master_C", L"master_Walls"},
         LayerOverrideCase{"saved_and_opened",
                           L"hn.UseNamePrefix = true\n$master_A.layer = \"Mine\"\nsaveMaxFile scene\n"
                           L"resetMaxFile #noPrompt\nloadMaxFile scene",

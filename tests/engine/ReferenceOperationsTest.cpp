@@ -284,6 +284,50 @@ TEST_P(RefusedUnloadRemovalTest, KeepsTheHelperAndItsRecordsUntilTheHostLetsTheN
   EXPECT_FALSE(IsInOperation());
 }
 
+// The same removals of a loaded reference, refused by the host at the
+// removal's own unload: the lamp keeps its record and the helper stays,
+// the failure is reported once; once the lamp can go, the removal
+// finishes.
+TEST_P(RefusedUnloadRemovalTest, ARemovalRefusedAtItsOwnUnloadKeepsTheHelperAndItsRecords) {
+  const Removal& removal = GetParam();
+  const WStr otherPath = SaveMaster("other.max");
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  INode* helperNode = GetCOREInterface()->GetINodeByName(L"master");
+  ASSERT_NE(helperNode, nullptr);
+  Run(WStr(L"other = Vantorel.AddVantorel \"") + otherPath +
+      L"\" load:false\nother.UseNamePrefix = true\nother.Reload()");
+  ASSERT_EQ(Count(L"other_Lamp"), 1);
+  INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
+  ASSERT_NE(lamp, nullptr);
+  RefNode* record = GetRefNodeFromAnim(lamp);
+  ASSERT_NE(record, nullptr);
+  const int records = helper->NumRefNodes();
+  {
+    const LampKept refusing;
+    const BOOL ran = ExecuteMAXScriptScript(removal.script, MAXScript::ScriptSource::NonEmbedded, TRUE);
+    EXPECT_EQ(ran, removal.refusable ? FALSE : TRUE);
+    ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, removal.removesOther ? 1 : 2);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"master"), helperNode);
+    ASSERT_EQ(GetHelperOfNode(helperNode), helper);
+    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+    EXPECT_EQ(Count(L"Lamp"), 1);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
+    EXPECT_EQ(GetRefNodeFromAnim(lamp), record);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_EQ(helper->NumRefNodes(), records);
+    EXPECT_FALSE(IsInOperation());
+    EXPECT_EQ(Count(L"other_Lamp"), removal.removesOther ? 0 : 1);
+  }
+
+  Run(removal.script);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, removal.removesOther ? 0 : 1);
+  EXPECT_EQ(GetCOREInterface()->GetINodeByName(L"master"), nullptr);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Lamp"), 0);
+  EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+  EXPECT_FALSE(IsInOperation());
+}
+
 INSTANTIATE_TEST_SUITE_P(Removals, RefusedUnloadRemovalTest, ::testing::ValuesIn(kRemovals),
                          [](const ::testing::TestParamInfo<Removal>& info) { return info.param.name; });
 
@@ -376,6 +420,73 @@ TEST_P(RefusedSwapTest, ReloadKeepsTheRecordOfALampWhoseTransformCannotBeSwapped
   EXPECT_EQ(Run(L"c.getNode 1").n, fresh);
   EXPECT_TRUE(helper->IsLoaded());
 }
+
+// The other operations that unload the rig: the unload itself, a dismiss
+// and the removals. While the host refuses to delete the lamp whose
+// transform cannot be swapped (before or after the unload's own handler
+// has seen it go), the lamp keeps its record and the constraint, no shell
+// is left for it, and the helper stays with the record.
+struct RigUnload {
+  const char* name;
+  const MCHAR* script;
+  bool late;
+};
+
+void PrintTo(const RigUnload& unload, std::ostream* out) { *out << unload.name; }
+
+const RigUnload kRigUnloads[] = {
+    {"Unload", L"ref.Unload()", false},          {"UnloadLate", L"ref.Unload()", true},
+    {"Dismiss", L"ref.Dismiss()", false},        {"DismissLate", L"ref.Dismiss()", true},
+    {"DeleteHelperNode", L"delete ref", false},  {"DeleteHelperNodeLate", L"delete ref", true},
+    {"RemoveVantorel", L"Vantorel.RemoveVantorel #(1)", false},
+    {"RemoveVantorelLate", L"Vantorel.RemoveVantorel #(1)", true},
+};
+
+class RefusedSwapUnloadTest : public RefusedRigTest, public ::testing::WithParamInterface<RigUnload> {};
+
+TEST_P(RefusedSwapUnloadTest, TheLampTheHostKeptKeepsItsRecord) {
+  const RigUnload& unload = GetParam();
+  VantorelHelper* helper = ReferenceRig();
+  ASSERT_NE(helper, nullptr);
+  INode* helperNode = GetCOREInterface()->GetINodeByName(L"rig");
+  INode* lamp = GetCOREInterface()->GetINodeByName(L"Lamp");
+  ASSERT_NE(lamp, nullptr);
+  RefNode* record = GetRefNodeFromAnim(lamp);
+  ASSERT_NE(record, nullptr);
+  {
+    std::optional<LampKept> refusing;
+    std::optional<NodeKeptLate> refusingLate;
+    if (unload.late) {
+      refusingLate.emplace(lamp);
+    } else {
+      refusing.emplace();
+    }
+    ExecuteMAXScriptScript(unload.script, MAXScript::ScriptSource::NonEmbedded, TRUE);
+    EXPECT_EQ(ReportsOf(L"Error Unloading Reference"), 1);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"rig"), helperNode);
+    ASSERT_EQ(GetHelperOfNode(helperNode), helper);
+    EXPECT_EQ(Count(L"Lamp"), 1);
+    ASSERT_EQ(GetCOREInterface()->GetINodeByName(L"Lamp"), lamp);
+    EXPECT_EQ(GetRefNodeFromAnim(lamp), record);
+    EXPECT_EQ(record->GetOwner(), helper);
+    EXPECT_EQ(Run(L"c.getNode 1").n, lamp);
+    EXPECT_FALSE(IsInOperation());
+  }
+
+  // Once the lamp can go, a reload brings the rig back under its record.
+  if (GetHelperOfNode(GetCOREInterface()->GetINodeByName(L"rig")) != helper) return;
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  INode* fresh = GetCOREInterface()->GetINodeByName(L"Lamp");
+  ASSERT_NE(fresh, nullptr);
+  RefNode* freshRecord = GetRefNodeFromAnim(fresh);
+  ASSERT_NE(freshRecord, nullptr);
+  EXPECT_EQ(freshRecord->GetOwner(), helper);
+  EXPECT_EQ(Run(L"c.getNode 1").n, fresh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSwapUnloadTest, ::testing::ValuesIn(kRigUnloads),
+                         [](const ::testing::TestParamInfo<RigUnload>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Refusals, RefusedSwapTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "SceneFile.h"
 #include "SceneFileFormat.h"
@@ -120,6 +121,40 @@ TEST_P(UnreadableMasterReloadTest, ReferenceKeepsItsContentRecordsAndFlags) {
 
   std::error_code ec;
   fs::permissions(bad, fs::perms::owner_all, ec);
+}
+
+// A plain reference (not kept in the scene) checks its master before the
+// unload as a kept one does: with the master gone, the reload answers
+// failure and the helper keeps its content, records and the user's edits.
+class UnreadablePlainMasterReloadTest : public opstest::OperationsFixture {};
+
+TEST_F(UnreadablePlainMasterReloadTest, ReloadOfAPlainReferenceKeepsItsContent) {
+  const WStr master = SaveMaster();
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  ASSERT_EQ(Run(L"ref.PersistRef").i, FALSE);
+  EditContent();
+  std::vector<RefNode*> records;
+  for (RefNode* record : helper->RefNodes()) records.push_back(record);
+  const int materials = helper->NumRefMaterials();
+  INode* lamp = GetCOREInterface()->GetINodeByName(L"MyLamp");
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_TRUE(helper->IsLoaded());
+  fs::remove(fs::path(master.ToUTF8()));
+
+  EXPECT_EQ(Run(L"ref.Reload()").i, 0);
+  EXPECT_TRUE(helper->IsLoaded());
+  ASSERT_EQ(helper->NumRefNodes(), static_cast<int>(records.size()));
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(helper->RefNodes()[static_cast<int>(i)], records[i]) << i;
+  EXPECT_EQ(helper->NumRefMaterials(), materials);
+  EXPECT_EQ(GetCOREInterface()->GetINodeByName(L"MyLamp"), lamp);
+  EXPECT_EQ(GetRefNodeFromAnim(lamp)->GetOwner(), helper);
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+  ASSERT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Run(L"$Lid.isHidden").i, TRUE);
+  EXPECT_FALSE(IsInOperation());
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
