@@ -30,6 +30,7 @@ enum class MasterChange { RenamedSubAnim, LostModifier, LostController };
 // How the reference meets the changed master.
 enum class Meeting {
   InSession,      // referenced, the master changes, the user reloads
+  InSessionKept,  // the same with the reference kept in the scene file
   OpenAlways,     // kept in the scene file, reloaded always on open
   OpenIfChanged,  // kept, reloaded on open because the master changed
   OpenManually,   // kept, not reloaded by the open: the user reloads
@@ -81,6 +82,11 @@ class TakenOverEntriesTest : public enginetest::SceneScriptFixture,
     return text;
   }
   static WStr Number(int n) { return WStr(std::to_wstring(n).c_str()); }
+  static int Occurrences(const std::string& text, const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + word.size())) ++n;
+    return n;
+  }
   // The master as first referenced, and as its author changes it later
   // (opened, changed and saved under another name, to be copied over the
   // master when the change is to reach the reference).
@@ -111,6 +117,30 @@ class TakenOverEntriesTest : public enginetest::SceneScriptFixture,
     fs::copy_file(changed_.ToUTF8(), path, fs::copy_options::overwrite_existing);
     fs::last_write_time(path, read + std::chrono::hours(1));
   }
+  // The user references the master (and makes edit), the master changes
+  // and the reference meets the change as meeting says; answers the
+  // entries then, and those before the change in before.
+  std::string MeetChangedMaster(Meeting meeting, const WStr& edit, std::string* before) {
+    const WStr scene = FilePath("scene.max");
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\n" + edit);
+    *before = EntriesText(L"ref");
+    if (meeting != Meeting::InSession) {
+      const int type = meeting == Meeting::OpenIfChanged ? 1 : meeting == Meeting::OpenManually ? 2 : 0;
+      WStr settings;
+      settings.printf(L"ref.PersistRef = true\nref.PersistReloadType = %d\n", type);
+      Run(settings);
+    }
+    const bool opens = meeting != Meeting::InSession && meeting != Meeting::InSessionKept;
+    if (opens) Run(L"saveMaxFile " + Quoted(scene) + L"\nresetMaxFile #noPrompt\n");
+    ChangeMaster();
+    if (opens) Run(L"loadMaxFile " + Quoted(scene) + L"\n");
+    if (!opens || meeting == Meeting::OpenManually) {
+      // Nothing reloaded yet: the entries are those of the first master.
+      EXPECT_EQ(EntriesText(L"Vantorel.GetVantorel 1"), *before);
+      EXPECT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
+    }
+    return EntriesText(L"Vantorel.GetVantorel 1");
+  }
   // The entries of a fresh reference to the master, in a scene of its own.
   std::string FreshEntries() {
     Run(L"resetMaxFile #noPrompt\nfresh = Vantorel.AddVantorel " + Quoted(master_) + L"\n");
@@ -124,24 +154,8 @@ class TakenOverEntriesTest : public enginetest::SceneScriptFixture,
 TEST_P(TakenOverEntriesTest, EntriesAfterTheTakeOverAreThoseOfAFreshReference) {
   const TakeOverCase& c = GetParam();
   WriteMasters(c.change);
-  const WStr scene = FilePath("scene.max");
-  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\n");
-  const std::string before = EntriesText(L"ref");
-  if (c.meeting != Meeting::InSession) {
-    const int type = c.meeting == Meeting::OpenAlways ? 0 : c.meeting == Meeting::OpenIfChanged ? 1 : 2;
-    WStr settings;
-    settings.printf(L"ref.PersistRef = true\nref.PersistReloadType = %d\nsaveMaxFile %ls\nresetMaxFile #noPrompt\n",
-                    type, Quoted(scene).data());
-    Run(settings);
-  }
-  ChangeMaster();
-  if (c.meeting != Meeting::InSession) Run(L"loadMaxFile " + Quoted(scene) + L"\n");
-  if (c.meeting == Meeting::InSession || c.meeting == Meeting::OpenManually) {
-    // Nothing reloaded yet: the entries are those of the first master.
-    ASSERT_EQ(EntriesText(L"Vantorel.GetVantorel 1"), before);
-    ASSERT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
-  }
-  const std::string reloaded = EntriesText(L"Vantorel.GetVantorel 1");
+  std::string before;
+  const std::string reloaded = MeetChangedMaster(c.meeting, L"", &before);
   const std::string fresh = FreshEntries();
   // The change shows in the entries: the case tells something.
   EXPECT_NE(fresh, before);
@@ -151,20 +165,61 @@ TEST_P(TakenOverEntriesTest, EntriesAfterTheTakeOverAreThoseOfAFreshReference) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TakenOverEntriesTest,
     ::testing::Values(TakeOverCase{"RenamedSubAnimInSession", MasterChange::RenamedSubAnim, Meeting::InSession},
+                      TakeOverCase{"RenamedSubAnimInSessionKept", MasterChange::RenamedSubAnim,
+                                   Meeting::InSessionKept},
                       TakeOverCase{"RenamedSubAnimOpenAlways", MasterChange::RenamedSubAnim, Meeting::OpenAlways},
                       TakeOverCase{"RenamedSubAnimOpenIfChanged", MasterChange::RenamedSubAnim,
                                    Meeting::OpenIfChanged},
                       TakeOverCase{"RenamedSubAnimOpenManually", MasterChange::RenamedSubAnim, Meeting::OpenManually},
                       TakeOverCase{"LostModifierInSession", MasterChange::LostModifier, Meeting::InSession},
+                      TakeOverCase{"LostModifierInSessionKept", MasterChange::LostModifier, Meeting::InSessionKept},
                       TakeOverCase{"LostModifierOpenAlways", MasterChange::LostModifier, Meeting::OpenAlways},
                       TakeOverCase{"LostModifierOpenIfChanged", MasterChange::LostModifier, Meeting::OpenIfChanged},
                       TakeOverCase{"LostModifierOpenManually", MasterChange::LostModifier, Meeting::OpenManually},
                       TakeOverCase{"LostControllerInSession", MasterChange::LostController, Meeting::InSession},
+                      TakeOverCase{"LostControllerInSessionKept", MasterChange::LostController,
+                                   Meeting::InSessionKept},
                       TakeOverCase{"LostControllerOpenAlways", MasterChange::LostController, Meeting::OpenAlways},
                       TakeOverCase{"LostControllerOpenIfChanged", MasterChange::LostController,
                                    Meeting::OpenIfChanged},
                       TakeOverCase{"LostControllerOpenManually", MasterChange::LostController,
                                    Meeting::OpenManually}),
+    testsupport::CaseNames());
+
+// The user changed the bend the master's author later deletes: the entry
+// that carries the change is kept as a reload of a reference the scene does
+// not keep keeps it (it goes on to the bend now in its place), however the
+// kept reference meets the change.
+class EditedLostModifierTest : public TakenOverEntriesTest {
+ protected:
+  static std::string Angles() {
+    const FPValue angles = Run(L"(($Crate.modifiers[1].angle) as string) + \" \" + (($Crate.modifiers[2].angle) as string)");
+    return angles.type == TYPE_STRING && angles.s ? WStr(angles.s).ToUTF8() : std::string("<no angles>");
+  }
+};
+
+TEST_P(EditedLostModifierTest, TheEditedEntryIsKeptAsAPlainReferenceKeepsIt) {
+  constexpr const wchar_t* kEdit = L"$Crate.modifiers[2].angle = 45\n";
+  WriteMasters(MasterChange::LostModifier);
+  std::string before;
+  const std::string kept = MeetChangedMaster(GetParam().meeting, kEdit, &before);
+  const std::string keptAngles = Angles();
+  Run(L"resetMaxFile #noPrompt\n");
+  // The master as first referenced again, for the plain reference.
+  WriteMasters(MasterChange::LostModifier);
+  const std::string plain = MeetChangedMaster(Meeting::InSession, kEdit, &before);
+  const std::string plainAngles = Angles();
+  EXPECT_EQ(kept, plain);
+  EXPECT_EQ(keptAngles, plainAngles);
+  EXPECT_NE(keptAngles.find("45"), std::string::npos) << keptAngles;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditedLostModifierTest,
+    ::testing::Values(TakeOverCase{"InSessionKept", MasterChange::LostModifier, Meeting::InSessionKept},
+                      TakeOverCase{"OpenAlways", MasterChange::LostModifier, Meeting::OpenAlways},
+                      TakeOverCase{"OpenIfChanged", MasterChange::LostModifier, Meeting::OpenIfChanged},
+                      TakeOverCase{"OpenManually", MasterChange::LostModifier, Meeting::OpenManually}),
     testsupport::CaseNames());
 
 }  // namespace
