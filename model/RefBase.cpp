@@ -92,6 +92,10 @@ void RefBase::SetReference(int i, RefTargetHandle rtarg) {
 
 BOOL RefBase::IsRealDependency(ReferenceTarget* rtarg) {
   if (Owner && Owner->IsPersistRef()) return TRUE;
+  return HoldsForUse(rtarg);
+}
+
+BOOL RefBase::HoldsForUse(ReferenceTarget* rtarg) {
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (rtarg == Target) return FALSE;
   if (rtarg && rtarg->SuperClassID() == REFANIM_SUPERCLASS_ID) {

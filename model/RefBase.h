@@ -85,6 +85,7 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // dependency searches pass over makers that answer FALSE here.
   BOOL IsRefMaker() override { return FALSE; }
   BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  BOOL HoldsForUse(ReferenceTarget* rtarg) override;
   // Structure-change handling; REF_STOP in every case.
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;

@@ -106,11 +106,15 @@ void RefMaterial::ApplyNamePrefix(WStr prefix) {
 
 BOOL RefMaterial::IsRealDependency(ReferenceTarget* rtarg) {
   if (IsPersistRef()) return TRUE;
+  return HoldsForUse(rtarg);
+}
+
+BOOL RefMaterial::HoldsForUse(ReferenceTarget* rtarg) {
   if (rtarg && rtarg == Target) {
     if (InUnloadSaveOrDuplicate()) return (Flags & REFMTL_LOC_DEP) ? TRUE : FALSE;
     return TRUE;
   }
-  return RefBase::IsRealDependency(rtarg);
+  return RefBase::HoldsForUse(rtarg);
 }
 
 RefResult RefMaterial::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,

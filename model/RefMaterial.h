@@ -35,6 +35,7 @@ class RefMaterial : public RefBase {
   IOResult Load(ILoad* iload) override;
   RefTargetHandle Clone(RemapDir& remap) override;
   BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  BOOL HoldsForUse(ReferenceTarget* rtarg) override;
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;
 

@@ -141,6 +141,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
   BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  BOOL HoldsForUse(ReferenceTarget* rtarg) override;
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;

@@ -271,31 +271,32 @@ void RefNode::ApplyNamePrefix(WStr prefix) {
 // last: reading the helper's parameter costs more than the checks of the
 // target, and only a target they would leave out needs it.
 BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
-  auto heldForReal = [&]() -> bool {
-    const int phase = GetOperationPhase();
-    if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING && phase != VT_PHASE_DUPLICATE)
-      return true;
-    if (!rtarg) return true;
-    if (rtarg == Target) return false;
-    if ((rtarg == Material && IsOverridden(REFNODE_OVR_MATERIAL)) || rtarg == Parent || rtarg == Layer) return true;
-    const SClass_ID sc = rtarg->SuperClassID();
-    if (sc == BASENODE_CLASS_ID) return true;
-    // Only records answer the records' superclass.
-    if (sc == REFANIM_SUPERCLASS_ID) return (static_cast<RefAnim*>(rtarg)->GetFlags() & 0xFF) != 0;
-    if (sc == WSM_CLASS_ID)
-      for (RefModifier* entry : WSRefMods)
-        if (entry && entry->Modifier == rtarg) return entry->State == REFMOD_STATE_USER;
-    if (sc == OSM_CLASS_ID)
-      for (RefModifier* entry : OSRefMods)
-        if (entry && entry->Modifier == rtarg)
-          return entry->State == REFMOD_STATE_USER || entry->State == REFMOD_STATE_FULL_OS;
-    if (sc == LIGHT_CLASS_ID) return false;
-    if (rtarg == ObjLocDepObject) return true;
-    for (ReferenceTarget* object : ExclListMiscObjects)
-      if (object == rtarg) return false;
-    return true;
-  };
-  return heldForReal() || IsPersistRef() ? TRUE : FALSE;
+  return HoldsForUse(rtarg) || IsPersistRef() ? TRUE : FALSE;
+}
+
+BOOL RefNode::HoldsForUse(ReferenceTarget* rtarg) {
+  const int phase = GetOperationPhase();
+  if (phase != VT_PHASE_UNLOAD && phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING && phase != VT_PHASE_DUPLICATE)
+    return TRUE;
+  if (!rtarg) return TRUE;
+  if (rtarg == Target) return FALSE;
+  if ((rtarg == Material && IsOverridden(REFNODE_OVR_MATERIAL)) || rtarg == Parent || rtarg == Layer) return TRUE;
+  const SClass_ID sc = rtarg->SuperClassID();
+  if (sc == BASENODE_CLASS_ID) return TRUE;
+  // Only records answer the records' superclass.
+  if (sc == REFANIM_SUPERCLASS_ID) return (static_cast<RefAnim*>(rtarg)->GetFlags() & 0xFF) != 0 ? TRUE : FALSE;
+  if (sc == WSM_CLASS_ID)
+    for (RefModifier* entry : WSRefMods)
+      if (entry && entry->Modifier == rtarg) return entry->State == REFMOD_STATE_USER ? TRUE : FALSE;
+  if (sc == OSM_CLASS_ID)
+    for (RefModifier* entry : OSRefMods)
+      if (entry && entry->Modifier == rtarg)
+        return entry->State == REFMOD_STATE_USER || entry->State == REFMOD_STATE_FULL_OS ? TRUE : FALSE;
+  if (sc == LIGHT_CLASS_ID) return FALSE;
+  if (rtarg == ObjLocDepObject) return TRUE;
+  for (ReferenceTarget* object : ExclListMiscObjects)
+    if (object == rtarg) return FALSE;
+  return TRUE;
 }
 
 WStr RefNode::ErrorText(INode* item, const WStr& message, int step) {

@@ -178,8 +178,14 @@ BOOL RefAnim::IsLocationDependent(Animatable* anim) {
         decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
       } else if (sc == REFBASE_SUPER_CLASS_ID) {
         // A RefBase, RefNode or RefMaterial: no record flags to set aside,
-        // its own answer counts.
-        decides = dep->IsRealDependency(target) != FALSE;
+        // its own answer counts, the one it gives for a reference not kept
+        // in the scene: a kept reference's records hold all they reference
+        // for real, its own modifiers and material too, and such a
+        // reference's next load would otherwise keep an entry for each
+        // (and the master's deletions with them) as if something outside
+        // used it.
+        auto* owner = dynamic_cast<RefAnimOwner*>(dep);
+        decides = (owner ? owner->HoldsForUse(target) : dep->IsRealDependency(target)) != FALSE;
       } else if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
         Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
         decides = owner && owner->IsRefMaker() && IsLocationDependent(owner);

@@ -30,6 +30,11 @@ class RefAnimOwner : public AnimProperty {
   virtual ReferenceServices* GetOwner() = 0;
   // The reference's "Persist in scene" switch; FALSE without a reference.
   virtual BOOL IsPersistRef() = 0;
+  // Whether the owner holds target for a use of its own: its
+  // IsRealDependency answer as if the reference were not kept in the scene.
+  // A kept reference holds everything for real so that the scene file keeps
+  // it, which tells nothing about whether anything uses the target.
+  virtual BOOL HoldsForUse(ReferenceTarget* target) = 0;
   // A copy of the owner's table of records (the pointers, not the records).
   virtual Tab<RefAnim*> GetRefAnims() = 0;
   // Drops (leaving empty entries) every record other than except whose path
