@@ -249,7 +249,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  {DeleteItem(1), SetActive(2), kUndo, kRedo},
                                  "C"},
                       ActiveCase{"ChosenThenDeletionBeforeUndone", {SetActive(3), DeleteItem(1), kUndo}, "C"},
-                      ActiveCase{"ChosenItemDeleted", {SetActive(3), DeleteItem(3)}, "D"}),
+                      ActiveCase{"ChosenItemDeleted", {SetActive(3), DeleteItem(3)}, "D"},
+                      ActiveCase{"ChosenThenRenamed",
+                                 {SetActive(4), Undoable(WStr(kList) + L".setName 4 \"Walk\"")},
+                                 "Walk"},
+                      ActiveCase{"ChosenThenRenamedUndone",
+                                 {SetActive(4), Undoable(WStr(kList) + L".setName 4 \"Walk\""), kUndo},
+                                 "D"}),
     [](const ::testing::TestParamInfo<ActiveCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
