@@ -92,6 +92,39 @@ void Reserve(std::vector<T>& table, int count) {
 
 std::wstring Number(long long n) { return std::to_wstring(n); }
 
+}  // namespace
+
+// The undo of the item tables in steps. The host undoes and redoes a change
+// of an inserted controller's slot by the slot's number, on the tables as
+// they then stand, so the tables must stand as they stood when the slot
+// changed: a table record covers table changes only (Begin before them,
+// Put after them), never a slot change. It then only moves controllers
+// between slots; the slots' own records take them and let them go.
+class ListTablesUndo {
+ public:
+  explicit ListTablesUndo(RefAnimListCtrl* record) : record_(record) {}
+  ~ListTablesUndo() { delete pending_; }
+  ListTablesUndo(const ListTablesUndo&) = delete;
+  ListTablesUndo& operator=(const ListTablesUndo&) = delete;
+
+  // Notes the tables as they stand, while the host holds.
+  void Begin() {
+    delete pending_;
+    pending_ = theHold.Holding() ? new ListCtrlRestore(record_) : nullptr;
+  }
+  // Puts the tables noted by Begin as the undo of the changes since.
+  void Put() {
+    if (pending_) theHold.Put(pending_);
+    pending_ = nullptr;
+  }
+
+ private:
+  RefAnimListCtrl* record_;
+  ListCtrlRestore* pending_ = nullptr;
+};
+
+namespace {
+
 long long HandleOf(ReferenceTarget* target) { return target ? static_cast<long long>(target->GetHandle()) : 0; }
 
 }  // namespace
@@ -198,14 +231,18 @@ void RefAnimListCtrl::CopyListData(RefAnimListCtrl* source, RefAnimListCtrl* tar
   target->activeIndex_ = source->activeIndex_;
   target->activeSetByUser_ = source->activeSetByUser_;
   target->activeName_ = source->activeName_;
-  target->tables_.renamed = source->tables_.renamed;
-  target->tables_.deleted = source->tables_.deleted;
-  // The target's own inserted controllers are let go first.
+  // The target's own inserted controllers are let go first; the tables
+  // change only while no slot does (see ListTablesUndo).
   for (int k = static_cast<int>(target->tables_.added.size()) - 1; k >= 0; --k)
     target->DeleteReference(kFirstAddedRef + k);
+  ListTablesUndo undo(target);
+  undo.Begin();
+  target->tables_.renamed = source->tables_.renamed;
+  target->tables_.deleted = source->tables_.deleted;
   target->tables_.added.clear();
   for (const AddedCtrl& entry : source->tables_.added)
     target->tables_.added.push_back(AddedCtrl{entry.name, entry.index, nullptr});
+  undo.Put();
   for (size_t k = 0; k < source->tables_.added.size(); ++k) {
     ReferenceTarget* ctrl = source->tables_.added[k].ctrl;
     if (remap && ctrl) ctrl = remap->CloneRef(ctrl);
@@ -407,6 +444,10 @@ void RefAnimListCtrl::TrackNameChange() {
   if (!list) return;
   int n = list->GetListCount();
   if (n != static_cast<int>(tables_.monitored.size())) {
+    // While an undo or redo replays an insertion or deletion, the list
+    // tells it before this record's own undo records give the tables of
+    // that moment back; tracking it as a new edit would make it twice.
+    if (IsUndoOrRedoing()) return;
     TrackStructureChange();
     n = std::min(n, static_cast<int>(tables_.monitored.size()));
   }
@@ -416,6 +457,7 @@ void RefAnimListCtrl::TrackNameChange() {
     if (cur == old) continue;
     RecordNewName(j, old, cur);
     tables_.monitored[static_cast<size_t>(j)].name = cur;
+    if (j == activeIndex_) SetValueWithUndo(activeName_, cur);
     SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
     RenamePathsBelow(j, old, cur);
   }
@@ -427,10 +469,12 @@ int RefAnimListCtrl::PlaceAmongKeptItems(int fileIndex) const {
   return fileIndex - deletedBefore;
 }
 
-void RefAnimListCtrl::InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl) {
+void RefAnimListCtrl::InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl, ListTablesUndo& undo) {
   entry.ctrl = nullptr;
   tables_.added.insert(tables_.added.begin() + position, std::move(entry));
+  undo.Put();
   ReplaceReference(kFirstAddedRef + position, ctrl, TRUE);
+  undo.Begin();
 }
 
 void RefAnimListCtrl::TrackStructureChange() {
@@ -449,20 +493,23 @@ void RefAnimListCtrl::TrackStructureChange() {
       return;
     }
     // The controller of item j was replaced in place.
+    ListTablesUndo undo(this);
+    undo.Begin();
     const WStr cur = list->GetName(j);
     RecordNewName(j, monitored[static_cast<size_t>(j)].name, cur);
     monitored[static_cast<size_t>(j)].name = cur;
+    if (j == activeIndex_) SetValueWithUndo(activeName_, cur);
     SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
-    if (theHold.Holding()) theHold.Put(new ListCtrlRestore(this));
     monitored[static_cast<size_t>(j)].ctrl = list->GetSubCtrl(j);
+    undo.Put();
     return;
   }
   if (c != a + 1 && c != a - 1) {
     if (!TestFlag(REFANIM_REPLACED)) SetFlag(REFANIM_REPLACED, TRUE, TRUE);
     return;
   }
-  // The tables as they are before this change, for undo.
-  ListCtrlRestore* restore = theHold.Holding() ? new ListCtrlRestore(this) : nullptr;
+  ListTablesUndo undo(this);
+  undo.Begin();
   int f = -1;
   int delta = 0;
 
@@ -471,10 +518,7 @@ void RefAnimListCtrl::TrackStructureChange() {
     for (int j = 0; j < a && f < 0; ++j)
       if (list->GetSubCtrl(j) != monitored[static_cast<size_t>(j)].ctrl) f = j;
     Control* newCtrl = list->GetSubCtrl(f >= 0 ? f : c - 1);
-    if (!newCtrl) {
-      delete restore;
-      return;
-    }
+    if (!newCtrl) return;
     AddedCtrl added;
     MonitoredCtrl entry;
     entry.ctrl = newCtrl;
@@ -484,7 +528,7 @@ void RefAnimListCtrl::TrackStructureChange() {
       entry.index = c - 1;
       added.index = -1;
       const int p = static_cast<int>(tables_.added.size());
-      InsertAdded(p, added, newCtrl);
+      InsertAdded(p, added, newCtrl, undo);
       entry.addedIndex = p;
       monitored.push_back(entry);
     } else {
@@ -522,7 +566,7 @@ void RefAnimListCtrl::TrackStructureChange() {
       }
       if (position >= 0) {
         const bool inFront = position < static_cast<int>(tables_.added.size());
-        InsertAdded(position, added, newCtrl);
+        InsertAdded(position, added, newCtrl, undo);
         if (inFront)
           for (MonitoredCtrl& m : monitored)
             if (m.addedIndex >= position) ++m.addedIndex;
@@ -546,7 +590,9 @@ void RefAnimListCtrl::TrackStructureChange() {
     Tab<int> removedNumbers = ExtendRefPath(GetPathByNumber(), r + 1);
     if (e.addedIndex >= 0 && e.addedIndex < static_cast<int>(tables_.added.size())) {
       const int k = e.addedIndex;
+      undo.Put();
       DeleteReference(kFirstAddedRef + k);
+      undo.Begin();
       tables_.added.erase(tables_.added.begin() + k);
       for (MonitoredCtrl& m : monitored) {
         if (m.addedIndex > k)
@@ -580,12 +626,28 @@ void RefAnimListCtrl::TrackStructureChange() {
   }
 
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-  if (restore) theHold.Put(restore);
+  undo.Put();
+  FollowActiveItem(list, delta, f >= 0 ? f : (delta > 0 ? c - 1 : c));
   if (f < 0) return;
   if (delta > 0)
     RenumberPathsBelow(1, f, a);
   else
     RenumberPathsBelow(-1, f + 1, a);
+}
+
+void RefAnimListCtrl::FollowActiveItem(IListControl* list, int delta, int at) {
+  int active = activeIndex_;
+  if (active < 0) return;
+  if (delta > 0 && active >= at)
+    ++active;
+  else if (delta < 0 && active > at)
+    --active;
+  else if (delta < 0 && active == at)
+    active = list->GetActive();  // the item the list made active in its place
+  else
+    return;
+  SetValueWithUndo(activeIndex_, active);
+  SetValueWithUndo(activeName_, active >= 0 && active < list->GetListCount() ? list->GetName(active) : WStr());
 }
 
 bool RefAnimListCtrl::IsPathPrefix(Tab<WStr*> names, Tab<WStr*> prefixNames, Tab<int> numbers, Tab<int> prefixNumbers) {

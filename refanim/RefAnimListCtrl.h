@@ -15,6 +15,7 @@
 #include "refanim/RefAnim.h"
 
 class IListControl;
+class ListTablesUndo;
 
 constexpr Class_ID REFANIM_LISTCTRL_CLASS_ID(0x30008, 0);
 
@@ -76,7 +77,14 @@ class RefAnimListCtrl : public RefAnim {
   void RenumberPathsBelow(int delta, int start, int before);
   // A file item's index among the file items the user did not delete.
   int PlaceAmongKeptItems(int fileIndex) const;
-  void InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl);
+  // Makes entry position of the added table (its slot empty), then puts
+  // ctrl in its slot, each as its own undo step of undo.
+  void InsertAdded(int position, AddedCtrl entry, ReferenceTarget* ctrl, ListTablesUndo& undo);
+  // The recorded active item moves with the items: an item inserted
+  // (delta 1) or deleted (delta -1) at index at, before or at it, moves its
+  // index; when it is the item deleted, the list's new active item is
+  // recorded in its place.
+  void FollowActiveItem(IListControl* list, int delta, int at);
   void DropAdded();
 
   ReferenceTarget* lastSub_ = nullptr;

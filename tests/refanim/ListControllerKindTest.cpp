@@ -189,6 +189,70 @@ TEST_F(ListControllerKindTest, InsertingAndUndoingKeepsTablesReferencesAndFlagsI
   EXPECT_EQ(record->NumRefs(), 2);
 }
 
+// Whether the record is a dependent of each controller its inserted
+// entries name, and of nothing else among the list's items.
+bool HoldsItsInsertedControllers(RefAnimListCtrl* record, ListControl* list) {
+  for (const AddedCtrl& entry : record->Tables().added) {
+    if (!entry.ctrl) return false;
+    bool found = false;
+    DependentIterator it(entry.ctrl);
+    while (ReferenceMaker* maker = it.Next()) found = found || maker == record;
+    if (!found) return false;
+  }
+  for (int i = 0; i < list->GetListCount(); ++i) {
+    Control* item = list->GetSubCtrl(i);
+    bool named = false;
+    for (const AddedCtrl& entry : record->Tables().added) named = named || entry.ctrl == item;
+    DependentIterator it(item);
+    while (ReferenceMaker* maker = it.Next())
+      if (maker == record && !named) return false;
+  }
+  return true;
+}
+
+// Insertions next to earlier insertions, undone and redone in turn: after
+// every step the record holds exactly the controllers its entries name,
+// each entry by the controller of its own item.
+TEST_F(ListControllerKindTest, UndoAndRedoOfInsertionsKeepTheRecordHoldingItsEntries) {
+  RefAnimListCtrl* record = ReferenceListBox();
+  ASSERT_NE(record, nullptr);
+  Control* x = NewFloat(10);
+  Control* y = NewFloat(20);
+  Control* z = NewFloat(30);
+  Step([&] { list_->InsertItem(1, x, L"X"); });
+  Step([&] { list_->InsertItem(2, y, L"Y"); });
+  Step([&] { list_->InsertItem(1, z, L"Z"); });
+  auto check = [&](const Names& expected) {
+    EXPECT_EQ(ItemNames(list_), expected);
+    EXPECT_TRUE(HoldsItsInsertedControllers(record, list_));
+    for (const MonitoredCtrl& m : record->Tables().monitored)
+      if (m.addedIndex >= 0) {
+        ASSERT_LT(m.addedIndex, static_cast<int>(record->Tables().added.size()));
+        EXPECT_EQ(record->Tables().added[static_cast<size_t>(m.addedIndex)].ctrl, m.ctrl);
+      }
+  };
+  const Names all = {L"A", L"Z", L"X", L"Y", L"B", L"C", L"D"};
+  check(all);
+  theHold.Undo();
+  check({L"A", L"X", L"Y", L"B", L"C", L"D"});
+  theHold.Undo();
+  check({L"A", L"X", L"B", L"C", L"D"});
+  theHold.Redo();
+  check({L"A", L"X", L"Y", L"B", L"C", L"D"});
+  theHold.Redo();
+  check(all);
+  // Deleting an inserted item, undone and redone.
+  Step([&] { list_->DeleteItem(2); });
+  check({L"A", L"Z", L"Y", L"B", L"C", L"D"});
+  theHold.Undo();
+  check(all);
+  theHold.Redo();
+  check({L"A", L"Z", L"Y", L"B", L"C", L"D"});
+  ListControl* fresh = ReloadList();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(ItemNames(fresh), (Names{L"A", L"Z", L"Y", L"B", L"C", L"D"}));
+}
+
 TEST_F(ListControllerKindTest, ReloadFromTheUnchangedFileBringsTheUsersListBack) {
   RefAnimListCtrl* record = ReferenceListBox();
   ASSERT_NE(record, nullptr);

@@ -97,6 +97,78 @@ INSTANTIATE_TEST_SUITE_P(
                       {"A", "X", "Y", "D"}}),
     [](const ::testing::TestParamInfo<InsertionCase>& info) { return std::string(info.param.what); });
 
+// An insertion undone and redone (after an earlier insertion that a reload
+// re-applied) leaves the record holding every controller its entries name:
+// the reloads, the save and the open find the user's items, whatever the
+// sequence of undos and redos.
+struct UndoRedoCase {
+  const char* what;
+  bool reloadBetween;                 // a reload between the two insertions
+  std::vector<const wchar_t*> steps;  // "undo" or "redo", in order
+  Names expected;
+};
+
+void PrintTo(const UndoRedoCase& c, std::ostream* os) { *os << c.what; }
+
+class ListInsertionUndoRedoTest : public ListControllerScriptTest,
+                                  public ::testing::WithParamInterface<UndoRedoCase> {};
+
+TEST_P(ListInsertionUndoRedoTest, ReloadsSaveAndOpenKeepTheItemsTheUserSees) {
+  const UndoRedoCase& c = GetParam();
+  MakeMaster();
+  Run(WStr(L"undo on (") + InsertAt(L"X", 2) + L")");
+  if (c.reloadBetween) Reload();
+  Run(WStr(L"undo on (") + InsertAt(L"Y", 3) + L")");
+  for (const wchar_t* step : c.steps)
+    Run(WStr(L"actionMan.executeAction 0 \"") + (std::wstring(step) == L"undo" ? L"40015" : L"40016") + L"\"");
+  ASSERT_EQ(ItemNames(), c.expected);
+  Reload();
+  EXPECT_EQ(ItemNames(), c.expected);
+  Reload();
+  EXPECT_EQ(ItemNames(), c.expected);
+  SaveAndOpen(FilePath("scene.max"));
+  EXPECT_EQ(ItemNames(), c.expected);
+  Reload();
+  EXPECT_EQ(ItemNames(), c.expected);
+}
+
+const Names kBothInserted = {"A", "X", "Y", "B", "C", "D"};
+const Names kFirstInserted = {"A", "X", "B", "C", "D"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, ListInsertionUndoRedoTest,
+    ::testing::Values(UndoRedoCase{"Undone", true, {L"undo"}, kFirstInserted},
+                      UndoRedoCase{"UndoneAndRedone", true, {L"undo", L"redo"}, kBothInserted},
+                      UndoRedoCase{"UndoneAndRedoneTwice", true, {L"undo", L"redo", L"undo", L"redo"}, kBothInserted},
+                      UndoRedoCase{"RedoneThenUndoneAgain", true, {L"undo", L"redo", L"undo"}, kFirstInserted},
+                      UndoRedoCase{"WithoutAReloadUndoneAndRedone", false, {L"undo", L"redo"}, kBothInserted},
+                      UndoRedoCase{"WithoutAReloadBothUndoneAndRedone",
+                                   false,
+                                   {L"undo", L"undo", L"redo", L"redo"},
+                                   kBothInserted},
+                      UndoRedoCase{"WithoutAReloadBothUndone", false, {L"undo", L"undo"}, {"A", "B", "C", "D"}}),
+    [](const ::testing::TestParamInfo<UndoRedoCase>& info) { return std::string(info.param.what); });
+
+// Deleting an item the user inserted, undone and redone: the record lets go
+// of the controller and takes it back with the item.
+TEST_F(ListControllerScriptTest, UndoneAndRedoneDeletionOfAnInsertedItemKeepsTheRecordWhole) {
+  MakeMaster();
+  Run(WStr(L"undo on (") + InsertAt(L"X", 2) + L")");
+  Reload();
+  Run(WStr(L"undo on (") + InsertAt(L"Y", 3) + L")");
+  Run(WStr(L"undo on (") + kList + L".deleteItem 2)");
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  Run(L"actionMan.executeAction 0 \"40016\"");
+  const Names expected = {"A", "Y", "B", "C", "D"};
+  ASSERT_EQ(ItemNames(), expected);
+  Reload();
+  EXPECT_EQ(ItemNames(), expected);
+  SaveAndOpen(FilePath("scene.max"));
+  EXPECT_EQ(ItemNames(), expected);
+  Reload();
+  EXPECT_EQ(ItemNames(), expected);
+}
+
 // A chosen active item survives a reload; an undone choice does not come
 // back: the file's active item stays.
 TEST_F(ListControllerScriptTest, UndoneActiveItemLeavesTheFilesAfterAReload) {
@@ -111,5 +183,79 @@ TEST_F(ListControllerScriptTest, UndoneActiveItemLeavesTheFilesAfterAReload) {
   Reload();
   EXPECT_EQ(Show(WStr(kList) + L".getActive()"), "3");
 }
+
+// The active item the user chose stays with its item when items are
+// inserted or deleted before it, and a choice made after such a change is
+// kept; undoing the change or the choice leaves what the user then sees.
+struct ActiveCase {
+  const char* what;
+  std::vector<WStr> steps;  // scripts, each run as one undoable step
+  std::string active;       // the active item's name the user sees
+};
+
+void PrintTo(const ActiveCase& c, std::ostream* os) { *os << c.what; }
+
+class ListActiveItemTest : public ListControllerScriptTest, public ::testing::WithParamInterface<ActiveCase> {
+ protected:
+  static std::string ActiveName() {
+    return Show(WStr(kList) + L".getName (" + kList + L".getActive())");
+  }
+};
+
+TEST_P(ListActiveItemTest, TheChosenItemStaysActiveOverReloadsSaveAndOpen) {
+  const ActiveCase& c = GetParam();
+  MakeMaster();
+  for (const WStr& step : c.steps) Run(step);
+  ASSERT_EQ(ActiveName(), c.active);
+  Reload();
+  EXPECT_EQ(ActiveName(), c.active);
+  Reload();
+  EXPECT_EQ(ActiveName(), c.active);
+  SaveAndOpen(FilePath("scene.max"));
+  EXPECT_EQ(ActiveName(), c.active);
+  Reload();
+  EXPECT_EQ(ActiveName(), c.active);
+}
+
+WStr Undoable(const WStr& script) { return WStr(L"undo on (\n") + script + L"\n)"; }
+WStr SetActive(int at) { return Undoable(WStr(kList) + L".setActive " + std::to_wstring(at).c_str()); }
+WStr DeleteItem(int at) { return Undoable(WStr(kList) + L".deleteItem " + std::to_wstring(at).c_str()); }
+WStr InsertBefore(const wchar_t* name, int at) {
+  return Undoable(WStr(L"l = ") + kList + L"\nl.available = bezier_float()\nl.setName (l.getCount()) \"" + name +
+                  L"\"\nl.cutItem (l.getCount())\nl.pasteItem " + std::to_wstring(at).c_str());
+}
+WStr AppendItem(const wchar_t* name) {
+  return Undoable(WStr(L"l = ") + kList + L"\nl.available = bezier_float()\nl.setName (l.getCount()) \"" + name +
+                  L"\"");
+}
+const WStr kUndo = L"actionMan.executeAction 0 \"40015\"";
+const WStr kRedo = L"actionMan.executeAction 0 \"40016\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ListActiveItemTest,
+    ::testing::Values(ActiveCase{"ChosenThenInsertionBefore", {SetActive(4), InsertBefore(L"X", 2)}, "D"},
+                      ActiveCase{"InsertionThenTheInsertedChosen", {InsertBefore(L"X", 2), SetActive(2)}, "X"},
+                      ActiveCase{"DeletionThenChosen", {DeleteItem(1), SetActive(2)}, "C"},
+                      ActiveCase{"ChosenThenDeletionBefore", {SetActive(3), DeleteItem(1)}, "C"},
+                      ActiveCase{"ChosenThenInsertionAfter", {SetActive(3), InsertBefore(L"X", 4)}, "C"},
+                      ActiveCase{"ChosenThenAppended", {SetActive(4), AppendItem(L"Z")}, "D"},
+                      ActiveCase{"InsertionBeforeTheFilesActive", {InsertBefore(L"X", 1)}, "B"},
+                      ActiveCase{"ChosenThenInsertionUndone", {SetActive(4), InsertBefore(L"X", 2), kUndo}, "D"},
+                      ActiveCase{"ChosenThenInsertionUndoneAndRedone",
+                                 {SetActive(4), InsertBefore(L"X", 2), kUndo, kRedo},
+                                 "D"},
+                      ActiveCase{"ChoiceAfterInsertionUndone", {InsertBefore(L"X", 2), SetActive(4), kUndo}, "B"},
+                      ActiveCase{"ChoiceAfterDeletionUndoneAndRedone",
+                                 {DeleteItem(1), SetActive(2), kUndo, kRedo},
+                                 "C"},
+                      ActiveCase{"ChosenThenDeletionBeforeUndone", {SetActive(3), DeleteItem(1), kUndo}, "C"},
+                      ActiveCase{"ChosenItemDeleted", {SetActive(3), DeleteItem(3)}, "D"},
+                      ActiveCase{"ChosenThenRenamed",
+                                 {SetActive(4), Undoable(WStr(kList) + L".setName 4 \"Walk\"")},
+                                 "Walk"},
+                      ActiveCase{"ChosenThenRenamedUndone",
+                                 {SetActive(4), Undoable(WStr(kList) + L".setName 4 \"Walk\""), kUndo},
+                                 "D"}),
+    [](const ::testing::TestParamInfo<ActiveCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
