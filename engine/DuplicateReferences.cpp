@@ -8,6 +8,7 @@
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "engine/ManagerRefresh.h"
+#include "engine/OperationGuard.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
 #include "engine/VantorelInterface.h"
@@ -50,6 +51,7 @@ void ReleasePostDuplicateList() {
 }  // namespace
 
 void DuplicateVantorel(const Tab<int>& indices) {
+  const OperationGuard guard;
   std::vector<VantorelHelper*> copies;
   {
     OperationPhaseScope phase(VT_PHASE_DUPLICATE);

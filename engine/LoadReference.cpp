@@ -30,6 +30,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/MergedLayer.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/PointerMap.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/RecordsByName.h"
@@ -487,6 +488,7 @@ void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, B
 }
 
 int LoadReference(VantorelHelper* helper) {
+  const OperationGuard guard;
   const BOOL wasInOperation = IsInOperation();
   if (!helper || helper->IsLoaded() || !helper->GetPBlock()) return 0;
   // Every call out (broadcasts, the host's merge and deletions) may delete

@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
 #include "engine/HelperSnapshot.h"
+#include "engine/OperationGuard.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
 #include "engine/VantorelHelper.h"
@@ -49,6 +50,7 @@ void RestoreWorkbenchSelection() {
 
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  const OperationGuard guard;
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   SceneSaveState& s = GetSceneSaveState();

@@ -25,6 +25,7 @@
 #include "core/EmptyShape.h"
 #include "engine/HelperSnapshot.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
@@ -191,6 +192,7 @@ void PrepareWorkbenchForSave() {
 
 void PreSave(void* /*param*/, NotifyInfo* info) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  const OperationGuard guard;
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   const Clock::time_point start = Clock::now();

@@ -11,6 +11,7 @@
 #include "engine/LoadReference.h"
 #include "engine/LoadingStack.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/VantorelHelper.h"
 
 namespace {
@@ -57,6 +58,7 @@ int ReloadOnOpen(VantorelHelper* helper) {
 void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
   UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
   UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
+  const OperationGuard guard;
   Tab<VantorelHelper*> batch = GetPendingHelpers();
   GetPendingHelpers().ZeroCount();
   const bool opened = !IsInOperation();

@@ -26,6 +26,7 @@
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/SceneSaveState.h"
 #include "engine/VantorelHelper.h"
@@ -257,6 +258,7 @@ bool HasUnfinishedUnload(VantorelHelper* helper) {
 int UnloadReference(VantorelHelper* helper, bool* failed) {
   if (failed) *failed = false;
   if (!helper) return 0;
+  const OperationGuard guard;
   const BOOL wasInOperation = IsInOperation();
   const bool openedBracket = !wasInOperation;
   // Every call out (broadcasts, the host's deletions) may delete the
