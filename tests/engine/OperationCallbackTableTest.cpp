@@ -20,6 +20,7 @@
 #include "engine/OperationGuard.h"
 #include "model/RefNode.h"
 #include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UserCallback.h"
 
 namespace {
 
@@ -91,28 +92,6 @@ class BroadcastCounter {
   std::map<int, int> counts_;
 };
 
-// The user's callback: the action, once, on the at-th broadcast.
-class HarmfulCallback {
- public:
-  HarmfulCallback(int code, int at, const MCHAR* script) : code_(code), at_(at), script_(script) {
-    RegisterNotification(&HarmfulCallback::Run, this, code_);
-  }
-  ~HarmfulCallback() { UnRegisterNotification(&HarmfulCallback::Run, this, code_); }
-  HarmfulCallback(const HarmfulCallback&) = delete;
-  HarmfulCallback& operator=(const HarmfulCallback&) = delete;
-
- private:
-  static void Run(void* param, NotifyInfo*) {
-    auto* self = static_cast<HarmfulCallback*>(param);
-    if (++self->seen_ != self->at_) return;
-    ExecuteMAXScriptScript(self->script_, MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
-  }
-  int code_;
-  int at_;
-  const MCHAR* script_;
-  int seen_ = 0;
-};
-
 class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
                                    public ::testing::WithParamInterface<TableOperation> {
  protected:
@@ -160,7 +139,7 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
     StartScene();
     const std::map<std::wstring, int> before = ContentCounts();
     {
-      HarmfulCallback callback(code, at, action.script);
+      const enginetest::UserCallback callback(code, action.script, at);
       ExecuteMAXScriptScript(op.script, MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
     }
     std::string failure;

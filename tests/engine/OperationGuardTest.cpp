@@ -12,40 +12,11 @@
 #include "core/VantorelNotifyCodes.h"
 #include "engine/OperationGuard.h"
 #include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UserCallback.h"
 
 namespace {
 
-// A user's script run once on a notification (on its at-th broadcast), as a
-// callback registered for it would run; its error (empty when it ran
-// through) is kept.
-class ScriptOnNotification {
- public:
-  ScriptOnNotification(int code, const MCHAR* text, int at = 1) : code_(code), text_(text), at_(at) {
-    RegisterNotification(&ScriptOnNotification::Run, this, code_);
-  }
-  ~ScriptOnNotification() { UnRegisterNotification(&ScriptOnNotification::Run, this, code_); }
-  ScriptOnNotification(const ScriptOnNotification&) = delete;
-  ScriptOnNotification& operator=(const ScriptOnNotification&) = delete;
-
-  int Runs() const { return runs_; }
-  const WStr& Error() const { return error_; }
-
- private:
-  static void Run(void* param, NotifyInfo*) {
-    auto* self = static_cast<ScriptOnNotification*>(param);
-    if (++self->seen_ != self->at_) return;
-    ++self->runs_;
-    const size_t record = host::ExecutedScripts().size();
-    ExecuteMAXScriptScript(self->text_.data(), MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
-    if (record < host::ExecutedScripts().size()) self->error_ = host::ExecutedScripts()[record].error;
-  }
-  int code_;
-  WStr text_;
-  int at_;
-  int seen_ = 0;
-  int runs_ = 0;
-  WStr error_;
-};
+using enginetest::UserCallback;
 
 class OperationGuardFixture : public enginetest::SceneScriptFixture {
  protected:
@@ -69,10 +40,12 @@ class OperationGuardFixture : public enginetest::SceneScriptFixture {
     EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
     EXPECT_FALSE(IsReferenceOperationRunning());
   }
-  static void ExpectRefused(const ScriptOnNotification& callback) {
-    EXPECT_EQ(callback.Runs() > 0, true);
-    EXPECT_NE(callback.Error().str().find(L"was refused: a reference operation is running"), std::wstring::npos)
-        << callback.Error().ToUTF8();
+  // The callback ran, and the listener tells the user why its request
+  // was refused.
+  static void ExpectRefused(const UserCallback& callback) {
+    EXPECT_TRUE(callback.Ran());
+    EXPECT_NE(host::ListenerText().str().find(L"was refused: a reference operation is running"), std::wstring::npos)
+        << host::ListenerText().ToUTF8();
   }
 };
 
@@ -98,8 +71,9 @@ class ReferenceOperationFromCallbackTest : public OperationGuardFixture,
 TEST_P(ReferenceOperationFromCallbackTest, IsRefusedAndTheOperationEndsAsWithoutIt) {
   const RefusedCase& c = GetParam();
   Run(WStr(c.setup));
+  host::ClearListener();
   {
-    ScriptOnNotification callback(c.notification, c.callback, c.at);
+    UserCallback callback(c.notification, c.callback, c.at);
     Run(WStr(c.operation));
     ExpectRefused(callback);
   }
@@ -185,16 +159,12 @@ TEST_P(SceneChangeFromCallbackTest, IsRefusedAndTheSceneStaysAsItWas) {
   const SceneChangeCase& c = GetParam();
   Run(L"ref = Vantorel.AddVantorel m1\nref.PersistRef = true\nbox name:\"Mine\"\nchangeAnswer = undefined");
   host::ClearListener();
-  WStr errorText;
   {
-    ScriptOnNotification callback(c.notification, c.callback);
+    UserCallback callback(c.notification, c.callback);
     Run(L"ref.Reload()");
-    EXPECT_EQ(callback.Runs(), 1);
-    errorText = callback.Error();
+    ExpectRefused(callback);
   }
   ExpectIdle();
-  const WStr said = host::ListenerText() + errorText;
-  EXPECT_NE(said.str().find(L"was refused: a reference operation is running"), std::wstring::npos) << said.ToUTF8();
   EXPECT_NE(Run(L"changeAnswer").i, TRUE);
   EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1);
   EXPECT_EQ(Count(L"Crate"), 1);
@@ -255,13 +225,14 @@ TEST_F(OperationGuardTest, HarmlessCallbackRunsThrough) {
   Run(L"ref = Vantorel.AddVantorel m1\nbox name:\"Mine\"");
   host::ClearListener();
   {
-    ScriptOnNotification callback(NOTIFY_VT_LOAD_BEGIN,
-                                  L"print (Vantorel.NumVantorel())\n$Mine.name = \"MineSeen\"\n"
-                                  L"seen = (Vantorel.GetVantorel 1).FileName");
+    UserCallback callback(NOTIFY_VT_LOAD_BEGIN,
+                          L"print (Vantorel.NumVantorel())\n$Mine.name = \"MineSeen\"\n"
+                          L"seen = (Vantorel.GetVantorel 1).FileName");
     Run(L"ref.Reload()");
-    EXPECT_EQ(callback.Runs(), 1);
-    EXPECT_EQ(callback.Error().Length(), 0) << callback.Error().ToUTF8();
+    EXPECT_TRUE(callback.Ran());
   }
+  EXPECT_EQ(host::ListenerText().str().find(L"Callback script error"), std::wstring::npos)
+      << host::ListenerText().ToUTF8();
   EXPECT_EQ(Count(L"MineSeen"), 1);
   EXPECT_EQ(Count(L"Crate"), 1);
   EXPECT_EQ(WStr(Run(L"seen").s ? Run(L"seen").s : L""), FilePath("m1.max"));
@@ -271,11 +242,14 @@ TEST_F(OperationGuardTest, HarmlessCallbackRunsThrough) {
 // host's own notifications go through.
 TEST_F(OperationGuardTest, OutsideAnOperationNothingIsRefused) {
   Run(L"ref = Vantorel.AddVantorel m1");
+  host::ClearListener();
   {
-    ScriptOnNotification callback(NOTIFY_FILE_POST_MERGE, kRemoveAll);
+    UserCallback callback(NOTIFY_FILE_POST_MERGE, kRemoveAll);
     Run(L"mergeMaxFile plainFile");
-    EXPECT_EQ(callback.Error().Length(), 0) << callback.Error().ToUTF8();
+    EXPECT_TRUE(callback.Ran());
   }
+  EXPECT_EQ(host::ListenerText().str().find(L"Callback script error"), std::wstring::npos)
+      << host::ListenerText().ToUTF8();
   EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
   EXPECT_EQ(Count(L"Crate"), 0);
   EXPECT_EQ(Count(L"Plain"), 1);
