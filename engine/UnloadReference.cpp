@@ -151,9 +151,13 @@ void PrintUnloadTimes(double collect, double remove, double total) {
 void RememberOverrides(VantorelHelper* helper) {
   // A record's Collect may adopt a node (TextPlus elements, CAT nodes): the
   // new record is appended to the table being walked, and remembered too.
-  ForEachRecord(helper->RefMaterials(), [](RefMaterial* record) { record->RememberOverrides(); });
-  ForEachRecord(helper->RefNodes(), [](RefNode* record) { record->RememberOverrides(); });
+  // It may also make nodes (placeholders), which is broadcast: the helper
+  // is looked up again before each record.
+  const HelperWatch watch(helper);
+  ForEachRecordWatched(watch, helper->RefMaterials(), [](RefMaterial* record) { record->RememberOverrides(); });
+  ForEachRecordWatched(watch, helper->RefNodes(), [](RefNode* record) { record->RememberOverrides(); });
   ApplyLayerPrefix(helper, helper->GetNamePrefix());
+  watch.Check();
   helper->AdvanceCollectGeneration();
 }
 
@@ -321,7 +325,8 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
 
     // The user's own nodes linked under referenced nodes stay in the scene.
-    ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+    // Each unlink is broadcast.
+    ForEachRecordWatched(watch, helper->RefNodes(), [&](RefNode* record) {
       INode* node = record->GetNode();
       if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) return;
       for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {

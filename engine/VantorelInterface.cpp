@@ -250,7 +250,13 @@ INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, B
     RequestManagerRefresh();
     return nullptr;
   }
+  // Freezing the node is broadcast too.
   node->Freeze(TRUE);
+  if (removed()) {
+    reportRemoved();
+    RequestManagerRefresh();
+    return nullptr;
+  }
   ILayerManager* layers = ip->GetLayerManager();
   ILayer* current = layers ? layers->GetCurrentLayer() : nullptr;
   if (current && node->GetLayer() != current) current->AddToLayer(node);
