@@ -1,5 +1,6 @@
 #include "engine/MergeReferenceFile.h"
 
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -73,10 +74,20 @@ void RemoveMarkerTree(INode* node, MergeProp* marker) {
   }
 }
 
+// The marker of the merges at one level of nesting. A node deleted while a
+// merge runs can outlive the merge (an undo record or the host keeps its
+// memory) and still carry the marker, which its property list reaches when
+// it is freed: the markers live as long as the module.
+MergeProp& MarkerForLevel(int level) {
+  static std::deque<MergeProp> markers;
+  while (static_cast<int>(markers.size()) <= level) markers.emplace_back();
+  return markers[static_cast<size_t>(level)];
+}
+
 // What a merge changed before the host merge and must put back on every
 // path, in the order the successful path puts it back.
 struct MergeState {
-  explicit MergeState(VantorelHelper* h) : helper(h) {}
+  MergeState(VantorelHelper* h, int level) : helper(h), marker(MarkerForLevel(level)) {}
   // The host's merge reaches other code (its notifications), which may
   // delete the helper; a deleted helper holds no library any more.
   HelperWatch helper;
@@ -87,7 +98,7 @@ struct MergeState {
   // By handle: the host's merge reaches other code, which may free a
   // material of the library (a reference removed, its nodes deleted).
   std::vector<AnimHandle> keptMaterials;
-  MergeProp marker;
+  MergeProp& marker;
 
   void RemoveMarkers() {
     if (!marked) return;
@@ -190,7 +201,7 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     }
   }
 
-  MergeState state(helper);
+  MergeState state(helper, stack.Count());
   int step = -1;
   try {
     stack.Append(new WStr(path));
