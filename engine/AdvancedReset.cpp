@@ -4,7 +4,9 @@
 #include "Mtl.h"
 #include "core/OperationState.h"
 #include "core/StringTabUtils.h"
+#include "engine/HelperSnapshot.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/VantorelHelper.h"
 #include "engine/VantorelInterface.h"
 #include "model/RefMaterial.h"
@@ -72,6 +74,7 @@ BOOL ResetHelperOverrides(VantorelHelper* helper, int flags) {
 
 void AdvancedReset(int selection, const BitArray* category, const BitArray* parameters, const Tab<int>* references,
                    const INodeTab* nodes) {
+  const OperationGuard guard;
   const int flags = BuildResetFlags(category, parameters);
   OperationPhaseScope phase(VT_PHASE_ADVANCED_RESET);
   constexpr int kSelectedInManager = 1;
@@ -110,6 +113,7 @@ void AdvancedReset(int selection, const BitArray* category, const BitArray* para
   }
   if (reload.Count() == 0) return;
   PreProcess();
-  for (VantorelHelper* helper : reload) helper->Reload();
+  // A reload's notifications may take other helpers of the list away.
+  ForEachLiveHelper(reload, [](VantorelHelper* helper) { helper->Reload(); });
   PostProcess();
 }

@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "Interface.h"
+#include "NotifyCodes.h"
 #include "core/ErrorReport.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
+#include "engine/HelperWatch.h"
 #include "engine/ManagerRefresh.h"
+#include "engine/OperationGuard.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
 #include "engine/VantorelInterface.h"
@@ -17,16 +20,37 @@
 
 namespace {
 
+// A chosen helper with its node, both watched by handle: remembering the
+// overrides and the host's copy are broadcast, and a handler may delete
+// helper nodes meanwhile.
+struct ChosenHelper {
+  ChosenHelper(VantorelHelper* helper, INode* node)
+      : watch(helper), node(node), nodeHandle(Animatable::GetHandleByAnim(node)) {}
+  VantorelHelper* Get() const {
+    VantorelHelper* helper = watch.Get();
+    return helper && Animatable::GetAnimByHandle(nodeHandle) == node ? helper : nullptr;
+  }
+  HelperWatch watch;
+  INode* node;
+  AnimHandle nodeHandle;
+};
+
 // The helpers at the valid positions, each once, in the order first named.
-std::vector<VantorelHelper*> ChosenHelpers(const Tab<int>& indices, const INodeTab& helperNodes) {
-  std::vector<VantorelHelper*> helpers;
+std::vector<ChosenHelper> ChosenHelpers(const Tab<int>& indices, const INodeTab& helperNodes) {
+  std::vector<ChosenHelper> helpers;
   std::unordered_set<VantorelHelper*> seen;
   for (int index : indices) {
     if (index < 0 || index >= helperNodes.Count()) continue;
     VantorelHelper* helper = GetHelperOfNode(helperNodes[index]);
-    if (helper && seen.insert(helper).second) helpers.push_back(helper);
+    if (helper && seen.insert(helper).second) helpers.emplace_back(helper, helperNodes[index]);
   }
   return helpers;
+}
+
+// The nodes the host deletes while it copies: the copy's result may name
+// nodes a handler of its broadcasts deleted.
+void OnCloneNodeDeleted(void* param, NotifyInfo* info) {
+  if (info) static_cast<std::unordered_set<INode*>*>(param)->insert(static_cast<INode*>(info->callParam));
 }
 
 void AppendOnce(INodeTab& nodes, std::unordered_set<INode*>& listed, INode* node) {
@@ -36,7 +60,8 @@ void AppendOnce(INodeTab& nodes, std::unordered_set<INode*>& listed, INode* node
 // Puts back what remembering the overrides and gathering the nodes took
 // away (placeholders for shared nodes, kept loaded flags).
 void RestoreRecordsAfterCopy(VantorelHelper* helper) {
-  ForEachRecord(helper->RefNodes(), [](RefNode* record) { record->RestoreAfterSave(); });
+  const HelperWatch watch(helper);
+  ForEachRecordWatched(watch, helper->RefNodes(), [](RefNode* record) { record->RestoreAfterSave(); });
 }
 
 void ReleasePostDuplicateList() {
@@ -50,26 +75,34 @@ void ReleasePostDuplicateList() {
 }  // namespace
 
 void DuplicateVantorel(const Tab<int>& indices) {
-  std::vector<VantorelHelper*> copies;
+  const OperationGuard guard;
+  // Watched from the moment they are found: putting the originals back
+  // and each copy's reload are broadcast, and may delete copies.
+  std::vector<HelperWatch> copies;
   {
     OperationPhaseScope phase(VT_PHASE_DUPLICATE);
     const INodeTab helperNodes = CollectHelperNodes();
     GetPostDuplicateList().ZeroCount();
-    const std::vector<VantorelHelper*> helpers = ChosenHelpers(indices, helperNodes);
+    const std::vector<ChosenHelper> helpers = ChosenHelpers(indices, helperNodes);
     bool failed = false;
     WStr failure;
     MAXException hostError(L"", 0);
     bool hostErrorKept = false;
+    std::unordered_set<INode*> deletedWhileCopying;
     try {
-      for (VantorelHelper* helper : helpers) RememberOverrides(helper);
+      // A helper deleted meanwhile is not copied.
+      for (const ChosenHelper& chosen : helpers) {
+        try {
+          if (VantorelHelper* helper = chosen.Get()) RememberOverrides(helper);
+        } catch (const HelperGoneError&) {
+        }
+      }
       INodeTab toClone;
       std::unordered_set<INode*> listed;
-      for (INode* node : helperNodes) {
-        VantorelHelper* helper = GetHelperOfNode(node);
-        bool chosen = false;
-        for (VantorelHelper* h : helpers) chosen = chosen || h == helper;
-        if (!chosen) continue;
-        AppendOnce(toClone, listed, node);
+      for (const ChosenHelper& chosen : helpers) {
+        VantorelHelper* helper = chosen.Get();
+        if (!helper) continue;
+        AppendOnce(toClone, listed, chosen.node);
         INodeTab gathered;
         ForEachRecord(helper->RefNodes(), [&](RefNode* record) { record->GatherNodes(gathered); });
         ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) { record->GatherRefAnimNodes(gathered); });
@@ -78,11 +111,19 @@ void DuplicateVantorel(const Tab<int>& indices) {
       if (toClone.Count() > 0) {
         Point3 offset(0, 0, 0);
         INodeTab result;
-        GetCOREInterface()->CloneNodes(toClone, offset, false, NODE_COPY, nullptr, &result);
+        RegisterNotification(&OnCloneNodeDeleted, &deletedWhileCopying, NOTIFY_SCENE_PRE_DELETED_NODE);
+        try {
+          GetCOREInterface()->CloneNodes(toClone, offset, false, NODE_COPY, nullptr, &result);
+        } catch (...) {
+          UnRegisterNotification(&OnCloneNodeDeleted, &deletedWhileCopying, NOTIFY_SCENE_PRE_DELETED_NODE);
+          throw;
+        }
+        UnRegisterNotification(&OnCloneNodeDeleted, &deletedWhileCopying, NOTIFY_SCENE_PRE_DELETED_NODE);
         std::unordered_set<VantorelHelper*> found;
         for (INode* clone : result) {
+          if (deletedWhileCopying.count(clone)) continue;
           VantorelHelper* copy = GetHelperOfNode(clone);
-          if (copy && found.insert(copy).second) copies.push_back(copy);
+          if (copy && found.insert(copy).second) copies.emplace_back(copy);
         }
       }
     } catch (const MAXException& e) {
@@ -95,9 +136,9 @@ void DuplicateVantorel(const Tab<int>& indices) {
       failure = WStr(L"Unknown Error Duplicating Reference");
     }
     // The originals get back what the copy took, whatever happened.
-    for (VantorelHelper* helper : helpers) {
+    for (const ChosenHelper& chosen : helpers) {
       try {
-        RestoreRecordsAfterCopy(helper);
+        if (VantorelHelper* helper = chosen.Get()) RestoreRecordsAfterCopy(helper);
       } catch (...) {
       }
     }
@@ -107,6 +148,7 @@ void DuplicateVantorel(const Tab<int>& indices) {
       ShowErrorReport(failure, -1, hostErrorKept ? &hostError : nullptr);
     }
   }
-  for (VantorelHelper* copy : copies) copy->Reload();
+  for (const HelperWatch& watch : copies)
+    if (VantorelHelper* copy = watch.Get()) copy->Reload();
   RequestManagerRefresh();
 }

@@ -1,10 +1,14 @@
 #include "engine/EngineNotifications.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "DependentIterator.h"
 #include "MAXException.h"
 #include "NotifyCodes.h"
 #include "SceneFile.h"
 #include "Tab.h"
+#include "core/LiveAnim.h"
 #include "core/OperationState.h"
 #include "engine/HelperWatch.h"
 #include "engine/LoadingStack.h"
@@ -68,9 +72,16 @@ void RelayToNodes(NotifyInfo* info, RefMessage message) {
   const auto* nodes = info ? static_cast<const INodeTab*>(info->callParam) : nullptr;
   if (!nodes) return;
   // A handler may change the list's nodes: the walk goes over a copy.
+  // One node's relay may delete others (a record's work calls out).
   INodeTab copy = *nodes;
-  for (INode* node : copy)
-    if (node) NotifyNodeDependents(node, message, 0);
+  std::vector<AnimHandle> handles;
+  handles.reserve(static_cast<std::size_t>(copy.Count()));
+  for (INode* node : copy) handles.push_back(IsAnimAlive(node) ? Animatable::GetHandleByAnim(node) : 0);
+  for (int i = 0; i < copy.Count(); ++i) {
+    INode* node = copy[i];
+    if (node && Animatable::GetAnimByHandle(handles[static_cast<std::size_t>(i)]) == node)
+      NotifyNodeDependents(node, message, 0);
+  }
 }
 
 // Whether a record of helper still holds a node.
@@ -117,8 +128,9 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
 
 void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
-  if (!node) return;
+  if (!IsAnimAlive(node)) return;
   NotifyNodeDependents(node, REFMSG_VT_NODE_LINKED, 0);
+  if (!IsAnimAlive(node)) return;
   INode* parent = node->GetParentNode();
   if (parent && !parent->IsRootNode())
     NotifyNodeDependents(parent, REFMSG_VT_CHILD_LINKED, reinterpret_cast<PartID>(node));
@@ -126,7 +138,7 @@ void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
 
 void RelayNotify150ToTarget(void* /*param*/, NotifyInfo* info) {
   const auto* change = info ? static_cast<const NodeLayerChange*>(info->callParam) : nullptr;
-  if (!change || !change->node) return;
+  if (!change || !IsAnimAlive(change->node)) return;
   NotifyNodeDependents(change->node, REFMSG_VT_LAYER_CHANGED, static_cast<PartID>(static_cast<short>(change->newLayerIndex)));
 }
 
@@ -137,7 +149,7 @@ void RelayNotify130ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(inf
 
 void OnNodeUnfreeze(void* /*param*/, NotifyInfo* info) {
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
-  if (node && HelperOfNode(node)) node->Freeze(TRUE);
+  if (IsAnimAlive(node) && HelperOfNode(node)) node->Freeze(TRUE);
 }
 
 void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {
@@ -200,7 +212,7 @@ void NodeCallback::GroupChanged(NodeKeyTab& nodes) {
 void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
   if (GetOperationPhase() != VT_PHASE_NONE || !info) return;
   const auto* change = static_cast<const NodeNameChange*>(info->callParam);
-  if (!change || !change->node) return;
+  if (!change || !IsAnimAlive(change->node)) return;
   const WStr newName(change->newName ? change->newName : L"");
   if (RefNode* record = GetRefNodeFromAnim(change->node)) {
     record->RecordRename(newName);

@@ -14,6 +14,7 @@
 #include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
@@ -59,10 +60,15 @@ void DropEverything(VantorelHelper* helper) {
   // Dropping a record can delete a node the list names (a placeholder the
   // record owned): only nodes still in the scene are deleted.
   RemoveDeletedNodes(nodes);
+  // The deletions of nodes and layers are broadcast; a handler may delete
+  // the helper, which takes its tables with it.
+  const HelperWatch watch(helper);
   if (nodes.Count() > 0) DeleteOwnNodes(nodes, false, false);
-  ClearStringTab(helper->NodesToDelete());
-  DeleteRefLayers(helper);
-  DropLayerTables(helper);
+  if (!watch.Gone()) {
+    ClearStringTab(helper->NodesToDelete());
+    DeleteRefLayers(helper);
+  }
+  if (!watch.Gone()) DropLayerTables(helper);
   GetSystemSetting(SYSSET_CLEAR_UNDO);
 }
 
@@ -117,6 +123,7 @@ int MergeHelper(VantorelHelper* helper) { return helper ? helper->Merge() : 0; }
 // the unload can lose the helper (deleted by code they called out to): no
 // member is touched after that.
 int VantorelHelper::Reload() {
+  const OperationGuard guard;
   const HelperWatch watch(this);
   const BOOL opened = !IsInOperation();
   if (opened) PreProcess();
@@ -146,6 +153,7 @@ int VantorelHelper::Dismiss() { return DismissTellingUnload(nullptr); }
 
 int VantorelHelper::DismissTellingUnload(bool* unloadFailedOut) {
   if (unloadFailedOut) *unloadFailedOut = false;
+  const OperationGuard guard;
   const HelperWatch watch(this);
   const bool ownsBracket = !IsInOperation();
   const int savedPhase = GetOperationPhase();
@@ -188,6 +196,7 @@ int VantorelHelper::DismissTellingUnload(bool* unloadFailedOut) {
 }
 
 int VantorelHelper::Reset() {
+  const OperationGuard guard;
   const HelperWatch watch(this);
   // As for a reload: when the dismiss's unload was refused, the records
   // still hold what the host kept, and nothing is loaded over it.
@@ -197,6 +206,7 @@ int VantorelHelper::Reset() {
 }
 
 int VantorelHelper::Merge() {
+  const OperationGuard guard;
   const int savedPhase = GetOperationPhase();
   try {
     SetOperationPhase(VT_PHASE_MERGE);
@@ -232,6 +242,7 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
   if (!received) return FALSE;
   INodeTab nodes(*received);
   delete received;
+  const OperationGuard guard;
   // An unloaded reference has only shells (or nothing) to write; writing
   // them would replace a real file with an empty one.
   if (!IsLoaded() || nodes.Count() == 0) {

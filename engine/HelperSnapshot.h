@@ -4,19 +4,27 @@
 // that is no longer alive when its turn comes.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "Tab.h"
+#include "engine/HelperWatch.h"
 
 class VantorelHelper;
 
 // TRUE while helper is in the table of all live helpers.
 bool IsLiveHelper(VantorelHelper* helper);
 
-// Calls work(helper) for each helper of a copy of the table that is still
-// alive when its turn comes.
+// Calls work(helper) for each helper of the table, as it is now, that is
+// still alive when its turn comes. The helpers are watched by handle: a
+// helper made meanwhile at the address of a destroyed one is not taken for
+// it.
 template <typename Work>
-void ForEachLiveHelper(Tab<VantorelHelper*> snapshot, Work work) {
-  for (int i = 0; i < snapshot.Count(); ++i) {
-    VantorelHelper* helper = snapshot[i];
-    if (IsLiveHelper(helper)) work(helper);
-  }
+void ForEachLiveHelper(const Tab<VantorelHelper*>& table, Work work) {
+  std::vector<HelperWatch> watches;
+  watches.reserve(static_cast<std::size_t>(table.Count()));
+  for (VantorelHelper* helper : table)
+    if (helper) watches.emplace_back(helper);
+  for (const HelperWatch& watch : watches)
+    if (VantorelHelper* helper = watch.Get()) work(helper);
 }

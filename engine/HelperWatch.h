@@ -9,6 +9,8 @@
 
 #include "Animatable.h"
 #include "MAXException.h"
+#include "Tab.h"
+#include "core/KeepAlive.h"
 
 class VantorelHelper;
 
@@ -32,3 +34,21 @@ class HelperGoneError : public MAXException {
  public:
   HelperGoneError();
 };
+
+// Calls work(record) for each record of one of the watched helper's tables,
+// by place, as ForEachRecord does, for work that calls out to the host: the
+// record is held while its work runs (a handler that deletes the helper
+// does not free it under its own member function), and the helper is looked
+// up again before the table is read. Throws HelperGoneError once the helper
+// is gone.
+template <class Record, class Work>
+void ForEachRecordWatched(const HelperWatch& watch, Tab<Record*>& table, Work work) {
+  for (int i = 0;; ++i) {
+    watch.Check();
+    if (i >= table.Count()) return;
+    if (Record* record = table[i]) {
+      const KeepAlive hold(record);
+      work(record);
+    }
+  }
+}

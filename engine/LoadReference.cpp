@@ -16,6 +16,8 @@
 #include "NotifyCodes.h"
 #include "core/ErrorReport.h"
 #include "core/ExactTypeCast.h"
+#include "core/KeepAlive.h"
+#include "core/LiveAnim.h"
 #include "core/NameUtils.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
@@ -30,6 +32,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/MergedLayer.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/PointerMap.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/RecordsByName.h"
@@ -193,7 +196,9 @@ class SpareRefNodes : public ReferenceMaker {
 // the load on every path.
 void OnLoadNodeAdded(void* param, NotifyInfo* info) {
   if (GetNestedMergeDepth() != 0 || !info) return;
-  static_cast<TrackedNodes*>(param)->Add(static_cast<INode*>(info->callParam));
+  // A handler called before this one may have deleted the node.
+  auto* node = static_cast<INode*>(info->callParam);
+  if (IsAnimAlive(node)) static_cast<TrackedNodes*>(param)->Add(node);
 }
 
 void OnLoadNodeDeleted(void* param, NotifyInfo* info) {
@@ -369,7 +374,13 @@ void MonitorMaterials(VantorelHelper* helper, const INodeTab& merged, Tab<Mtl*>&
   }
 }
 
-void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& spares, bool& duplicate) {
+// Putting a user's change back on a node (a name, a parent, a layer) is
+// broadcast: a handler may delete the helper, and its records with it. The
+// record at work is held until its update returns, and the helper is
+// looked up again before the next record is read (HelperGoneError when it
+// is gone).
+void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& spares,
+                  bool& duplicate) {
   RecordsByName<RefNode> byName;
   byName.Reserve(static_cast<size_t>(helper->RefNodes().Count()));
   for (RefNode* record : helper->RefNodes())
@@ -398,9 +409,12 @@ void MonitorNodes(VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& s
       return true;
     });
     if (match) {
+      const KeepAlive hold(match);
       match->Update(node);
+      watch.Check();
     } else {
       RefNode* record = helper->CreateRefNode(node, spares.Take(name));
+      watch.Check();
       added.Add(name, record);
     }
   }
@@ -487,6 +501,7 @@ void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, B
 }
 
 int LoadReference(VantorelHelper* helper) {
+  const OperationGuard guard;
   const BOOL wasInOperation = IsInOperation();
   if (!helper || helper->IsLoaded() || !helper->GetPBlock()) return 0;
   // Every call out (broadcasts, the host's merge and deletions) may delete
@@ -626,17 +641,17 @@ int LoadReference(VantorelHelper* helper) {
       watch.Check();
 
       registrations.BeginNodeHandlers();
-      MonitorNodes(helper, merged, spares, duplicate);
+      MonitorNodes(watch, helper, merged, spares, duplicate);
       spares.Release();
       step = VT_STEP_LOAD_NODES_MONITORED;
       watch.Check();
 
       if (helper->GetParamInt(VH_USE_NAME_PREFIX)) {
         const WStr prefix = helper->GetHelperNodeName();
-        ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+        ForEachRecordWatched(watch, helper->RefNodes(), [&](RefNode* record) {
           if (record->GetTarget()) record->ApplyNamePrefix(prefix);
         });
-        ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) {
+        ForEachRecordWatched(watch, helper->RefMaterials(), [&](RefMaterial* record) {
           if (record->GetTarget()) record->ApplyNamePrefix(prefix);
         });
       }
@@ -659,8 +674,14 @@ int LoadReference(VantorelHelper* helper) {
 
       Tab<RefAnim*>& queue = helper->GetRefAnimQueue();
       const int queued = queue.Count();
-      for (int i = 0; i < queued && i < queue.Count(); ++i)
-        if (queue[i]) queue[i]->PostOverride();
+      for (int i = 0; i < queued; ++i) {
+        watch.Check();
+        if (i >= queue.Count()) break;
+        if (RefAnim* record = queue[i]) {
+          const KeepAlive hold(record);
+          record->PostOverride();
+        }
+      }
       hold.Restore();
       if (timing) initTime = SecondsSince(timer);
       step = VT_STEP_LOAD_PRELOADED;

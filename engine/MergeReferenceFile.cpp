@@ -1,5 +1,6 @@
 #include "engine/MergeReferenceFile.h"
 
+#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -17,6 +18,7 @@
 #include "core/StringLoader.h"
 #include "engine/HelperWatch.h"
 #include "engine/LoadingStack.h"
+#include "engine/OperationGuard.h"
 #include "engine/VantorelHelper.h"
 
 namespace {
@@ -72,10 +74,20 @@ void RemoveMarkerTree(INode* node, MergeProp* marker) {
   }
 }
 
+// The marker of the merges at one level of nesting. A node deleted while a
+// merge runs can outlive the merge (an undo record or the host keeps its
+// memory) and still carry the marker, which its property list reaches when
+// it is freed: the markers live as long as the module.
+MergeProp& MarkerForLevel(int level) {
+  static std::deque<MergeProp> markers;
+  while (static_cast<int>(markers.size()) <= level) markers.emplace_back();
+  return markers[static_cast<size_t>(level)];
+}
+
 // What a merge changed before the host merge and must put back on every
 // path, in the order the successful path puts it back.
 struct MergeState {
-  explicit MergeState(VantorelHelper* h) : helper(h) {}
+  MergeState(VantorelHelper* h, int level) : helper(h), marker(MarkerForLevel(level)) {}
   // The host's merge reaches other code (its notifications), which may
   // delete the helper; a deleted helper holds no library any more.
   HelperWatch helper;
@@ -83,8 +95,10 @@ struct MergeState {
   bool optionSwitched = false;
   bool libraryHeld = false;
   bool marked = false;
-  std::vector<MtlBase*> keptMaterials;
-  MergeProp marker;
+  // By handle: the host's merge reaches other code, which may free a
+  // material of the library (a reference removed, its nodes deleted).
+  std::vector<AnimHandle> keptMaterials;
+  MergeProp& marker;
 
   void RemoveMarkers() {
     if (!marked) return;
@@ -99,8 +113,10 @@ struct MergeState {
   void RefillLibrary() {
     MtlBaseLib* library = GetCOREInterface()->GetSceneMtls();
     library->Resize(library->Count() + static_cast<int>(keptMaterials.size()));
-    for (MtlBase* material : keptMaterials)
+    for (AnimHandle handle : keptMaterials) {
+      auto* material = handle ? dynamic_cast<MtlBase*>(Animatable::GetAnimByHandle(handle)) : nullptr;
       if (material) library->Add(material);
+    }
     keptMaterials.clear();
   }
   void PopPath() {
@@ -185,7 +201,7 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     }
   }
 
-  MergeState state(helper);
+  MergeState state(helper, stack.Count());
   int step = -1;
   try {
     stack.Append(new WStr(path));
@@ -198,10 +214,11 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     // library stays empty meanwhile, so no incoming material is renamed
     // against the scene's.
     MtlBaseLib* library = ip->GetSceneMtls();
-    state.keptMaterials.assign(static_cast<size_t>(library->Count()), nullptr);
+    state.keptMaterials.assign(static_cast<size_t>(library->Count()), 0);
     for (int i = 0; i < library->Count(); ++i) {
       MtlBase* material = library->Get(i);
-      if (material && HasNodeDependent(material)) state.keptMaterials[static_cast<size_t>(i)] = material;
+      if (material && HasNodeDependent(material))
+        state.keptMaterials[static_cast<size_t>(i)] = Animatable::GetHandleByAnim(material);
     }
     library->SetCount(0);
     helper->ReplaceReference(kMergeLibrarySlot, library, FALSE);
@@ -210,11 +227,17 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
 
     MarkSceneNodes(&state.marker);
     state.marked = true;
+    BOOL mergedOk = FALSE;
+    {
+      // The merge's notifications are told apart from a merge a handler
+      // would start while this one runs (which is refused).
+      const OwnMergeScope ownMerge;
+      mergedOk = ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr,
+                                   MERGE_DUP_MTL_AUTO_RENAME, 0, FALSE, nullptr, 0);
+    }
     // The host answers FALSE (and keeps its text) for a file it cannot
     // read: that is a failed merge, not an empty one.
-    if (!ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME, 0,
-                           FALSE, nullptr, 0))
-      throw MAXException(host::LastSceneFileError(), 0);
+    if (!mergedOk) throw MAXException(host::LastSceneFileError(), 0);
     step = VT_STEP_MERGE_MERGED;
 
     CollectUnmarkedNodes(mergedNodes, &state.marker);

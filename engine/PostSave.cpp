@@ -5,10 +5,13 @@
 #include "Interface.h"
 #include "MaxScript.h"
 #include "core/ErrorReport.h"
+#include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/Settings.h"
 #include "core/WaitCursor.h"
 #include "engine/HelperSnapshot.h"
+#include "engine/HelperWatch.h"
+#include "engine/OperationGuard.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
 #include "engine/VantorelHelper.h"
@@ -28,11 +31,22 @@ void PrintTime(const MCHAR* format, double seconds) {
 
 }  // namespace
 
+// A record's restore may call out (a placeholder goes): a helper deleted
+// meanwhile has nothing left to restore.
 void RestoreAfterSave(VantorelHelper* helper) {
   if (!helper) return;
+  const HelperWatch watch(helper);
   const int count = helper->RefNodes().Count();
-  for (int i = 0; i < count; ++i)
-    if (RefNode* record = helper->GetRefNode(i)) record->RestoreAfterSave();
+  try {
+    for (int i = 0; i < count; ++i) {
+      watch.Check();
+      if (RefNode* record = helper->GetRefNode(i)) {
+        const KeepAlive hold(record);
+        record->RestoreAfterSave();
+      }
+    }
+  } catch (const HelperGoneError&) {
+  }
 }
 
 void RestoreWorkbenchSelection() {
@@ -49,6 +63,7 @@ void RestoreWorkbenchSelection() {
 
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  const OperationGuard guard;
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   SceneSaveState& s = GetSceneSaveState();
@@ -68,8 +83,7 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
     try {
       RestoreSceneSaveTables(step);
       if (!merged) {
-        Tab<VantorelHelper*> helpers = GetAllHelpers();
-        for (VantorelHelper* helper : helpers) RestoreAfterSave(helper);
+        ForEachLiveHelper(GetAllHelpers(), [](VantorelHelper* helper) { RestoreAfterSave(helper); });
       }
       step = VT_STEP_POSTSAVE_RESTORE;
     } catch (...) {

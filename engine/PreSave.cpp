@@ -24,7 +24,9 @@
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyShape.h"
 #include "engine/HelperSnapshot.h"
+#include "engine/HelperWatch.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
@@ -53,6 +55,7 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 struct LightenEntry {
   INode* node;
   Matrix3 transform;
+  AnimHandle handle = Animatable::GetHandleByAnim(node);
 };
 
 // Render mode stays on for the life of a scope.
@@ -118,7 +121,7 @@ void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<L
       if (world) s.relinks.push_back({node, parent, mainRoot});
       return;
     }
-    s.auxNodes.push_back({node, nullptr});
+    s.auxNodes.emplace_back(node);
   }
   if (!parentRecord || parentLightened) s.relinks.push_back({node, parent, s.holdingRoot});
 }
@@ -129,8 +132,10 @@ void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {
   s.holder->SetNumRefs(count + kPartsPerLightenedNode * static_cast<int>(lighten.size()));
   for (std::size_t j = 0; j < lighten.size(); ++j) {
     INode* node = lighten[j].node;
+    if (!NodeStillExists(node, lighten[j].handle)) continue;
     NodeWithData data;
     data.node = node;
+    data.nodeHandle = Animatable::GetHandleByAnim(node);
     data.transform = dynamic_cast<Control*>(node->GetReference(kTransformRef));
     data.object = dynamic_cast<Object*>(node->GetReference(kObjectRef));
     data.material = dynamic_cast<Mtl*>(node->GetReference(kMaterialRef));
@@ -145,13 +150,21 @@ void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {
 
 void MakeAuxNodes(SceneSaveState& s) {
   Interface* ip = GetCOREInterface();
-  for (NodeWithAuxNode& entry : s.auxNodes) {
-    if (entry.auxNode) continue;
-    INode* node = entry.node;
+  // Each shell's creation is broadcast, and a handler may delete nodes of
+  // the table (or the helper that then deletes them): an entry is read
+  // only while its node exists, and by place, as the table stays put.
+  for (std::size_t i = 0; i < s.auxNodes.size(); ++i) {
+    if (s.auxNodes[i].auxNode) continue;
+    INode* node = s.auxNodes[i].node;
+    if (!NodeStillExists(node, s.auxNodes[i].nodeHandle)) continue;
     WStr name(node->GetName());
-    entry.auxNode = ip->CreateObjectNode(CreateStandInObject(GetNodeBaseObject(node)), name.data());
-    entry.auxNode->SetTMController(new EmptyController(node->GetNodeTM(0)));
-    TransferDependentRefs(node, entry.auxNode, FALSE);
+    INode* aux = ip->CreateObjectNode(CreateStandInObject(GetNodeBaseObject(node)), name.data());
+    const AnimHandle auxHandle = Animatable::GetHandleByAnim(aux);
+    s.auxNodes[i].auxNode = aux;
+    s.auxNodes[i].auxHandle = auxHandle;
+    if (!NodeStillExists(node, s.auxNodes[i].nodeHandle) || !NodeStillExists(aux, auxHandle)) continue;
+    aux->SetTMController(new EmptyController(node->GetNodeTM(0)));
+    TransferDependentRefs(node, aux, FALSE);
   }
 }
 
@@ -191,6 +204,7 @@ void PrepareWorkbenchForSave() {
 
 void PreSave(void* /*param*/, NotifyInfo* info) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  const OperationGuard guard;
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   const Clock::time_point start = Clock::now();
@@ -228,7 +242,11 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
         if (NeedsProxySwap(helper)) helper->Reload();
       });
     }
-    helpers = GetAllHelpers();
+    // Making the temporary entry's nodes and remembering the overrides are
+    // broadcast: a handler may delete helpers, which are then found no more
+    // (a helper that went while its overrides were remembered is skipped).
+    std::vector<HelperWatch> watches;
+    for (VantorelHelper* helper : GetAllHelpers()) watches.emplace_back(helper);
 
     SetOperationPhase(VT_PHASE_PRESAVE);
     CreateTemporaryEntry(s, mainRoot);
@@ -244,11 +262,17 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       CollectObjectNodeListRefs(nullptr);
       CollectSelectionSetMembership();
       const Clock::time_point collectStart = Clock::now();
-      for (VantorelHelper* helper : helpers) RememberOverrides(helper);
+      for (const HelperWatch& watch : watches) {
+        try {
+          if (VantorelHelper* helper = watch.Get()) RememberOverrides(helper);
+        } catch (const HelperGoneError&) {
+        }
+      }
       step = VT_STEP_PRESAVE_REMEMBERED;
       collectTime = SecondsSince(collectStart);
-      for (VantorelHelper* helper : helpers) {
-        if (helper->GetParamInt(VH_PERSIST_REF)) continue;
+      for (const HelperWatch& watch : watches) {
+        VantorelHelper* helper = watch.Get();
+        if (!helper || helper->GetParamInt(VH_PERSIST_REF)) continue;
         const int count = helper->RefNodes().Count();
         for (int i = 0; i < count; ++i)
           if (RefNode* record = helper->GetRefNode(i)) PlanNode(s, record, mainRoot, lighten);
@@ -260,9 +284,12 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
     step = VT_STEP_PRESAVE_LOCDEP_COLLECT;
     MakeAuxNodes(s);
     step = VT_STEP_PRESAVE_LIGHTING;
-    for (const NodeToRelink& entry : s.relinks)
-      if (entry.holdingNode && entry.child->GetParentNode() != entry.holdingNode)
+    // Each link is broadcast: a node deleted meanwhile is not linked.
+    for (std::size_t i = 0; i < s.relinks.size(); ++i) {
+      const NodeToRelink& entry = s.relinks[i];
+      if (entry.holdingNode && entry.NodesExist() && entry.child->GetParentNode() != entry.holdingNode)
         entry.holdingNode->AttachChild(entry.child, FALSE);
+    }
     step = VT_STEP_PRESAVE_LINKING;
     if (timing) {
       WStr text;

@@ -271,22 +271,44 @@ void ApplyNamePrefixChange(VantorelHelper* helper) {
   SwitchNamePrefix(helper, was, now);
 }
 
+namespace {
+
+// A layer kept by handle: each deletion and each change of the current
+// layer is broadcast, and a handler may delete any layer (with a reference
+// removed, its layers go too).
+struct LayerByHandle {
+  explicit LayerByHandle(ILayer* l) : layer(l), handle(Animatable::GetHandleByAnim(l)) {}
+  ILayer* Live() const { return layer && Animatable::GetAnimByHandle(handle) == layer ? layer : nullptr; }
+  ILayer* layer;
+  AnimHandle handle;
+};
+
+}  // namespace
+
 int DeleteLayerIfEmpty(ILayer* layer, ILayerManager* manager) {
   if (!layer || !manager) return 0;
-  for (int i = layer->GetNumOfChildLayers() - 1; i >= 0; --i)
-    if (!DeleteLayerIfEmpty(layer->GetChildLayer(i), manager)) return 0;
+  const LayerByHandle self(layer);
+  std::vector<LayerByHandle> children;
+  for (int i = layer->GetNumOfChildLayers() - 1; i >= 0; --i) children.emplace_back(layer->GetChildLayer(i));
+  // A child or the layer that a handler deleted meanwhile is gone, as
+  // asked.
+  for (const LayerByHandle& child : children)
+    if (ILayer* live = child.Live(); live && !DeleteLayerIfEmpty(live, manager)) return 0;
+  if (!self.Live()) return 1;
   if (manager->GetCurrentLayer() == layer) manager->SetCurrentLayer(WStr(L"0"));
+  if (!self.Live()) return 1;
   return manager->DeleteLayer(layer->GetName()) ? 1 : 0;
 }
 
 void DeleteRefLayers(VantorelHelper* helper) {
   ILayerManager* manager = LayerManager();
   // A deletion takes the entry's layer away (notification 149), so the
-  // layers are gathered first.
-  std::vector<ILayer*> layers;
+  // layers are gathered first; a handler of a deletion may take others.
+  std::vector<LayerByHandle> layers;
   for (RefLayer* entry : helper->RefLayers())
-    if (entry && entry->layer) layers.push_back(entry->layer);
-  for (ILayer* layer : layers) DeleteLayerIfEmpty(layer, manager);
+    if (entry && entry->layer) layers.emplace_back(entry->layer);
+  for (const LayerByHandle& layer : layers)
+    if (ILayer* live = layer.Live()) DeleteLayerIfEmpty(live, manager);
 }
 
 void ThrowLayerError(WStr text, MergedLayer* record, int step, const MAXException* exception) {

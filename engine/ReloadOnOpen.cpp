@@ -1,16 +1,18 @@
 #include "engine/ReloadOnOpen.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "FileTimes.h"
 #include "Interface.h"
 #include "MaxScript.h"
 #include "Tab.h"
 #include "engine/EngineNotifications.h"
-#include "engine/HelperSnapshot.h"
+#include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
 #include "engine/LoadingStack.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/VantorelHelper.h"
 
 namespace {
@@ -57,12 +59,17 @@ int ReloadOnOpen(VantorelHelper* helper) {
 void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
   UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
   UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
-  Tab<VantorelHelper*> batch = GetPendingHelpers();
+  const OperationGuard guard;
+  // Watched before the bracket opens: its broadcast reaches the user's
+  // callbacks, which may delete waiting helpers; a reload may take another
+  // waiting helper with it (a reference merged for good). Those are skipped.
+  std::vector<HelperWatch> batch;
+  for (VantorelHelper* helper : GetPendingHelpers())
+    if (helper) batch.emplace_back(helper);
   GetPendingHelpers().ZeroCount();
   const bool opened = !IsInOperation();
   if (opened) PreProcess();
-  // A reload may take another waiting helper with it (a reference merged
-  // for good); that one is skipped.
-  ForEachLiveHelper(batch, [](VantorelHelper* helper) { ReloadOnOpen(helper); });
+  for (const HelperWatch& watch : batch)
+    if (VantorelHelper* helper = watch.Get()) ReloadOnOpen(helper);
   if (opened) PostProcess();
 }

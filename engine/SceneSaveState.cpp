@@ -66,16 +66,21 @@ void RestoreSceneSaveTables(int& step) {
   std::exception_ptr failure;
   {
     RefMsgsOff off;
+    // A node deleted meanwhile has nothing to take back: the holder's
+    // parts go with the holder.
     RestoreEach(s.lightened, failure, [](NodeWithData& e) {
+      if (!NodeStillExists(e.node, e.nodeHandle)) return;
       if (e.transform) e.node->ReplaceReference(kTransformRef, e.transform);
       e.node->ReplaceReference(kObjectRef, e.object);
       e.node->ReplaceReference(kMaterialRef, e.material);
     });
   }
   step = kStepLightingRestore;
+  // The shell of a node deleted meanwhile goes without handing anything
+  // back; a shell deleted meanwhile took the dependents with it.
   RestoreEach(s.auxNodes, failure, [](NodeWithAuxNode& e) {
-    if (!e.auxNode) return;
-    TransferDependentRefs(e.auxNode, e.node, FALSE);
+    if (!e.auxNode || !NodeStillExists(e.auxNode, e.auxHandle)) return;
+    if (NodeStillExists(e.node, e.nodeHandle)) TransferDependentRefs(e.auxNode, e.node, FALSE);
     INode* aux = e.auxNode;
     e.auxNode = nullptr;
     GetCOREInterface()->DeleteNode(aux, TRUE, FALSE);

@@ -40,9 +40,18 @@ struct NodeToRelink {
   AnimHandle parentHandle = 0;
 };
 
+// Whether node, whose handle is handle, still exists. Code the save calls
+// out to (a user's handler of a node notification) may delete referenced
+// nodes, or the helper that then deletes them, between the pre-save and the
+// post-save.
+inline bool NodeStillExists(INode* node, AnimHandle handle) {
+  return node && Animatable::GetAnimByHandle(handle) == node;
+}
+
 // What a lightened node held before it was lightened.
 struct NodeWithData {
   INode* node = nullptr;
+  AnimHandle nodeHandle = 0;
   Control* transform = nullptr;  // none when the node had none
   Object* object = nullptr;      // the object with its world-space modifiers
   Mtl* material = nullptr;
@@ -50,8 +59,11 @@ struct NodeWithData {
 
 // A shell node that holds node's dependents while node is out of the file.
 struct NodeWithAuxNode {
+  explicit NodeWithAuxNode(INode* node) : node(node), nodeHandle(Animatable::GetHandleByAnim(node)) {}
   INode* node = nullptr;
+  AnimHandle nodeHandle = 0;
   INode* auxNode = nullptr;
+  AnimHandle auxHandle = 0;
 };
 
 struct SceneSaveState {

@@ -26,6 +26,7 @@
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/SceneSaveState.h"
 #include "engine/VantorelHelper.h"
@@ -150,9 +151,13 @@ void PrintUnloadTimes(double collect, double remove, double total) {
 void RememberOverrides(VantorelHelper* helper) {
   // A record's Collect may adopt a node (TextPlus elements, CAT nodes): the
   // new record is appended to the table being walked, and remembered too.
-  ForEachRecord(helper->RefMaterials(), [](RefMaterial* record) { record->RememberOverrides(); });
-  ForEachRecord(helper->RefNodes(), [](RefNode* record) { record->RememberOverrides(); });
+  // It may also make nodes (placeholders), which is broadcast: the helper
+  // is looked up again before each record.
+  const HelperWatch watch(helper);
+  ForEachRecordWatched(watch, helper->RefMaterials(), [](RefMaterial* record) { record->RememberOverrides(); });
+  ForEachRecordWatched(watch, helper->RefNodes(), [](RefNode* record) { record->RememberOverrides(); });
   ApplyLayerPrefix(helper, helper->GetNamePrefix());
+  watch.Check();
   helper->AdvanceCollectGeneration();
 }
 
@@ -257,6 +262,7 @@ bool HasUnfinishedUnload(VantorelHelper* helper) {
 int UnloadReference(VantorelHelper* helper, bool* failed) {
   if (failed) *failed = false;
   if (!helper) return 0;
+  const OperationGuard guard;
   const BOOL wasInOperation = IsInOperation();
   const bool openedBracket = !wasInOperation;
   // Every call out (broadcasts, the host's deletions) may delete the
@@ -319,7 +325,8 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
 
     // The user's own nodes linked under referenced nodes stay in the scene.
-    ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+    // Each unlink is broadcast.
+    ForEachRecordWatched(watch, helper->RefNodes(), [&](RefNode* record) {
       INode* node = record->GetNode();
       if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) return;
       for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {

@@ -31,7 +31,8 @@ int UnloadReference(VantorelHelper* helper, bool* failed = nullptr);
 // deletes (the host refused the deletion): the unload is not finished.
 bool HasUnfinishedUnload(VantorelHelper* helper);
 // Every record keeps the user's current edits; the user's renames of the
-// helper's layers are noted. The collect generation advances.
+// helper's layers are noted. The collect generation advances. Throws
+// HelperGoneError when code it calls out to deleted the helper.
 void RememberOverrides(VantorelHelper* helper);
 // Turns node into a light shell in place: with reference messages off, a
 // placeholder object (when the node allows it), an EmptyController

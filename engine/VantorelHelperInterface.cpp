@@ -1,6 +1,7 @@
 #include "engine/VantorelHelperInterface.h"
 
 #include "core/InterfaceDescriptors.h"
+#include "engine/OperationGuard.h"
 
 FPInterfaceDesc* VantorelHelperInterface::GetDesc() { return GetVantorelHelperInterfaceDesc(); }
 
@@ -15,27 +16,36 @@ const FPValue& Arg(FPParams* p, int i) {
 
 }  // namespace
 
+// The operations a script asks for are refused while a reference operation
+// runs: the script is then a callback of that operation (OperationGuard.h).
 FPStatus VantorelHelperInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValue& result, FPParams* p) {
   switch (fid) {
     case VantorelHelperFn::Reload:
+      RefuseWhileOperationRuns(L"The reference's Reload");
       result.LoadInt(TYPE_INT, Reload());
       return FPS_OK;
     case VantorelHelperFn::Unload:
+      RefuseWhileOperationRuns(L"The reference's Unload");
       result.LoadInt(TYPE_INT, Unload());
       return FPS_OK;
     case VantorelHelperFn::Merge:
+      RefuseWhileOperationRuns(L"The reference's Merge");
       result.LoadInt(TYPE_INT, Merge());
       return FPS_OK;
     case VantorelHelperFn::Dismiss:
+      RefuseWhileOperationRuns(L"The reference's Dismiss");
       result.LoadInt(TYPE_INT, Dismiss());
       return FPS_OK;
     case VantorelHelperFn::Reset:
+      RefuseWhileOperationRuns(L"The reference's Reset");
       result.LoadInt(TYPE_INT, Reset());
       return FPS_OK;
     case VantorelHelperFn::Overwrite:
+      RefuseWhileOperationRuns(L"The reference's Overwrite");
       result.LoadInt(TYPE_INT, Overwrite());
       return FPS_OK;
     case VantorelHelperFn::SaveAs: {
+      RefuseWhileOperationRuns(L"The reference's SaveAs");
       const WStr fileName = Arg(p, 0).GetText();
       result.LoadInt(TYPE_INT, SaveAs(fileName.data()));
       return FPS_OK;

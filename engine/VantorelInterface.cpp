@@ -20,6 +20,7 @@
 #include "engine/LoadReference.h"
 #include "engine/ManagerRefresh.h"
 #include "engine/OperationBracket.h"
+#include "engine/OperationGuard.h"
 #include "engine/ReferenceFileDialog.h"
 #include "engine/TestActionHooks.h"
 #include "engine/VantorelHelper.h"
@@ -111,16 +112,20 @@ VantorelInterface::VantorelInterface() {
 }
 // clang-format on
 
+// The operations a script asks for are refused while a reference operation
+// runs: the script is then a callback of that operation (OperationGuard.h).
 FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValue& result, FPParams* p) {
   FPParams none;
   if (!p) p = &none;
   switch (fid) {
     case VantorelFn::AddVantorel:
+      RefuseWhileOperationRuns(L"Vantorel.AddVantorel");
       result.LoadNode(AddVantorel(WStr(p->params[0].s ? p->params[0].s : L""),
                                   WStr(p->params[1].s ? p->params[1].s : L""), p->params[2].i, p->params[3].i,
                                   p->params[4].i, p->params[5].i));
       return FPS_OK;
     case VantorelFn::AddVantorelDialog:
+      RefuseWhileOperationRuns(L"Vantorel.AddVantorelDialog");
       AddVantorelDialog();
       return FPS_OK;
     case VantorelFn::NumVantorel:
@@ -135,21 +140,27 @@ FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValu
       result.LoadNodeTab(TYPE_INODE_TAB_BV, new INodeTab(GetAllReferenceHelperNodes()));
       return FPS_OK;
     case VantorelFn::RemoveAllVantorel:
+      RefuseWhileOperationRuns(L"Vantorel.RemoveAllVantorel");
       RemoveAllVantorel();
       return FPS_OK;
     case VantorelFn::ReloadVantorel:
+      RefuseWhileOperationRuns(L"Vantorel.ReloadVantorel");
       ReloadVantorel(IndexTab(p, 0));
       return FPS_OK;
     case VantorelFn::RemoveVantorel:
+      RefuseWhileOperationRuns(L"Vantorel.RemoveVantorel");
       RemoveVantorel(IndexTab(p, 0));
       return FPS_OK;
     case VantorelFn::ResetVantorel:
+      RefuseWhileOperationRuns(L"Vantorel.ResetVantorel");
       ResetVantorel(IndexTab(p, 0));
       return FPS_OK;
     case VantorelFn::DuplicateVantorel:
+      RefuseWhileOperationRuns(L"Vantorel.DuplicateVantorel");
       DuplicateVantorel(IndexTab(p, 0));
       return FPS_OK;
     case VantorelFn::MergeVantorel:
+      RefuseWhileOperationRuns(L"Vantorel.MergeVantorel");
       MergeVantorel(IndexTab(p, 0));
       return FPS_OK;
     case VantorelFn::OpenManager:
@@ -195,6 +206,7 @@ FPStatus VantorelInterface::_dispatch_fn(FunctionID fid, TimeValue /*t*/, FPValu
       SetShowDuplicatedNamesWarning(p->params[0].i);
       return FPS_OK;
     case VantorelFn::AdvancedReset:
+      RefuseWhileOperationRuns(L"Vantorel.AdvancedReset");
       AdvancedReset(p->params[0].i, p->params[1].bits, p->params[2].bits, p->params[3].i_tab, p->params[4].n_tab);
       return FPS_OK;
     default:
@@ -215,6 +227,7 @@ INodeTab GetAllReferenceHelperNodes() { return CollectHelperNodes(); }
 
 INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, BOOL active, BOOL proxyViewport,
                    BOOL proxyRender) {
+  const OperationGuard guard;
   Interface* ip = GetCOREInterface();
   auto* helper = new VantorelHelper(FALSE);
   // The node's creation and its layer change are broadcast; a handler may
@@ -237,7 +250,13 @@ INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, B
     RequestManagerRefresh();
     return nullptr;
   }
+  // Freezing the node is broadcast too.
   node->Freeze(TRUE);
+  if (removed()) {
+    reportRemoved();
+    RequestManagerRefresh();
+    return nullptr;
+  }
   ILayerManager* layers = ip->GetLayerManager();
   ILayer* current = layers ? layers->GetCurrentLayer() : nullptr;
   if (current && node->GetLayer() != current) current->AddToLayer(node);
@@ -305,6 +324,7 @@ void ForEachIndexedHelper(const Tab<int>& indices, int (*operation)(VantorelHelp
   if (indices.Count() == 0) return;
   INodeTab nodes = GetAllReferenceHelperNodes();
   if (nodes.Count() == 0) return;
+  const OperationGuard guard;
   // By handle: one helper's operation may delete other helpers' nodes.
   std::vector<AnimHandle> handles;
   for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
@@ -323,6 +343,7 @@ void ForEachIndexedHelper(const Tab<int>& indices, int (*operation)(VantorelHelp
 // deletion (its unload has reported why): the others still go. One at a
 // time, by handle: a helper's dismiss may delete other helpers' nodes.
 void RemoveHelperNodes(INodeTab& nodes) {
+  const OperationGuard guard;
   std::vector<AnimHandle> handles;
   for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
   for (AnimHandle handle : handles) {
@@ -379,6 +400,7 @@ void RemoveAllVantorel() {
 
 void MergeVantorel(const Tab<int>& indices) {
   if (indices.Count() == 0) return;
+  const OperationGuard guard;
   INodeTab nodes = GetAllReferenceHelperNodes();
   // A merge removes its helper node (and with a cleared undo buffer frees
   // the helper): each node is taken once, and only while it is still in

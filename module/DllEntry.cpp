@@ -7,6 +7,7 @@
 #include "core/ClassRegistry.h"
 #include "core/StartupCallbacks.h"
 #include "core/StringLoader.h"
+#include "engine/OperationGuard.h"
 #include "engine/TestActionHooks.h"
 #include "resources/StringTable.h"
 #include "testing_actions/GlobalTestActions.h"
@@ -39,6 +40,9 @@ ClassDesc* LibClassDesc(int i) { return GetRegistryClassDesc(i); }
 ULONG LibVersion() { return VERSION_3DSMAX; }
 
 int LibInitialize() {
+  // First of all handlers, before any user script can register one: the
+  // guard must see each merge's first notification first.
+  RegisterOperationGuardHandlers();
   RegisterStartupCallback();
   SetTestActionHooks({&RunTestAction, &RunHelperTestAction});
   return TRUE;

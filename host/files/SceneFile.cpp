@@ -1202,6 +1202,7 @@ void MergeUnder(INode* root, const WStr& path, const MergeOptions& options, INod
   for (std::size_t i = 0; i < handles.size(); ++i)
     if (INode* node = live(i)) {
       QueueNodeEvent(NodeEventKind::Added, node);
+      PinScope pin(node);
       BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
     }
   INodeTab present;

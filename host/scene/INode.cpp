@@ -163,6 +163,7 @@ class NodeLinkRestore : public RestoreObj {
     child_->UnlinkFromParentRaw();
     if (parent) parent->LinkChildRaw(child_, at);
     host::QueueNodeEvent(host::NodeEventKind::LinkChanged, child_);
+    host::PinScope pin(child_);
     BroadcastNotification(NOTIFY_NODE_LINKED, child_);
   }
   INode* child_;
@@ -441,6 +442,8 @@ void INode::SetName(const MCHAR* name) {
   NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_NAMECHANGE);
   NodeNameChange change{old.data(), now.data(), this};
   host::QueueNodeEvent(host::NodeEventKind::NameChanged, this);
+  // A handler may delete the node: the others still get it in memory.
+  host::PinScope pin(this);
   BroadcastNotification(NOTIFY_NODE_NAME_SET, &change);
 }
 
@@ -514,6 +517,7 @@ void INode::AttachChild(INode* child, int keepPos) {
   if (theHold.Holding()) theHold.Put(new NodeLinkRestore(child, oldParent, oldIndex, this));
   if (keepPos) child->SetNodeTM(t, world);
   host::QueueNodeEvent(host::NodeEventKind::LinkChanged, child);
+  host::PinScope pin(child);
   BroadcastNotification(NOTIFY_NODE_LINKED, child);
 }
 
@@ -738,8 +742,16 @@ void INode::RestoreProps(const Props& p, PropGroup group) {
   AnnounceProps(group);
 }
 
+// A handler of the broadcast may delete the node: it stays in memory until
+// the announcement is over, and nothing more is announced for a node that
+// was deleted.
 void INode::AnnounceProps(PropGroup group) {
   using host::NodeEventKind;
+  host::PinScope pin(this);
+  auto broadcast = [this](int code) {
+    BroadcastNodeTab(code, this);
+    return host::RefGraph::IsAlive(this);
+  };
   switch (group) {
     case kPropWire:
       NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_WIRECOLOR_CHANGED);
@@ -747,19 +759,18 @@ void INode::AnnounceProps(PropGroup group) {
       break;
     case kPropHide:
       NotifyDependents(FOREVER, PART_DISP_HIDE, REFMSG_NODE_DISPLAY_PROP_CHANGED);
-      BroadcastNodeTab(NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, this);
-      host::QueueNodeEvent(NodeEventKind::HideChanged, this);
+      if (broadcast(NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED)) host::QueueNodeEvent(NodeEventKind::HideChanged, this);
       break;
     case kPropFreeze:
       NotifyDependents(FOREVER, PART_DISP_FREEZE, REFMSG_NODE_DISPLAY_PROP_CHANGED);
-      BroadcastNodeTab(NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, this);
+      if (!broadcast(NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED)) break;
       host::QueueNodeEvent(NodeEventKind::FreezeChanged, this);
       if (!props_.frozen) BroadcastNotification(NOTIFY_NODE_UNFREEZE, this);
       break;
     case kPropDisplay:
       NotifyDependents(FOREVER, PART_DISP_OTHER, REFMSG_NODE_DISPLAY_PROP_CHANGED);
-      BroadcastNodeTab(NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, this);
-      host::QueueNodeEvent(NodeEventKind::DisplayPropertiesChanged, this);
+      if (broadcast(NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED))
+        host::QueueNodeEvent(NodeEventKind::DisplayPropertiesChanged, this);
       break;
     case kPropByLayer:
       NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
@@ -767,17 +778,17 @@ void INode::AnnounceProps(PropGroup group) {
       break;
     case kPropRender:
       NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_RENDERING_PROP_CHANGED);
-      BroadcastNodeTab(NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, this);
-      host::QueueNodeEvent(NodeEventKind::RenderPropertiesChanged, this);
+      if (broadcast(NOTIFY_NODE_RENDER_PROPERTIES_CHANGED))
+        host::QueueNodeEvent(NodeEventKind::RenderPropertiesChanged, this);
       break;
     case kPropGI:
       NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_GI_PROP_CHANGED);
-      BroadcastNodeTab(NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, this);
-      host::QueueNodeEvent(NodeEventKind::RenderPropertiesChanged, this);
+      if (broadcast(NOTIFY_NODE_RENDER_PROPERTIES_CHANGED))
+        host::QueueNodeEvent(NodeEventKind::RenderPropertiesChanged, this);
       break;
     case kPropUser:
-      BroadcastNodeTab(NOTIFY_NODE_USER_PROPERTIES_CHANGED, this);
-      host::QueueNodeEvent(NodeEventKind::UserPropertiesChanged, this);
+      if (broadcast(NOTIFY_NODE_USER_PROPERTIES_CHANGED))
+        host::QueueNodeEvent(NodeEventKind::UserPropertiesChanged, this);
       break;
     case kPropBone:
       BroadcastNodeTab(NOTIFY_NODE_BONE_PROPERTIES_CHANGED, this);

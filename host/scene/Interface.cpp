@@ -210,6 +210,7 @@ INode* Interface::CreateObjectNode(Object* obj, const MCHAR* name) {
   state_->root->LinkChildRaw(node);
   if (theHold.Holding()) theHold.Put(new NodeCreateRestore(node, state_->root));
   host::QueueNodeEvent(host::NodeEventKind::Added, node);
+  host::PinScope pin(node);
   BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
   return node;
 }
@@ -263,8 +264,14 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
       parent->LinkChildRaw(kid, at < 0 ? -1 : at++);
       if (keepChildTM) kid->SetNodeTM(t, world);
     }
-    for (INode* kid : kids) {
+    std::vector<AnimHandle> kidHandles;
+    for (INode* kid : kids) kidHandles.push_back(Animatable::GetHandleByAnim(kid));
+    for (std::size_t k = 0; k < kids.size(); ++k) {
+      // A handler of an earlier kid's announcement may have deleted it.
+      INode* kid = kids[k];
+      if (Animatable::GetAnimByHandle(kidHandles[k]) != kid) continue;
       host::QueueNodeEvent(host::NodeEventKind::LinkChanged, kid);
+      host::PinScope pinKid(kid);
       BroadcastNotification(NOTIFY_NODE_LINKED, kid);
     }
     host::ForgetNodeInScene(node);
@@ -360,16 +367,29 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
     if (resultTarget) resultTarget->Append(copy);
   }
   remap.DeleteThis();
-  for (INode* copy : copies) {
+  // Handlers may delete nodes: only live copies are announced and handed
+  // out, each looked up again by its handle.
+  std::vector<AnimHandle> handles;
+  for (INode* copy : copies) handles.push_back(Animatable::GetHandleByAnim(copy));
+  auto live = [&](std::size_t i) { return Animatable::GetAnimByHandle(handles[i]) == copies[i]; };
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    if (!live(i)) continue;
+    INode* copy = copies[i];
     if (theHold.Holding()) theHold.Put(new NodeCreateRestore(copy, copy->GetParentNode()));
     host::QueueNodeEvent(host::NodeEventKind::Added, copy);
+    host::PinScope pin(copy);
     BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, copy);
   }
   INodeTab sourceTab;
   INodeTab copyTab;
+  if (resultSource) resultSource->ZeroCount();
+  if (resultTarget) resultTarget->ZeroCount();
   for (size_t i = 0; i < sources.size(); ++i) {
+    if (!live(i) || !host::RefGraph::IsAlive(sources[i])) continue;
     sourceTab.Append(sources[i]);
     copyTab.Append(copies[i]);
+    if (resultSource) resultSource->Append(sources[i]);
+    if (resultTarget) resultTarget->Append(copies[i]);
   }
   NodesCloned cloned{&sourceTab, &copyTab, static_cast<int>(cloneType)};
   BroadcastNotification(NOTIFY_POST_NODES_CLONED, &cloned);

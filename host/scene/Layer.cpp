@@ -90,6 +90,7 @@ bool ILayer::AddToLayer(INode* node) {
   int index = GetCOREInterface()->GetLayerManager()->GetLayerIndex(this);
   NodeLayerChange change{node, old, static_cast<short>(index)};
   host::QueueNodeEvent(host::NodeEventKind::LayerChanged, node);
+  host::PinScope pin(node);
   BroadcastNotification(NOTIFY_NODE_LAYER_CHANGED, &change);
   return true;
 }

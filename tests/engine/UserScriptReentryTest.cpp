@@ -80,9 +80,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserScriptReentryTest, ::testing::ValuesIn(kReen
                          [](const ::testing::TestParamInfo<ReentryCase>& info) { return std::string(info.param.name); });
 
 // The second line: code the operation calls out to (another plug-in's
-// handler of a notification sent in the middle of it) removes every
-// reference. The operation stops without touching the deleted helper,
-// reports it, closes its bracket, and nothing of the reference stays.
+// handler of a notification sent in the middle of it) deletes every helper
+// node (a removal through the plug-in is refused while an operation runs,
+// a deletion is the host's). The operation stops without touching the
+// deleted helper, reports it, closes its bracket, and nothing of the
+// reference stays.
 struct RemovalCase {
   const char* name;
   int notification;
@@ -100,10 +102,10 @@ class HelperRemovedDuringOperationTest : public enginetest::SceneScriptFixture,
     Run(L"box name:\"Crate\"\nbox name:\"Lid\"\nsaveMaxFile " + Quoted(master) +
         L"\nresetMaxFile #noPrompt\nmasterFile = " + Quoted(master) + L"\nref = Vantorel.AddVantorel masterFile\n");
   }
-  // Removes every reference once, as a handler of another plug-in might.
+  // Deletes every helper node once, as a handler of another plug-in might.
   static void RemoveAllOnce(void* param, NotifyInfo*) {
     UnRegisterNotification(&RemoveAllOnce, param, *static_cast<int*>(param));
-    ExecuteMAXScriptScript(L"Vantorel.RemoveAllVantorel()", MAXScript::ScriptSource::NonEmbedded, FALSE, nullptr,
+    ExecuteMAXScriptScript(L"delete (Vantorel.GetAllVantorel())", MAXScript::ScriptSource::NonEmbedded, FALSE, nullptr,
                            FALSE);
   }
   static const host::UIEvent* LastReport() {

@@ -514,6 +514,64 @@ INSTANTIATE_TEST_SUITE_P(
                    {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A handler of the notification that announces an open, a merge, a new
+// scene or a reset may stop it by throwing: nothing has changed yet, the
+// scene stays as it was and the handler's error reaches the caller.
+void RefuseTheChange(void*, NotifyInfo*) { throw MAXException(L"refused by a handler", 0); }
+
+void MergeAgainQuietly(void* param, NotifyInfo*) {
+  try {
+    host::MergeScene(*static_cast<WStr*>(param));
+  } catch (const MAXException&) {
+  }
+}
+
+TEST_F(SceneFileTest, HandlerOfTheAnnouncementStopsTheChangeBeforeItBegins) {
+  struct Case {
+    const char* name;
+    int code;
+    std::function<void(const WStr&)> change;
+  };
+  const Case cases[] = {
+      {"Open", NOTIFY_FILE_PRE_OPEN, [](const WStr& p) { host::OpenScene(p); }},
+      {"Merge", NOTIFY_FILE_PRE_MERGE, [](const WStr& p) { host::MergeScene(p); }},
+      {"New", NOTIFY_SYSTEM_PRE_NEW, [](const WStr&) { host::ResetScene(false); }},
+      {"Reset", NOTIFY_SYSTEM_PRE_RESET, [](const WStr&) { host::ResetScene(true); }},
+  };
+  Box(L"InFile");
+  const WStr path = PathOf("announced.vtscene");
+  host::SaveScene(path);
+  for (const Case& c : cases) {
+    host::ResetScene(false);
+    Box(L"Mine");
+    RegisterNotification(&RefuseTheChange, nullptr, c.code);
+    try {
+      c.change(path);
+      ADD_FAILURE() << c.name << ": the change should be stopped";
+    } catch (const MAXException& e) {
+      EXPECT_EQ(e.GetMessage(), WStr(L"refused by a handler")) << c.name;
+    }
+    UnRegisterNotification(&RefuseTheChange, nullptr, c.code);
+    EXPECT_NE(ip->GetINodeByName(L"Mine"), nullptr) << c.name;
+    EXPECT_EQ(ip->GetINodeByName(L"InFile"), nullptr) << c.name;
+    EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 1) << c.name;
+  }
+  // A merge inside a running open or merge is stopped at its nested begin
+  // the same way: no end is announced for it.
+  host::ResetScene(false);
+  heard.clear();
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_NESTED_MERGE_END);
+  RegisterNotification(&RefuseTheChange, nullptr, NOTIFY_NESTED_MERGE_BEGIN);
+  static WStr again;
+  again = path;
+  RegisterNotification(&MergeAgainQuietly, &again, NOTIFY_FILE_POST_MERGE);
+  host::MergeScene(path);
+  UnRegisterNotification(&MergeAgainQuietly, &again, NOTIFY_FILE_POST_MERGE);
+  UnRegisterNotification(&RefuseTheChange, nullptr, NOTIFY_NESTED_MERGE_BEGIN);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 1);
+}
+
 // A save that cannot write a file the open would take fails: an object
 // that refuses its data, or one that stands below itself through its real
 // references (every open refuses that file, so the save must not report

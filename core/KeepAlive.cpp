@@ -1,0 +1,45 @@
+#include "core/KeepAlive.h"
+
+#include "DependentIterator.h"
+#include "Hold.h"
+
+namespace {
+
+// The hold is the plug-in's bookkeeping, not a change of the scene: it
+// leaves no undo record.
+class UndoOff {
+ public:
+  UndoOff() { theHold.Suspend(); }
+  ~UndoOff() { theHold.Resume(); }
+  UndoOff(const UndoOff&) = delete;
+  UndoOff& operator=(const UndoOff&) = delete;
+};
+
+}  // namespace
+
+KeepAlive::KeepAlive(ReferenceTarget* target) {
+  const UndoOff quiet;
+  ReplaceReference(0, target);
+}
+
+// A target that others still reference stays as they hold it (a table
+// that holds it weakly keeps it); one that nothing else references any more
+// (its owner went while the hold lasted) is deleted, as the host deletes an
+// unreferenced target. A failure of that clean-up must not leave the
+// destructor.
+KeepAlive::~KeepAlive() {
+  const UndoOff quiet;
+  try {
+    if (!target_) return;
+    bool heldElsewhere = false;
+    DependentIterator it(target_);
+    while (ReferenceMaker* maker = it.Next()) {
+      if (maker != this) {
+        heldElsewhere = true;
+        break;
+      }
+    }
+    DeleteReference(0, heldElsewhere ? FALSE : TRUE);
+  } catch (...) {
+  }
+}

@@ -1,0 +1,28 @@
+// Keeps a reference target in memory while code that called out to the
+// host still works on it. A handler of a host notification may drop every
+// other reference to the target (deleting the node of the helper that owns
+// a record drops the helper's), and the host frees an unreferenced target
+// at once: a member function of the target that broadcast would go on in
+// freed memory. The hold's own reference goes with the hold; the target is
+// freed then when nothing else references it.
+#pragma once
+
+#include "ReferenceMaker.h"
+#include "ReferenceTarget.h"
+
+class KeepAlive : public ReferenceMaker {
+ public:
+  explicit KeepAlive(ReferenceTarget* target);
+  ~KeepAlive() override;
+  KeepAlive(const KeepAlive&) = delete;
+  KeepAlive& operator=(const KeepAlive&) = delete;
+
+  int NumRefs() override { return 1; }
+  RefTargetHandle GetReference(int i) override { return i == 0 ? target_ : nullptr; }
+  void SetReference(int i, RefTargetHandle target) override {
+    if (i == 0) target_ = target;
+  }
+
+ private:
+  ReferenceTarget* target_ = nullptr;
+};

@@ -1,0 +1,234 @@
+// Every reference operation against a user's callback that does something
+// harmful on a notification the operation sends: on the first, the second
+// and the last broadcast of each notification the operation sends, the
+// callback removes every reference, deletes every helper node, resets the
+// scene, opens a plain scene or one with a reference, reloads every
+// reference, merges a scene with a reference or merges every reference for
+// good. Whatever it does, the operation ends with the engine idle, no node
+// of a reference twice in the scene, and each kept reference's content in
+// the scene and in a file saved afterwards.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "NotifyCodes.h"
+#include "SceneDump.h"
+#include "SceneFile.h"
+#include "core/VantorelNotifyCodes.h"
+#include "engine/OperationGuard.h"
+#include "model/RefNode.h"
+#include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UserCallback.h"
+
+namespace {
+
+// The notifications the host and the plug-in send.
+const int kNotifications[] = {
+    NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET, NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW,
+    NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN, NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE,
+    NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE, NOTIFY_NODE_LINKED, NOTIFY_NODE_UNFREEZE,
+    NOTIFY_SCENE_ADDED_NODE, NOTIFY_SCENE_PRE_DELETED_NODE, NOTIFY_SCENE_POST_DELETED_NODE,
+    NOTIFY_PRE_MODIFIER_ADDED, NOTIFY_POST_MODIFIER_ADDED, NOTIFY_PRE_MODIFIER_DELETED, NOTIFY_POST_MODIFIER_DELETED,
+    NOTIFY_POST_NODES_CLONED, NOTIFY_NODE_BONE_PROPERTIES_CHANGED, NOTIFY_NODE_USER_PROPERTIES_CHANGED,
+    NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, NOTIFY_LAYER_PRE_DELETE,
+    NOTIFY_NODE_LAYER_CHANGED, NOTIFY_NODE_NAME_SET, NOTIFY_NAMED_SEL_SET_CREATED, NOTIFY_NAMED_SEL_SET_DELETED,
+    NOTIFY_NAMED_SEL_SET_CHANGED, NOTIFY_SUBANIM_STRUCTURE_CHANGED, NOTIFY_SUBANIM_STRUCTURE_CHANGING,
+    NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_NESTED_MERGE_END, NOTIFY_MERGE_DONE, NOTIFY_VT_UNLOAD_BEGIN,
+    NOTIFY_VT_UNLOAD_END, NOTIFY_VT_LOAD_BEGIN, NOTIFY_VT_LOAD_END, NOTIFY_VT_OPERATION_BEGIN,
+    NOTIFY_VT_OPERATION_END,
+};
+
+struct Action {
+  const char* name;
+  const MCHAR* script;
+};
+
+const Action kActions[] = {
+    {"RemoveAll", L"Vantorel.RemoveAllVantorel()"},
+    {"DeleteHelperNodes", L"delete (Vantorel.GetAllVantorel())"},
+    {"Reset", L"resetMaxFile #noPrompt"},
+    {"OpenPlain", L"loadMaxFile plainFile"},
+    {"OpenWithReference", L"loadMaxFile withRef"},
+    {"ReloadAll", L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"},
+    {"MergeWithReference", L"mergeMaxFile withRef"},
+    {"MergeAllForGood", L"Vantorel.MergeVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"},
+};
+
+// The content names of the masters.
+const MCHAR* const kContentNames[] = {L"Crate", L"Lid", L"Barrel", L"Plain"};
+
+struct TableOperation {
+  const char* name;
+  // Run on a scene that holds "keep" (m2, kept in the scene) and "ref" (m1).
+  const MCHAR* script;
+  // How many references (copies of content) the operation itself may add,
+  // per master: m1's, m2's, plain.max's.
+  int addsM1;
+  int addsM2;
+  int addsPlain = 0;
+};
+
+void PrintTo(const TableOperation& o, std::ostream* os) { *os << o.name; }
+
+// Counts each broadcast of every notification while it is registered.
+class BroadcastCounter {
+ public:
+  BroadcastCounter() {
+    for (int code : kNotifications) RegisterNotification(&BroadcastCounter::Seen, this, code);
+  }
+  ~BroadcastCounter() {
+    for (int code : kNotifications) UnRegisterNotification(&BroadcastCounter::Seen, this, code);
+  }
+  BroadcastCounter(const BroadcastCounter&) = delete;
+  BroadcastCounter& operator=(const BroadcastCounter&) = delete;
+  const std::map<int, int>& Counts() const { return counts_; }
+
+ private:
+  static void Seen(void* param, NotifyInfo* info) {
+    if (info) ++static_cast<BroadcastCounter*>(param)->counts_[info->intcode];
+  }
+  std::map<int, int> counts_;
+};
+
+class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
+                                   public ::testing::WithParamInterface<TableOperation> {
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    Run(L"box name:\"Crate\" layer:\"Props\" material:(standardMaterial name:\"Red\")\n"
+        L"box name:\"Lid\" parent:$Crate\nsaveMaxFile " + Quoted(FilePath("m1.max")) + L"\nresetMaxFile #noPrompt\n"
+        L"box name:\"Barrel\" layer:\"Casks\" material:(standardMaterial name:\"Blue\")\n"
+        L"saveMaxFile " + Quoted(FilePath("m2.max")) + L"\nresetMaxFile #noPrompt\n"
+        L"box name:\"Plain\"\nsaveMaxFile " + Quoted(FilePath("plain.max")) + L"\nresetMaxFile #noPrompt\n"
+        L"r = Vantorel.AddVantorel " + Quoted(FilePath("m2.max")) + L"\nr.PersistRef = true\n"
+        L"saveMaxFile " + Quoted(FilePath("withref.max")) + L"\nresetMaxFile #noPrompt\n"
+        L"Vantorel.AddVantorel " + Quoted(FilePath("m1.max")) + L"\nsaveMaxFile " + Quoted(FilePath("outer.max")) +
+        L"\nresetMaxFile #noPrompt\n"
+        L"m1 = " + Quoted(FilePath("m1.max")) + L"\nm2 = " + Quoted(FilePath("m2.max")) + L"\nplainFile = " +
+        Quoted(FilePath("plain.max")) + L"\nwithRef = " + Quoted(FilePath("withref.max")) + L"\nouter = " +
+        Quoted(FilePath("outer.max")) + L"\nsaved = " + Quoted(FilePath("saved.max")) + L"\nrows = " +
+        Quoted(FilePath("row.max")) + L"\n");
+  }
+
+  static void StartScene() {
+    Run(L"resetMaxFile #noPrompt\n"
+        L"keep = Vantorel.AddVantorel m2\nkeep.PersistRef = true\n"
+        L"ref = Vantorel.AddVantorel m1\n");
+  }
+  static std::map<std::wstring, int> ContentCounts() {
+    std::map<std::wstring, int> counts;
+    for (const MCHAR* name : kContentNames) counts[name] = Count(name);
+    return counts;
+  }
+  // The names of a live kept reference's content (its records' nodes).
+  static std::vector<std::wstring> KeptContentNames() {
+    std::vector<std::wstring> names;
+    for (VantorelHelper* helper : GetAllHelpers()) {
+      if (!helper->GetPBlock() || !helper->GetParamInt(VH_PERSIST_REF)) continue;
+      ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
+        if (INode* node = record->GetNode()) names.emplace_back(node->GetName());
+      });
+    }
+    return names;
+  }
+
+  // One row; answers what went wrong (empty when nothing did).
+  std::string RunRow(const TableOperation& op, int code, int at, const Action& action) {
+    StartScene();
+    const std::map<std::wstring, int> before = ContentCounts();
+    {
+      const enginetest::UserCallback callback(code, action.script, at);
+      ExecuteMAXScriptScript(op.script, MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
+    }
+    std::string failure;
+    auto fail = [&](const std::string& what) { failure += what + "; "; };
+    if (IsInOperation()) fail("the operation bracket stayed open");
+    if (GetOperationPhase() != VT_PHASE_NONE) fail("the phase stayed " + std::to_string(GetOperationPhase()));
+    if (IsReferenceOperationRunning()) fail("the guard stayed held");
+    // The scene may have been replaced (an open) or added to (a merge) by
+    // the operation or by a callback outside the operation: each such step
+    // may add one copy of a master's content, no more.
+    const bool opens = std::wstring(action.script).find(L"loadMaxFile") != std::wstring::npos ||
+                       std::wstring(op.script).find(L"loadMaxFile") != std::wstring::npos;
+    const bool merges = std::wstring(action.script).find(L"mergeMaxFile") != std::wstring::npos;
+    for (const MCHAR* name : kContentNames) {
+      const std::wstring n(name);
+      int allowed = before.at(n) + (opens ? 1 : 0) + (merges && n == L"Barrel" ? 1 : 0);
+      if (n == L"Crate" || n == L"Lid") allowed += op.addsM1;
+      if (n == L"Barrel") allowed += op.addsM2;
+      if (n == L"Plain") allowed = (opens ? 1 : 0) + op.addsPlain;
+      if (Count(name) > allowed)
+        fail(WStr(name).ToUTF8() + " is " + std::to_string(Count(name)) + " times in the scene");
+    }
+    // Each kept reference's content is in the scene and in a saved file.
+    const std::vector<std::wstring> kept = KeptContentNames();
+    for (const std::wstring& name : kept)
+      if (Count(name.c_str()) < 1) fail("kept " + WStr(name.c_str()).ToUTF8() + " is not in the scene");
+    if (!ExecuteMAXScriptScript(L"saveMaxFile rows", MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE)) {
+      fail("the scene could not be saved");
+    } else {
+      const WStr dump = host::DumpSceneFile(FilePath("row.max"));
+      for (const std::wstring& name : kept)
+        if (dump.str().find(L"\"" + name + L"\"") == std::wstring::npos)
+          fail("kept " + WStr(name.c_str()).ToUTF8() + " is not in the saved file");
+    }
+    if (IsInOperation() || GetOperationPhase() != VT_PHASE_NONE || IsReferenceOperationRunning())
+      fail("the save left the engine busy");
+    return failure;
+  }
+};
+
+TEST_P(OperationCallbackTableTest, HarmfulCallbacksLeaveTheSceneSound) {
+  const TableOperation& op = GetParam();
+  // Which notifications the operation sends, and how often.
+  StartScene();
+  std::map<int, int> counts;
+  {
+    BroadcastCounter counter;
+    ExecuteMAXScriptScript(op.script, MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
+    counts = counter.Counts();
+  }
+  ASSERT_FALSE(counts.empty());
+  int rows = 0;
+  for (const auto& [code, total] : counts) {
+    std::vector<int> broadcasts{1};
+    if (total >= 2) broadcasts.push_back(2);
+    if (total >= 3) broadcasts.push_back(total);
+    for (int at : broadcasts) {
+      for (const Action& action : kActions) {
+        ++rows;
+        const std::string failure = RunRow(op, code, at, action);
+        EXPECT_TRUE(failure.empty()) << op.name << ", notification " << code << " broadcast " << at << " of "
+                                     << total << ", " << action.name << ": " << failure;
+      }
+    }
+  }
+  RecordProperty("rows", rows);
+}
+
+const TableOperation kTableOperations[] = {
+    {"AddVantorel", L"Vantorel.AddVantorel m1", 1, 0},
+    {"Reload", L"ref.Reload()", 0, 0},
+    {"ReloadKept", L"keep.Reload()", 0, 0},
+    {"Unload", L"ref.Unload()", 0, 0},
+    {"ReloadVantorelOfTwo", L"Vantorel.ReloadVantorel #(1, 2)", 0, 0},
+    {"MergeVantorel", L"Vantorel.MergeVantorel #(2)", 0, 0},
+    {"RemoveVantorel", L"Vantorel.RemoveVantorel #(2)", 0, 0},
+    {"ResetVantorel", L"Vantorel.ResetVantorel #(2)", 0, 0},
+    {"DuplicateVantorel", L"Vantorel.DuplicateVantorel #(2)", 1, 0},
+    {"NewFileName", L"ref.FileName = plainFile", 0, 0, 1},
+    {"Save", L"saveMaxFile saved", 0, 0},
+    {"SaveWithKeptReference", L"ref.PersistRef = true\nsaveMaxFile saved", 0, 0},
+    {"OpenSceneWithReference", L"loadMaxFile withRef", 0, 1},
+    {"MergeSceneWithReference", L"mergeMaxFile withRef", 0, 1},
+    {"NestedReference", L"Vantorel.AddVantorel outer", 1, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, OperationCallbackTableTest, ::testing::ValuesIn(kTableOperations),
+                         [](const ::testing::TestParamInfo<TableOperation>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
