@@ -169,7 +169,7 @@ void ThrowWithLastOperation(WStr text, int step, const MAXException* exception) 
   ThrowErrorText(text, exception);
 }
 
-int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes) {
+int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes, const WStr* readFrom) {
   if (path.Length() == 0) return 0;
   Interface* ip = GetCOREInterface();
   if (IsSameFilePath(path, ip->GetCurFilePath())) {
@@ -212,7 +212,8 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     state.marked = true;
     // The host answers FALSE (and keeps its text) for a file it cannot
     // read: that is a failed merge, not an empty one.
-    if (!ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME, 0,
+    const WStr& source = readFrom ? *readFrom : path;
+    if (!ip->MergeFromFile(source.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME, 0,
                            FALSE, nullptr, 0))
       throw MAXException(host::LastSceneFileError(), 0);
     step = VT_STEP_MERGE_MERGED;

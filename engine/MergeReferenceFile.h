@@ -37,8 +37,11 @@ class MergeProp : public AnimProperty {
 // the host is quiet). Throws MAXException "Error Merging File" (with the
 // step reached and the host's text) on any failure, after putting the scene
 // material library, the layer-manager option, the merge markers and the
-// loading stack back as they were.
-int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes);
+// loading stack back as they were. With readFrom, the host reads that file
+// (a copy of path) in its place; path stays the file being merged for the
+// circular check and the loading stack.
+int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes,
+                       const WStr* readFrom = nullptr);
 
 // Appends marker to every node below the scene root (not the root).
 void MarkSceneNodes(MergeProp* marker);
