@@ -132,7 +132,11 @@ struct MergeState {
 int GetNestedMergeDepth() { return nestedMergeDepth; }
 void SetNestedMergeDepth(int depth) { nestedMergeDepth = depth; }
 void EnterNestedMerge(void* /*param*/, NotifyInfo* /*info*/) { ++nestedMergeDepth; }
-void LeaveNestedMerge(void* /*param*/, NotifyInfo* /*info*/) { --nestedMergeDepth; }
+// An end whose begin was not counted (the handlers were registered in
+// between, or the count was cleared with the scene) leaves the depth at 0.
+void LeaveNestedMerge(void* /*param*/, NotifyInfo* /*info*/) {
+  if (nestedMergeDepth > 0) --nestedMergeDepth;
+}
 
 bool IsSameFilePath(const WStr& a, const WStr& b) {
   if (a == b) return true;

@@ -55,7 +55,8 @@ void CollectUnmarkedNodes(INodeTab& mergedNodes, MergeProp* marker);
 [[noreturn]] void ThrowWithLastOperation(WStr text, int step, const MAXException* exception);
 
 // The number of merges the host nests inside a running merge (host
-// notifications 103 and 104).
+// notifications 103 and 104). Never below 0; a scene reset, new scene or
+// open clears it with the merges it abandons.
 int GetNestedMergeDepth();
 void SetNestedMergeDepth(int depth);
 void EnterNestedMerge(void* param, NotifyInfo* info);
