@@ -16,8 +16,6 @@ namespace host {
 
 namespace {
 
-constexpr int kMaxChunkDepth = 256;
-
 WStr Fmt(const MCHAR* format, long long a = 0, long long b = 0) {
   WStr s;
   s.printf(format, a, b);
@@ -98,7 +96,7 @@ class Parser {
 };
 
 void Parser::CheckTree(std::size_t begin, std::size_t end, int depth) {
-  if (depth > kMaxChunkDepth) Bad(L"chunks are nested too deeply");
+  if (static_cast<std::size_t>(depth) > kMaxSceneChunkDepth) Bad(L"chunks are nested too deeply");
   const std::uint8_t* d = f_.bytes.data();
   std::size_t pos = begin;
   while (pos < end) {

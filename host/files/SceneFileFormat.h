@@ -48,6 +48,9 @@ constexpr std::uint64_t kSceneSections = 4;
 // a byte of it is read.
 constexpr std::uint64_t kMaxSceneFileSize = kSceneHeaderSize + kSceneSections * kChunkMaxLength;
 
+// How deep chunks may nest below a section; a deeper file is refused.
+constexpr std::size_t kMaxSceneChunkDepth = 256;
+
 enum SceneChunk : USHORT {
   kChunkClasses = 0x0200,
   kChunkClassCount = 0x0201,

@@ -97,6 +97,38 @@ struct Section {
   std::uint64_t length;
 };
 
+// Every chunk inside the container chunk at pos must fit in its parent,
+// as every section fits in the file: checked from the chunk headers alone,
+// before the content is read, so a section that declares more than its
+// chunks account for (a sparse file's zeros) is refused without reading
+// or holding it. Containers nest as deep as the parse allows.
+void CheckSectionChunks(SceneFileDescriptor& file, std::uint64_t pos, std::uint64_t length) {
+  struct Level {
+    std::uint64_t pos;
+    std::uint64_t end;
+  };
+  std::vector<Level> levels{{pos + kChunkHeaderSize, pos + length}};
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.pos == level.end) {
+      levels.pop_back();
+      continue;
+    }
+    const std::uint64_t at = level.pos;
+    if (level.end - at < kChunkHeaderSize)
+      file.Fail(AtByte(L"the file is damaged or cut short (truncated chunk header at byte %lld)", at));
+    const std::uint32_t word = GetU32(file.HeaderAt(at) + 2);
+    const std::uint64_t chunkLength = word & kChunkMaxLength;
+    if (chunkLength < kChunkHeaderSize || chunkLength > level.end - at)
+      file.Fail(AtByte(L"the file is damaged or cut short (chunk at byte %lld runs past its end)", at));
+    level.pos = at + chunkLength;
+    if (word & kChunkContainerBit) {
+      if (levels.size() >= kMaxSceneChunkDepth) file.Fail(L"chunks are nested too deeply");
+      levels.push_back({at + kChunkHeaderSize, at + chunkLength});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path) {
@@ -126,6 +158,7 @@ std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path) {
       file.Fail(AtByte(L"the file is damaged or cut short (chunk at byte %lld runs past its end)", pos));
     if (ended) file.Fail(L"unexpected data after the end mark");
     if (IsReadSection(id)) {
+      if (GetU32(h + 2) & kChunkContainerBit) CheckSectionChunks(file, pos, length);
       sections.push_back({pos, length});
       total += length;
     }

@@ -58,6 +58,9 @@ std::string MakeTempFolder() {
 void ResetHostForTest() {
   ResetState& s = RS();
   theHold.Reset();
+  // First, so no script of the test before runs from the reset's own
+  // notifications.
+  ClearScriptCallbacks();
   auto hooks = s.hooks;  // a hook may add or remove hooks
   for (auto& [id, hook] : hooks) hook();
   theHold.Reset();

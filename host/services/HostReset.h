@@ -14,7 +14,8 @@
 namespace host {
 
 // Order: the undo buffer is cleared first, so no record outlives the
-// objects a hook frees; then the hooks run in the order they were added;
+// objects a hook frees, and the callbacks scripts registered are dropped;
+// then the hooks run in the order they were added;
 // then the undo buffer (again), scripts, UI recorder, INI file and
 // notifications are reset.
 HOST_API void ResetHostForTest();

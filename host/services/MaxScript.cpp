@@ -62,11 +62,11 @@ void FinishRecord(size_t number, bool ok, const WStr& error) {
   r.error = error;
 }
 
-// Runs text; answers false with the error's text on any failure.
-bool Run(const WStr& text, const WStr& sourceName, host::ScriptValue& value, WStr& error) {
+// Runs body; answers false with the error's text on any failure.
+template <typename Body>
+bool Guarded(const Body& body, host::ScriptValue& value, WStr& error) {
   try {
-    auto program = host::script::Parse(text, sourceName);
-    value = host::script::Evaluator(program).Run();
+    value = body();
     return true;
   } catch (const host::ScriptError& e) {
     error = e.Text();
@@ -80,6 +80,16 @@ bool Run(const WStr& text, const WStr& sourceName, host::ScriptValue& value, WSt
     error = L"-- Unknown system exception";
   }
   return false;
+}
+
+// Runs text; answers false with the error's text on any failure.
+bool Run(const WStr& text, const WStr& sourceName, host::ScriptValue& value, WStr& error) {
+  return Guarded(
+      [&] {
+        auto program = host::script::Parse(text, sourceName);
+        return host::script::Evaluator(program).Run();
+      },
+      value, error);
 }
 
 // Script runs in progress, the outermost included (a plug-in may run a
@@ -188,5 +198,20 @@ bool RunScriptText(const WStr& text, WStr& error, const std::string& sourceName)
 }
 
 void ResetScriptGlobals() { ResetScriptRuntimeState(); }
+
+bool RunCallbackScript(const WStr& text, const std::shared_ptr<ScriptCallable>& fn, WStr& error) {
+  ScriptValue value;
+  ++g_runDepth;
+  bool ok = fn ? Guarded(
+                     [&] {
+                       ScriptCall call;
+                       call.name = fn->Describe();
+                       return fn->Call(call);
+                     },
+                     value, error)
+               : Run(text, WStr(L"<callback>"), value, error);
+  --g_runDepth;
+  return ok;
+}
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ HOST_API BOOL ExecuteMAXScriptScript(const MCHAR* text, int source, BOOL quietEr
 HOST_API void ListenerPrint(const WStr& text);
 
 namespace host {
+
+class ScriptCallable;
 
 struct ScriptRecord {
   WStr text;
@@ -59,5 +62,16 @@ HOST_API void ResetScriptGlobals();
 // a loop of calls that each do much work (reloads) is interrupted as well;
 // a call itself always runs to its end. 0, the default, sets no limit.
 HOST_API void SetScriptStepLimit(unsigned long long steps);
+
+// The callbacks scripts register on notifications (`callbacks.addScript`).
+// A callback runs from inside the host's broadcast as a run of its own:
+// the text at global level, or fn called without arguments. It is not
+// recorded among the executed texts (those are what scripts and plug-ins
+// ran); its effects show what it did. Never throws: answers false with the
+// error's text.
+bool RunCallbackScript(const WStr& text, const std::shared_ptr<ScriptCallable>& fn, WStr& error);
+// Drops every callback scripts registered (the test reset; a scene reset
+// keeps them, as they belong to the scripts, not to the scene).
+HOST_API void ClearScriptCallbacks();
 
 }  // namespace host

@@ -110,6 +110,22 @@ TEST_F(HostExecutableTest, ScriptsRunInCommandLineOrderAndTheFirstErrorEndsTheRu
   EXPECT_FALSE(bad.err.empty());
 }
 
+TEST_F(HostExecutableTest, ScriptFileRegistersCallbacksAndTheirErrorsDoNotEndTheRun) {
+  std::ofstream(dir / "callbacks.ms")
+      << "callbacks.addScript #sceneNodeAdded \"format \\\"added %\\\\n\\\" (callbacks.notificationParam()).name\" "
+         "id:#show\n"
+         "callbacks.addScript #sceneNodeAdded \"noSuchFunction()\" id:#bad\n"
+         "box name:\"Zed\"\n"
+         "format \"end\\n\"\n";
+  RunResult r = Run({"--plugins", plugins.string(), (dir / "callbacks.ms").string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "added Zed\n"
+            "-- Callback script error (#sceneNodeAdded, id:#bad)\n"
+            "-- Type error: Call needs function or class, got: undefined (line 1, column 1)\n"
+            "end\n");
+}
+
 TEST_F(HostExecutableTest, IniOptionNamesTheFileScriptsWrite) {
   RunResult r = Run({"--plugins", plugins.string(), "-e",
                      "SetINISetting (getMAXIniFile()) \"Vantorel\" \"LastFileDir\" \"/scenes\""});

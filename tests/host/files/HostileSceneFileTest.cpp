@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -289,6 +290,82 @@ TEST_F(HostileSceneFile, SectionsAreCheckedAgainstTheSizeBeforeTheFileIsRead) {
   EXPECT_LT(peakKiB() - peakBefore, kMostGrowthKiB) << "a file was read whole";
   std::filesystem::remove(trailing);
   std::filesystem::remove(unknown);
+}
+
+// Files whose read sections declare the largest length a chunk can have
+// while their chunks account for far less: the rest is a sparse file's
+// zeros. Each is refused from its chunk headers, before a section is read,
+// so refusing it takes neither long nor much memory.
+TEST_F(HostileSceneFile, SectionsDeclaringMoreThanTheirChunksHoldAreRefusedUnread) {
+  constexpr std::uint32_t kDeclared = host::kChunkMaxLength;
+  constexpr long kMostGrowthKiB = 64 * 1024;
+  // The good file's sections: where each starts and how long it is.
+  struct Section {
+    USHORT id;
+    std::size_t pos;
+    std::size_t length;
+  };
+  std::vector<Section> sections;
+  for (std::size_t pos = host::kSceneHeaderSize; pos < goodBytes.size();) {
+    const std::size_t length = host::GetU32(goodBytes.data() + pos + 2) & host::kChunkMaxLength;
+    sections.push_back({host::GetU16(goodBytes.data() + pos), pos, length});
+    pos += length;
+  }
+  // The first object's class chunk, made to run past its object.
+  const std::size_t firstObject = filetest::FindChunk(goodBytes, host::kChunkObject) - host::kChunkHeaderSize;
+  const std::size_t classChunk = firstObject + host::kChunkHeaderSize;
+  ASSERT_EQ(host::GetU16(goodBytes.data() + classChunk), host::kChunkObjectClass);
+  const std::uint32_t objectLength = host::GetU32(goodBytes.data() + firstObject + 2) & host::kChunkMaxLength;
+
+  struct Case {
+    const char* name;
+    std::vector<USHORT> inflated;  // sections that declare kDeclared
+    bool nested;                   // the first object's class chunk runs past its object
+  };
+  const Case cases[] = {
+      {"object table", {host::kChunkObjects}, false},
+      {"sub-chunk of the object table", {host::kChunkObjects}, true},
+      {"every section", {host::kChunkClasses, host::kChunkObjects, host::kChunkScene}, false},
+  };
+  auto peakKiB = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+  };
+  for (const Case& c : cases) {
+    Bytes patched = goodBytes;
+    if (c.nested) filetest::PutU32At(patched, classChunk + 2, objectLength);
+    const std::string path = host::TestTempFolder() + "/declares-more.vtscene";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, patched.data(), host::kSceneHeaderSize, 0), static_cast<ssize_t>(host::kSceneHeaderSize));
+    // Where the file's first damaged chunk starts.
+    std::uint64_t firstDamage = 0;
+    std::uint64_t at = host::kSceneHeaderSize;
+    for (const Section& section : sections) {
+      Bytes chunk(patched.begin() + static_cast<std::ptrdiff_t>(section.pos),
+                  patched.begin() + static_cast<std::ptrdiff_t>(section.pos + section.length));
+      std::uint64_t declared = section.length;
+      if (std::find(c.inflated.begin(), c.inflated.end(), section.id) != c.inflated.end()) {
+        declared = kDeclared;
+        filetest::PutU32At(chunk, 2, kDeclared | host::kChunkContainerBit);
+        if (!firstDamage) firstDamage = at + section.length;
+      }
+      if (c.nested && section.id == host::kChunkObjects) firstDamage = at + (classChunk - section.pos);
+      ASSERT_EQ(pwrite(fd, chunk.data(), chunk.size(), static_cast<off_t>(at)), static_cast<ssize_t>(chunk.size()));
+      at += declared;
+    }
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(at)), 0);
+    close(fd);
+
+    const long peakBefore = peakKiB();
+    const auto start = std::chrono::steady_clock::now();
+    kept.ExpectRefused(WStr::FromUTF8(path),
+                       "chunk at byte " + std::to_string(firstDamage) + " runs past its end", c.name);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
+    EXPECT_LT(peakKiB() - peakBefore, kMostGrowthKiB) << c.name << ": a section was read whole";
+    std::filesystem::remove(path);
+  }
 }
 
 // ---------------------------------------------------------------- repeated chunks
