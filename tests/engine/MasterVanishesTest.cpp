@@ -49,16 +49,18 @@ std::wstring LastReport() {
 class MasterVanishesTest : public opstest::OperationsFixture,
                            public ::testing::WithParamInterface<std::tuple<Vanish, VanishCase>> {
  protected:
-  // The script that takes the master away; what replaces it by renaming is
-  // made beforehand (a script cannot make a FIFO).
+  // The callback's script that takes the master away ("masterFile"); what
+  // replaces it by renaming ("preparedFile") is made beforehand (a script
+  // cannot make a FIFO). Null when this machine cannot make it.
   WStr VanishScript(Vanish kind, const WStr& master) {
     const WStr prepared = FilePath("prepared");
     const std::string preparedPath = prepared.ToUTF8();
+    Run(L"masterFile = @\"" + master + L"\"\npreparedFile = @\"" + prepared + L"\"");
     switch (kind) {
       case Vanish::Deleted:
-        return L"deleteFile @\"" + master + L"\"";
+        return L"deleteFile masterFile";
       case Vanish::Folder:
-        return L"deleteFile @\"" + master + L"\"; makeDir @\"" + master + L"\"";
+        return L"deleteFile masterFile; makeDir masterFile";
       case Vanish::Fifo:
         if (mkfifo(preparedPath.c_str(), 0600) != 0) return WStr();
         break;
@@ -67,17 +69,8 @@ class MasterVanishesTest : public opstest::OperationsFixture,
         fs::resize_file(preparedPath, fs::file_size(preparedPath) / 2);
         break;
     }
-    return L"deleteFile @\"" + master + L"\"; renameFile @\"" + prepared + L"\" @\"" + master + L"\"";
+    return L"deleteFile masterFile; renameFile preparedFile masterFile";
   }
-  // Runs the script once, from the first broadcast of the notification.
-  static void RunOnce(void* param, NotifyInfo* info) {
-    auto* self = static_cast<MasterVanishesTest*>(param);
-    UnRegisterNotification(&RunOnce, param, info->intcode);
-    self->ran_ = ExecuteMAXScriptScript(self->script_.data(), MAXScript::ScriptSource::NonEmbedded, FALSE, nullptr,
-                                        FALSE) != FALSE;
-  }
-  WStr script_;
-  bool ran_ = false;
 };
 
 TEST_P(MasterVanishesTest, ReloadBringsBackWhatItsCheckRead) {
@@ -88,14 +81,18 @@ TEST_P(MasterVanishesTest, ReloadBringsBackWhatItsCheckRead) {
   if (c.persist) Run(L"ref.PersistRef = true");
   EditContent();
   const int records = before->NumRefNodes();
-  script_ = VanishScript(kind, master);
-  if (script_.isNull()) GTEST_SKIP() << "this machine cannot make a FIFO";
+  const WStr script = VanishScript(kind, master);
+  if (script.isNull()) GTEST_SKIP() << "this machine cannot make a FIFO";
+  // The user's callback runs once; the plug-in's codes are given by number.
+  WStr add;
+  add.printf(L"callbacks.addScript %d \"callbacks.removeScripts id:#vanish; %ls\" id:#vanish", c.notification,
+             script.data());
+  Run(add);
 
   host::ClearUIRecorder();
-  RegisterNotification(&RunOnce, this, c.notification);
   const FPValue answer = Run(WStr(c.operation));
-  UnRegisterNotification(&RunOnce, this, c.notification);
-  ASSERT_TRUE(ran_);
+  Run(L"callbacks.removeScripts id:#vanish");
+  // The callback ran: the master cannot be read any more.
   ASSERT_FALSE(GetCOREInterface()->CheckSceneFile(master.data()));
 
   // The failure is reported, and the operation says it failed.

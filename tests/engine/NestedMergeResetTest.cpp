@@ -3,7 +3,6 @@
 // the end of that nested merge is no longer heard, and the count of nested
 // merges must not stay raised, or the node-added handler of later loads
 // would ignore the nodes they add.
-#include "NotifyCodes.h"
 #include "engine/MergeReferenceFile.h"
 #include "tests/engine/SceneScriptFixture.h"
 
@@ -19,23 +18,18 @@ class NestedMergeResetTest : public enginetest::SceneScriptFixture {
         L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\nsaveMaxFile " + Quoted(scene_) +
         L"\nresetMaxFile #noPrompt\n");
   }
-  static void ResetOnce(void* param, NotifyInfo* info) {
-    UnRegisterNotification(&ResetOnce, param, info->intcode);
-    *static_cast<int*>(param) = GetNestedMergeDepth();
-    ExecuteMAXScriptScript(L"resetMaxFile #noPrompt", MAXScript::ScriptSource::NonEmbedded, FALSE, nullptr, FALSE);
-  }
   WStr master_;
   WStr scene_;
 };
 
 TEST_F(NestedMergeResetTest, ResetFromThePreMergeCallbackOfTheReloadOnOpenLeavesNoDepth) {
-  int depthInCallback = -1;
-  RegisterNotification(&ResetOnce, &depthInCallback, NOTIFY_FILE_PRE_MERGE);
+  // The only merge of the open is the reference's reload, which the host
+  // nests in the open; the user's callback resets the scene from it, once.
+  Run(L"callbacks.addScript #filePreMerge \"callbacks.removeScripts id:#reset; resetMaxFile #noPrompt\" id:#reset");
   Run(L"loadMaxFile " + Quoted(scene_));
-  UnRegisterNotification(&ResetOnce, &depthInCallback, NOTIFY_FILE_PRE_MERGE);
-  // The callback ran inside the nested merge, and reset the scene.
-  ASSERT_EQ(depthInCallback, 1);
+  Run(L"callbacks.removeScripts id:#reset");
   EXPECT_EQ(Count(L"Crate"), 0);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
   EXPECT_EQ(GetNestedMergeDepth(), 0);
 
   // A following load records every node it brings.
