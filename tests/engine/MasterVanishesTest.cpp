@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <tuple>
 
@@ -36,6 +37,9 @@ struct VanishCase {
   // What the operation answers in the script, when it answers something.
   bool answers;
 };
+
+void PrintTo(Vanish kind, std::ostream* os) { *os << kVanishNames[static_cast<int>(kind)]; }
+void PrintTo(const VanishCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr int kReferenceErrorDialog = 132;
 
