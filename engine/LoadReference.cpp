@@ -698,10 +698,11 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
     SetOperationPhase(savedPhase);
     ShowArrowCursor();
     if (masterLost) {
-      ReportReferenceError(helper,
-                           WStr(L"Error Loading Reference\nThe file could not be read when it was merged: the reference "
-                                L"keeps the content the file held when it was checked."),
-                           FALSE, FALSE, -1, &*masterLost);
+      ReportReferenceError(
+          helper,
+          WStr(L"Error Loading Reference\nThe file could not be read when it was merged: the reference "
+               L"keeps the content the file held when it was checked."),
+          FALSE, FALSE, -1, &*masterLost);
       SetOperationPhase(savedPhase);
     }
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);

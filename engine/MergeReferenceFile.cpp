@@ -217,8 +217,8 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     // The host answers FALSE (and keeps its text) for a file it cannot
     // read: that is a failed merge, not an empty one.
     const WStr& source = readFrom ? *readFrom : path;
-    if (!ip->MergeFromFile(source.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME, 0,
-                           FALSE, nullptr, 0))
+    if (!ip->MergeFromFile(source.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr, MERGE_DUP_MTL_AUTO_RENAME,
+                           0, FALSE, nullptr, 0))
       throw MAXException(host::LastSceneFileError(), 0);
     step = VT_STEP_MERGE_MERGED;
 

@@ -40,8 +40,7 @@ class MergeProp : public AnimProperty {
 // loading stack back as they were. With readFrom, the host reads that file
 // (a copy of path) in its place; path stays the file being merged for the
 // circular check and the loading stack.
-int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes,
-                       const WStr* readFrom = nullptr);
+int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes, const WStr* readFrom = nullptr);
 
 // Appends marker to every node below the scene root (not the root).
 void MarkSceneNodes(MergeProp* marker);

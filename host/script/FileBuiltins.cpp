@@ -35,9 +35,7 @@ using K = ScriptValue::Kind;
 }
 
 // A path argument: a string, as the file system takes it.
-std::string PathArg(const ScriptCall& call, int i) {
-  return call.StringArg(i).ToUTF8();
-}
+std::string PathArg(const ScriptCall& call, int i) { return call.StringArg(i).ToUTF8(); }
 
 void RefuseKeywords(const ScriptCall& call, const wchar_t* allowed) {
   for (const auto& keyword : call.keywords)

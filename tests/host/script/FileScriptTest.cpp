@@ -110,15 +110,16 @@ TEST_P(FileScriptErrors, WrongArgumentsAreScriptErrors) {
   EXPECT_NE(o.error.str().find(GetParam().error), std::wstring::npos) << o.error.ToUTF8();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FileScriptErrors,
-    ::testing::Values(FileErrorCase{L"deleteFile 3", L"to type: String"},
-                      FileErrorCase{L"deleteFile()", L"Argument count error"},
-                      FileErrorCase{L"deleteFile \"a\" force:true", L"Unknown property"},
-                      FileErrorCase{L"makeDir \"a\" all:1", L"to type: Boolean"},
-                      FileErrorCase{L"makeDir \"a\" deep:true", L"Unknown property"},
-                      FileErrorCase{L"renameFile \"a\"", L"Argument count error"},
-                      FileErrorCase{L"renameFile \"a\" #b", L"to type: String"}),
-    testsupport::CaseNamesBy([](const FileErrorCase& c) { return testsupport::CaseName(c.text); }));
+INSTANTIATE_TEST_SUITE_P(Cases, FileScriptErrors,
+                         ::testing::Values(FileErrorCase{L"deleteFile 3", L"to type: String"},
+                                           FileErrorCase{L"deleteFile()", L"Argument count error"},
+                                           FileErrorCase{L"deleteFile \"a\" force:true", L"Unknown property"},
+                                           FileErrorCase{L"makeDir \"a\" all:1", L"to type: Boolean"},
+                                           FileErrorCase{L"makeDir \"a\" deep:true", L"Unknown property"},
+                                           FileErrorCase{L"renameFile \"a\"", L"Argument count error"},
+                                           FileErrorCase{L"renameFile \"a\" #b", L"to type: String"}),
+                         testsupport::CaseNamesBy([](const FileErrorCase& c) {
+                           return testsupport::CaseName(c.text);
+                         }));
 
 }  // namespace
