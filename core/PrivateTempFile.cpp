@@ -12,6 +12,17 @@
 namespace {
 
 constexpr const char* kUniqueMark = "-XXXXXX";
+constexpr size_t kCopyBlockSize = 1 << 16;
+
+bool WriteFully(int fd, const BYTE* data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, data + done, length - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -58,13 +69,41 @@ bool PrivateTempFile::WriteAll(const BYTE* data, size_t length) const {
   if (!IsOpen()) return false;
   const int fd = open(path_.ToUTF8().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < length) {
-    const ssize_t n = write(fd, data + done, length - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
+  bool ok = WriteFully(fd, data, length);
   if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+bool PrivateTempFile::CopyFrom(const WStr& source) const {
+  if (!IsOpen() || source.isNull()) return false;
+  // Non-blocking: opening a FIFO for reading would wait for a writer.
+  const int in = open(source.ToUTF8().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat info {};
+  if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    close(in);
+    return false;
+  }
+  const int out = open(path_.ToUTF8().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) {
+    close(in);
+    return false;
+  }
+  // The size when opened bounds the copy: a file that grows meanwhile
+  // does not make it longer, one cut short makes it fail.
+  std::vector<BYTE> block(kCopyBlockSize);
+  auto left = static_cast<size_t>(info.st_size);
+  bool ok = true;
+  while (ok && left > 0) {
+    const ssize_t n = read(in, block.data(), left < block.size() ? left : block.size());
+    if (n <= 0) {
+      ok = false;
+    } else {
+      ok = WriteFully(out, block.data(), static_cast<size_t>(n));
+      left -= static_cast<size_t>(n);
+    }
+  }
+  close(in);
+  if (close(out) != 0) ok = false;
   return ok;
 }

@@ -25,6 +25,11 @@ class PrivateTempFile {
   bool ReadAll(std::vector<BYTE>& bytes) const;
   // Replaces the contents; FALSE unless every byte was written.
   bool WriteAll(const BYTE* data, size_t length) const;
+  // Replaces the contents with those of the regular file at source, as
+  // many bytes as its size was when it was opened. FALSE for anything that
+  // is not a regular file (a folder, a FIFO or a device is never waited
+  // on), or when a byte could not be read or written.
+  bool CopyFrom(const WStr& source) const;
 
  private:
   WStr path_;

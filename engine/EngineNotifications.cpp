@@ -124,6 +124,10 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   AbandonOperation();
   ForgetSceneSaveState();
   ClearLoadingStack();
+  // The merges under way are abandoned with the scene, and the ends of
+  // the host's nested ones are no longer heard: a depth left raised would
+  // make the next load's node-added handler ignore the nodes it adds.
+  SetNestedMergeDepth(0);
 }
 
 void OnNodeLinked(void* /*param*/, NotifyInfo* info) {

@@ -10,6 +10,7 @@
 #include "core/OwnNodeDeletion.h"
 #include "core/StringTabUtils.h"
 #include "core/WaitCursor.h"
+#include "engine/CheckedMaster.h"
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
@@ -99,11 +100,12 @@ class PrefixOffScope {
 // unload would have thrown away content that, for a reference kept in the
 // scene, exists nowhere else. The file is read and checked first; when it
 // fails, the failure is reported as a failed load would be and the
-// reference stays as it is (content, records, flags).
-bool CanReloadFrom(VantorelHelper* helper) {
+// reference stays as it is (content, records, flags). A passed check keeps
+// a copy of what it read for the load (CheckedMaster).
+bool CanReloadFrom(VantorelHelper* helper, CheckedMaster& checked) {
   if (!helper->GetParamInt(VH_ACTIVE)) return true;
   const WStr path = GetLoadFilePath(helper);
-  if (path.Length() == 0 || GetCOREInterface()->CheckSceneFile(path.data())) return true;
+  if (path.Length() == 0 || checked.Check(path)) return true;
   const MAXException error(host::LastSceneFileError(), 0);
   ReportReferenceError(helper, WStr(L"Error Loading Reference\nThe reference keeps its content: its file cannot be read."),
                        FALSE, FALSE, -1, &error);
@@ -128,10 +130,11 @@ int VantorelHelper::Reload() {
   const BOOL opened = !IsInOperation();
   if (opened) PreProcess();
   int result = 0;
+  CheckedMaster checked;
   if (watch.Gone()) {
     const HelperGoneError gone;
     ReportReferenceError(nullptr, WStr(L"Error Reloading Reference"), FALSE, FALSE, -1, &gone);
-  } else if (!CanReloadFrom(this)) {
+  } else if (!CanReloadFrom(this, checked)) {
     // The file it would merge cannot be read: the reference keeps its content.
   } else {
     // An unload the host refused (a node it would not delete) has
@@ -140,7 +143,7 @@ int VantorelHelper::Reload() {
     // the scene untracked, under the same name.
     bool unloadFailed = false;
     UnloadReference(this, &unloadFailed);
-    if (!watch.Gone() && !unloadFailed) result = LoadReference(this);
+    if (!watch.Gone() && !unloadFailed) result = LoadReference(this, &checked);
   }
   if (result == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", kReloadPromptMilliseconds);
   if (opened) PostProcess();
@@ -198,11 +201,15 @@ int VantorelHelper::DismissTellingUnload(bool* unloadFailedOut) {
 int VantorelHelper::Reset() {
   const OperationGuard guard;
   const HelperWatch watch(this);
+  // The dismiss drops the content with every override: as for a reload,
+  // a file that cannot be read refuses the reset before anything goes.
+  CheckedMaster checked;
+  if (!CanReloadFrom(this, checked)) return 0;
   // As for a reload: when the dismiss's unload was refused, the records
   // still hold what the host kept, and nothing is loaded over it.
   bool unloadFailed = false;
   DismissTellingUnload(&unloadFailed);
-  return watch.Gone() || unloadFailed ? 0 : LoadReference(this);
+  return watch.Gone() || unloadFailed ? 0 : LoadReference(this, &checked);
 }
 
 int VantorelHelper::Merge() {

@@ -1,6 +1,7 @@
 #include "engine/LoadReference.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include "MaxScript.h"
 #include "MtlLib.h"
 #include "NotifyCodes.h"
+#include "SceneFile.h"
 #include "core/ErrorReport.h"
 #include "core/ExactTypeCast.h"
 #include "core/KeepAlive.h"
@@ -25,6 +27,7 @@
 #include "core/Settings.h"
 #include "core/VantorelNotifyCodes.h"
 #include "core/WaitCursor.h"
+#include "engine/CheckedMaster.h"
 #include "engine/DuplicatedNames.h"
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
@@ -500,7 +503,7 @@ void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, B
   DeleteLeftovers(helper, mergedNodes);
 }
 
-int LoadReference(VantorelHelper* helper) {
+int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
   const OperationGuard guard;
   const BOOL wasInOperation = IsInOperation();
   if (!helper || helper->IsLoaded() || !helper->GetPBlock()) return 0;
@@ -544,6 +547,8 @@ int LoadReference(VantorelHelper* helper) {
   int step = -1;
   double mergeTime = 0.0;
   double initTime = 0.0;
+  // Why the file could not be merged when its check's copy was.
+  std::optional<MAXException> masterLost;
   LoadRegistrations registrations(merged, toDelete, layers);
   SpareRefNodes spares;
   HoldResume hold;
@@ -565,7 +570,18 @@ int LoadReference(VantorelHelper* helper) {
     const bool timing = GetPrintTimes() != 0;
     Clock::time_point timer = Clock::now();
     INodeTab mergedNodes;
-    const int mergedFile = MergeReferenceFile(helper, path, mergedNodes);
+    int mergedFile = 0;
+    try {
+      mergedFile = MergeReferenceFile(helper, path, mergedNodes);
+    } catch (const MAXException&) {
+      // The file passed its check before the unload; when it no longer
+      // reads now (deleted or replaced meanwhile), what the check read
+      // comes back in its place. Any other failure is the load's.
+      const WStr* copy = checked ? checked->CopyOf(path) : nullptr;
+      if (!copy || watch.Gone() || mergedNodes.Count() > 0 || ip->CheckSceneFile(path.data())) throw;
+      masterLost.emplace(host::LastSceneFileError(), 0);
+      mergedFile = MergeReferenceFile(helper, path, mergedNodes, copy);
+    }
     merged.Rebuild(mergedNodes);
     watch.Check();
     if (mergedFile == 0) {
@@ -578,7 +594,10 @@ int LoadReference(VantorelHelper* helper) {
         timer = Clock::now();
       }
       std::uint64_t fileTime = 0;
-      GetFileLastWriteTime(path.data(), fileTime);
+      if (masterLost)
+        fileTime = checked->FileTime();
+      else
+        GetFileLastWriteTime(path.data(), fileTime);
       helper->SetFileTime(fileTime);
 
       // Helpers of references the file holds do not stay references: their
@@ -699,6 +718,14 @@ int LoadReference(VantorelHelper* helper) {
     }
     SetOperationPhase(savedPhase);
     ShowArrowCursor();
+    if (masterLost) {
+      ReportReferenceError(
+          helper,
+          WStr(L"Error Loading Reference\nThe file could not be read when it was merged: the reference "
+               L"keeps the content the file held when it was checked."),
+          FALSE, FALSE, -1, &*masterLost);
+      SetOperationPhase(savedPhase);
+    }
     BroadcastNotification(NOTIFY_VT_LOAD_END, helper);
   } catch (const MAXException& e) {
     hold.Restore();
@@ -727,5 +754,5 @@ int LoadReference(VantorelHelper* helper) {
   }
   if (duplicate && IsInteractive() && watch.Get() && GetShowDuplicatedNamesWarning())
     WarnDuplicatedNames(helper, merged.Nodes());
-  return brought ? 1 : 0;
+  return brought && !masterLost ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include "Notify.h"
 #include "WStr.h"
 
+class CheckedMaster;
 class VantorelHelper;
 
 // Last-operation steps of a load (string-table ids).
@@ -30,7 +31,12 @@ constexpr int VT_STEP_LOAD_UNDO_CLEARED = 91;
 // nothing was loaded (loaded already, no parameter block, not Active, the
 // merge brought nothing, the load failed and was reported, or the helper's
 // last unload left nodes the host still would not delete).
-int LoadReference(VantorelHelper* helper);
+//
+// checked: what the check before a reload's unload found. When the file
+// no longer reads as a scene file at the merge, the load merges the
+// check's copy instead, so the unloaded content comes back; the failure is
+// reported and the load answers 0 with the reference loaded.
+int LoadReference(VantorelHelper* helper, const CheckedMaster* checked = nullptr);
 
 // The file a load of the helper merges now: the proxy file when the proxy
 // is in use for the viewport (or, while rendering, for the render), else

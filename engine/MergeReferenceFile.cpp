@@ -148,7 +148,11 @@ struct MergeState {
 int GetNestedMergeDepth() { return nestedMergeDepth; }
 void SetNestedMergeDepth(int depth) { nestedMergeDepth = depth; }
 void EnterNestedMerge(void* /*param*/, NotifyInfo* /*info*/) { ++nestedMergeDepth; }
-void LeaveNestedMerge(void* /*param*/, NotifyInfo* /*info*/) { --nestedMergeDepth; }
+// An end whose begin was not counted (the handlers were registered in
+// between, or the count was cleared with the scene) leaves the depth at 0.
+void LeaveNestedMerge(void* /*param*/, NotifyInfo* /*info*/) {
+  if (nestedMergeDepth > 0) --nestedMergeDepth;
+}
 
 bool IsSameFilePath(const WStr& a, const WStr& b) {
   if (a == b) return true;
@@ -185,7 +189,7 @@ void ThrowWithLastOperation(WStr text, int step, const MAXException* exception) 
   ThrowErrorText(text, exception);
 }
 
-int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes) {
+int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes, const WStr* readFrom) {
   if (path.Length() == 0) return 0;
   Interface* ip = GetCOREInterface();
   if (IsSameFilePath(path, ip->GetCurFilePath())) {
@@ -232,7 +236,8 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
       // The merge's notifications are told apart from a merge a handler
       // would start while this one runs (which is refused).
       const OwnMergeScope ownMerge;
-      mergedOk = ip->MergeFromFile(path.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr,
+      const WStr& source = readFrom ? *readFrom : path;
+      mergedOk = ip->MergeFromFile(source.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr,
                                    MERGE_DUP_MTL_AUTO_RENAME, 0, FALSE, nullptr, 0);
     }
     // The host answers FALSE (and keeps its text) for a file it cannot

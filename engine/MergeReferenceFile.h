@@ -37,8 +37,10 @@ class MergeProp : public AnimProperty {
 // the host is quiet). Throws MAXException "Error Merging File" (with the
 // step reached and the host's text) on any failure, after putting the scene
 // material library, the layer-manager option, the merge markers and the
-// loading stack back as they were.
-int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes);
+// loading stack back as they were. With readFrom, the host reads that file
+// (a copy of path) in its place; path stays the file being merged for the
+// circular check and the loading stack.
+int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes, const WStr* readFrom = nullptr);
 
 // Appends marker to every node below the scene root (not the root).
 void MarkSceneNodes(MergeProp* marker);
@@ -52,7 +54,8 @@ void CollectUnmarkedNodes(INodeTab& mergedNodes, MergeProp* marker);
 [[noreturn]] void ThrowWithLastOperation(WStr text, int step, const MAXException* exception);
 
 // The number of merges the host nests inside a running merge (host
-// notifications 103 and 104).
+// notifications 103 and 104). Never below 0; a scene reset, new scene or
+// open clears it with the merges it abandons.
 int GetNestedMergeDepth();
 void SetNestedMergeDepth(int depth);
 void EnterNestedMerge(void* param, NotifyInfo* info);

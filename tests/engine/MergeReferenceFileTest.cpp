@@ -239,6 +239,10 @@ TEST_F(MergeReferenceFileTest, NestedMergeNotificationsCountTheDepth) {
   INodeTab merged;
   ASSERT_EQ(MergeReferenceFile(MakeHelper(), path, merged), 1);
   EXPECT_EQ(GetNestedMergeDepth(), 0);
+  // An end heard without its begin (the handlers were registered in
+  // between) leaves the depth at 0.
+  BroadcastNotification(NOTIFY_NESTED_MERGE_END);
+  EXPECT_EQ(GetNestedMergeDepth(), 0);
 }
 
 TEST_F(MergeReferenceFileTest, StepTextFollowsTheLabelAndTheExceptionText) {

@@ -2,7 +2,8 @@
 // place that is not a readable scene file. The reference stays as it was,
 // so a reference kept in the scene still has its content to save; the
 // failure is reported. Driven from scripts: the helper's reload, the global
-// reload, and a new file name.
+// reload, a new file name, and the helper's and the global reset (which
+// would otherwise drop the content with every override).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 
 #include "SceneFile.h"
 #include "SceneFileFormat.h"
+#include "UIRecorder.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
 #include "tests/engine/OperationsTestScene.h"
@@ -24,10 +26,19 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class BadMaster { Missing, Folder, Fifo, SymlinkLoop, NoPermission, TooLarge, CutShort };
-enum class Entry { HelperReload, GlobalReload, NewFileName };
+enum class Entry { HelperReload, GlobalReload, NewFileName, HelperReset, GlobalReset };
 
 constexpr const char* kKindNames[] = {"Missing", "Folder", "Fifo", "SymlinkLoop", "NoPermission", "TooLarge", "CutShort"};
-constexpr const char* kEntryNames[] = {"HelperReload", "GlobalReload", "NewFileName"};
+constexpr const char* kEntryNames[] = {"HelperReload", "GlobalReload", "NewFileName", "HelperReset", "GlobalReset"};
+constexpr int kReferenceErrorDialog = 132;
+
+// The text of the last reference-error report, empty when there was none.
+std::wstring LastReport() {
+  const auto& events = host::RecordedUIEvents();
+  for (auto it = events.rbegin(); it != events.rend(); ++it)
+    if (it->kind == host::UIEventKind::Dialog && it->id == kReferenceErrorDialog) return it->text.str();
+  return std::wstring();
+}
 
 // Puts the bad kind at path, a copy of the good master at from (which may
 // be path itself). False when this machine cannot make it (a user whom no
@@ -63,6 +74,8 @@ bool MakeBadMaster(BadMaster kind, const fs::path& from, const fs::path& path) {
   return false;
 }
 
+class UnreadableMasterResetTest : public opstest::OperationsFixture {};
+
 class UnreadableMasterReloadTest : public opstest::OperationsFixture,
                                    public ::testing::WithParamInterface<std::tuple<BadMaster, Entry>> {};
 
@@ -82,6 +95,7 @@ TEST_P(UnreadableMasterReloadTest, ReferenceKeepsItsContentRecordsAndFlags) {
   const fs::path bad = entry == Entry::NewFileName ? fs::path(FilePath("other.max").ToUTF8()) : good;
   if (!MakeBadMaster(kind, good, bad)) GTEST_SKIP() << "this machine cannot make " << kKindNames[static_cast<int>(kind)];
 
+  host::ClearUIRecorder();
   const auto start = std::chrono::steady_clock::now();
   switch (entry) {
     case Entry::HelperReload:
@@ -93,8 +107,16 @@ TEST_P(UnreadableMasterReloadTest, ReferenceKeepsItsContentRecordsAndFlags) {
     case Entry::NewFileName:
       Run(WStr(L"ref.FileName = \"") + WStr::FromUTF8(bad.string()) + L"\"");
       break;
+    case Entry::HelperReset:
+      EXPECT_EQ(Run(L"ref.Reset()").i, 0);
+      break;
+    case Entry::GlobalReset:
+      Run(L"Vantorel.ResetVantorel #(1)");
+      break;
   }
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_NE(LastReport().find(L"The reference keeps its content: its file cannot be read."), std::wstring::npos)
+      << WStr(LastReport()).ToUTF8();
 
   // Nothing was unloaded: the content with the user's edits, its records
   // and the helper's flags are as they were.
@@ -157,11 +179,38 @@ TEST_F(UnreadablePlainMasterReloadTest, ReloadOfAPlainReferenceKeepsItsContent) 
   EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
 }
 
+// The new file name is refused and stays the helper's: a reset that follows
+// checks that file, and refuses too, keeping the content and the edits.
+TEST_F(UnreadableMasterResetTest, ResetAfterARefusedNewFileNameKeepsTheContent) {
+  const WStr master = SaveMaster();
+  ASSERT_NE(Reference(master), nullptr);
+  Run(L"ref.PersistRef = true\n$Lamp.name = \"MyLamp\"");
+  const WStr missing = FilePath("missing.max");
+  Run(WStr(L"ref.FileName = \"") + missing + L"\"");
+  ASSERT_EQ(Count(L"MyLamp"), 1);
+
+  host::ClearUIRecorder();
+  Run(L"Vantorel.ResetVantorel #(1)");
+  EXPECT_NE(LastReport().find(L"its file cannot be read"), std::wstring::npos) << WStr(LastReport()).ToUTF8();
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+
+  const WStr scene = FilePath("scene.max");
+  EXPECT_EQ(Run(WStr(L"saveMaxFile \"") + scene + L"\"").i, TRUE);
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Run(WStr(L"loadMaxFile \"") + scene + L"\"").i, TRUE) << host::LastSceneFileError().ToUTF8();
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableMasterReloadTest,
     ::testing::Combine(::testing::Values(BadMaster::Missing, BadMaster::Folder, BadMaster::Fifo, BadMaster::SymlinkLoop,
                                          BadMaster::NoPermission, BadMaster::TooLarge, BadMaster::CutShort),
-                       ::testing::Values(Entry::HelperReload, Entry::GlobalReload, Entry::NewFileName)),
+                       ::testing::Values(Entry::HelperReload, Entry::GlobalReload, Entry::NewFileName,
+                                         Entry::HelperReset, Entry::GlobalReset)),
     [](const ::testing::TestParamInfo<std::tuple<BadMaster, Entry>>& info) {
       std::string name = kEntryNames[static_cast<int>(std::get<1>(info.param))];
       name.append(kKindNames[static_cast<int>(std::get<0>(info.param))]);

@@ -1,0 +1,152 @@
+// A master that passes the check before a reload and is then deleted or
+// replaced by something unreadable (a folder, a FIFO, a file cut short)
+// by a user's callback while the reload runs: after the unload has taken
+// the content away, before the merge brings it back. The reload brings
+// back what the check read; the reference keeps its content and the
+// user's edits, in the scene and in the saved scene, and the failure is
+// reported.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <tuple>
+
+#include "Interface.h"
+#include "SceneFile.h"
+#include "UIRecorder.h"
+#include "core/VantorelNotifyCodes.h"
+#include "engine/VantorelHelper.h"
+#include "tests/engine/OperationsTestScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Vanish { Deleted, Folder, Fifo, CutShort };
+constexpr const char* kVanishNames[] = {"Deleted", "Folder", "Fifo", "CutShort"};
+
+struct VanishCase {
+  const char* name;
+  const MCHAR* operation;
+  // The notification whose callback takes the master away.
+  int notification;
+  bool persist;
+  // A reset drops the user's edits by design.
+  bool keepsEdits;
+  // What the operation answers in the script, when it answers something.
+  bool answers;
+};
+
+void PrintTo(Vanish kind, std::ostream* os) { *os << kVanishNames[static_cast<int>(kind)]; }
+void PrintTo(const VanishCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kReferenceErrorDialog = 132;
+
+std::wstring LastReport() {
+  const auto& events = host::RecordedUIEvents();
+  for (auto it = events.rbegin(); it != events.rend(); ++it)
+    if (it->kind == host::UIEventKind::Dialog && it->id == kReferenceErrorDialog) return it->text.str();
+  return std::wstring();
+}
+
+class MasterVanishesTest : public opstest::OperationsFixture,
+                           public ::testing::WithParamInterface<std::tuple<Vanish, VanishCase>> {
+ protected:
+  // The callback's script that takes the master away ("masterFile"); what
+  // replaces it by renaming ("preparedFile") is made beforehand (a script
+  // cannot make a FIFO). Null when this machine cannot make it.
+  WStr VanishScript(Vanish kind, const WStr& master) {
+    const WStr prepared = FilePath("prepared");
+    const std::string preparedPath = prepared.ToUTF8();
+    Run(L"masterFile = @\"" + master + L"\"\npreparedFile = @\"" + prepared + L"\"");
+    switch (kind) {
+      case Vanish::Deleted:
+        return L"deleteFile masterFile";
+      case Vanish::Folder:
+        return L"deleteFile masterFile; makeDir masterFile";
+      case Vanish::Fifo:
+        if (mkfifo(preparedPath.c_str(), 0600) != 0) return WStr();
+        break;
+      case Vanish::CutShort:
+        fs::copy_file(master.ToUTF8(), preparedPath);
+        fs::resize_file(preparedPath, fs::file_size(preparedPath) / 2);
+        break;
+    }
+    return L"deleteFile masterFile; renameFile preparedFile masterFile";
+  }
+};
+
+TEST_P(MasterVanishesTest, ReloadBringsBackWhatItsCheckRead) {
+  const auto& [kind, c] = GetParam();
+  const WStr master = SaveMaster();
+  VantorelHelper* before = Reference(master);
+  ASSERT_NE(before, nullptr);
+  if (c.persist) Run(L"ref.PersistRef = true");
+  EditContent();
+  const int records = before->NumRefNodes();
+  const WStr script = VanishScript(kind, master);
+  if (script.isNull()) GTEST_SKIP() << "this machine cannot make a FIFO";
+  // The user's callback runs once; the plug-in's codes are given by number.
+  WStr add;
+  add.printf(L"callbacks.addScript %d \"callbacks.removeScripts id:#vanish; %ls\" id:#vanish", c.notification,
+             script.data());
+  Run(add);
+
+  host::ClearUIRecorder();
+  const FPValue answer = Run(WStr(c.operation));
+  Run(L"callbacks.removeScripts id:#vanish");
+  // The callback ran: the master cannot be read any more.
+  ASSERT_FALSE(GetCOREInterface()->CheckSceneFile(master.data()));
+
+  // The failure is reported, and the operation says it failed.
+  EXPECT_NE(LastReport().find(L"The file could not be read when it was merged"), std::wstring::npos)
+      << WStr(LastReport()).ToUTF8();
+  if (c.answers) {
+    EXPECT_EQ(answer.i, 0);
+  }
+  EXPECT_FALSE(IsInOperation());
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+
+  // The content is back, with the user's edits.
+  VantorelHelper* helper = GetHelperOfNode(Run(L"ref").n);
+  ASSERT_NE(helper, nullptr);
+  EXPECT_TRUE(helper->IsLoaded());
+  EXPECT_EQ(helper->NumRefNodes(), records);
+  EXPECT_EQ(Count(L"Crate"), 1);
+  ASSERT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), c.keepsEdits ? 1 : 0);
+  EXPECT_EQ(Count(L"Lamp"), c.keepsEdits ? 0 : 1);
+  EXPECT_EQ(Run(L"$Lid.isHidden").i, c.keepsEdits ? TRUE : FALSE);
+  if (!c.persist) return;
+
+  // Kept in the scene: the content survives a save and an open.
+  const WStr scene = FilePath("scene.max");
+  EXPECT_EQ(Run(WStr(L"saveMaxFile \"") + scene + L"\"").i, TRUE);
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Run(WStr(L"loadMaxFile \"") + scene + L"\"").i, TRUE) << host::LastSceneFileError().ToUTF8();
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Count(L"MyLamp"), c.keepsEdits ? 1 : 0);
+  EXPECT_EQ(Count(L"Lamp"), c.keepsEdits ? 0 : 1);
+}
+
+const VanishCase kVanishCases[] = {
+    {"HelperReloadUnloadBegins", L"ref.Reload()", NOTIFY_VT_UNLOAD_BEGIN, true, true, true},
+    {"HelperReloadLoadBegins", L"ref.Reload()", NOTIFY_VT_LOAD_BEGIN, true, true, true},
+    {"GlobalReloadLoadBegins", L"Vantorel.ReloadVantorel #(1)", NOTIFY_VT_LOAD_BEGIN, true, true, false},
+    {"HelperResetUnloadBegins", L"ref.Reset()", NOTIFY_VT_UNLOAD_BEGIN, true, false, true},
+    {"PlainReloadLoadBegins", L"ref.Reload()", NOTIFY_VT_LOAD_BEGIN, false, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, MasterVanishesTest,
+                         ::testing::Combine(::testing::Values(Vanish::Deleted, Vanish::Folder, Vanish::Fifo,
+                                                              Vanish::CutShort),
+                                            ::testing::ValuesIn(kVanishCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<Vanish, VanishCase>>& info) {
+                           std::string name = std::get<1>(info.param).name;
+                           name.append(kVanishNames[static_cast<int>(std::get<0>(info.param))]);
+                           return name;
+                         });
+
+}  // namespace
