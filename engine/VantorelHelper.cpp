@@ -411,6 +411,19 @@ INode* VantorelHelper::GetHelperSceneRoot() {
   return nullptr;
 }
 
+INode* VantorelHelper::FindReferencedNode(const WStr& name) {
+  // The scene's name index first: without the name prefix a referenced node
+  // carries its record's name. Another reference's node of that name, or a
+  // prefixed name, leaves it to the walk of the records.
+  if (INode* node = GetCOREInterface()->GetINodeByName(name.data())) {
+    RefNode* record = GetRefNodeFromAnim(node);
+    if (record && record->GetOwner() == this && record->GetNode() == node && record->GetNameRef() == name) return node;
+  }
+  for (RefNode* record : refNodes_)
+    if (record && record->GetNode() && record->GetNameRef() == name) return record->GetNode();
+  return nullptr;
+}
+
 BOOL VantorelHelper::IsHelperOutsideMainScene() {
   if (GetLoadingStack().Count() > 0) return TRUE;
   INode* root = GetHelperSceneRoot();

@@ -63,7 +63,6 @@ constexpr int VH_RELOAD_TYPE_ALWAYS = 0;
 constexpr int VH_RELOAD_TYPE_IF_CHANGED = 1;
 constexpr int VH_RELOAD_TYPE_MANUALLY = 2;
 
-
 // The block description of the helper's class (block id 0, automatic
 // construction into reference 0).
 ParamBlockDesc2* GetVantorelHelperParamBlockDesc();
@@ -159,6 +158,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   WStr GetHelperNodeName();
   // The root of the scene (main or XRef) that holds the helper's node.
   INode* GetHelperSceneRoot() override;
+  INode* FindReferencedNode(const WStr& name) override;
   // TRUE while a merge runs, else TRUE unless the helper's node is in the
   // main scene.
   BOOL IsHelperOutsideMainScene() override;

@@ -39,6 +39,9 @@ class ReferenceServices {
   virtual INode* GetHelperSceneRoot() = 0;
   // The names of the referenced nodes the user deleted.
   virtual StringTab& NodesToDelete() = 0;
+  // The node of the reference's record of that name (a record's own name,
+  // without the name prefix); null when no record of the name has a node.
+  virtual INode* FindReferencedNode(const WStr& name) = 0;
 
  protected:
   // Records never own or delete their reference.

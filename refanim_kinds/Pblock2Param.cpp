@@ -288,7 +288,13 @@ void BitmapParam::Capture(IParamBlock2* block) {
 
 void BitmapParam::Apply(IParamBlock2* block) {
   if (!ResolveAs(block, {TYPE_BITMAP})) return;
-  if (!bitmap_) return;
+  // A record is made only for a value the user set: a recorded "no bitmap"
+  // is the user's removal of the master's image, and is written too.
+  if (!bitmap_) {
+    if (block->GetBitmap(HostID(), 0, GetTabIndex()))
+      block->SetValue(HostID(), 0, static_cast<PBBitmap*>(nullptr), GetTabIndex());
+    return;
+  }
   PBBitmap* copy = bitmap_->Clone();
   if (!block->SetValue(HostID(), 0, copy, GetTabIndex())) delete copy;
 }

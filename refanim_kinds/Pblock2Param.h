@@ -157,7 +157,8 @@ class StringParam : public Pblock2Param {
 };
 
 // A bitmap the record owns, or none. "No bitmap" is saved as an empty value
-// chunk and loaded back as none; applying none writes nothing.
+// chunk and loaded back as none; applying none clears the block's bitmap
+// (the user took the image away).
 class BitmapParam : public Pblock2Param {
  public:
   ~BitmapParam() override;

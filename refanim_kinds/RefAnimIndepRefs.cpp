@@ -7,8 +7,11 @@
 #include "ParamBlock2.h"
 #include "RefMessages.h"
 #include "SuperClassIds.h"
+#include "core/DependencySearch.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "model/RefNode.h"
+#include "refanim/ReferenceServices.h"
 #include "refanim_kinds/WatchedRefs.h"
 
 namespace {
@@ -61,6 +64,7 @@ BOOL RefAnimIndepRefs::IsRealDependency(ReferenceTarget* rtarg) {
 RefTargetHandle RefAnimIndepRefs::Clone(RemapDir& remap) {
   auto* copy = new RefAnimIndepRefs;
   BaseClone(this, copy, remap);
+  if (aimed_) copy->aimed_ = std::make_unique<std::vector<AimedNode>>(*aimed_);
   return copy;
 }
 
@@ -117,7 +121,60 @@ void RefAnimIndepRefs::SetAnim(ReferenceTarget* anim) {
 
 void RefAnimIndepRefs::Collect(Animatable* root) {
   RefAnim::Collect(root);
-  if (GetAnim()) RefsChanged();
+  if (!GetAnim()) return;
+  RefsChanged();
+  NoteAimedNodes();
+}
+
+// ---- the referenced nodes a kept animatable aims at ----
+
+void RefAnimIndepRefs::NoteAimedNodes() {
+  aimed_.reset();
+  // Only an animatable put back whole keeps its own node references; the
+  // file's animatable already names the reloaded nodes.
+  if (!TestFlag(REFANIM_MODIFIED | REFANIM_REPLACED)) return;
+  auto* anim = dynamic_cast<ReferenceMaker*>(GetAnim());
+  ReferenceServices* helper = GetHelper();
+  if (!anim || !helper) return;
+  for (int j = 0; j < anim->NumRefs(); ++j) {
+    ReferenceTarget* r = anim->GetReference(j);
+    if (!r || r->SuperClassID() != BASENODE_CLASS_ID) continue;
+    // A node of the user's own, or of another reference, outlives the
+    // reload and keeps the reference as it is.
+    RefNode* record = GetRefNodeFromAnim(r);
+    if (!record || record->GetOwner() != helper) continue;
+    if (!aimed_) aimed_ = std::make_unique<std::vector<AimedNode>>();
+    aimed_->push_back({j, record->GetName()});
+  }
+}
+
+void RefAnimIndepRefs::PostOverride() {
+  if (!aimed_) return;
+  // Each replacement tells the animatable's dependents, which may run a
+  // user's code: the animatable and the reference are looked up again for
+  // every slot.
+  const std::vector<AimedNode> aimed = *aimed_;
+  bool moved = false;
+  for (const AimedNode& entry : aimed) {
+    auto* anim = dynamic_cast<ReferenceMaker*>(GetAnim());
+    ReferenceServices* helper = GetHelper();
+    if (!anim || !helper) break;
+    if (entry.slot < 0 || entry.slot >= anim->NumRefs()) continue;
+    INode* node = helper->FindReferencedNode(entry.name);
+    if (!node || anim->GetReference(entry.slot) == node) continue;
+    // A reloaded node that depends on the animatable (the node it drives,
+    // or one aimed back at it) would make the references run in a loop.
+    Tab<ReferenceMaker*> above;
+    CollectDependents(GetAnim(), above);
+    bool loop = false;
+    for (ReferenceMaker* maker : above) loop = loop || maker == node;
+    if (loop) continue;
+    anim->ReplaceReference(entry.slot, node);
+    moved = true;
+  }
+  if (!moved || !GetAnim()) return;
+  CollectRefs();
+  GetAnim()->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
 // ---- marking the user's changes ----
@@ -153,6 +210,9 @@ void RefAnimIndepRefs::Override(Animatable* root) {
   if (!recorded) return;
   if (TestFlag(REFANIM_REPLACED) || TestFlag(REFANIM_MODIFIED)) {
     RefAnim::Override(root);
+    // The nodes it aims at are reloaded by the same load, perhaps after
+    // this record's node: they are looked up once every node is in place.
+    if (aimed_ && !aimed_->empty()) QueuePostOverride();
     return;
   }
   Animatable* foundAnim = nullptr;
@@ -231,16 +291,38 @@ IOResult RefAnimIndepRefs::Save(ISave* isave) {
     isave->EndChunk();
     if (res == IO_OK) res = wrote;
   }
+  if (aimed_) {
+    for (const AimedNode& entry : *aimed_) {
+      isave->BeginChunk(REFANIM_INDEPREFS_CHUNK_AIMED_NODE);
+      wrote = isave->Write(&entry.slot, sizeof entry.slot, &written);
+      if (wrote == IO_OK) wrote = isave->WriteWString(entry.name.data());
+      isave->EndChunk();
+      if (res == IO_OK) res = wrote;
+    }
+  }
   return res;
 }
 
 IOResult RefAnimIndepRefs::Load(ILoad* iload) {
   ClearWatched();
   changedByOther_ = 0;
+  aimed_.reset();
   IOResult res;
   while ((res = iload->OpenChunk()) == IO_OK) {
     int value = 0;
     switch (iload->CurChunkID()) {
+      case REFANIM_INDEPREFS_CHUNK_AIMED_NODE: {
+        res = ReadWatchedInt(iload, value);
+        if (res == IO_OK && !IsWatchedCountInRange(value)) res = IO_ERROR;
+        if (res == IO_OK && aimed_ && static_cast<int>(aimed_->size()) >= REFANIM_MAX_WATCHED_REFS) res = IO_ERROR;
+        WStr name;
+        if (res == IO_OK) res = iload->ReadWStringChunk(name);
+        if (res == IO_OK) {
+          if (!aimed_) aimed_ = std::make_unique<std::vector<AimedNode>>();
+          aimed_->push_back({value, name});
+        }
+        break;
+      }
       case REFANIM_CHUNK_BASE:
         res = RefAnim::Load(iload);
         break;
@@ -261,11 +343,13 @@ IOResult RefAnimIndepRefs::Load(ILoad* iload) {
     if (res == IO_OK) res = closed;
     if (res != IO_OK) {
       ClearWatched();
+      aimed_.reset();
       return res;
     }
   }
   if (res != IO_END) {
     ClearWatched();
+    aimed_.reset();
     return res;
   }
   // The host restores references 1 to n into these slots.

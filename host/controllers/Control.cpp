@@ -519,7 +519,13 @@ class LookAtControl : public Control {
   }
 
   INode* GetTarget() override { return target_; }
-  RefResult SetTarget(INode* target) override { return ReplaceReference(0, target); }
+  // A new aim is a change of the controller: its dependents hear of it.
+  RefResult SetTarget(INode* target) override {
+    if (target == target_) return REF_SUCCEED;
+    RefResult res = ReplaceReference(0, target);
+    if (res == REF_SUCCEED) NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    return res;
+  }
   Control* GetPositionController() override { return pos_; }
   Control* GetScaleController() override { return scale_; }
 

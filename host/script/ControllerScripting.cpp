@@ -1,9 +1,11 @@
 // Controllers in scripts: constructors of the host's controllers
 // (`float_list()`, `position_list()`, `rotation_list()`, `scale_list()`,
 // `point3_list()`, `euler_xyz()`, `position_constraint()`,
-// `orientation_constraint()`, `bezier_float()`, `float_layer()`), a node's
-// `.controller`
-// (its transform controller, settable), a controller's sub-anims by name
+// `orientation_constraint()`, `bezier_float()`, `float_layer()`, `lookat()`),
+// a node's `.controller`
+// (its transform controller, settable), a look-at controller's `.target`
+// (the node it aims at, settable; undefined unaims it), a controller's
+// sub-anims by name
 // (`$Box01.controller.rotation`, spaces as underscores, settable) and a
 // list's `.available` (assigning a controller to it appends an item). The
 // list, constraint and layer interfaces (`setActive`, `getName`, `setName`,
@@ -11,6 +13,8 @@
 // `getActiveLayer` ...) are found through the classes' published
 // interfaces.
 #include <cwctype>
+#include <unordered_set>
+#include <vector>
 
 #include "ConstraintControl.h"
 #include "Control.h"
@@ -22,6 +26,7 @@
 #include "PluginLoader.h"
 #include "ScriptBuiltins.h"
 #include "ScriptValue.h"
+#include "script/NodeProperties.h"
 
 namespace host::script {
 namespace {
@@ -45,6 +50,7 @@ const Constructor kConstructors[] = {
     {L"lookat_constraint", CTRL_ROTATION_CLASS_ID, LOOKAT_CONSTRAINT_CLASS_ID},
     {L"bezier_float", CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID},
     {L"float_layer", CTRL_FLOAT_CLASS_ID, FLOAT_LAYER_CONTROL_CLASS_ID},
+    {L"lookat", CTRL_MATRIX3_CLASS_ID, LOOKAT_CONTROL_CLASS_ID},
 };
 
 // A sub-anim name as scripts write it: spaces become underscores.
@@ -74,6 +80,42 @@ Control* ControlArg(const ScriptValue& v) {
   return c;
 }
 
+bool IsLookAtTarget(Control* ctrl, const WStr& name) {
+  return ctrl->ClassID() == LOOKAT_CONTROL_CLASS_ID && SameScriptName(name, L"target");
+}
+
+// True when from reaches to through references: the node a look-at
+// controller aims at must not stand above the controller (the node it
+// drives, or a node aimed back at it), or the references would run in a
+// loop. Weak references make no loop. Without recursion: a scene's chains
+// can be long.
+bool Reaches(ReferenceTarget* from, ReferenceMaker* to) {
+  std::vector<ReferenceMaker*> pending{from};
+  std::unordered_set<ReferenceMaker*> seen{from};
+  while (!pending.empty()) {
+    ReferenceMaker* maker = pending.back();
+    pending.pop_back();
+    if (maker == to) return true;
+    for (int i = 0; i < maker->NumRefs(); ++i) {
+      ReferenceTarget* t = maker->GetReference(i);
+      if (t && maker->IsRealDependency(t) && seen.insert(t).second) pending.push_back(t);
+    }
+  }
+  return false;
+}
+
+void SetLookAtTarget(Control* ctrl, const ScriptValue& value) {
+  if (value.kind() == ScriptValue::Kind::Undefined) {
+    ctrl->SetTarget(nullptr);
+    return;
+  }
+  INode* target = ScriptValueNode(value);
+  if (!target) throw ScriptError(L"Unable to convert", value.ToPrintString() + L" to type: node");
+  if (Reaches(target, ctrl))
+    throw ScriptError(L"Runtime error", L"the target depends on the controller: a node cannot aim at itself");
+  if (ctrl->SetTarget(target) != REF_SUCCEED) throw ScriptError(L"Runtime error", L"the controller cannot aim");
+}
+
 bool GetControllerProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
   if (auto* node = dynamic_cast<INode*>(anim)) {
     if (!SameScriptName(name, L"controller")) return false;
@@ -82,6 +124,10 @@ bool GetControllerProperty(Animatable* anim, const WStr& name, ScriptValue& out)
   }
   auto* ctrl = dynamic_cast<Control*>(anim);
   if (!ctrl) return false;
+  if (IsLookAtTarget(ctrl, name)) {
+    out = ScriptValue::HostObject(ctrl->GetTarget());
+    return true;
+  }
   if (dynamic_cast<ListControl*>(ctrl) && SameScriptName(name, L"available")) {
     out = ScriptValue::Undefined();
     return true;
@@ -101,6 +147,10 @@ bool SetControllerProperty(Animatable* anim, const WStr& name, const ScriptValue
   }
   auto* ctrl = dynamic_cast<Control*>(anim);
   if (!ctrl) return false;
+  if (IsLookAtTarget(ctrl, name)) {
+    SetLookAtTarget(ctrl, value);
+    return true;
+  }
   if (auto* list = dynamic_cast<ListControl*>(ctrl); list && SameScriptName(name, L"available")) {
     if (!list->AssignController(ControlArg(value), list->NumSubs() - 2))
       throw ScriptError(L"Runtime error", L"the controller does not fit the list");

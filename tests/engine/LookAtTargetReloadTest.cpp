@@ -73,3 +73,88 @@ INSTANTIATE_TEST_SUITE_P(NodeOrders, LookAtTargetReloadTest, ::testing::Values(t
                          });
 
 }  // namespace
+
+namespace {
+
+// A box whose look-at transform controller aims at another box of the
+// master, T1; the master holds a second box, T2. What happens after the
+// user's aim: a reload, or a save and open of the scene with or without a
+// reload after it.
+enum class AimStep { kReload, kSaveOpen, kSaveOpenAndReload };
+
+struct ControllerAimCase {
+  const char* name;
+  const wchar_t* aim;  // the node the user aims the controller at
+  AimStep step;
+};
+
+void PrintTo(const ControllerAimCase& c, std::ostream* os) { *os << c.name; }
+
+class LookAtControllerAimTest : public enginetest::SceneScriptFixture,
+                                public ::testing::WithParamInterface<ControllerAimCase> {
+ protected:
+  void ReferenceMaster() {
+    const WStr master = FilePath("aimed.max");
+    Run(L"box name:\"T1\" pos:[40,0,0]\nbox name:\"T2\" pos:[0,40,0]\nm = box name:\"MBox\"\n"
+        L"m.controller = lookat()\nm.controller.target = $T1\nsaveMaxFile " +
+        Quoted(master) + L"\nresetMaxFile #noPrompt\n");
+    Run(WStr(L"h = (Vantorel.AddVantorel ") + Quoted(master) + L").baseObject.VantorelHelper");
+  }
+  void Apply(AimStep step) {
+    if (step == AimStep::kReload) {
+      EXPECT_EQ(Run(L"h.Reload()").i, 1);
+      return;
+    }
+    const WStr scene = FilePath("scene.max");
+    Run(L"saveMaxFile " + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene) +
+        L"\nh = $aimed.baseObject.VantorelHelper\n");
+    if (step == AimStep::kSaveOpenAndReload) {
+      EXPECT_EQ(Run(L"h.Reload()").i, 1);
+    }
+  }
+  // The name of the node the box's controller aims at ("-" for none).
+  static WStr AimName() {
+    const FPValue aim = Run(L"$MBox.controller.target");
+    return aim.type == TYPE_INODE && aim.n ? WStr(aim.n->GetName()) : WStr(L"-");
+  }
+};
+
+TEST_P(LookAtControllerAimTest, TheUsersAimIsKept) {
+  const ControllerAimCase& c = GetParam();
+  ReferenceMaster();
+  ASSERT_EQ(AimName(), WStr(L"T1"));
+  Run(L"box name:\"Mine\" pos:[0,0,40]");
+  Run(WStr(L"$MBox.controller.target = $") + c.aim);
+  ASSERT_EQ(AimName(), WStr(c.aim));
+  for (int round = 0; round < 2; ++round) {
+    Apply(c.step);
+    ASSERT_EQ(Count(c.aim), 1) << round;
+    ASSERT_EQ(Count(L"MBox"), 1) << round;
+    EXPECT_EQ(AimName().ToUTF8(), WStr(c.aim).ToUTF8()) << round;
+    EXPECT_EQ(Node(L"MBox")->GetTMController()->GetTarget(), Node(c.aim)) << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LookAtControllerAimTest,
+    ::testing::Values(ControllerAimCase{"ReferencedNodeReload", L"T2", AimStep::kReload},
+                      ControllerAimCase{"ReferencedNodeSaveOpen", L"T2", AimStep::kSaveOpen},
+                      ControllerAimCase{"ReferencedNodeSaveOpenAndReload", L"T2", AimStep::kSaveOpenAndReload},
+                      ControllerAimCase{"OwnNodeReload", L"Mine", AimStep::kReload},
+                      ControllerAimCase{"OwnNodeSaveOpenAndReload", L"Mine", AimStep::kSaveOpenAndReload}),
+    [](const ::testing::TestParamInfo<ControllerAimCase>& info) { return std::string(info.param.name); });
+
+// The master's own aim, untouched by the user, follows the master: its
+// author aims the box at T2 instead.
+TEST_F(LookAtControllerAimTest, AnUntouchedAimFollowsTheMaster) {
+  ReferenceMaster();
+  Run(L"a = box name:\"T1\" pos:[40,0,0]\nb = box name:\"T2\" pos:[0,40,0]\nm = box name:\"MBox\"\n"
+      L"m.controller = lookat()\nm.controller.target = b\nsaveNodes #(a, b, m) " +
+      Quoted(FilePath("aimed.max")) + L"\ndelete #(a, b, m)\n");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Run(L"h.Reload()").i, 1);
+    EXPECT_EQ(AimName(), WStr(L"T2")) << round;
+  }
+}
+
+}  // namespace

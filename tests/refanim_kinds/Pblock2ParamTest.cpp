@@ -63,15 +63,16 @@ TEST_F(Pblock2ParamTest, BitmapRecordWithoutBitmapSavesLoadsClonesAndAppliesAsNo
   std::unique_ptr<Pblock2Param> copy(loaded.Clone());
   EXPECT_EQ(static_cast<BitmapParam*>(copy.get())->GetBitmap(), nullptr);
 
-  // Applying none leaves the block's bitmap alone and the record resolved.
+  // Applying none takes the block's bitmap away (the recorded choice is
+  // "no image") and leaves the record resolved.
   BitmapInfo info(L"theirs.png");
   Block()->SetValue(sp_bitmap, 0, new PBBitmap(info));
   loaded.Apply(Block());
-  ASSERT_NE(Block()->GetBitmap(sp_bitmap), nullptr);
-  EXPECT_EQ(WStr(Block()->GetBitmap(sp_bitmap)->bi.Name()), WStr(L"theirs.png"));
+  EXPECT_EQ(Block()->GetBitmap(sp_bitmap), nullptr);
   EXPECT_EQ(loaded.GetParamID(), sp_bitmap);
 
   // A bitmap round-trips with its whole description.
+  Block()->SetValue(sp_bitmap, 0, new PBBitmap(info));
   BitmapParam full;
   full.Init(sp_bitmap, 0, Block());
   std::vector<std::uint8_t> fullBytes = Write([&](ISave* s) { return full.Save(s); });

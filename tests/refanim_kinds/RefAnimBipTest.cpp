@@ -53,8 +53,8 @@ class RefAnimBipTest : public modeltest::SceneFixture {
   // A new version of the master: the same biped with a shelf beside it.
   void ChangeMaster() {
     const WStr nodes = L"#(b2, c[1], c[2], c[3], c[4], shelf)";
-    Run(WStr(L"b2 = bipedCreate \"Bip01\"\nc = b2.children\nshelf = box name:\"Shelf\"\nsaveNodes ") + nodes +
-        L" \"" + master_ + L"\"\ndelete " + nodes + L"\n");
+    Run(WStr(L"b2 = bipedCreate \"Bip01\"\nc = b2.children\nshelf = box name:\"Shelf\"\nsaveNodes ") + nodes + L" \"" +
+        master_ + L"\"\ndelete " + nodes + L"\n");
   }
   static BipedControl* Controller(const MCHAR* name) {
     INode* node = GetCOREInterface()->GetINodeByName(name);
@@ -305,8 +305,10 @@ TEST_P(RefAnimBipLengthTest, BufferLengthsAreCheckedAgainstTheirChunk) {
   const LengthCase c = GetParam();
   const IOResult res = LoadInto(record, ChunksWith(c.length, c.bytes, c.lengthFirst));
   EXPECT_EQ(res == IO_OK, c.ok);
-  if (c.ok) EXPECT_EQ(record->GetBipedData().size(), c.bytes);
-  else EXPECT_TRUE(record->GetBipedData().empty());
+  if (c.ok)
+    EXPECT_EQ(record->GetBipedData().size(), c.bytes);
+  else
+    EXPECT_TRUE(record->GetBipedData().empty());
   record->MaybeAutoDelete();
 }
 
@@ -398,6 +400,27 @@ TEST_F(RefAnimBipRootTest, OnlyTheUnkeyedPartOfTheRootPoseIsPutBack) {
   EXPECT_EQ(Run(L"ref.Reload()").i, 1);
   EXPECT_EQ(Run(L"(bipedGetPos $Bip01) == [4,5,6]").i, TRUE);
   EXPECT_EQ(Run(L"bipedNumKeys $Bip01 #turning").i, 1);
+}
+
+// The master's root has a key on its vertical track only: its position is
+// not the master's animation (that takes keys on both position tracks), so
+// the user's pose of the root, made without a key, is put back by the
+// reload.
+TEST_F(RefAnimBipRootTest, APoseOverAVerticalKeyOnlyIsTheUsers) {
+  Run(WStr(L"b = bipedCreate \"Bip01\"\nbipedAddKey b #vertical\nsaveMaxFile \"") + master_ +
+      L"\"\nresetMaxFile #noPrompt\n");
+  Run(WStr(L"ref = Vantorel.AddVantorel \"") + master_ + L"\"\n");
+  ASSERT_EQ(Run(L"bipedNumKeys $Bip01 #vertical").i, 1);
+  ASSERT_EQ(Run(L"bipedNumKeys $Bip01 #horizontal").i, 0);
+  Run(L"bipedSetPos $Bip01 [1,2,3]\n");
+  ASSERT_EQ(Run(L"bipedNumKeys $Bip01").i, 1);
+  ASSERT_TRUE(Toggled());
+  for (int reload = 0; reload < 2; ++reload) {
+    EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+    EXPECT_EQ(Run(L"(bipedGetPos $Bip01) == [1,2,3]").i, TRUE)
+        << Run(L"(bipedGetPos $Bip01) as string").GetText().ToUTF8() << reload;
+    EXPECT_EQ(Run(L"bipedNumKeys $Bip01 #vertical").i, 1) << reload;
+  }
 }
 
 TEST_F(RefAnimBipRootTest, RootKeyedInTheNewMasterClearsToggledAndKeepsItsAnimation) {

@@ -83,9 +83,10 @@ TEST_F(PFTestRecordTest, RecordWithoutOverrideFollowsTheMastersWiring) {
 // Event01) references and reloads; the user's rewiring of the test into
 // that loop comes back with each reload.
 TEST_F(PFTestRecordTest, EventsWiredInALoopReferenceAndReloadWithTheirWires) {
-  master_ = SaveMaster(L"back = pfTest name:\"BackTest01\"\npfAppendAction ev2 back\npfSetNextEvent back ev\n"
-                       L"backLink = pfLinkNode back\n",
-                       L", back, backLink");
+  master_ = SaveMaster(
+      L"back = pfTest name:\"BackTest01\"\npfAppendAction ev2 back\npfSetNextEvent back ev\n"
+      L"backLink = pfLinkNode back\n",
+      L", back, backLink");
   EXPECT_EQ(Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master_) + L"\nref != undefined").i, 1);
   EXPECT_EQ(NextEvent(L"BackTest01"), L"Event01");
   RefAnimPFTest* record = RecordOf<RefAnimPFTest>(L"AgeTest01");
@@ -113,5 +114,40 @@ TEST_F(PFTestRecordTest, UndoOfARewiringKeepsTheRecordInStep) {
   EXPECT_EQ(record->GetNextEvent(), Node(L"Event01"));
   EXPECT_TRUE(record->TestFlag(REFANIM_MODIFIED));
 }
+
+}  // namespace
+
+namespace {
+
+// A test that sends its particles back to the event it is in is an
+// ordinary set-up: the user wires the referenced test to its own event,
+// the scene saves (the save answers true) and opens again (so does the
+// open), and the wire is back, after the open and after a reload. Kept in
+// the scene or loaded again from the master, whichever the reference does.
+class PFTestOwnEventTest : public pftest::ParticleFlowScene, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PFTestOwnEventTest, ATestSentToItsOwnEventSavesAndOpens) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\n");
+  if (GetParam()) Run(L"ref.PersistRef = true");
+  Run(L"pfSetNextEvent $AgeTest01 $Event01");
+  ASSERT_EQ(NextEvent(L"AgeTest01"), L"Event01");
+  const WStr scene = FilePath("scene.max");
+  EXPECT_EQ(Run(L"saveMaxFile " + Quoted(scene)).i, TRUE);
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Run(L"loadMaxFile " + Quoted(scene)).i, TRUE);
+  EXPECT_EQ(NextEvent(L"AgeTest01"), L"Event01");
+  EXPECT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
+  EXPECT_EQ(NextEvent(L"AgeTest01"), L"Event01");
+  EXPECT_EQ(Run(L"saveMaxFile " + Quoted(scene)).i, TRUE);
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Run(L"loadMaxFile " + Quoted(scene)).i, TRUE);
+  EXPECT_EQ(NextEvent(L"AgeTest01"), L"Event01");
+}
+
+INSTANTIATE_TEST_SUITE_P(Persist, PFTestOwnEventTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "KeptInTheScene" : "LoadedFromTheMaster";
+                         });
 
 }  // namespace

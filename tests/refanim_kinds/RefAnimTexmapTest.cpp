@@ -6,8 +6,8 @@
 // the master.
 #include <gtest/gtest.h>
 
-#include "ChunkStream.h"
 #include "Checker.h"
+#include "ChunkStream.h"
 #include "DependentIterator.h"
 #include "Hold.h"
 #include "RemapDir.h"
@@ -166,12 +166,14 @@ TEST_P(UsersMapBelowAMapTest, ComesBackWithTheMastersChanges) {
   const SlotEdit& c = GetParam();
   MakeMaster(WStr(L"red = standardMaterial name:\"Red\"\n") +
              L"red.diffuseMap = checker name:\"Tiles\" color1:(color 200 0 0) tiling:2\n"
-             L"red.diffuseMap.map1 = " + c.master + L"\ncrate = box name:\"Crate\" material:red\n");
+             L"red.diffuseMap.map1 = " +
+             c.master + L"\ncrate = box name:\"Crate\" material:red\n");
   Reference();
   Run(L"$Crate.material.diffuseMap.map1 = checker name:\"Mine\" tiling:7");
   RewriteMaster(WStr(L"red = standardMaterial name:\"Red\"\n") +
                 L"red.diffuseMap = checker name:\"Tiles\" color1:(color 0 200 0) tiling:2\n"
-                L"red.diffuseMap.map1 = " + c.next + L"\ncrate = box name:\"Crate\" material:red\nnext = #(crate)\n");
+                L"red.diffuseMap.map1 = " +
+                c.next + L"\ncrate = box name:\"Crate\" material:red\nnext = #(crate)\n");
   auto check = [](const char* when) {
     EXPECT_EQ(Show(L"$Crate.material.diffuseMap.map1.name"), WStr(L"Mine")) << when;
     EXPECT_EQ(Show(L"$Crate.material.diffuseMap.map1.tiling"), WStr(L"7.0")) << when;
@@ -194,15 +196,17 @@ INSTANTIATE_TEST_SUITE_P(Slots, UsersMapBelowAMapTest, ::testing::ValuesIn(kSlot
 // and after a second reload; the master's change of the map's effects
 // channel shows.
 TEST_F(ReloadScriptScene, UsersNameAndImageOfAReferencedBitmapComeBack) {
-  MakeMaster(L"red = standardMaterial name:\"Red\"\n"
-             L"red.diffuseMap = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
-             L"crate = box name:\"Crate\" material:red\n");
+  MakeMaster(
+      L"red = standardMaterial name:\"Red\"\n"
+      L"red.diffuseMap = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
+      L"crate = box name:\"Crate\" material:red\n");
   Reference();
   Run(L"map = $Crate.material.diffuseMap\nmap.name = \"MyWood\"\nmap.bitmap = \"mine.png\"");
-  RewriteMaster(L"red = standardMaterial name:\"Red\"\n"
-                L"red.diffuseMap = bitmapTexture name:\"Oak\" filename:\"oak.png\"\n"
-                L"red.diffuseMap.effectsChannel = 4\n"
-                L"crate = box name:\"Crate\" material:red\nnext = #(crate)\n");
+  RewriteMaster(
+      L"red = standardMaterial name:\"Red\"\n"
+      L"red.diffuseMap = bitmapTexture name:\"Oak\" filename:\"oak.png\"\n"
+      L"red.diffuseMap.effectsChannel = 4\n"
+      L"crate = box name:\"Crate\" material:red\nnext = #(crate)\n");
   auto check = [](const char* when) {
     EXPECT_EQ(Show(L"$Crate.material.diffuseMap.name"), WStr(L"MyWood")) << when;
     EXPECT_EQ(Show(L"$Crate.material.diffuseMap.bitmap"), WStr(L"mine.png")) << when;
@@ -215,6 +219,41 @@ TEST_F(ReloadScriptScene, UsersNameAndImageOfAReferencedBitmapComeBack) {
   Reload();
   check("after a second reload");
   EXPECT_NE(RecordOf(Run(L"$Crate.material.diffuseMap").r), nullptr);
+}
+
+// Removing the image of a referenced Bitmap is a choice of the user's like
+// any other image: the map stays without one through reloads, a save and
+// open and a reload after it, while the master's author changes the image.
+// The Bitmap of another material, which the user left alone, takes the
+// master's new image.
+TEST_F(ReloadScriptScene, AnImageTheUserRemovedFromAReferencedBitmapStaysRemoved) {
+  MakeMaster(
+      L"red = standardMaterial name:\"Red\"\n"
+      L"red.diffuseMap = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
+      L"crate = box name:\"Crate\" material:red\n"
+      L"grey = standardMaterial name:\"Grey\"\n"
+      L"grey.diffuseMap = bitmapTexture name:\"Stone\" filename:\"stone.png\"\n"
+      L"shelf = box name:\"Shelf\" material:grey\n");
+  Reference();
+  Run(L"$Crate.material.diffuseMap.bitmap = undefined");
+  ASSERT_EQ(Show(L"$Crate.material.diffuseMap.bitmap"), WStr(L"undefined"));
+  RewriteMaster(
+      L"red = standardMaterial name:\"Red\"\n"
+      L"red.diffuseMap = bitmapTexture name:\"Wood\" filename:\"oak.png\"\n"
+      L"crate = box name:\"Crate\" material:red\n"
+      L"grey = standardMaterial name:\"Grey\"\n"
+      L"grey.diffuseMap = bitmapTexture name:\"Stone\" filename:\"slate.png\"\n"
+      L"shelf = box name:\"Shelf\" material:grey\nnext = #(crate, shelf)\n");
+  auto check = [](const char* when) {
+    EXPECT_EQ(Show(L"$Crate.material.diffuseMap.bitmap"), WStr(L"undefined")) << when;
+    EXPECT_EQ(Show(L"$Shelf.material.diffuseMap.bitmap"), WStr(L"slate.png")) << when;
+  };
+  Reload();
+  check("after the reload");
+  SaveAndOpen();
+  check("after the open");
+  Reload();
+  check("after a second reload");
 }
 
 // ---- the record's copy and file chunks ----

@@ -168,8 +168,9 @@ namespace {
 // reload keeps the user's text and the elements.
 TEST_F(TextPlusKindTest, ElementsAdoptedWhileTheUnloadWalksTheRecordsAreKept) {
   constexpr int kElements = 40;
-  MakeMasterAndReference(L"t = textPlus name:\"Title\" text:\"Hi\" elementMode:2\n"
-                         L"for i = 1 to 40 do appendTextPlusElement t (box name:(\"E\" + i as string))\n");
+  MakeMasterAndReference(
+      L"t = textPlus name:\"Title\" text:\"Hi\" elementMode:2\n"
+      L"for i = 1 to 40 do appendTextPlusElement t (box name:(\"E\" + i as string))\n");
   Run(L"$Title.text = \"Mine\"\n"
       L"SetINISetting (getMAXIniFile()) \"Vantorel\" \"DeveloperTestActions\" \"1\"");
   auto* helper = dynamic_cast<VantorelHelper*>(GetCOREInterface()->GetINodeByName(L"master")->GetObjectRef());
@@ -196,6 +197,48 @@ TEST_F(TextPlusKindTest, ElementsAdoptedWhileTheUnloadWalksTheRecordsAreKept) {
     ASSERT_EQ(element.type, TYPE_INODE) << i;
     EXPECT_NE(GetRefNodeFromAnim(element.n), nullptr) << i;
   }
+}
+
+}  // namespace
+namespace {
+
+// The unload's walk over the helper's node records reaches the records the
+// TextPlus record adopts during that walk: element nodes whose records were
+// dropped (by the developer action that drops a RefNode record) are
+// adopted again by the collect of the unload, and no record of the helper
+// counts as loaded once the unload is done.
+TEST_F(TextPlusKindTest, RecordsAdoptedWhileTheUnloadWalksAreUnloadedToo) {
+  MakeMasterAndReference(
+      L"t = textPlus name:\"Title\" text:\"Hi\" elementMode:2\n"
+      L"appendTextPlusElement t (box name:\"E1\")\nappendTextPlusElement t (box name:\"E2\")\n");
+  Run(L"$Title.text = \"Mine\"\n"
+      L"SetINISetting (getMAXIniFile()) \"Vantorel\" \"DeveloperTestActions\" \"1\"");
+  auto* helper = dynamic_cast<VantorelHelper*>(GetCOREInterface()->GetINodeByName(L"master")->GetObjectRef());
+  ASSERT_NE(helper, nullptr);
+  for (const MCHAR* name : {L"E1", L"E2"}) {
+    INode* element = GetCOREInterface()->GetINodeByName(name);
+    ASSERT_NE(element, nullptr);
+    int index = -1;
+    for (int k = 0; k < helper->NumRefNodes() && index < 0; ++k)
+      if (helper->GetRefNode(k) && helper->GetRefNode(k) == GetRefNodeFromAnim(element)) index = k;
+    ASSERT_GE(index, 0);
+    Run(WStr(L"Vantorel.Action 27 index2:0 index3:" + std::to_wstring(index)));
+    ASSERT_EQ(GetRefNodeFromAnim(element), nullptr);
+  }
+  const int recordsBefore = helper->NumRefNodes();
+
+  Run(L"ref.Unload()");
+
+  // The walk adopted the two element nodes again.
+  EXPECT_GT(helper->NumRefNodes(), recordsBefore);
+  int records = 0;
+  for (RefNode* record : helper->RefNodes()) {
+    if (!record) continue;
+    ++records;
+    EXPECT_FALSE(record->IsLoaded()) << record->GetName().ToUTF8();
+  }
+  EXPECT_GT(records, 0);
+  EXPECT_FALSE(helper->IsLoaded());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Controllers as a script sees them: a node's transform controller and its
 // parts, the list controller's items through its interface and its
-// "available" slot, and a constraint's targets.
+// "available" slot, a constraint's targets, and the node a look-at
+// controller aims at.
 #include <gtest/gtest.h>
 
 #include "ConstraintControl.h"
 #include "EulerXYZControl.h"
+#include "Hold.h"
+#include "HostReset.h"
 #include "Interface.h"
 #include "ListControl.h"
 #include "ScriptFixture.h"
@@ -44,6 +47,43 @@ TEST_F(ControllerScript, ConstraintTargetsAreAppendedByScript) {
       L"c = position_constraint()\nb.controller.position = c\nc.appendTarget t 50.0");
   EXPECT_EQ(Show(L"c.getNumTargets()"), WStr(L"1"));
   EXPECT_EQ(Show(L"b.pos"), WStr(L"[10,0,0]"));
+}
+
+// A look-at controller's aim is set, cleared and undone from a script; it
+// survives a save and open, and the deletion of the node aimed at unaims
+// the controller.
+TEST_F(ControllerScript, ALookAtControllersTargetIsSetByScript) {
+  Run(L"box name:\"T1\" pos:[40,0,0]\nbox name:\"T2\" pos:[0,40,0]\nm = box name:\"MBox\"\n"
+      L"m.controller = lookat()");
+  EXPECT_EQ(Show(L"$MBox.controller.target"), WStr(L"undefined"));
+  Run(L"$MBox.controller.target = $T1");
+  EXPECT_EQ(Show(L"$MBox.controller.target.name"), WStr(L"T1"));
+  Run(L"undo on ($MBox.controller.target = $T2)");
+  EXPECT_EQ(Show(L"$MBox.controller.target.name"), WStr(L"T2"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"$MBox.controller.target.name"), WStr(L"T1"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"$MBox.controller.target.name"), WStr(L"T2"));
+  const WStr path = WStr::FromUTF8(host::TestTempFolder() + "/aimed.max");
+  Run(L"saveMaxFile @\"" + path + L"\"\nresetMaxFile #noPrompt\nloadMaxFile @\"" + path + L"\"");
+  EXPECT_EQ(Show(L"$MBox.controller.target.name"), WStr(L"T2"));
+  Run(L"$MBox.controller.target = undefined");
+  EXPECT_EQ(Show(L"$MBox.controller.target"), WStr(L"undefined"));
+  Run(L"$MBox.controller.target = $T1\ndelete $T1");
+  EXPECT_EQ(Show(L"$MBox.controller.target"), WStr(L"undefined"));
+  // Only a node can be aimed at.
+  EXPECT_FALSE(Exec(L"$MBox.controller.target = 3").ok);
+}
+
+// A node aimed at itself, or two nodes aimed at each other, would make the
+// references run in a loop: the aim is refused and the former one stays.
+TEST_F(ControllerScript, ALookAtControllerCannotAimAtANodeThatDependsOnIt) {
+  Run(L"a = box name:\"A\"\nb = box name:\"B\" pos:[0,40,0]\na.controller = lookat()\n"
+      L"b.controller = lookat()\na.controller.target = b");
+  EXPECT_FALSE(Exec(L"a.controller.target = a").ok);
+  EXPECT_FALSE(Exec(L"b.controller.target = a").ok);
+  EXPECT_EQ(Show(L"a.controller.target.name"), WStr(L"B"));
+  EXPECT_EQ(Show(L"b.controller.target"), WStr(L"undefined"));
 }
 
 }  // namespace
