@@ -375,7 +375,7 @@ WStr DialogLayoutText(HWND hDlg, HWND relativeTo) {
   for (size_t i = 0; i < controls.size(); ++i) {
     const RECT& r = d->rects[i];
     WStr line;
-    line.printf(L"%d %d,%d,%d,%d%s\n", controls[i].id, r.left + shift.x, r.top + shift.y, r.right + shift.x,
+    line.printf(L"%d %d,%d,%d,%d%ls\n", controls[i].id, r.left + shift.x, r.top + shift.y, r.right + shift.x,
                 r.bottom + shift.y, d->visible[i] ? L"" : L" hidden");
     text += line;
   }
