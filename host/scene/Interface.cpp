@@ -1,4 +1,5 @@
 #include "Interface.h"
+#include "PromptLine.h"
 #include "RedrawViewsCallback.h"
 
 #include <algorithm>
@@ -549,6 +550,7 @@ void RegisterSceneClasses() {
 const bool kSceneRegistered = [] {
   RegisterSceneClasses();
   INamedSelectionSetManager::GetInstance();
+  IPromptLine::GetInstance();
   host::AddResetHook([] {
     host::ClearScene();
     host::ResetSceneEventManager();
