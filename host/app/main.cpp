@@ -49,8 +49,8 @@ const char* const kUsage =
     "  --dump-file FILE  print the text dump of a scene file (the scene is not\n"
     "                 touched)\n"
     "  --quiet        quiet mode: run without a user; plug-ins show no dialogs\n"
-    "  --ui-scale F   the user-interface scale factor (1 = 100 %, the default;\n"
-    "                 1.5 = 150 %): dialogs are laid out at this scale\n"
+    "  --ui-scale F   the user-interface scale factor, 1 to 5 (1 = 100 %, the\n"
+    "                 default; 1.5 = 150 %): dialogs are laid out at this scale\n"
     "  --help         show this text\n"
     "\n"
     "Dialogs and message boxes are never shown: they are answered with their\n"
@@ -98,7 +98,7 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       char* end = nullptr;
       o.uiScale = std::strtof(v, &end);
       if (end == v || *end != '\0' || !host::SetUIScaleFactor(o.uiScale)) {
-        std::cerr << "vantorel-host: --ui-scale needs a number of at least 1\n";
+        std::cerr << "vantorel-host: --ui-scale needs a number from 1 to 5\n";
         return false;
       }
     } else if (a == "--plugins") {

@@ -5,6 +5,7 @@
 namespace {
 
 constexpr float kDefaultScale = 1.0f;
+constexpr float kLargestScale = 5.0f;  // the platform's largest display scale, 500 %
 float gScale = kDefaultScale;
 
 }  // namespace
@@ -14,7 +15,7 @@ float GetUIScaleFactor() { return gScale; }
 namespace host {
 
 BOOL SetUIScaleFactor(float factor) {
-  if (!std::isfinite(factor) || factor < kDefaultScale) return FALSE;
+  if (!std::isfinite(factor) || factor < kDefaultScale || factor > kLargestScale) return FALSE;
   gScale = factor;
   return TRUE;
 }

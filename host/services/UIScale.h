@@ -9,8 +9,8 @@ HOST_API float GetUIScaleFactor();
 
 namespace host {
 
-// The display's scale (the executable's --ui-scale); a factor below the
-// smallest the platform offers (1) or not a number is refused (FALSE).
+// The display's scale (the executable's --ui-scale); a factor outside what
+// the platform offers (1 to 5) or not a number is refused (FALSE).
 HOST_API BOOL SetUIScaleFactor(float factor);
 
 }  // namespace host

@@ -83,8 +83,9 @@ TEST_F(WindowGeometryTest, DialogUnitsBecomePixelsAtTheScale) {
     EXPECT_EQ(control.bottom, units.bottom);
     host::DestroyDialogWindow(dlg);
   }
-  // The platform offers no scale below 100 %.
+  // The platform offers scales from 100 % to 500 %.
   EXPECT_FALSE(host::SetUIScaleFactor(0.5f));
+  EXPECT_FALSE(host::SetUIScaleFactor(5.5f));
   EXPECT_FALSE(host::SetUIScaleFactor(std::numeric_limits<float>::quiet_NaN()));
   EXPECT_EQ(GetUIScaleFactor(), 1.5f);
 }
