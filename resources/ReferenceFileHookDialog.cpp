@@ -1,18 +1,12 @@
 #include "resources/ReferenceFileHookDialog.h"
 
-namespace {
-
-constexpr DWORD kChildDialogStyle = 0x40000000;  // WS_CHILD: it lives inside the open-file dialog
-
-}  // namespace
-
 const DialogTemplate* GetReferenceFileHookDialogTemplate() {
   static const DialogTemplate dialog = [] {
     DialogTemplate d;
     d.id = IDD_REFERENCE_FILE_HOOK;
     d.cx = 283;
     d.cy = 129;
-    d.style = kChildDialogStyle;
+    d.style = WS_CHILD;  // it lives inside the open-file dialog
     d.fontName = L"MS Shell Dlg";
     d.fontPoints = 8;
     d.controls.push_back({IDC_HOOK_PLACEHOLDER, DialogControlKind::Static, WStr(), 0, 20, 274, 109, 0});

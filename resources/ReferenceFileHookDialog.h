@@ -3,7 +3,7 @@
 // "+" button that confirms the next numbered file name.
 #pragma once
 
-#include "DialogBox.h"
+#include "WindowGeometry.h"
 
 constexpr int IDD_REFERENCE_FILE_HOOK = 115;
 constexpr int IDC_HOOK_PLACEHOLDER = 1119;  // where the standard dialog's controls go

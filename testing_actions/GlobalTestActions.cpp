@@ -153,17 +153,17 @@ Matrix3 RotationMatrix(const Quat& q) {
 // The rotation of the Euler angles (0, radians, 0).
 Quat TurnAboutY(float radians) { return RotationValue(Point3{0, radians, 0}, RotationValue::kXYZ).ToQuat(); }
 
-// The pose tests on the fixed biped's root through the biped master
-// interface of its transform controller, which carries the pose getters
-// and setters; nothing without the biped or the interface.
+// The pose tests on the fixed biped's root through the biped's pose
+// interface of its transform controller; nothing without the biped or the
+// interface.
 void RunBipedPoseTest(int index, float radians, float value) {
   INode* biped = FindNode(kTestBipedName);
   Control* controller = biped ? biped->GetTMController() : nullptr;
-  auto* master = controller ? static_cast<IBipMaster*>(controller->GetInterface(I_BIPMASTER)) : nullptr;
-  if (!master) return;
+  auto* pose = controller ? static_cast<IBipPose*>(controller->GetInterface(I_BIPPOSE)) : nullptr;
+  if (!pose) return;
   switch (index) {
     case 36: {
-      const Point3 angles = RotationValue(master->GetBipedRot(0, biped)).ToXYZEuler() * kTestRadiansToDegrees;
+      const Point3 angles = RotationValue(pose->GetNodeRotation(0, biped)).ToXYZEuler() * kTestRadiansToDegrees;
       (void)angles;
       return;
     }
@@ -171,16 +171,16 @@ void RunBipedPoseTest(int index, float radians, float value) {
       // The turn counts from the figure rotation of the root's own part.
       Quat rotation = TurnAboutY(radians);
       int limb = 0, link = 0;
-      if (master->GetIdLink(biped, limb, link)) rotation = Product(rotation, master->GetBipedPartRot(limb, link, 0));
-      master->SetBipedRot(rotation, 0, biped);
-      master->SetBipedPos(Point3(), 0, biped);
+      if (pose->GetPartOf(biped, limb, link)) rotation = Product(rotation, pose->GetFigureRotation(limb, link, 0));
+      pose->SetPoseRotation(rotation, 0, biped);
+      pose->SetNodePosition(Point3(), 0, biped);
       return;
     }
     case 38:
-      master->SetBipedRot(TurnAboutY(radians), 0, biped);
+      pose->SetNodeRotation(TurnAboutY(radians), 0, biped);
       return;
     case 39:
-      master->SetBipedPos(Point3{value, 0, 0}, 0, biped);
+      pose->SetNodePosition(Point3{value, 0, 0}, 0, biped);
       return;
     case 40: {
       // The node's current transform, its rotation replaced by the turn.

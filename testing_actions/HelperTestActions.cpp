@@ -1,6 +1,7 @@
 #include "testing_actions/HelperTestActions.h"
 
 #include <chrono>
+#include <iterator>
 #include <vector>
 
 #include "BipedControl.h"
@@ -12,6 +13,7 @@
 #include "Interface.h"
 #include "MaxScript.h"
 #include "Mtl.h"
+#include "PromptLine.h"
 #include "SuperClassIds.h"
 #include "UIRecorder.h"
 #include "core/EmptyBaseObject.h"
@@ -44,9 +46,9 @@ constexpr const MCHAR* kPlaneName = L"Plane001";
 constexpr const MCHAR* kSecondPlaneName = L"Plane002";
 // The host core interface the call timings (tests 27 and 28) go through,
 // the calls made per round and the sentences they are given.
-constexpr Interface_ID kTimedCoreInterface(0x77ff1709, 0x19186e96);
+constexpr Interface_ID kTimedCoreInterface = PROMPTLINE_INTERFACE;
 constexpr int kTimedRounds = 1000;
-constexpr FunctionID kTimedFunction = 0;
+constexpr FunctionID kTimedFunction = IPromptLine::kDisplayTempPrompt;
 constexpr const MCHAR* kTimedSentences[] = {L"The quick brown fox.", L"Jumps over the lazy dog."};
 constexpr int kMaterialFlagCount = 32;
 // The biped tests: how far the node listing probes beyond the biped's
@@ -153,8 +155,14 @@ void MassRefBases() {
   for (RefNode* record : records) record->DeleteMe();
 }
 
-// Times kTimedRounds rounds of one call per sentence of the timed
-// interface's function; nothing when the interface is missing.
+void PrintTheTime(double seconds) {
+  WStr text;
+  text.printf(L"\nthe Time: %f\n", seconds);
+  ListenerPrint(text);
+}
+
+// Times kTimedRounds rounds of one call per sentence of the prompt line's
+// function, dispatched by its id; nothing when the interface is missing.
 void TimeInterfaceCalls(FPInterface* timed) {
   if (!timed) return;
   const Clock::time_point start = Clock::now();
@@ -164,9 +172,17 @@ void TimeInterfaceCalls(FPInterface* timed) {
       timed->Invoke(kTimedFunction, &params);
     }
   }
-  WStr text;
-  text.printf(L"\nthe Time: %f\n", SecondsSince(start));
-  ListenerPrint(text);
+  PrintTheTime(SecondsSince(start));
+}
+
+// The same calls made on the prompt line's object itself, without the
+// dispatch.
+void TimeDirectCalls(IPromptLine* line) {
+  if (!line) return;
+  const Clock::time_point start = Clock::now();
+  for (int round = 0; round < kTimedRounds; ++round)
+    for (const MCHAR* sentence : kTimedSentences) line->DisplayTempPrompt(sentence);
+  PrintTheTime(SecondsSince(start));
 }
 
 // The fixed sphere's material flags as a row of "0" and "1", lowest bit
@@ -199,13 +215,15 @@ void ListBipedNodes(IBipMaster* master) {
       }
 }
 
-// The biped's limb-and-link answer for each fixed node there is: found or
-// not, then limb and link (-1 when not a part of the biped).
+// The biped's limb-and-link answer for each fixed node: found or not, then
+// limb and link (-1 when not a part of the biped). A missing node ends the
+// test before anything is printed.
 void PrintIdLinksOfFixedNodes(IBipMaster* master) {
+  INode* nodes[std::size(kIdLinkProbeNames)];
+  for (size_t i = 0; i < std::size(kIdLinkProbeNames); ++i)
+    if (!(nodes[i] = FindNode(kIdLinkProbeNames[i]))) return;
   WStr head;
-  for (const MCHAR* name : kIdLinkProbeNames) {
-    INode* node = FindNode(name);
-    if (!node) continue;
+  for (INode* node : nodes) {
     int limb = -1, link = -1;
     const BOOL found = master->GetIdLink(node, limb, link);
     head.printf(L"theNode: %d, %d, %d, ", found, limb, link);
@@ -327,12 +345,9 @@ int RunHelperTestAction(int index, ReferenceTarget* /*target*/) {
     case 27:
       TimeInterfaceCalls(GetCOREInterface(kTimedCoreInterface));
       return 0;
-    case 28: {
-      // The same interface, asked of the scene's root node.
-      INode* root = ip->GetRootNode();
-      TimeInterfaceCalls(root ? root->GetInterface(kTimedCoreInterface) : nullptr);
+    case 28:
+      TimeDirectCalls(dynamic_cast<IPromptLine*>(GetCOREInterface(kTimedCoreInterface)));
       return 0;
-    }
     case 29:
       MassRefBases();
       return 0;

@@ -19,6 +19,7 @@
 #include "PluginLoader.h"
 #include "SceneDump.h"
 #include "UIRecorder.h"
+#include "UIScale.h"
 
 #ifndef VT_DEFAULT_PLUGIN_DIR
 #define VT_DEFAULT_PLUGIN_DIR "plugins"
@@ -48,10 +49,13 @@ const char* const kUsage =
     "  --dump-file FILE  print the text dump of a scene file (the scene is not\n"
     "                 touched)\n"
     "  --quiet        quiet mode: run without a user; plug-ins show no dialogs\n"
+    "  --ui-scale F   the user-interface scale factor, 1 to 5 (1 = 100 %, the\n"
+    "                 default; 1.5 = 150 %): dialogs are laid out at this scale\n"
     "  --help         show this text\n"
     "\n"
     "Dialogs and message boxes are never shown: they are answered with their\n"
-    "default button and reported on standard error.\n";
+    "default button and reported on standard error; a dialog that reports\n"
+    "where its controls lay as it closed reports that after it.\n";
 
 struct Step {
   enum class Kind { Text, File, Dump, DumpFile };
@@ -64,6 +68,7 @@ struct Options {
   std::string iniFile;
   bool quiet = false;
   bool help = false;
+  float uiScale = 1.0f;
   std::vector<Step> steps;
 };
 
@@ -87,6 +92,15 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       o.help = true;
     } else if (a == "--quiet") {
       o.quiet = true;
+    } else if (a == "--ui-scale") {
+      const char* v = value("a scale factor");
+      if (!v) return false;
+      char* end = nullptr;
+      o.uiScale = std::strtof(v, &end);
+      if (end == v || *end != '\0' || !host::SetUIScaleFactor(o.uiScale)) {
+        std::cerr << "vantorel-host: --ui-scale needs a number from 1 to 5\n";
+        return false;
+      }
     } else if (a == "--plugins") {
       const char* v = value("a folder");
       if (!v) return false;
@@ -122,7 +136,10 @@ std::string PluginFolder(const Options& o) {
 void ShowUIEvent(const host::UIEvent& e) {
   switch (e.kind) {
     case host::UIEventKind::Dialog:
-      std::cerr << "[dialog " << e.id << "] " << e.title.ToUTF8() << ": " << e.text.ToUTF8() << "\n";
+      if (e.layout.Length() > 0)
+        std::cerr << "[dialog " << e.id << " layout]\n" << e.layout.ToUTF8();
+      else
+        std::cerr << "[dialog " << e.id << "] " << e.title.ToUTF8() << ": " << e.text.ToUTF8() << "\n";
       break;
     case host::UIEventKind::MessageBox:
       std::cerr << "[message box] " << e.title.ToUTF8() << ": " << e.text.ToUTF8() << "\n";
@@ -157,6 +174,7 @@ bool RunStep(const Step& step, WStr& error) {
 int Run(const Options& o) {
   if (!o.iniFile.empty()) host::SetIniFilePath(o.iniFile);
   host::SetQuietMode(o.quiet);
+  host::SetUIScaleFactor(o.uiScale);
   host::SetUIEcho(ShowUIEvent);
   host::SetListenerEcho([](const WStr& text) { std::cout << text.ToUTF8() << std::flush; });
 

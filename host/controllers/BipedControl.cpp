@@ -192,6 +192,7 @@ void BipedControl::GetClassName(WStr& s, bool) const { s = root_ ? L"Biped" : L"
 
 void* BipedControl::GetInterface(ULONG id) {
   if (id == I_BIPMASTER) return static_cast<IBipMaster*>(this);
+  if (id == I_BIPPOSE) return static_cast<IBipPose*>(this);
   return Control::GetInterface(id);
 }
 
@@ -479,6 +480,11 @@ void BipedControl::SetBipedRot(const Quat& q, TimeValue t, INode* node) {
   if (!c || (GetActiveModes() & BMODE_MIXER)) return;
   c->SetPose(c->pos_, q);
   c->KeyWhileAnimating(t, false);
+}
+
+void BipedControl::SetNodeRotation(const Quat& q, TimeValue t, INode* node) {
+  BipedControl* c = PartOf(node);
+  if (c) SetBipedRot(Product(q, Conjugate(c->twist_)), t, node);
 }
 
 BOOL BipedControl::GetIdLink(INode* node, int& id, int& link) {

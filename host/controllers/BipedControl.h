@@ -28,7 +28,8 @@
 //
 // Every controller answers the biped master interface (GetInterface(
 // I_BIPMASTER)), which acts for the whole biped it belongs to: a part
-// finds its root through the node hierarchy. Biped controllers cannot be
+// finds its root through the node hierarchy. It answers the biped's pose
+// interface (GetInterface(I_BIPPOSE)) likewise. Biped controllers cannot be
 // copied by value (CanCopyAnim answers FALSE).
 //
 // Pose, key and setting edits are undoable while theHold is holding and
@@ -111,7 +112,29 @@ class HOST_API IBipMaster {
   virtual IBipedMixer* GetMixer() = 0;
 };
 
-class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMixer {
+// The biped's pose interface: reading and setting the poses of the
+// biped's nodes, for the whole biped as the master interface.
+constexpr ULONG I_BIPPOSE = 37224;
+
+class HOST_API IBipPose {
+ public:
+  virtual ~IBipPose() = default;
+  // A node's rotation (its twist included); identity for a node that is
+  // not a part of this biped.
+  virtual Quat GetNodeRotation(TimeValue t, INode* node) = 0;
+  // Sets the pose rotation (before the twist), as SetBipedRot does.
+  virtual void SetPoseRotation(const Quat& q, TimeValue t, INode* node) = 0;
+  // Turns the node itself to q: its pose rotation becomes q without its
+  // twist.
+  virtual void SetNodeRotation(const Quat& q, TimeValue t, INode* node) = 0;
+  virtual void SetNodePosition(const Point3& p, TimeValue t, INode* node) = 0;
+  // The part id and link of a node; FALSE when it is not a part.
+  virtual BOOL GetPartOf(INode* node, int& id, int& link) = 0;
+  // A part's figure rotation (identity for a part the biped lacks).
+  virtual Quat GetFigureRotation(int id, int link, TimeValue t) = 0;
+};
+
+class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMixer, public IBipPose {
  public:
   // A controller made to be loaded gets its key tracks from the file.
   BipedControl(bool root, int partId, int link, bool loading = false);
@@ -170,6 +193,13 @@ class HOST_API BipedControl : public Control, public IBipMaster, public IBipedMi
   void SetBipedPos(const Point3& p, TimeValue t, INode* node) override;
   Quat GetBipedRot(TimeValue t, INode* node) override;
   void SetBipedRot(const Quat& q, TimeValue t, INode* node) override;
+  // IBipPose
+  Quat GetNodeRotation(TimeValue t, INode* node) override { return GetBipedRot(t, node); }
+  void SetPoseRotation(const Quat& q, TimeValue t, INode* node) override { SetBipedRot(q, t, node); }
+  void SetNodeRotation(const Quat& q, TimeValue t, INode* node) override;
+  void SetNodePosition(const Point3& p, TimeValue t, INode* node) override { SetBipedPos(p, t, node); }
+  BOOL GetPartOf(INode* node, int& id, int& link) override { return GetIdLink(node, id, link); }
+  Quat GetFigureRotation(int id, int link, TimeValue t) override { return GetBipedPartRot(id, link, t); }
   BOOL GetIdLink(INode* node, int& id, int& link) override;
   int NumLimbs() override;
   int MaxLinks() override;

@@ -1,4 +1,5 @@
 #include "Interface.h"
+#include "PromptLine.h"
 #include "RedrawViewsCallback.h"
 
 #include <algorithm>
@@ -569,6 +570,7 @@ void RegisterSceneClasses() {
 const bool kSceneRegistered = [] {
   RegisterSceneClasses();
   INamedSelectionSetManager::GetInstance();
+  IPromptLine::GetInstance();
   host::AddResetHook([] {
     host::ClearScene();
     host::ResetSceneEventManager();

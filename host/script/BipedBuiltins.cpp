@@ -3,8 +3,10 @@
 //   bipedCreate "Bip01"          a small biped: the root node "Bip01" (part
 //                                id 12) with four parts below it:
 //                                "Bip01LThigh" (0), "Bip01RThigh" (1),
-//                                "Bip01Head" (10) and the free prop
-//                                "Bip01Prop1" (19); answers the root node
+//                                "Bip01Head" (10) with its nub
+//                                "Bip01HeadNub" (10, link 1) below it,
+//                                and the free prop "Bip01Prop1" (19);
+//                                answers the root node
 //   bipedSetPos node [x,y,z]     a part's biped position (world)
 //   bipedSetRotZ node degrees    a part's biped rotation about z (before
 //                                its twist)
@@ -43,6 +45,7 @@ namespace host {
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr int kHeadPartId = 10;
 
 INode* NodeArg(const ScriptValue& v) {
   INode* node = script::ScriptValueNode(v);
@@ -57,10 +60,10 @@ BipedControl* PartArg(const ScriptValue& v) {
   return c;
 }
 
-INode* MakePart(const WStr& name, bool root, int id, INode* parent) {
+INode* MakePart(const WStr& name, bool root, int id, INode* parent, int link = 0) {
   auto* obj = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
   INode* node = GetCOREInterface()->CreateObjectNode(obj, name.data());
-  node->SetTMController(new BipedControl(root, id, 0));
+  node->SetTMController(new BipedControl(root, id, link));
   if (parent) parent->AttachChild(node, FALSE);
   return node;
 }
@@ -72,7 +75,9 @@ ScriptValue Create(ScriptCall& call) {
   INode* root = MakePart(base, true, BIPED_ROOT_PART_ID, nullptr);
   MakePart(base + L"LThigh", false, 0, root);
   MakePart(base + L"RThigh", false, 1, root);
-  MakePart(base + L"Head", false, 10, root);
+  INode* head = MakePart(base + L"Head", false, kHeadPartId, root);
+  // The end of the head's chain, as every biped chain ends in a nub.
+  MakePart(base + L"HeadNub", false, kHeadPartId, head, 1);
   MakePart(base + L"Prop1", false, 19, root);
   return ScriptValue::HostObject(root);
 }

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "UIRecorder.h"
+#include "UIScale.h"
+#include "WindowGeometry.h"
 #include "WindowRegistry.h"
 
 namespace {
@@ -16,6 +18,14 @@ struct RunningDialog {
   std::vector<bool> visible;
   std::vector<std::vector<WStr>> items;  // a drop-down list's entries
   std::vector<int> selected;             // a drop-down list's selection (-1: none)
+  std::vector<RECT> rects;               // in the dialog's client coordinates
+  HWND parent = nullptr;
+  bool child = false;
+  // Where the client area starts: on the screen (top-level) or in the
+  // parent's client area (child); and its size.
+  POINT origin;
+  LONG width = 0;
+  LONG height = 0;
   DLGPROC proc = nullptr;
   bool modeless = false;
   bool ended = false;
@@ -54,17 +64,63 @@ WStr ShownText(const RunningDialog& d) {
   return text;
 }
 
-void StartRunning(HWND hDlg, const DialogTemplate* dialogTemplate, DLGPROC proc) {
+// The host's dialog font: its average character is 6 by 12 pixels at
+// 100 %; a dialog unit is a quarter of its width and an eighth of its height.
+constexpr double kBaseUnitX = 6.0;
+constexpr double kBaseUnitY = 12.0;
+constexpr double kUnitsPerBaseX = 4.0;
+constexpr double kUnitsPerBaseY = 8.0;
+// Where a top-level dialog's window opens on the screen, and its frame.
+constexpr LONG kTopLevelLeft = 160;
+constexpr LONG kTopLevelTop = 120;
+constexpr double kFrameWidth = 3.0;
+constexpr double kCaptionHeight = 22.0;
+
+LONG DialogUnitsX(int units) {
+  return static_cast<LONG>(units * kBaseUnitX * GetUIScaleFactor() / kUnitsPerBaseX);
+}
+LONG DialogUnitsY(int units) {
+  return static_cast<LONG>(units * kBaseUnitY * GetUIScaleFactor() / kUnitsPerBaseY);
+}
+LONG FrameWidth() { return static_cast<LONG>(kFrameWidth * GetUIScaleFactor()); }
+LONG CaptionHeight() { return static_cast<LONG>(kCaptionHeight * GetUIScaleFactor()); }
+
+RECT DialogUnitsRect(int x, int y, int cx, int cy) {
+  return RECT{DialogUnitsX(x), DialogUnitsY(y), DialogUnitsX(x + cx), DialogUnitsY(y + cy)};
+}
+
+void StartRunning(HWND hDlg, const DialogTemplate* dialogTemplate, DLGPROC proc, HWND parent) {
   RunningDialog& d = Running()[hDlg];
   d.dialogTemplate = dialogTemplate;
   d.proc = proc;
+  d.parent = parent;
+  d.child = (dialogTemplate->style & WS_CHILD) != 0 && FindDialog(parent) != nullptr;
+  const RECT place = DialogUnitsRect(dialogTemplate->x, dialogTemplate->y, dialogTemplate->cx, dialogTemplate->cy);
+  d.width = place.right - place.left;
+  d.height = place.bottom - place.top;
+  d.origin = d.child ? POINT{place.left, place.top}
+                     : POINT{kTopLevelLeft + FrameWidth(), kTopLevelTop + FrameWidth() + CaptionHeight()};
   for (const DialogControlTemplate& c : dialogTemplate->controls) {
     d.texts.push_back(c.text);
     d.checked.push_back(false);
     d.visible.push_back(true);
     d.items.emplace_back();
     d.selected.push_back(-1);
+    d.rects.push_back(DialogUnitsRect(c.x, c.y, c.cx, c.cy));
   }
+}
+
+// The client area's origin on the screen.
+bool ScreenOrigin(HWND hwnd, POINT& origin) {
+  const RunningDialog* d = FindDialog(hwnd);
+  if (!d) return false;
+  origin = d->origin;
+  if (!d->child) return true;
+  POINT parentOrigin;
+  if (!ScreenOrigin(d->parent, parentOrigin)) return false;
+  origin.x += parentOrigin.x;
+  origin.y += parentOrigin.y;
+  return true;
 }
 
 }  // namespace
@@ -73,7 +129,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE module, const DialogTemplate* dialogTe
                                 LPARAM initParam) {
   if (!dialogTemplate || !proc) return -1;
   HWND hDlg = host::OpenWindow(dialogTemplate->caption, L"#32770", owner);
-  StartRunning(hDlg, dialogTemplate, proc);
+  StartRunning(hDlg, dialogTemplate, proc, owner);
 
   proc(hDlg, WM_INITDIALOG, 0, initParam);
   WStr caption;
@@ -233,13 +289,98 @@ HWND CreateDialogIndirectParamW(HINSTANCE /*module*/, const DialogTemplate* dial
                                 LPARAM initParam) {
   if (!dialogTemplate || !proc) return nullptr;
   HWND hDlg = host::OpenWindow(dialogTemplate->caption, L"#32770", parent);
-  StartRunning(hDlg, dialogTemplate, proc);
+  StartRunning(hDlg, dialogTemplate, proc, parent);
   Running()[hDlg].modeless = true;
   proc(hDlg, WM_INITDIALOG, 0, initParam);
   return hDlg;
 }
 
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  POINT origin;
+  const RunningDialog* d = FindDialog(hwnd);
+  if (!d || !rect || !ScreenOrigin(hwnd, origin)) return FALSE;
+  const LONG frame = d->child ? 0 : FrameWidth();
+  const LONG caption = d->child ? 0 : CaptionHeight();
+  *rect = RECT{origin.x - frame, origin.y - frame - caption, origin.x + d->width + frame, origin.y + d->height + frame};
+  return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect) {
+  const RunningDialog* d = FindDialog(hwnd);
+  if (!d || !rect) return FALSE;
+  *rect = RECT{0, 0, d->width, d->height};
+  return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+  POINT fromOrigin, toOrigin;
+  if (from && !ScreenOrigin(from, fromOrigin)) return 0;
+  if (to && !ScreenOrigin(to, toOrigin)) return 0;
+  const LONG dx = fromOrigin.x - toOrigin.x;
+  const LONG dy = fromOrigin.y - toOrigin.y;
+  for (UINT i = 0; points && i < count; ++i) {
+    points[i].x += dx;
+    points[i].y += dy;
+  }
+  return static_cast<int>((static_cast<DWORD>(dx) & 0xffff) | ((static_cast<DWORD>(dy) & 0xffff) << 16));
+}
+
+BOOL MapDialogRect(HWND hDlg, RECT* rect) {
+  if (!FindDialog(hDlg) || !rect) return FALSE;
+  *rect = RECT{DialogUnitsX(rect->left), DialogUnitsY(rect->top), DialogUnitsX(rect->right),
+               DialogUnitsY(rect->bottom)};
+  return TRUE;
+}
+
+BOOL GetDlgItemRect(HWND hDlg, int id, RECT* rect) {
+  const RunningDialog* d = FindDialog(hDlg);
+  POINT origin;
+  if (!d || !rect || !ScreenOrigin(hDlg, origin)) return FALSE;
+  const int at = ControlIndex(*d, id);
+  if (at < 0) return FALSE;
+  const RECT& r = d->rects[static_cast<size_t>(at)];
+  *rect = RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+  return TRUE;
+}
+
+BOOL MoveDlgItem(HWND hDlg, int id, int x, int y, int width, int height) {
+  RunningDialog* d = FindDialog(hDlg);
+  if (!d) return FALSE;
+  const int at = ControlIndex(*d, id);
+  if (at < 0) return FALSE;
+  d->rects[static_cast<size_t>(at)] = RECT{x, y, x + width, y + height};
+  return TRUE;
+}
+
 namespace host {
+
+BOOL ResizeDialog(HWND hDlg, int width, int height) {
+  RunningDialog* d = FindDialog(hDlg);
+  if (!d || width < 0 || height < 0) return FALSE;
+  d->width = width;
+  d->height = height;
+  DLGPROC proc = d->proc;
+  if (proc)
+    proc(hDlg, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height)));
+  return TRUE;
+}
+
+WStr DialogLayoutText(HWND hDlg, HWND relativeTo) {
+  const RunningDialog* d = FindDialog(hDlg);
+  if (!d) return WStr();
+  POINT shift;
+  MapWindowPoints(hDlg, relativeTo ? relativeTo : hDlg, &shift, 1);
+  WStr text;
+  const auto& controls = d->dialogTemplate->controls;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const RECT& r = d->rects[i];
+    WStr line;
+    line.printf(L"%d %d,%d,%d,%d%ls\n", controls[i].id, r.left + shift.x, r.top + shift.y, r.right + shift.x,
+                r.bottom + shift.y, d->visible[i] ? L"" : L" hidden");
+    text += line;
+  }
+  return text;
+}
 
 BOOL HasDlgItem(HWND hDlg, int id) {
   RunningDialog* d = FindDialog(hDlg);

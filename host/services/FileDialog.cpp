@@ -7,6 +7,8 @@
 
 #include "PostedMessages.h"
 #include "UIRecorder.h"
+#include "UIScale.h"
+#include "WindowGeometry.h"
 #include "WindowRegistry.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +23,10 @@ constexpr WORD kButtonClicked = 0;
 struct OpenDialogState {
   const OpenFileDialog* description = nullptr;
   HWND hookDialog = nullptr;
+  RECT client;          // the client size the standard part laid out for
+  LONG minWidth = 0;    // the size it opened with: the smallest it takes
+  LONG minHeight = 0;
+  bool toolbarScaled = false;
   bool done = false;
   bool confirmed = false;
   std::vector<WStr> result;
@@ -60,20 +66,115 @@ fs::path Absolute(const fs::path& path) {
   return ec ? path : full;
 }
 
-const DialogTemplate& StandardTemplate() {
-  static const DialogTemplate dialog = [] {
-    DialogTemplate d;
-    d.caption = L"Open";
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    d.controls.push_back({kFileDialogLookIn, DialogControlKind::ComboBox, WStr(), 0, 0, 0, 0, WS_TABSTOP});
-    d.controls.push_back({kFileDialogPlacesBar, DialogControlKind::Static, WStr(), 0, 0, 0, 0, 0});
-    d.controls.push_back({kFileDialogFileList, DialogControlKind::Static, WStr(), 0, 0, 0, 0, 0});
-    d.controls.push_back({kFileDialogFileNameField, DialogControlKind::ComboBox, WStr(), 0, 0, 0, 0, WS_TABSTOP});
-    d.controls.push_back({IDOK, DialogControlKind::Button, L"Open", 0, 0, 0, 0, BS_DEFPUSHBUTTON | WS_TABSTOP});
-    d.controls.push_back({IDCANCEL, DialogControlKind::Button, L"Cancel", 0, 0, 0, 0, WS_TABSTOP});
-    return d;
-  }();
-  return dialog;
+// The toolbar's buttons as the platform draws them at 100 %.
+constexpr LONG kToolbarWidth = 92;
+constexpr LONG kToolbarHeight = 22;
+
+// How a control of the standard part follows a resize of the dialog.
+enum Anchor : unsigned { kStretchX = 1, kStretchY = 2, kFollowRight = 4, kFollowBottom = 8 };
+
+struct StandardControl {
+  DialogControlTemplate control;
+  unsigned anchor;
+};
+
+const std::vector<StandardControl>& StandardControls() {
+  static const std::vector<StandardControl> controls = {
+      {{kFileDialogLookIn, DialogControlKind::ComboBox, WStr(), 45, 4, 150, 12, WS_TABSTOP}, kStretchX},
+      {{kFileDialogToolbar, DialogControlKind::Static, WStr(), 200, 4, 70, 14, 0}, kFollowRight},
+      {{kFileDialogPlacesBar, DialogControlKind::Static, WStr(), 4, 20, 40, 85, 0}, kStretchY},
+      {{kFileDialogFileList, DialogControlKind::Static, WStr(), 48, 20, 222, 50, 0}, kStretchX | kStretchY},
+      {{kFileDialogFileNameField, DialogControlKind::ComboBox, WStr(), 100, 74, 115, 12, WS_TABSTOP},
+       kStretchX | kFollowBottom},
+      {{IDOK, DialogControlKind::Button, L"Open", 220, 74, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP},
+       kFollowRight | kFollowBottom},
+      {{IDCANCEL, DialogControlKind::Button, L"Cancel", 220, 91, 50, 14, WS_TABSTOP}, kFollowRight | kFollowBottom},
+  };
+  return controls;
+}
+
+// The standard part's own size in dialog units.
+constexpr int kStandardWidth = 274;
+constexpr int kStandardHeight = 109;
+
+// The standard part's template: its controls at the caller's placeholder,
+// its client area holding the caller's template as well.
+DialogTemplate StandardTemplate(const DialogTemplate* hookTemplate) {
+  DialogTemplate d;
+  d.caption = L"Open";
+  d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  int dx = 0, dy = 0;
+  d.cx = kStandardWidth;
+  d.cy = kStandardHeight;
+  if (hookTemplate) {
+    for (const DialogControlTemplate& c : hookTemplate->controls) {
+      if (c.id != kFileDialogPlaceholder) continue;
+      dx = c.x;
+      dy = c.y;
+    }
+    d.cx = std::max(hookTemplate->x + hookTemplate->cx, dx + kStandardWidth);
+    d.cy = std::max(hookTemplate->y + hookTemplate->cy, dy + kStandardHeight);
+  }
+  for (const StandardControl& s : StandardControls()) {
+    DialogControlTemplate c = s.control;
+    c.x += dx;
+    c.y += dy;
+    d.controls.push_back(c);
+  }
+  return d;
+}
+
+// A control's place in its dialog's client coordinates.
+RECT ClientPlace(HWND dialog, int id) {
+  RECT r;
+  GetDlgItemRect(dialog, id, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+void PlaceControl(HWND dialog, int id, const RECT& r) {
+  MoveDlgItem(dialog, id, r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+// The platform draws the toolbar at 100 %, at the right end of its place.
+void PlaceUnscaledToolbar(HWND standard) {
+  RECT r = ClientPlace(standard, kFileDialogToolbar);
+  PlaceControl(standard, kFileDialogToolbar, RECT{r.right - kToolbarWidth, r.top, r.right, r.top + kToolbarHeight});
+}
+
+// The standard part's answer to a new client size: its controls follow,
+// then the caller's child takes the whole client area.
+void LayOutStandardPart(HWND standard, OpenDialogState& state) {
+  RECT client;
+  GetClientRect(standard, &client);
+  const LONG dx = client.right - state.client.right;
+  const LONG dy = client.bottom - state.client.bottom;
+  state.client = client;
+  for (const StandardControl& s : StandardControls()) {
+    RECT r = ClientPlace(standard, s.control.id);
+    if (s.anchor & kStretchX) r.right += dx;
+    if (s.anchor & kStretchY) r.bottom += dy;
+    if (s.anchor & kFollowRight) {
+      r.left += dx;
+      r.right += dx;
+    }
+    if (s.anchor & kFollowBottom) {
+      r.top += dy;
+      r.bottom += dy;
+    }
+    PlaceControl(standard, s.control.id, r);
+  }
+  if (state.hookDialog) host::ResizeDialog(state.hookDialog, client.right, client.bottom);
+}
+
+WStr LayoutText(HWND standard, const OpenDialogState& state) {
+  RECT client;
+  GetClientRect(standard, &client);
+  WStr text;
+  text.printf(L"client %d,%d\n", client.right, client.bottom);
+  text += host::DialogLayoutText(standard, standard);
+  if (state.hookDialog) text += host::DialogLayoutText(state.hookDialog, standard);
+  return text;
 }
 
 WStr ControlText(HWND dialog, int id) {
@@ -155,6 +256,9 @@ INT_PTR StandardProc(HWND standard, UINT message, WPARAM wParam, LPARAM lParam) 
       const WStr folder = ControlText(standard, kFileDialogLookIn);
       return folder.Length() == 0 ? -1 : CopyAnswer(folder, wParam, lParam);
     }
+    case WM_SIZE:
+      LayOutStandardPart(standard, *state);
+      return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK && !state->done) Confirm(standard, *state);
       if (LOWORD(wParam) == IDCANCEL) state->done = true;
@@ -217,7 +321,13 @@ void EnterFileChoice(HWND standard, OpenDialogState& state, const std::vector<WS
   SetDlgItemTextW(standard, kFileDialogFileNameField, field.data());
 }
 
-void RunAction(const host::DialogAction& action, HWND hookDialog) {
+void RunAction(const host::DialogAction& action, HWND standard, const OpenDialogState& state) {
+  if (action.kind == host::DialogActionKind::Resize) {
+    host::ResizeDialog(standard, std::max<LONG>(action.width, state.minWidth),
+                       std::max<LONG>(action.height, state.minHeight));
+    return;
+  }
+  HWND hookDialog = state.hookDialog;
   if (!hookDialog || !host::IsDlgItemVisible(hookDialog, action.controlId)) return;
   const WPARAM id = static_cast<WORD>(action.controlId);
   if (action.kind == host::DialogActionKind::SelectItem) {
@@ -237,14 +347,21 @@ BOOL ShowOpenFileDialog(const OpenFileDialog& dialog, std::vector<WStr>& result)
   const bool hasPick = host::TakeQueuedFileChoice(picked);
   const std::vector<host::DialogAction> actions = host::TakeQueuedDialogActions();
 
-  HWND standard = CreateDialogIndirectParamW(nullptr, &StandardTemplate(), dialog.owner, &StandardProc, 0);
+  const bool hasHook = dialog.hook && dialog.hookTemplate;
+  const DialogTemplate standardTemplate = StandardTemplate(hasHook ? dialog.hookTemplate : nullptr);
+  HWND standard = CreateDialogIndirectParamW(nullptr, &standardTemplate, dialog.owner, &StandardProc, 0);
   OpenDialogState& state = OpenDialogs()[standard];
   state.description = &dialog;
+  GetClientRect(standard, &state.client);
+  state.minWidth = state.client.right;
+  state.minHeight = state.client.bottom;
+  PlaceUnscaledToolbar(standard);
   SetWindowTextW(standard, dialog.title.data());
   SetDlgItemTextW(standard, kFileDialogLookIn, StartFolder(dialog.initialFolder).data());
-  if (dialog.hook && dialog.hookTemplate) {
+  if (hasHook) {
     state.hookDialog = CreateDialogIndirectParamW(nullptr, dialog.hookTemplate, standard, &HookProc,
                                                   reinterpret_cast<LPARAM>(&dialog));
+    host::ResizeDialog(state.hookDialog, state.client.right, state.client.bottom);
     Notify(standard, state, CDN_INITDONE);
   }
   host::DeliverPostedMessages();
@@ -253,7 +370,7 @@ BOOL ShowOpenFileDialog(const OpenFileDialog& dialog, std::vector<WStr>& result)
   if (hasPick) EnterFileChoice(standard, state, picked);
   for (const host::DialogAction& action : actions) {
     if (state.done) break;
-    RunAction(action, state.hookDialog);
+    RunAction(action, standard, state);
     host::DeliverPostedMessages();
   }
   if (!state.done && answer == IDOK) {
@@ -261,12 +378,33 @@ BOOL ShowOpenFileDialog(const OpenFileDialog& dialog, std::vector<WStr>& result)
     host::DeliverPostedMessages();
   }
 
+  host::RecordDialogLayout(dialog.templateId, LayoutText(standard, state));
   if (state.hookDialog) host::DestroyDialogWindow(state.hookDialog);
   host::DestroyDialogWindow(standard);
   const bool confirmed = state.confirmed;
   if (confirmed) result = std::move(state.result);
   OpenDialogs().erase(standard);
   return confirmed ? TRUE : FALSE;
+}
+
+BOOL ScaleOpenFileDialogToolbar(HWND hwnd) {
+  HWND standard = hwnd;
+  OpenDialogState* state = FindOpenDialog(hwnd);
+  if (!state) {
+    // The hook dialog (while its WM_INITDIALOG runs it is not yet known to
+    // the standard part as its child).
+    standard = GetParent(hwnd);
+    state = FindOpenDialog(standard);
+    if (!state) return FALSE;
+  }
+  if (state->toolbarScaled) return TRUE;
+  state->toolbarScaled = true;
+  const float scale = GetUIScaleFactor();
+  const RECT r = ClientPlace(standard, kFileDialogToolbar);
+  const LONG width = static_cast<LONG>(static_cast<float>(r.right - r.left) * scale);
+  const LONG height = static_cast<LONG>(static_cast<float>(r.bottom - r.top) * scale);
+  PlaceControl(standard, kFileDialogToolbar, RECT{r.right - width, r.top, r.right, r.top + height});
+  return TRUE;
 }
 
 namespace host {

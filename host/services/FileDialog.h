@@ -14,7 +14,22 @@
 // caller set), WM_NOTIFY CDN_INITDONE, WM_COMMAND for each queued step,
 // WM_NOTIFY CDN_FOLDERCHANGE when the folder changes, WM_NOTIFY
 // CDN_FILEOK when the dialog confirms, WM_DESTROY when it closes. Messages
-// the hook posts are delivered after each step. Nothing is laid out.
+// the hook posts are delivered after each step.
+//
+// Layout (WindowGeometry.h): the standard part's controls lie where the
+// child's placeholder control (kFileDialogPlaceholder) is, and the dialog's
+// client area holds both; the child lies at its template's place in it
+// (the top left corner). Once the hook has had WM_INITDIALOG, the standard
+// part sizes the child to its own client area (the hook gets WM_SIZE), then
+// sends CDN_INITDONE. When the user resizes the dialog, the standard part
+// keeps its "Look in" list, file list and file-name field stretched with
+// it and OK, Cancel and the toolbar at their distance from the right (and
+// OK and Cancel from the bottom), then sizes the child again (WM_SIZE).
+// The toolbar's buttons are drawn at 100 % (92 × 22 pixels at any scale)
+// until ScaleOpenFileDialogToolbar. The controls' places as the dialog
+// closes are kept with its record (UIEvent::layout: "client <width>,
+// <height>", then the standard part's and the child's lines, in the
+// standard part's client coordinates).
 //
 // The dialog starts in its initial folder (the folder of an initial path
 // naming a file; none when neither exists). Picked files are entered in
@@ -73,11 +88,21 @@ constexpr int kFileDialogFileList = 1120;
 constexpr int kFileDialogLookIn = 1137;
 constexpr int kFileDialogFileNameField = 1148;
 constexpr int kFileDialogPlacesBar = 1184;
+constexpr int kFileDialogToolbar = 1088;
+// The control of a caller's template that marks where the standard part's
+// controls go.
+constexpr int kFileDialogPlaceholder = 1119;
 
 // TRUE when confirmed. Then result holds the chosen file's full path, or,
 // with several files chosen in a multiple-selection dialog, their folder
 // followed by their names. Cancelled: result is left as it was.
 HOST_API BOOL ShowOpenFileDialog(const OpenFileDialog& dialog, std::vector<WStr>& result);
+
+// The host's helper for hooks of open-file dialogs: draws the toolbar of
+// the dialog (given by its hook dialog or its standard part) with buttons
+// of the user-interface scale, keeping its right edge. Once per dialog;
+// FALSE when hwnd is no running open-file dialog.
+HOST_API BOOL ScaleOpenFileDialogToolbar(HWND hwnd);
 
 namespace host {
 

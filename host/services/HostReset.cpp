@@ -16,6 +16,7 @@
 #include "Notify.h"
 #include "PostedMessages.h"
 #include "UIRecorder.h"
+#include "UIScale.h"
 
 namespace host {
 namespace {
@@ -70,6 +71,7 @@ void ResetHostForTest() {
   ClearUIRecorder();
   ClearPostedMessages();
   SetQuietMode(false);
+  SetUIScaleFactor(1.0f);
 
   s.temp.Remove();
   s.temp.path = MakeTempFolder();

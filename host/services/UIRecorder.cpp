@@ -77,6 +77,20 @@ int RecordDialog(int dialogId, HWND owner, const WStr& title, const WStr& text) 
   return answer;
 }
 
+void RecordDialogLayout(int dialogId, const WStr& layout) {
+  Recorder& r = R();
+  for (auto it = r.events.rbegin(); it != r.events.rend(); ++it) {
+    if (it->kind != UIEventKind::Dialog || it->id != dialogId) continue;
+    it->layout = layout;
+    if (r.echo) {
+      auto echo = r.echo;  // the echo may change the recorder
+      const UIEvent shown = *it;
+      echo(shown);
+    }
+    return;
+  }
+}
+
 void QueueUIAnswer(int answer) { R().answers.push_back(answer); }
 int NumQueuedUIAnswers() { return static_cast<int>(R().answers.size()); }
 void QueueDialogCheck(int controlId) { R().checks.push_back(controlId); }
@@ -101,6 +115,9 @@ void QueueDialogSelection(int controlId, int index) {
 }
 void QueueDialogButtonPress(int controlId) {
   R().dialogActions.push_back({DialogActionKind::PressButton, controlId, 0});
+}
+void QueueDialogResize(int width, int height) {
+  R().dialogActions.push_back({DialogActionKind::Resize, 0, 0, width, height});
 }
 std::vector<DialogAction> TakeQueuedDialogActions() {
   std::vector<DialogAction> taken;

@@ -69,10 +69,17 @@ struct UIEvent {
   WStr text;       // the text the dialog or box shows
   UINT type = 0;   // message box type, beep type
   int answer = 0;  // what the dialog or box answered
+  // A dialog's controls as they lay when it closed (host::DialogLayoutText
+  // lines), for dialogs that report it; empty otherwise.
+  WStr layout;
 };
 
 // Records a modal dialog and answers it: the next queued answer, else IDOK.
 HOST_API int RecordDialog(int dialogId, HWND owner, const WStr& title, const WStr& text);
+
+// Keeps the layout of the most recently recorded dialog dialogId as it
+// closes, and echoes that event again; nothing when there is none.
+HOST_API void RecordDialogLayout(int dialogId, const WStr& layout);
 
 // Answers for the next dialogs and message boxes, in order (beeps take none).
 HOST_API void QueueUIAnswer(int answer);
@@ -94,14 +101,19 @@ HOST_API bool TakeQueuedFileChoice(std::vector<WStr>& paths);
 // button controlId. A hidden or missing control, or an index the list
 // does not have, cannot be used: that step is skipped. The next open-file
 // dialog takes all queued steps.
-enum class DialogActionKind { SelectItem, PressButton };
+// Or drag the dialog's frame so that its client area becomes width ×
+// height pixels (the dialog keeps at least the size it opened with).
+enum class DialogActionKind { SelectItem, PressButton, Resize };
 struct DialogAction {
   DialogActionKind kind = DialogActionKind::PressButton;
   int controlId = 0;
   int index = 0;  // SelectItem
+  int width = 0;  // Resize
+  int height = 0;
 };
 HOST_API void QueueDialogSelection(int controlId, int index);
 HOST_API void QueueDialogButtonPress(int controlId);
+HOST_API void QueueDialogResize(int width, int height);
 HOST_API std::vector<DialogAction> TakeQueuedDialogActions();
 
 HOST_API const std::vector<UIEvent>& RecordedUIEvents();

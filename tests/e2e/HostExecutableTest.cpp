@@ -67,14 +67,15 @@ class HostExecutableTest : public HostFixture {
 TEST_F(HostExecutableTest, HelpNamesEveryOption) {
   RunResult r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
-  for (const char* opt : {"--plugins DIR", "--ini FILE", "-e TEXT", "--quiet", "--help"}) {
+  for (const char* opt : {"--plugins DIR", "--ini FILE", "-e TEXT", "--quiet", "--ui-scale F", "--help"}) {
     EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
   }
 }
 
 TEST_F(HostExecutableTest, UnusableCommandLineExitsWithStatusTwoAndSaysWhy) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"}, {"-e"}, {"--plugins"}, {"--plugins", "/nonexistent/plugin/folder"}};
+      {"--bogus"}, {"-e"}, {"--plugins"}, {"--plugins", "/nonexistent/plugin/folder"}, {"--ui-scale", "0.5"},
+      {"--ui-scale", "big"}};
   for (const auto& args : cases) {
     RunResult r = Run(args);
     EXPECT_EQ(r.status, 2) << args[0];
@@ -94,6 +95,22 @@ TEST_F(HostExecutableTest, PluginsStartAfterLoadingAndShutDownAtExit) {
       "[message box] Test Module: shutdown notification\n"
       "[message box] Test Module: LibShutdown\n";
   EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+}
+
+// A user's script opens the reference-file browser at 150 % after queueing
+// a resize: the dialog reports where its controls lay as it closed.
+TEST_F(HostExecutableTest, TheBrowseDialogIsLaidOutAtTheUIScale) {
+  RunResult r = Run({"--plugins", VT_PLUGIN_DIR, "--ui-scale", "1.5", "-e", "queueDialogResize 736 340", "-e",
+                     "Vantorel.AddVantorelDialog()", "-e", "format \"%\" (lastDialogLayout())"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("[dialog 115 layout]\nclient 736,340\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.rfind("client 736,340\n", 0), 0u) << r.out;
+  // OK, Cancel, "+" and the folder list.
+  for (const char* line : {"\n1 598,261,710,293\n", "\n2 598,299,710,331\n", "\n3231 556,261,592,293\n",
+                           "\n3229 108,9,710,434\n"}) {
+    EXPECT_NE(r.err.find(line), std::string::npos) << line << r.err;
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
 }
 
 TEST_F(HostExecutableTest, ScriptsRunInCommandLineOrderAndTheFirstErrorEndsTheRun) {

@@ -132,9 +132,9 @@ TEST_F(RefAnimBipTest, SaveAndOpenKeepEveryFieldOfTheRecord) {
       L"bipedSetMixerClip $Bip01 \"clip\"\n");
   RefAnimBip* before = RecordOn<RefAnimBip>(L"Bip01");
   ASSERT_NE(before, nullptr);
-  // The unload (of the five biped nodes) collects the biped's files into
+  // The unload (of the six biped nodes) collects the biped's files into
   // the record.
-  EXPECT_EQ(Run(L"ref.Unload()").i, 5);
+  EXPECT_EQ(Run(L"ref.Unload()").i, 6);
   ASSERT_FALSE(before->GetBipedData().empty());
   ASSERT_FALSE(before->GetMixerData().empty());
   const std::vector<BYTE> data = before->GetBipedData();

@@ -7,6 +7,7 @@
 #include "FunctionPublishing.h"
 #include "LayerController.h"
 #include "Mtl.h"
+#include "PromptLine.h"
 #include "UIRecorder.h"
 #include "core/RefHolder.h"
 #include "testing_actions/DeveloperSetting.h"
@@ -130,8 +131,8 @@ TEST_F(TestActionsTest, BipedTestsAnswerForAMissingBipedOrInterface) {
 }
 
 // The per-helper biped tests on the host biped "Bip001" (root, limb 12;
-// thighs 0 and 1, head 10, prop 19, one link each): what each prints, and
-// the figure mode afterwards.
+// thighs 0 and 1, head 10 with its nub as link 1, prop 19): what each
+// prints, and the figure mode afterwards.
 struct HelperBipedCase {
   const char* name;
   const wchar_t* setup;
@@ -140,11 +141,15 @@ struct HelperBipedCase {
   bool figureModeAfter;
 };
 
-std::wstring LinkCounts(std::initializer_list<int> limbsWithALink) {
+// The link counts of limbs 0 to 29: one link for the limbs given, two for
+// the head (10) when it keeps its nub.
+std::wstring LinkCounts(std::initializer_list<int> limbsWithALink, bool headNub = true) {
   std::wstring text;
-  for (int limb = 0; limb < 30; ++limb)
-    text += std::wstring(L"\nLink: ") + (std::find(limbsWithALink.begin(), limbsWithALink.end(), limb) !=
-                                                 limbsWithALink.end() ? L"1" : L"0") + L", ";
+  for (int limb = 0; limb < 30; ++limb) {
+    int links = std::find(limbsWithALink.begin(), limbsWithALink.end(), limb) != limbsWithALink.end() ? 1 : 0;
+    if (limb == 10 && headNub) links = 2;
+    text += L"\nLink: " + std::to_wstring(links) + L", ";
+  }
   return text;
 }
 
@@ -169,19 +174,30 @@ INSTANTIATE_TEST_SUITE_P(
         HelperBipedCase{"FigureModeOn", L"", 5, L"", true},
         HelperBipedCase{"NodesByLimbAndLink", L"", 0,
                         L"BipNode: 0, 0, Bip001LThigh\nBipNode: 1, 0, Bip001RThigh\nBipNode: 10, 0, Bip001Head\n"
-                        L"BipNode: 12, 0, Bip001\nBipNode: 19, 0, Bip001Prop1\n",
+                        L"BipNode: 10, 1, Bip001HeadNub\nBipNode: 12, 0, Bip001\nBipNode: 19, 0, Bip001Prop1\n",
                         false},
         // A part the user deleted is gone from the listing and the counts.
         HelperBipedCase{"NodesAfterADeletion", L"delete $Bip001Prop1", 0,
                         L"BipNode: 0, 0, Bip001LThigh\nBipNode: 1, 0, Bip001RThigh\nBipNode: 10, 0, Bip001Head\n"
-                        L"BipNode: 12, 0, Bip001\n",
+                        L"BipNode: 10, 1, Bip001HeadNub\nBipNode: 12, 0, Bip001\n",
                         false},
-        HelperBipedCase{"LinkCounts", L"", 7, LinkCounts({0, 1, 10, 12, 19}), false},
+        HelperBipedCase{"LinkCounts", L"", 7, LinkCounts({0, 1, 12, 19}), false},
+        // Without its nub the head has one link; without the head its nub
+        // (moved up to the root) still ends the head's chain.
+        HelperBipedCase{"LinkCountsWithoutTheNub", L"delete $Bip001HeadNub", 7, LinkCounts({0, 1, 10, 12, 19}, false),
+                        false},
         HelperBipedCase{"LinkCountsAfterADeletion", L"delete $Bip001Head", 7, LinkCounts({0, 1, 12, 19}), false},
-        // The fixed sphere here is the biped's head; the camera is missing.
-        HelperBipedCase{"IdLinksOfFixedNodes", L"$Bip001Head.name = \"Sphere001\"\nbox name:\"Box001\"", 2,
-                        L"theNode: 1, 10, 0, Sphere001\ntheNode: 0, -1, -1, Box001\n", false},
-        HelperBipedCase{"HeadNubLooksOnly", L"box name:\"Bip001HeadNub\"", 6, L"", false}),
+        // The fixed sphere here is the biped's head, the camera its nub.
+        HelperBipedCase{"IdLinksOfFixedNodes",
+                        L"$Bip001Head.name = \"Sphere001\"\nbox name:\"Box001\"\n$Bip001HeadNub.name = \"Camera001\"", 2,
+                        L"theNode: 1, 10, 0, Sphere001\ntheNode: 0, -1, -1, Box001\ntheNode: 1, 10, 1, Camera001\n", false},
+        // A missing fixed node (the camera) ends the test before it prints.
+        HelperBipedCase{"IdLinksEndAtAMissingNode", L"$Bip001Head.name = \"Sphere001\"\nbox name:\"Box001\"", 2, L"",
+                        false},
+        // The head nub is looked up, with what the biped keeps at its place;
+        // nothing is printed or changed, with or without it.
+        HelperBipedCase{"HeadNubLooksOnly", L"", 6, L"", false},
+        HelperBipedCase{"HeadNubMissing", L"delete $Bip001HeadNub", 6, L"", false}),
     [](const ::testing::TestParamInfo<HelperBipedCase>& info) { return std::string(info.param.name); });
 
 // The global pose tests on the fixed biped's root (posed at [1,2,3],
@@ -227,6 +243,26 @@ INSTANTIATE_TEST_SUITE_P(Actions, GlobalBipedPoseTest,
                            return "Test" + std::to_string(info.param.index);
                          });
 
+// On a twisted root, test 38 turns the node itself (its pose takes the
+// turn without the twist) and test 37 its pose (the node keeps the twist on
+// top of the turn): two functions of the biped's pose interface.
+TEST_F(TestActionsTest, PoseTestsTurnTheNodeOrItsPose) {
+  Run(L"b = bipedCreate \"Bip001\"\nbipedSetTwistZ b 20");
+  INode* root = GetCOREInterface()->GetINodeByName(L"Bip001");
+  auto* pose = static_cast<IBipPose*>(root->GetTMController()->GetInterface(I_BIPPOSE));
+  ASSERT_NE(pose, nullptr);
+  const float half = std::sqrt(0.5f);
+  auto turnedAboutY = [&] {
+    const Quat q = pose->GetNodeRotation(0, root);
+    return std::fabs(q.y * half + q.w * half) > 1.0f - 1e-5f;
+  };
+  Run(L"Vantorel.Action 38 value:90");
+  EXPECT_TRUE(turnedAboutY());
+  Run(L"Vantorel.Action 37 value:90");
+  EXPECT_FALSE(turnedAboutY());
+  EXPECT_NEAR(Run(L"bipedGetRotZ b").f, 20.0f, 1e-3f);
+}
+
 // The animation-layer tests on a layer controller a script made: test 1
 // only reads (count, active layer), test 2 makes layer 0 the active one and
 // reads its name; anything else passed as ref is left alone.
@@ -266,40 +302,34 @@ TEST_F(TestActionsTest, MaterialFlagsTestPrintsTheSpheresFlags) {
   EXPECT_EQ(Listener(), L"\n\n" + row + L"\n\n");
 }
 
-// A core interface under the id the call timings use, as a plug-in would
-// publish it: it counts the sentences it is given.
-class TimedCore : public FPStaticInterface {
- public:
-  TimedCore()
-      : FPStaticInterface(Interface_ID(0x77ff1709, 0x19186e96), L"VtTimedCore", 0, nullptr, FP_CORE, 0, L"Say", 0,
-                          TYPE_VOID, 0, 1, L"text", 0, TYPE_STRING, p_end) {}
-  FPStatus _dispatch_fn(FunctionID fid, TimeValue, FPValue&, FPParams* p) override {
-    if (fid != 0 || !p || p->Count() != 1) return FPS_NO_SUCH_FUNCTION;
-    ++calls;
-    return FPS_OK;
-  }
-  int calls = 0;
-};
-
-// Test 27 times a thousand rounds of two calls of that core interface and
-// prints the time; without the interface it prints nothing. Test 28 asks
-// the scene's root node, which does not offer it.
-TEST_F(TestActionsTest, CallTimingTestsGoThroughTheCoreInterface) {
+// Test 27 times a thousand rounds of two calls of the host's prompt line
+// interface, dispatched by function id, and prints the time; test 28 makes
+// the same calls on the interface's object directly. Without the interface
+// neither prints anything.
+TEST_F(TestActionsTest, CallTimingTestsGoThroughThePromptLine) {
   Reference(SaveMaster());
-  host::ClearListener();
-  EXPECT_EQ(Run(L"ref.Action 27").i, 0);
-  EXPECT_EQ(Run(L"ref.Action 28").i, 0);
-  EXPECT_EQ(host::ListenerText(), WStr());
+  Interface* ip = GetCOREInterface();
+  for (const MCHAR* call : {L"ref.Action 27", L"ref.Action 28"}) {
+    ip->ReplacePrompt(L"before");
+    host::ClearListener();
+    EXPECT_EQ(Run(call).i, 0);
+    EXPECT_EQ(WStr(ip->GetPromptText()), WStr(L"Jumps over the lazy dog.")) << WStr(call).ToUTF8();
+    EXPECT_EQ(Listener().rfind(L"\nthe Time: ", 0), 0u) << WStr(call).ToUTF8();
+  }
+  // The prompt line as a script reaches it.
+  Run(L"PromptLine.displayTempPrompt \"from a script\"");
+  EXPECT_EQ(WStr(ip->GetPromptText()), WStr(L"from a script"));
 
-  TimedCore timed;  // registered while it lives
-  ASSERT_EQ(GetCOREInterface(Interface_ID(0x77ff1709, 0x19186e96)), &timed);
-  EXPECT_EQ(Run(L"ref.Action 27").i, 0);
-  EXPECT_EQ(timed.calls, 2000);
-  EXPECT_TRUE(Printed(L"\nthe Time: "));
-  host::ClearListener();
-  EXPECT_EQ(Run(L"ref.Action 28").i, 0);
-  EXPECT_EQ(timed.calls, 2000);
-  EXPECT_EQ(host::ListenerText(), WStr());
+  IPromptLine* line = IPromptLine::GetInstance();
+  UnregisterCOREInterface(line);
+  for (const MCHAR* call : {L"ref.Action 27", L"ref.Action 28"}) {
+    ip->ReplacePrompt(L"before");
+    host::ClearListener();
+    EXPECT_EQ(Run(call).i, 0);
+    EXPECT_EQ(WStr(ip->GetPromptText()), WStr(L"before"));
+    EXPECT_EQ(host::ListenerText(), WStr());
+  }
+  RegisterCOREInterface(line);
 }
 
 TEST_F(TestActionsTest, HelperNodeTestMakesAUniquelyNamedHelper) {

@@ -148,8 +148,10 @@ TEST_F(FileDialogTest, TheHookSeesTheDialogInThePlatformsOrder) {
   std::vector<WStr> result;
   ASSERT_TRUE(ShowOpenFileDialog(dialog, result));
   EXPECT_EQ(result, std::vector<WStr>{Path("sub/c.max")});
-  EXPECT_EQ(g_hook.messages, (std::vector<UINT>{WM_INITDIALOG, CDN_INITDONE, WM_COMMAND, CDN_FOLDERCHANGE, WM_COMMAND,
-                                                CDN_FILEOK, WM_DESTROY}));
+  // The standard part sizes its child (WM_SIZE) before it reports that it
+  // is ready.
+  EXPECT_EQ(g_hook.messages, (std::vector<UINT>{WM_INITDIALOG, WM_SIZE, CDN_INITDONE, WM_COMMAND, CDN_FOLDERCHANGE,
+                                                WM_COMMAND, CDN_FILEOK, WM_DESTROY}));
   EXPECT_EQ(g_hook.customData, 1234);
   EXPECT_NE(g_hook.standard, dialog.owner);
   EXPECT_EQ(g_hook.standardOwner, dialog.owner);
@@ -168,7 +170,7 @@ TEST_F(FileDialogTest, TheHookSeesTheDialogInThePlatformsOrder) {
   result = {L"before"};
   EXPECT_FALSE(ShowOpenFileDialog(dialog, result));
   EXPECT_EQ(result, std::vector<WStr>{L"before"});
-  EXPECT_EQ(g_hook.messages, (std::vector<UINT>{WM_INITDIALOG, CDN_INITDONE, WM_COMMAND, WM_DESTROY}));
+  EXPECT_EQ(g_hook.messages, (std::vector<UINT>{WM_INITDIALOG, WM_SIZE, CDN_INITDONE, WM_COMMAND, WM_DESTROY}));
   EXPECT_EQ(host::NumOpenWindows(), 1);
 }
 

@@ -3,6 +3,8 @@
 // root's three key tracks, and what a save and open keep.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "AnimateMode.h"
 #include "BipedControl.h"
 #include "CaseNames.h"
@@ -100,6 +102,48 @@ TEST_F(BipedScript, KeysAndTwistSurviveSaveAndOpen) {
   EXPECT_EQ(Show(L"bipedNumKeys $Bip01Head"), WStr(L"1"));
   // The node shows the pose turned by the twist.
   EXPECT_NEAR(Exec(L"bipedGetRotZ $Bip01Head").result.f, 30.0f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// The head ends in its nub (head limb, link 1), a part of the biped like
+// the others; the pose interface reads and sets the same poses as the
+// master interface, and sets a node's own rotation through its twist.
+TEST_F(BipedScript, TheHeadEndsInANubAndThePoseInterfaceActsForTheBiped) {
+  Run(L"bipedCreate \"Bip01\"\nbipedSetTwistZ $Bip01Head 30");
+  Interface* ip = GetCOREInterface();
+  INode* nub = ip->GetINodeByName(L"Bip01HeadNub");
+  INode* head = ip->GetINodeByName(L"Bip01Head");
+  ASSERT_NE(nub, nullptr);
+  EXPECT_EQ(nub->GetParentNode(), head);
+  Control* rootControl = ip->GetINodeByName(L"Bip01")->GetTMController();
+  auto* master = static_cast<IBipMaster*>(rootControl->GetInterface(I_BIPMASTER));
+  int limb = -1, link = -1;
+  ASSERT_TRUE(master->GetIdLink(nub, limb, link));
+  EXPECT_EQ(limb, 10);
+  EXPECT_EQ(link, 1);
+  EXPECT_EQ(master->GetNode(10, 1), nub);
+  EXPECT_EQ(master->NumLinks(10), 2);
+
+  // Any part's controller answers for the whole biped.
+  auto* pose = static_cast<IBipPose*>(nub->GetTMController()->GetInterface(I_BIPPOSE));
+  ASSERT_NE(pose, nullptr);
+  ASSERT_TRUE(pose->GetPartOf(head, limb, link));
+  EXPECT_EQ(limb, 10);
+  EXPECT_EQ(link, 0);
+  pose->SetNodePosition(Point3{1, 2, 3}, 0, head);
+  EXPECT_EQ(master->GetBipedPos(0, head).y, 2.0f);
+  const Quat quarterAboutX{std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)};
+  pose->SetNodeRotation(quarterAboutX, 0, head);
+  const Quat node = pose->GetNodeRotation(0, head);
+  EXPECT_NEAR(std::fabs(node.x * quarterAboutX.x + node.w * quarterAboutX.w), 1.0f, 1e-5f);
+  pose->SetPoseRotation(quarterAboutX, 0, head);
+  const Quat posed = pose->GetNodeRotation(0, head);
+  EXPECT_LT(std::fabs(posed.x * quarterAboutX.x + posed.w * quarterAboutX.w), 1.0f - 1e-3f);
+  // Not a part: nothing.
+  EXPECT_FALSE(pose->GetPartOf(nullptr, limb, link));
 }
 
 }  // namespace
