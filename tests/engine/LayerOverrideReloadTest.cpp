@@ -107,7 +107,7 @@ TEST_P(DeletedUserLayerReloadTest, TheNodeEndsOnALayerOfTheRecordedName) {
   ILayer* fresh = GetCOREInterface()->GetLayerManager()->GetLayer(WStr(L"Mine"));
   EXPECT_EQ(fresh != nullptr, c.newLayerTakesThePlace);
 
-  Run(L"h.Load()");
+  Run(L"h.Reload()");
   ASSERT_EQ(Count(L"A"), 1);
   ILayer* now = Node(L"A")->GetLayer();
   ASSERT_NE(now, nullptr);

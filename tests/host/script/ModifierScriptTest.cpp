@@ -10,6 +10,8 @@
 #include "HostReset.h"
 #include "Interface.h"
 #include "ModifierStack.h"
+#include "Notify.h"
+#include "NotifyCodes.h"
 #include "SceneEvents.h"
 #include "ScriptFixture.h"
 
