@@ -119,7 +119,7 @@ TEST_P(DeletedUserLayerReloadTest, TheNodeEndsOnALayerOfTheRecordedName) {
   // is no longer possible behind its back, and the edit survives.
   Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene\nVantorel.ReloadVantorel #(1)");
   EXPECT_EQ(Run(L"$A.layer").GetText().ToUTF8(), "Mine");
-  EXPECT_EQ(Run(L"$A.layer.name == \"Mine\" and (LayerManager.getLayerFromName \"Mine\") != undefined").i, TRUE);
+  EXPECT_EQ(Run(L"(LayerManager.getLayerFromName \"Mine\") != undefined").i, TRUE);
 }
 
 INSTANTIATE_TEST_SUITE_P(
