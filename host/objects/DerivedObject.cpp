@@ -12,6 +12,8 @@
 #include "ChunkIO.h"
 #include "FunctionRestore.h"
 #include "LocalDataKinds.h"
+#include "Notify.h"
+#include "NotifyCodes.h"
 #include "PluginLoader.h"
 #include "RemapDir.h"
 #include "StdClassDesc.h"
@@ -324,13 +326,19 @@ class DerivedObj : public IDerivedObject {
       host::PutRestore(this, none, notify);
     }
   }
+  // Inside a larger stack edit the scene hears once that the structure is
+  // changing (214) and the dependents' notice waits for the edit's end;
+  // otherwise the dependents hear it, then the scene (213).
   void StructureChanged() {
     if (g_stackEditDepth > 0) {
-      if (std::find(g_keptNotices.begin(), g_keptNotices.end(), GetHandle()) == g_keptNotices.end())
+      if (std::find(g_keptNotices.begin(), g_keptNotices.end(), GetHandle()) == g_keptNotices.end()) {
         g_keptNotices.push_back(GetHandle());
+        SubAnimStructureChange change{this, -1};
+        BroadcastNotification(NOTIFY_SUBANIM_STRUCTURE_CHANGING, &change);
+      }
       return;
     }
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+    host::AnnounceStructureChanged(GetHandle());
   }
 
   bool ws_;
@@ -368,9 +376,17 @@ void StackEditScope::Flush() {
     Outside() { g_stackEditDepth = 0; }
     ~Outside() { g_stackEditDepth = depth; }
   } outside;
-  for (AnimHandle h : kept)
-    if (auto* d = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(h)))
-      d->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+  for (AnimHandle h : kept) AnnounceStructureChanged(h);
+}
+
+// Looked up by handle before each call: a receiver may have freed it.
+void AnnounceStructureChanged(AnimHandle h) {
+  if (auto* d = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(h)))
+    d->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+  if (auto* d = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(h))) {
+    SubAnimStructureChange change{d, -1};
+    BroadcastNotification(NOTIFY_SUBANIM_STRUCTURE_CHANGED, &change);
+  }
 }
 
 void RegisterDerivedObjectClasses() {

@@ -69,7 +69,9 @@ namespace host {
 // changes, the node announces its new pipeline, and only then do the
 // changed derived objects tell their dependents of the structure change.
 // While a scope lives, derived objects keep their structure notices; the
-// outermost scope's end sends each once, in the order they came.
+// outermost scope's end sends each once, in the order they came. The scene
+// hears 214 when a derived object's first notice is kept, 213 after each
+// notice goes out.
 class HOST_API StackEditScope {
  public:
   StackEditScope();
@@ -79,6 +81,10 @@ class HOST_API StackEditScope {
   // Sends the kept notices now (the scope stays open).
   static void Flush();
 };
+
+// A derived object's structure notice: its dependents hear
+// REFMSG_SUBANIM_STRUCTURE_CHANGED, then the scene hears notification 213.
+void AnnounceStructureChanged(AnimHandle h);
 
 }  // namespace host
 

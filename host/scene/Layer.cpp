@@ -238,10 +238,15 @@ bool ILayerManager::DeleteLayer(const MSTR& name) {
     if (layers_[i] && layers_[i]->GetName() == name) at = static_cast<int>(i);
   if (at <= 0) return false;  // unknown, or layer "0"
   ILayer* layer = layers_[static_cast<size_t>(at)];
-  if (layer == current_ || layer->GetNumOfChildLayers() > 0 || layer->HasNodes()) return false;
+  auto deletable = [this](ILayer* l) { return l != current_ && l->GetNumOfChildLayers() == 0 && !l->HasNodes(); };
+  if (!deletable(layer)) return false;
+  const AnimHandle handle = layer->GetHandle();
   BroadcastNotification(NOTIFY_LAYER_PRE_DELETE, layer);
-  at = GetLayerIndex(layer);  // a handler may have changed the table
-  if (at <= 0) return false;
+  // A handler may have deleted the layer, put nodes on it or made it
+  // current meanwhile: look it up again and ask again.
+  layer = static_cast<ILayer*>(host::RefGraph::Lookup(handle, layer));
+  at = layer ? GetLayerIndex(layer) : -1;
+  if (at <= 0 || !deletable(layer)) return false;
   host::HoldSuspendScope quiet;  // layer edits other than moving nodes are not undoable
   layer->UnlinkParentRaw();
   layer->SetInSceneRaw(false);

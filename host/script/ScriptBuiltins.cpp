@@ -172,6 +172,13 @@ void AddDefaultBuiltins(Runtime& rt) {
     call.RequireArgs(1);
     return ScriptValue::HostObject(GetCOREInterface()->GetLayerManager()->GetLayer(call.StringArg(0)));
   });
+  // Deletes the scene's layer of that exact name: false for an unknown
+  // layer and for one the manager refuses (layer "0", the current layer, a
+  // layer that holds nodes or child layers).
+  layers->Method(L"deleteLayerByName", [](ScriptCall& call) {
+    call.RequireArgs(1);
+    return ScriptValue::Bool(GetCOREInterface()->GetLayerManager()->DeleteLayer(call.StringArg(0)));
+  });
   RegisterValue(rt, L"LayerManager", [layers] { return ScriptValue::Object(layers); });
 
   auto particleFlow = std::make_shared<ScriptStructObject>(L"<Interface:particleFlow>");

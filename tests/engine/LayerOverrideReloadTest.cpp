@@ -74,3 +74,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LayerOverrideCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+namespace {
+
+// The user's layer deleted while the reference is unloaded: the load finds
+// the node a layer of that name the user made since, or brings the
+// recorded layer back; either way the node ends on a scene layer of the
+// name the user gave, and stays there through a save, an open and a
+// second reload.
+struct DeletedLayerCase {
+  const char* label;
+  const wchar_t* afterDelete;  // the user's steps between the delete and the load
+  bool newLayerTakesThePlace;  // the node ends on the layer the user made anew
+};
+
+void PrintTo(const DeletedLayerCase& c, std::ostream* out) { *out << c.label; }
+
+class DeletedUserLayerReloadTest : public enginetest::SceneScriptFixture,
+                                   public ::testing::WithParamInterface<DeletedLayerCase> {};
+
+TEST_P(DeletedUserLayerReloadTest, TheNodeEndsOnALayerOfTheRecordedName) {
+  const DeletedLayerCase& c = GetParam();
+  Run(WStr(L"box name:\"A\" layer:\"Walls\"\nsaveMaxFile ") + Quoted(FilePath("master.max")) +
+      L"\nresetMaxFile #noPrompt\n");
+  Run(WStr(L"scene = ") + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " +
+      Quoted(FilePath("master.max")) + L"\nh = hn.baseObject.VantorelHelper\n$A.layer = \"Mine\"\n");
+  ILayer* recorded = Node(L"A")->GetLayer();
+  ASSERT_GT(Run(L"h.Unload()").i, 0);
+  ASSERT_EQ(Count(L"A"), 0);
+  EXPECT_EQ(Run(L"LayerManager.deleteLayerByName \"Mine\"").i, TRUE);
+  Run(c.afterDelete);
+  ILayer* fresh = GetCOREInterface()->GetLayerManager()->GetLayer(WStr(L"Mine"));
+  EXPECT_EQ(fresh != nullptr, c.newLayerTakesThePlace);
+
+  Run(L"h.Reload()");
+  ASSERT_EQ(Count(L"A"), 1);
+  ILayer* now = Node(L"A")->GetLayer();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(WStr(now->GetName()), WStr(L"Mine"));
+  EXPECT_EQ(now, c.newLayerTakesThePlace ? fresh : recorded);
+  EXPECT_EQ(GetCOREInterface()->GetLayerManager()->GetLayer(WStr(L"Mine")), now);  // in the scene
+
+  // The record follows the layer the node is on now: deleting the old one
+  // is no longer possible behind its back, and the edit survives.
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene\nVantorel.ReloadVantorel #(1)");
+  EXPECT_EQ(Run(L"$A.layer").GetText().ToUTF8(), "Mine");
+  EXPECT_EQ(Run(L"(LayerManager.getLayerFromName \"Mine\") != undefined").i, TRUE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, DeletedUserLayerReloadTest,
+    ::testing::Values(DeletedLayerCase{"layer_brought_back", L"", false},
+                      DeletedLayerCase{"new_layer_of_that_name", L"box name:\"U\" layer:\"Mine\"", true}),
+    [](const ::testing::TestParamInfo<DeletedLayerCase>& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -1,6 +1,9 @@
 // Layers: layer "0", creating, renaming, deleting (refused while a layer
 // holds nodes), what moving a node tells, and the manager as a dependent
 // of every scene layer.
+#include <ostream>
+#include <string>
+
 #include "DependentIterator.h"
 #include "SceneTestUtil.h"
 
@@ -89,6 +92,48 @@ TEST_F(Layers, DeleteIsRefusedWhileTheLayerHoldsNodesOrIsCurrent) {
   EXPECT_EQ(lm->GetLayer(L"Walls"), nullptr);
   EXPECT_EQ(lm->GetLayerCount(), 1);
 }
+
+// What a pre-delete handler does to the layer decides again: a layer it
+// made current, put a node on, or deleted itself is not deleted (again).
+struct PreDeleteHandlerCase {
+  const char* label;
+  void (*act)(ILayer* layer);
+  bool layerStays;
+};
+
+void PrintTo(const PreDeleteHandlerCase& c, std::ostream* out) { *out << c.label; }
+
+class LayerPreDeleteHandler : public HostFixture, public ::testing::WithParamInterface<PreDeleteHandlerCase> {};
+
+TEST_P(LayerPreDeleteHandler, TheManagerAsksAgainAfterTheHandlers) {
+  ILayerManager* lm = GetCOREInterface()->GetLayerManager();
+  ILayer* walls = lm->CreateLayer(L"Walls");
+  MsgRecorder keeper(walls, true);  // keeps the layer in memory to compare
+  struct Call {
+    const PreDeleteHandlerCase* c;
+    int calls = 0;
+  } call{&GetParam()};
+  auto handler = [](void* param, NotifyInfo* info) {
+    auto* self = static_cast<Call*>(param);
+    if (self->calls++ == 0) self->c->act(static_cast<ILayer*>(info->callParam));
+  };
+  RegisterNotification(handler, &call, NOTIFY_LAYER_PRE_DELETE);
+  EXPECT_FALSE(lm->DeleteLayer(L"Walls"));
+  UnRegisterNotification(handler, &call, NOTIFY_LAYER_PRE_DELETE);
+  EXPECT_EQ(lm->GetLayer(L"Walls") == walls, GetParam().layerStays);
+  EXPECT_EQ(ManagerIsDependentOf(walls), GetParam().layerStays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, LayerPreDeleteHandler,
+    ::testing::Values(
+        PreDeleteHandlerCase{"made_current",
+                             [](ILayer* l) { GetCOREInterface()->GetLayerManager()->SetCurrentLayer(l); }, true},
+        PreDeleteHandlerCase{"node_put_on_it", [](ILayer* l) { l->AddToLayer(MakeNode(L"Late")); }, true},
+        PreDeleteHandlerCase{"deleted_by_the_handler",
+                             [](ILayer* l) { GetCOREInterface()->GetLayerManager()->DeleteLayer(l->GetName()); },
+                             false}),
+    [](const ::testing::TestParamInfo<PreDeleteHandlerCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Layers, ManagerIsADependentExactlyWhileTheLayerIsInTheScene) {
   ILayerManager* lm = GetCOREInterface()->GetLayerManager();

@@ -10,6 +10,8 @@
 #include "HostReset.h"
 #include "Interface.h"
 #include "ModifierStack.h"
+#include "Notify.h"
+#include "NotifyCodes.h"
 #include "SceneEvents.h"
 #include "ScriptFixture.h"
 
@@ -92,6 +94,58 @@ TEST_F(ModifierScript, StackEditsAnnounceThePipelineBeforeTheStructure) {
   ASSERT_GE(listener.heard.size(), 2u);
   EXPECT_EQ(listener.heard.front(), REFMSG_OBREF_CHANGE);
   EXPECT_EQ(listener.heard.back(), REFMSG_SUBANIM_STRUCTURE_CHANGED);
+}
+
+// The scene hears a stack edit's structure change: 214 while the edit is
+// under way, 213 once the derived object's dependents have heard it, both
+// naming the edited derived object; an undo announces it again with 213.
+TEST_F(ModifierScript, StackEditsTellTheSceneTheStructureIsChangingThenChanged) {
+  Run(L"b = box name:\"Box01\"\naddModifier b (bend name:\"Low\")");
+  INode* box = GetCOREInterface()->GetINodeByName(L"Box01");
+  Animatable* level = box->GetObjectRef();
+  struct Heard {
+    int code;
+    Animatable* anim;
+    int subAnim;
+    bool dependentsHeard;
+  };
+  struct Recorder {
+    Listener* listener;
+    std::vector<Heard> heard;
+    static void Proc(void* param, NotifyInfo* info) {
+      auto* self = static_cast<Recorder*>(param);
+      auto* change = static_cast<SubAnimStructureChange*>(info->callParam);
+      const auto& msgs = self->listener->heard;
+      self->heard.push_back({info->intcode, change->anim, change->subAnim,
+                             std::count(msgs.begin(), msgs.end(), REFMSG_SUBANIM_STRUCTURE_CHANGED) > 0});
+    }
+  };
+  Listener listener(box);
+  Recorder recorder{&listener, {}};
+  RegisterNotification(&Recorder::Proc, &recorder, NOTIFY_SUBANIM_STRUCTURE_CHANGING);
+  RegisterNotification(&Recorder::Proc, &recorder, NOTIFY_SUBANIM_STRUCTURE_CHANGED);
+  for (const wchar_t* edit : {L"undo on (addModifier b (bend name:\"Top\"))", L"undo on (deleteModifier b 1)"}) {
+    recorder.heard.clear();
+    listener.heard.clear();
+    Run(edit);
+    ASSERT_EQ(recorder.heard.size(), 2u) << WStr(edit).ToUTF8();
+    EXPECT_EQ(recorder.heard[0].code, NOTIFY_SUBANIM_STRUCTURE_CHANGING);
+    EXPECT_FALSE(recorder.heard[0].dependentsHeard);
+    EXPECT_EQ(recorder.heard[1].code, NOTIFY_SUBANIM_STRUCTURE_CHANGED);
+    EXPECT_TRUE(recorder.heard[1].dependentsHeard);
+    for (const Heard& h : recorder.heard) {
+      EXPECT_EQ(h.anim, level);
+      EXPECT_EQ(h.subAnim, -1);
+    }
+  }
+  recorder.heard.clear();
+  ASSERT_TRUE(theHold.Undo());  // "Top" comes back
+  EXPECT_EQ(Show(L"b.modifiers[1].name"), WStr(L"Top"));
+  ASSERT_FALSE(recorder.heard.empty());
+  EXPECT_EQ(recorder.heard.back().code, NOTIFY_SUBANIM_STRUCTURE_CHANGED);
+  for (const Heard& h : recorder.heard) EXPECT_EQ(h.anim, level);
+  UnRegisterNotification(&Recorder::Proc, &recorder, NOTIFY_SUBANIM_STRUCTURE_CHANGING);
+  UnRegisterNotification(&Recorder::Proc, &recorder, NOTIFY_SUBANIM_STRUCTURE_CHANGED);
 }
 
 // A modifier edit on a level that instances share changes each of their

@@ -135,6 +135,41 @@ INSTANTIATE_TEST_SUITE_P(
                       LayerUndoCase{L"$Lamp.layer = \"Fresh\"; $Box01.layer = \"Fresh\"", L"Lamp", L"Lights"}),
     testsupport::CaseNamesBy([](const LayerUndoCase& c) { return testsupport::CaseName(c.edit); }));
 
+// A script deletes a layer by its exact name; the manager refuses layer "0"
+// and a layer that still holds nodes, and an unknown name deletes nothing.
+struct LayerDeleteCase {
+  const char* label;
+  const wchar_t* before;  // steps after the small scene is built
+  const wchar_t* layer;
+  bool deleted;
+};
+
+class LayerDeleteByName : public SceneScript, public ::testing::WithParamInterface<LayerDeleteCase> {};
+
+TEST_P(LayerDeleteByName, AnswersWhetherTheLayerWentAway) {
+  BuildScene();
+  const LayerDeleteCase& c = GetParam();
+  Run(c.before);
+  ILayerManager* lm = ip->GetLayerManager();
+  const int before = lm->GetLayerCount();
+  const bool existed = lm->GetLayer(WStr(c.layer)) != nullptr;
+  EXPECT_EQ(Show(WStr(L"LayerManager.deleteLayerByName \"") + c.layer + L"\""), WStr(c.deleted ? L"true" : L"false"));
+  EXPECT_EQ(lm->GetLayerCount(), before - (c.deleted ? 1 : 0));
+  EXPECT_EQ(lm->GetLayer(WStr(c.layer)) != nullptr, existed && !c.deleted);
+  // Nothing else moved: the nodes keep their layers.
+  EXPECT_EQ(Show(L"$Box01.layer"), WStr(L"Props"));
+  EXPECT_EQ(Show(L"$Lamp.layer"), WStr(c.before[0] ? L"Props" : L"Lights"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layers, LayerDeleteByName,
+    ::testing::Values(LayerDeleteCase{"emptied", L"$Lamp.layer = \"Props\"", L"Lights", true},
+                      LayerDeleteCase{"holds_the_lamp", L"", L"Lights", false},
+                      LayerDeleteCase{"layer_zero", L"", L"0", false},
+                      LayerDeleteCase{"unknown", L"", L"Nope", false},
+                      LayerDeleteCase{"name_of_another_case", L"$Lamp.layer = \"Props\"", L"lights", false}),
+    testsupport::CaseNames());
+
 // The Edit menu's Undo and Redo from a script.
 TEST_F(SceneScript, UndoAndRedoActionsTakeBackAndReplayAnEntry) {
   Run(L"undo on (box name:\"U\")");
