@@ -1,8 +1,8 @@
-// A user's callback resets the scene in the middle of a merge the host
-// nests in an open (the reload a reference makes when its scene opens):
-// the end of that nested merge is no longer heard, and the count of nested
-// merges must not stay raised, or the node-added handler of later loads
-// would ignore the nodes they add.
+// A user's callback tries to reset the scene in the middle of a merge the
+// host nests in an open (the reload a reference makes when its scene
+// opens). The reset is refused while the reload runs; whatever happens, the
+// count of nested merges must not stay raised, or the node-added handler of
+// later loads would ignore the nodes they add.
 #include "engine/MergeReferenceFile.h"
 #include "tests/engine/SceneScriptFixture.h"
 
@@ -24,16 +24,17 @@ class NestedMergeResetTest : public enginetest::SceneScriptFixture {
 
 TEST_F(NestedMergeResetTest, ResetFromThePreMergeCallbackOfTheReloadOnOpenLeavesNoDepth) {
   // The only merge of the open is the reference's reload, which the host
-  // nests in the open; the user's callback resets the scene from it, once.
+  // nests in the open; the user's callback tries to reset the scene from
+  // it, once, and is refused: the open ends with the reference loaded.
   Run(L"callbacks.addScript #filePreMerge \"callbacks.removeScripts id:#reset; resetMaxFile #noPrompt\" id:#reset");
   Run(L"loadMaxFile " + Quoted(scene_));
   Run(L"callbacks.removeScripts id:#reset");
-  EXPECT_EQ(Count(L"Crate"), 0);
-  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1);
   EXPECT_EQ(GetNestedMergeDepth(), 0);
 
-  // A following load records every node it brings.
-  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_));
+  // A following load in a new scene records every node it brings.
+  Run(L"resetMaxFile #noPrompt\nref = Vantorel.AddVantorel " + Quoted(master_));
   VantorelHelper* helper = HelperOf(L"master");
   ASSERT_NE(helper, nullptr);
   EXPECT_TRUE(helper->IsLoaded());
