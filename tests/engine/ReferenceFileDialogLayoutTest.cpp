@@ -31,7 +31,12 @@ Place PlaceIn(const WStr& layout, int id, bool* hidden = nullptr) {
   if (at == std::wstring::npos) return p;
   const MCHAR* line = text.c_str() + at + key.size();
   std::swscanf(line, L"%d,%d,%d,%d", &p.left, &p.top, &p.right, &p.bottom);
-  if (hidden) *hidden = std::wstring(line, std::wcschr(line, L'\n')).find(L"hidden") != std::wstring::npos;
+  if (hidden) {
+    const size_t start = at + key.size();
+    const size_t end = text.find(L'\n', start);
+    *hidden = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start).find(L"hidden") !=
+              std::wstring::npos;
+  }
   return p;
 }
 
