@@ -1,8 +1,11 @@
 // A user's script callback deletes a node the load has just merged, or a
-// merged layer with its nodes, while the load runs. The load ends, its
-// records point at no deleted node, the rest of the reference is there, and
-// since the deleted content never was the user's edit of a referenced item,
-// the next reload brings it back from the file.
+// merged layer with its nodes, while the load runs: right after the host's
+// merge (before the load lists what came), or while the load pairs the
+// merged nodes with their records (its lists and layer records follow the
+// deletion then). The load ends, its records point at no deleted node, the
+// rest of the reference is there, and since the deleted content never was
+// the user's edit of a referenced item, the next reload brings it back from
+// the file.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,7 +67,8 @@ class MergedContentDeletedDuringLoadTest : public enginetest::SceneScriptFixture
     }
   }
   void ExpectWholeReference() {
-    EXPECT_EQ(Count(L"Crate"), 1);
+    // The user's rename of Crate stays in the cases that made one.
+    EXPECT_EQ(Count(L"Crate") + Count(L"MyCrate"), 1);
     EXPECT_EQ(Count(L"Lid"), 1);
     EXPECT_EQ(Count(L"Post"), 1);
     EXPECT_TRUE(LayerExists(L"Walls"));
@@ -91,7 +95,7 @@ TEST_P(MergedContentDeletedDuringLoadTest, LoadEndsAndTheNextReloadBringsTheCont
   ExpectRecordsLive(helper);
   EXPECT_EQ(Count(c.deletedNode), 0);
   EXPECT_EQ(LayerExists(L"Walls"), !c.layerDeleted);
-  EXPECT_EQ(Count(L"Crate") + Count(L"Lid") + Count(L"Post"), 2);
+  EXPECT_EQ(Count(L"Crate") + Count(L"MyCrate") + Count(L"Lid") + Count(L"Post"), 2);
 
   // The scene saves and opens again as it is.
   Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile\nref = (Vantorel.GetAllVantorel())[1]");
@@ -119,6 +123,15 @@ const DeletionCase kDeletionCases[] = {
      L"if $Lid != undefined do delete $Lid", L"Lid", false},
     {"ReloadDeletesAMergedLayer", L"filePostMerge", L"ref = Vantorel.AddVantorel masterFile", L"ref.Reload()",
      kDeleteWallsLayer, L"Post", true},
+    // The reload puts the user's name back on Crate while it pairs the
+    // merged nodes with their records: the layer records of the load are
+    // made by then, and Lid and Post are not paired yet.
+    {"ReloadPairingDeletesAMergedNode", L"nodeNameSet",
+     L"ref = Vantorel.AddVantorel masterFile\n$Crate.name = \"MyCrate\"", L"ref.Reload()",
+     L"if $Lid != undefined do delete $Lid", L"Lid", false},
+    {"ReloadPairingDeletesAMergedLayer", L"nodeNameSet",
+     L"ref = Vantorel.AddVantorel masterFile\n$Crate.name = \"MyCrate\"", L"ref.Reload()", kDeleteWallsLayer,
+     L"Post", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergedContentDeletedDuringLoadTest, ::testing::ValuesIn(kDeletionCases),
