@@ -12,10 +12,8 @@
 // nothing.
 #pragma once
 
-#include "Animatable.h"
 #include "Hold.h"
-
-class VantorelHelper;
+#include "engine/HelperWatch.h"
 
 class NamePrefixSwitchRestore : public RestoreObj {
  public:
@@ -28,10 +26,7 @@ class NamePrefixSwitchRestore : public RestoreObj {
   MSTR Description() override { return MSTR(L"Name Prefix Switch"); }
 
  private:
-  VantorelHelper* Live() const;
-
-  VantorelHelper* helper_;
-  AnimHandle handle_;
+  HelperWatch helper_;
   BOOL was_;
   BOOL now_;
 };
