@@ -81,6 +81,53 @@ INSTANTIATE_TEST_SUITE_P(
         MorphCase{"ProgressiveTargetAdded", L"morpherAddProgressive m 1", L"morpherNumProgressive m 1 == 3", true}),
     [](const ::testing::TestParamInfo<MorphCase>& info) { return info.param.name; });
 
+// Giving channel 4 a target, as one undo entry, then the Edit menu's undo
+// and redo in the order of the case; then a reload of a master whose
+// channel 3 was renamed.
+struct TargetUndoCase {
+  const char* name;
+  const wchar_t* steps;  // after the undoable assignment
+  bool targetKept;       // channel 4 has its target after the reload
+};
+
+void PrintTo(const TargetUndoCase& c, std::ostream* os) { *os << c.name; }
+
+class MorpherTargetUndoTest : public MorpherKindTest, public ::testing::WithParamInterface<TargetUndoCase> {};
+
+TEST_P(MorpherTargetUndoTest, ReloadFollowsWhatUndoAndRedoLeft) {
+  const TargetUndoCase& c = GetParam();
+  WriteMaster(L"Blink", true);
+  Run(L"ref = Vantorel.AddVantorel \"" + master_ + L"\"\nt = box name:\"Mine\"\n"
+      L"undo on (morpherSetTarget $Face.modifiers[1] 4 t)\n" + c.steps);
+  EXPECT_EQ(Run(L"morpherHasTarget $Face.modifiers[1] 4").i != 0, c.targetKept) << "before the reload";
+  WriteMaster(L"Wink", false);
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"morpherHasTarget $Face.modifiers[1] 4").i != 0, c.targetKept);
+  // The user's whole Morpher is back only while the assignment stands;
+  // else the master's renamed channel shows.
+  EXPECT_EQ(Run(L"morpherGetName $Face.modifiers[1] 3").GetText(), WStr(c.targetKept ? L"Blink" : L"Wink"));
+  const WStr scene = FilePath("scene.max");
+  Run(L"saveMaxFile \"" + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\n");
+  EXPECT_EQ(Run(L"morpherHasTarget $Face.modifiers[1] 4").i != 0, c.targetKept) << "after save and open";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Morpher, MorpherTargetUndoTest,
+    ::testing::Values(TargetUndoCase{"Undone", L"actionMan.executeAction 0 \"40015\"", false},
+                      TargetUndoCase{"Redone", L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"",
+                                     true},
+                      TargetUndoCase{"UndoneAgain",
+                                     L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\n"
+                                     L"actionMan.executeAction 0 \"40015\"",
+                                     false},
+                      // After the undo the channel is empty again: the
+                      // user's next assignment is a new edit of its own.
+                      TargetUndoCase{"AssignedAgainAfterTheUndo",
+                                     L"actionMan.executeAction 0 \"40015\"\n"
+                                     L"morpherSetTarget $Face.modifiers[1] 4 (box name:\"Other\")",
+                                     true}),
+    [](const ::testing::TestParamInfo<TargetUndoCase>& info) { return info.param.name; });
+
 TEST_F(MorpherKindTest, UntouchedMorpherFollowsTheMaster) {
   WriteMaster(L"Blink", true);
   Run(L"ref = Vantorel.AddVantorel \"" + master_ + L"\"\n");
