@@ -1,10 +1,12 @@
 // The body the Boolean compound object and the Boolean shape share: their
-// references are the operand objects of a BooleanOperands table, their
-// sub-anims are the class's own slots (empty in this host) followed by the
-// operands, and the operand states are published through a
-// BooleanOperandInterface. Each class names its base (a geometric object or
-// a shape), its ids, its first operand sub-anim and its interface's function
-// numbers; a clone is a new Derived.
+// references hold the operand objects of a BooleanOperands table (directly,
+// or through the class's parameter block), their sub-anims are the class's
+// own slots followed by the operands, and the operand states are published
+// through a BooleanOperandInterface. Each class names its base (a
+// geometric object or a shape), its ids, its first operand sub-anim and its
+// interface's function numbers; a clone is a new Derived, made as the
+// loader makes one (without a block of its own: it takes the clone of the
+// original's).
 #pragma once
 
 #include "BooleanOperands.h"
@@ -24,6 +26,8 @@ class BooleanCompound : public Base {
     return Base::GetInterface(id);
   }
   int NumRefs() override { return operands_.NumRefs(); }
+  int NumParamBlocks() override { return operands_.Block() ? 1 : 0; }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? operands_.Block() : nullptr; }
   RefTargetHandle GetReference(int i) override { return operands_.GetReference(i); }
   void SetReference(int i, RefTargetHandle rtarg) override { operands_.SetReference(i, rtarg); }
   int NumSubs() override { return operands_.NumSubs(); }
@@ -35,9 +39,9 @@ class BooleanCompound : public Base {
   }
   int SubNumToRefNum(int subNum) override { return operands_.SubNumToRefNum(subNum); }
   RefTargetHandle Clone(RemapDir& remap) override {
-    auto* copy = new Derived;
+    auto* copy = new Derived(true);
     operands_.CopyTableTo(copy->Operands());
-    for (int i = 0; i < operands_.Count(); ++i) copy->ReplaceReference(i, remap.CloneRef(operands_.GetOperand(i)));
+    for (int i = 0; i < operands_.NumRefs(); ++i) copy->ReplaceReference(i, remap.CloneRef(operands_.GetReference(i)));
     this->BaseClone(this, copy, remap);
     return copy;
   }

@@ -17,7 +17,32 @@ constexpr Interface_ID kBooleanObjectInterface(0x0404345e, 0x43c0523d);
 
 }  // namespace
 
-Object* BooleanOperands::GetOperand(int i) const { return i >= 0 && i < Count() ? entries_[i].obj : nullptr; }
+Object* BooleanOperands::GetOperand(int i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  if (!inBlock_) return entries_[i].obj;
+  // While an undo puts the table and the block back one after the other,
+  // they may briefly disagree on the count.
+  if (!block_ || i >= block_->Count(tabId_)) return nullptr;
+  return dynamic_cast<Object*>(block_->GetReferenceTarget(tabId_, 0, i));
+}
+
+void BooleanOperands::PutObject(int i, Object* obj) {
+  if (!inBlock_) {
+    owner_->ReplaceReference(i, obj);
+    return;
+  }
+  if (!block_) return;
+  ReferenceTarget* target = obj;
+  if (i >= block_->Count(tabId_))
+    block_->Append(tabId_, 1, &target);
+  else
+    block_->SetValue(tabId_, 0, target, i);
+}
+
+RefTargetHandle BooleanOperands::GetReference(int i) const {
+  if (inBlock_) return i == 0 ? block_ : nullptr;
+  return GetOperand(i);
+}
 
 WStr BooleanOperands::GetName(int i) const { return i >= 0 && i < Count() ? entries_[i].name : WStr(); }
 
@@ -69,15 +94,15 @@ int BooleanOperands::AddOperand(Object* obj, const WStr& name) {
   // table shrinks.
   PutTableRestore(before);
   const int index = Count() - 1;
-  owner_->ReplaceReference(index, obj);
+  PutObject(index, obj);
   owner_->NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
   Changed();
   return index;
 }
 
 void BooleanOperands::ReplaceOperand(int i, Object* obj) {
-  if (i < 0 || i >= Count() || entries_[i].obj == obj) return;
-  owner_->ReplaceReference(i, obj);
+  if (i < 0 || i >= Count() || GetOperand(i) == obj) return;
+  PutObject(i, obj);
   owner_->NotifyDependents(FOREVER, PART_ALL, REFMSG_BOOLEAN_OPERAND_REPLACED);
   Changed();
 }
@@ -108,10 +133,15 @@ void BooleanOperands::SetSoloIndex(int index) {
 }
 
 void BooleanOperands::SetReference(int i, RefTargetHandle rtarg) {
+  if (inBlock_) {
+    if (i == 0) block_ = dynamic_cast<IParamBlock2*>(rtarg);
+    return;
+  }
   if (i >= 0 && i < Count()) entries_[i].obj = dynamic_cast<Object*>(rtarg);
 }
 
 Animatable* BooleanOperands::SubAnim(int i) const {
+  if (inBlock_ && i == 0) return block_;
   if (i < firstSub_ || i >= NumSubs() || (i - firstSub_) % 2 != 0) return nullptr;
   return GetOperand((i - firstSub_) / 2);
 }
@@ -126,6 +156,8 @@ WStr BooleanOperands::SubAnimName(int i) const {
 }
 
 int BooleanOperands::SubNumToRefNum(int subNum) const {
+  // The block's elements are its references, not the owner's.
+  if (inBlock_) return subNum == 0 ? 0 : -1;
   if (subNum < firstSub_ || subNum >= NumSubs() || (subNum - firstSub_) % 2 != 0) return -1;
   return (subNum - firstSub_) / 2;
 }

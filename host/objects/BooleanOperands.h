@@ -5,6 +5,11 @@
 // operand i as their sub-anim first + 2i (the sub-anim after it is the
 // operand's transform slot, which this host leaves empty).
 //
+// The operand objects live either in the owner's own references 0 .. n-1
+// (the shape) or in a reference-target table of the owner's parameter
+// block, the owner's reference 0 (the object: KeepObjectsInBlock); the
+// names, states and solo index are the table's own.
+//
 // Every edit is undoable and tells the owner's dependents: an added
 // operand REFMSG_SUBANIM_STRUCTURE_CHANGED then REFMSG_CHANGE; a renamed
 // operand, a switched state or a new solo index REFMSG_CHANGE; an operand
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "FunctionPublishing.h"
+#include "ParamBlock2.h"
 #include "Object.h"
 #include "RefMessages.h"
 #include "SceneIO.h"
@@ -28,6 +34,15 @@ class HOST_API BooleanOperands {
   // owner holds the operand objects as its references 0 .. n-1; operand i
   // is its sub-anim firstSub + 2i.
   BooleanOperands(ReferenceTarget* owner, int firstSub) : owner_(owner), firstSub_(firstSub) {}
+
+  // From now on the objects are the elements of the reference-target
+  // table tabId of the owner's block, which is the owner's reference 0
+  // and its sub-anim 0 (firstSub must leave room for it).
+  void KeepObjectsInBlock(ParamID tabId) {
+    inBlock_ = true;
+    tabId_ = tabId;
+  }
+  IParamBlock2* Block() const { return block_; }
 
   int Count() const { return static_cast<int>(entries_.size()); }
   Object* GetOperand(int i) const;
@@ -45,8 +60,8 @@ class HOST_API BooleanOperands {
   void SetSoloIndex(int index);
 
   // ---- for the owner ----
-  int NumRefs() const { return Count(); }
-  RefTargetHandle GetReference(int i) const { return GetOperand(i); }
+  int NumRefs() const { return inBlock_ ? 1 : Count(); }
+  RefTargetHandle GetReference(int i) const;
   void SetReference(int i, RefTargetHandle rtarg);
   int NumSubs() const { return firstSub_ + 2 * Count(); }
   Animatable* SubAnim(int i) const;
@@ -59,7 +74,7 @@ class HOST_API BooleanOperands {
   // table, is a load error.
   IOResult Load(ILoad* iload);
   // Copies names, states and solo index; the clone's owner clones the
-  // objects into its own references.
+  // objects (or the block that holds them) into its own references.
   void CopyTableTo(BooleanOperands& to) const;
 
  private:
@@ -78,8 +93,15 @@ class HOST_API BooleanOperands {
   void PutTableRestore(const Table& before);
   void Changed();
 
+  // Puts obj in slot i of wherever the objects live (i == the number of
+  // objects held: a new slot at the end).
+  void PutObject(int i, Object* obj);
+
   ReferenceTarget* owner_;
   int firstSub_;
+  bool inBlock_ = false;
+  ParamID tabId_ = 0;
+  IParamBlock2* block_ = nullptr;
   std::vector<Entry> entries_;
   int solo_ = kBooleanNoSolo;
 };

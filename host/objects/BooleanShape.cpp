@@ -19,7 +19,7 @@ host::StdClassDesc& Desc() {
 
 }  // namespace
 
-BooleanShape::BooleanShape() : BooleanCompound(kFirstOperandSub, BOOLEAN_SHAPE_INTERFACE_ID, kSoloFn, kOffFn) {}
+BooleanShape::BooleanShape(bool) : BooleanCompound(kFirstOperandSub, BOOLEAN_SHAPE_INTERFACE_ID, kSoloFn, kOffFn) {}
 
 namespace host {
 

@@ -11,7 +11,8 @@ constexpr Interface_ID BOOLEAN_SHAPE_INTERFACE_ID(0x6c414844, 0x46866190);
 
 class HOST_API BooleanShape : public BooleanCompound<BooleanShape, ShapeObject> {
  public:
-  BooleanShape();
+  // The shape holds its operands itself: loading or not, it starts empty.
+  explicit BooleanShape(bool loading = false);
   Class_ID ClassID() override { return BOOLEAN_SHAPE_CLASS_ID; }
   void GetClassName(WStr& s, bool localized = true) const override { s = L"Boolean Shape"; }
   void InitNodeName(WStr& s) override { s = L"Boolean"; }

@@ -3,9 +3,20 @@
 //
 //   booleanObject name:"B", booleanShape name:"S"
 //                             a new node with an empty Boolean compound
-//   boolAddOperand b op "name"  appends op (an object, or a node whose base
-//                             object is taken; the node stays) as operand
-//   boolReplaceOperand b i op  puts op in place of operand i
+//   boolAddOperand b op "name"  appends op (an object, or a node whose
+//                             object is taken as it stands, modifiers and
+//                             all: its derived object when it has one; the
+//                             node stays and shares it) as operand
+//   boolReplaceOperand b i op  puts op (the same) in place of operand i
+//   getBoolOperand b i        operand i's object
+//   boolOperandModifiers b i  the modifiers of operand i's own stack (its
+//                             top derived object), top first
+//   addBoolOperandModifier b i mod
+//                             puts mod on top of operand i's stack; an
+//                             operand without a stack gets one (a derived
+//                             object on the operand takes its place)
+//   deleteBoolOperandModifier b i j
+//                             takes the j-th of those modifiers out
 //   getBoolOperandName b i, setBoolOperandName b i "name"
 //   getBoolOperandActive b i, setBoolOperandActive b i true|false
 //   getBoolSolo b, setBoolSolo b i   (0: no operand shown alone)
@@ -27,6 +38,7 @@
 // is a script error that changes nothing.
 #include "BooleanObject.h"
 #include "BooleanShape.h"
+#include "DerivedObject.h"
 #include "ForestObject.h"
 #include "Hold.h"
 #include "Interface.h"
@@ -83,10 +95,23 @@ int IndexArg(const ScriptValue& v, int count) {
   return i;
 }
 
+// An operand given as an object, or by its node: the node's object with
+// its modifiers, as the node shows it.
 Object* OperandObjectArg(const ScriptValue& v) {
-  auto* obj = dynamic_cast<Object*>(ObjectOf(v));
+  Animatable* anim = nullptr;
+  if (INode* node = script::ScriptValueNode(v))
+    anim = node->GetObjectRef();
+  else if (v.kind() == K::HostObject)
+    anim = v.AsHostObject();
+  auto* obj = dynamic_cast<Object*>(anim);
   if (!obj) CannotConvert(v, L"Object");
   return obj;
+}
+
+// The operand's own stack: the operand when it is a derived object.
+IDerivedObject* OperandStack(Object* operand) {
+  if (!operand || operand->SuperClassID() != GEN_DERIVOB_CLASS_ID) return nullptr;
+  return static_cast<IDerivedObject*>(operand->GetInterface(I_DERIVEDOBJECT));
 }
 
 const WStr& NameKeyword(const ScriptCall& call) {
@@ -149,6 +174,49 @@ ScriptValue BoolReplaceOperand(ScriptCall& call) {
   BooleanOperands& ops = OperandsArg(call.args[0]);
   const int i = IndexArg(call.args[1], ops.Count());
   ops.ReplaceOperand(i, OperandObjectArg(call.args[2]));
+  return ScriptValue::Ok();
+}
+
+ScriptValue GetBoolOperand(ScriptCall& call) {
+  call.RequireArgs(2);
+  BooleanOperands& ops = OperandsArg(call.args[0]);
+  return ScriptValue::HostObject(ops.GetOperand(IndexArg(call.args[1], ops.Count())));
+}
+
+ScriptValue BoolOperandModifiers(ScriptCall& call) {
+  call.RequireArgs(2);
+  BooleanOperands& ops = OperandsArg(call.args[0]);
+  std::vector<ScriptValue> mods;
+  if (IDerivedObject* d = OperandStack(ops.GetOperand(IndexArg(call.args[1], ops.Count()))))
+    for (int m = 0; m < d->NumModifiers(); ++m) mods.push_back(ScriptValue::HostObject(d->GetModifier(m)));
+  return ScriptValue::Array(std::move(mods));
+}
+
+ScriptValue AddBoolOperandModifier(ScriptCall& call) {
+  call.RequireArgs(3);
+  BooleanOperands& ops = OperandsArg(call.args[0]);
+  const int i = IndexArg(call.args[1], ops.Count());
+  const ScriptValue& v = call.args[2];
+  auto* mod = v.kind() == K::HostObject ? dynamic_cast<Modifier*>(v.AsHostObject()) : nullptr;
+  if (!mod) CannotConvert(v, L"Modifier");
+  Object* operand = ops.GetOperand(i);
+  if (IDerivedObject* d = OperandStack(operand)) {
+    d->AddModifier(mod, nullptr, 0);
+    return ScriptValue::Ok();
+  }
+  if (!operand) throw ScriptError(L"Runtime error", L"operand has no object: " + call.args[1].ToPrintString());
+  IDerivedObject* d = CreateDerivedObject(operand);
+  d->AddModifier(mod, nullptr, 0);
+  ops.ReplaceOperand(i, d);
+  return ScriptValue::Ok();
+}
+
+ScriptValue DeleteBoolOperandModifier(ScriptCall& call) {
+  call.RequireArgs(3);
+  BooleanOperands& ops = OperandsArg(call.args[0]);
+  IDerivedObject* d = OperandStack(ops.GetOperand(IndexArg(call.args[1], ops.Count())));
+  const int m = IndexArg(call.args[2], d ? d->NumModifiers() : 0);
+  d->DeleteModifier(m);
   return ScriptValue::Ok();
 }
 
@@ -409,6 +477,10 @@ bool SetProperty(Animatable* anim, const WStr& name, const ScriptValue& value) {
   RegisterScriptFunction(L"booleanShape", [](ScriptCall& call) { return MakeBoolean(call, true); });
   RegisterScriptFunction(L"boolAddOperand", BoolAddOperand);
   RegisterScriptFunction(L"boolReplaceOperand", BoolReplaceOperand);
+  RegisterScriptFunction(L"getBoolOperand", GetBoolOperand);
+  RegisterScriptFunction(L"boolOperandModifiers", BoolOperandModifiers);
+  RegisterScriptFunction(L"addBoolOperandModifier", AddBoolOperandModifier);
+  RegisterScriptFunction(L"deleteBoolOperandModifier", DeleteBoolOperandModifier);
   RegisterScriptFunction(L"getBoolOperandName", GetBoolOperandName);
   RegisterScriptFunction(L"setBoolOperandName", SetBoolOperandName);
   RegisterScriptFunction(L"getBoolOperandActive", GetBoolOperandActive);
