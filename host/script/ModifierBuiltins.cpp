@@ -8,6 +8,7 @@
 //                             a copy of the node sharing its pipeline: an
 //                             instance shares the whole object, a reference
 //                             puts a stack of its own on top of it
+//   copy node                 a copy of the node with a copy of its object
 //   mod.enabled, mod.enabledInViews, mod.enabledInRender
 //                             a modifier's on/off states (true/false)
 #include "CreateInstance.h"
@@ -63,7 +64,8 @@ ScriptValue MakeBendWSM(ScriptCall& call) {
 }
 
 // An instance shares the node's object (all of its stack); a reference
-// gets a derived object of its own on top of the shared object.
+// gets a derived object of its own on top of the shared object; a copy
+// shares nothing.
 ScriptValue CopySharing(ScriptCall& call, CloneType type) {
   call.RequireArgs(1);
   INode* node = NodeArg(call.args[0]);
@@ -111,6 +113,7 @@ bool SetModifierProperty(Animatable* obj, const WStr& name, const ScriptValue& v
 [[maybe_unused]] const bool kRegistered = [] {
   RegisterScriptFunction(L"deleteModifier", DeleteModifierFn);
   RegisterScriptFunction(L"bendWSM", MakeBendWSM);
+  RegisterScriptFunction(L"copy", [](ScriptCall& call) { return CopySharing(call, NODE_COPY); });
   RegisterScriptFunction(L"instance", [](ScriptCall& call) { return CopySharing(call, NODE_INSTANCE); });
   RegisterScriptFunction(L"reference", [](ScriptCall& call) { return CopySharing(call, NODE_REFERENCE); });
   RegisterHostObjectProperties(GetModifierProperty, SetModifierProperty);
