@@ -36,6 +36,9 @@
 //
 // Indices are 1-based as in the host's script language. A wrong argument
 // is a script error that changes nothing.
+#include <unordered_set>
+#include <vector>
+
 #include "BooleanObject.h"
 #include "BooleanShape.h"
 #include "DerivedObject.h"
@@ -108,6 +111,28 @@ Object* OperandObjectArg(const ScriptValue& v) {
   return obj;
 }
 
+// True when target is reached from obj through references (obj itself
+// included): a compound that took such an operand would hold itself.
+bool Reaches(ReferenceMaker* obj, ReferenceTarget* target) {
+  std::vector<ReferenceMaker*> todo{obj};
+  std::unordered_set<ReferenceMaker*> seen;
+  while (!todo.empty()) {
+    ReferenceMaker* m = todo.back();
+    todo.pop_back();
+    if (!m || !seen.insert(m).second) continue;
+    if (m == target) return true;
+    for (int r = 0; r < m->NumRefs(); ++r) todo.push_back(m->GetReference(r));
+  }
+  return false;
+}
+
+Object* OperandFor(Animatable* compound, const ScriptValue& v) {
+  Object* obj = OperandObjectArg(v);
+  if (Reaches(obj, dynamic_cast<ReferenceTarget*>(compound)))
+    throw ScriptError(L"Runtime error", L"a Boolean cannot hold itself: " + v.ToPrintString());
+  return obj;
+}
+
 // The operand's own stack: the operand when it is a derived object.
 IDerivedObject* OperandStack(Object* operand) {
   if (!operand || operand->SuperClassID() != GEN_DERIVOB_CLASS_ID) return nullptr;
@@ -164,7 +189,7 @@ ScriptValue MakeBoolean(ScriptCall& call, bool shape) {
 ScriptValue BoolAddOperand(ScriptCall& call) {
   call.RequireArgs(3);
   BooleanOperands& ops = OperandsArg(call.args[0]);
-  Object* obj = OperandObjectArg(call.args[1]);
+  Object* obj = OperandFor(ObjectOf(call.args[0]), call.args[1]);
   const WStr& name = call.StringArg(2);
   return ScriptValue::Integer(ops.AddOperand(obj, name) + 1);
 }
@@ -173,7 +198,7 @@ ScriptValue BoolReplaceOperand(ScriptCall& call) {
   call.RequireArgs(3);
   BooleanOperands& ops = OperandsArg(call.args[0]);
   const int i = IndexArg(call.args[1], ops.Count());
-  ops.ReplaceOperand(i, OperandObjectArg(call.args[2]));
+  ops.ReplaceOperand(i, OperandFor(ObjectOf(call.args[0]), call.args[2]));
   return ScriptValue::Ok();
 }
 

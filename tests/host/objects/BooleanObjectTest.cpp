@@ -15,11 +15,13 @@ class BooleanObjectTest : public ScriptFixture {
  protected:
   static BooleanObject* TheBoolean() {
     INode* node = GetCOREInterface()->GetINodeByName(L"Bool");
-    return node ? dynamic_cast<BooleanObject*>(node->GetObjectRef()) : nullptr;
+    Object* obj = node ? node->GetObjectRef() : nullptr;
+    return obj ? dynamic_cast<BooleanObject*>(obj->FindBaseObject()) : nullptr;
   }
   // The block agrees with the operand table: one element per operand, the
   // operand's object, shown as the operand's sub-anim.
   static void ExpectBlockHoldsTheOperands(BooleanObject* b) {
+    ASSERT_NE(b, nullptr);
     IParamBlock2* block = b->GetParamBlock(0);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(b->NumRefs(), 1);
@@ -122,6 +124,22 @@ TEST_F(BooleanObjectTest, OperandsAndStacksRoundTrip) {
   EXPECT_NE(cb->GetParamBlock(0), b->GetParamBlock(0));
   EXPECT_NE(cb->Operands().GetOperand(0), b->Operands().GetOperand(0));
   EXPECT_EQ(Show(L"(boolOperandModifiers $Copy 1)[1].angle"), WStr(L"10.0"));
+}
+
+// An operand that is the Boolean, or holds it somewhere below, would make
+// the Boolean hold itself: the script is refused and nothing changes.
+TEST_F(BooleanObjectTest, BooleanCannotHoldItself) {
+  Run(L"b = booleanObject name:\"Bool\"\nboolAddOperand b (box name:\"OpA\") \"A\"\n"
+      L"outer = booleanObject name:\"Outer\"\nboolAddOperand outer b \"Inner\"\naddModifier b (bend angle:5)");
+  for (const wchar_t* text : {L"boolAddOperand $Bool $Bool \"Self\"", L"boolAddOperand $Bool $Outer \"Loop\"",
+                              L"boolReplaceOperand $Bool 1 $Outer", L"boolReplaceOperand $Bool 1 $Bool.baseObject"}) {
+    auto o = scripttest::Exec(text);
+    EXPECT_FALSE(o.ok) << WStr(text).ToUTF8();
+    EXPECT_NE(o.error.str().find(L"cannot hold itself"), std::wstring::npos) << o.error.ToUTF8();
+  }
+  EXPECT_EQ(Show(L"$Bool.operandCount"), WStr(L"1"));
+  EXPECT_EQ(Show(L"getBoolOperandName $Bool 1"), WStr(L"A"));
+  ExpectBlockHoldsTheOperands(TheBoolean());
 }
 
 }  // namespace
