@@ -7,7 +7,8 @@
 //                             object is taken as it stands, modifiers and
 //                             all: its derived object when it has one; the
 //                             node stays and shares it) as operand
-//   boolReplaceOperand b i op  puts op (the same) in place of operand i
+//   boolReplaceOperand b i op  puts op (the same) in place of operand i;
+//                             an op that is b or holds it is refused
 //   getBoolOperand b i        operand i's object
 //   boolOperandModifiers b i  the modifiers of operand i's own stack (its
 //                             top derived object), top first
