@@ -159,8 +159,23 @@ void RefAnimDerivObj::Override(Animatable* root) {
     }
     IParamBlock2* pb = owner->NumParamBlocks() > 0 ? owner->GetParamBlock(0) : nullptr;
     if (!pb) return;
+    // Each replacement tells the dependents, whose handlers may change the
+    // block or free the file's derived object once its last slot let go of
+    // it: the slots are chosen first, and the block and the derived object
+    // are looked up again by handle before each one.
+    std::vector<int> slots;
     for (int r = 0; r < pb->NumRefs(); ++r)
-      if (pb->GetReference(r) == foundTarget) ReplaceRefAndNotify(pb, recorded, r);
+      if (pb->GetReference(r) == foundTarget) slots.push_back(r);
+    const AnimHandle blockHandle = Animatable::GetHandleByAnim(pb);
+    const AnimHandle foundHandle = Animatable::GetHandleByAnim(foundTarget);
+    for (int r : slots) {
+      auto* block = dynamic_cast<IParamBlock2*>(Animatable::GetAnimByHandle(blockHandle));
+      Animatable* stillFound = Animatable::GetAnimByHandle(foundHandle);
+      ReferenceTarget* mine = GetAnim();
+      if (!mine) break;
+      if (!block || !stillFound || r >= block->NumRefs() || block->GetReference(r) != stillFound) continue;
+      ReplaceRefAndNotify(block, mine, r);
+    }
     FinishOverride(numbers);
     return;
   }

@@ -181,4 +181,28 @@ INSTANTIATE_TEST_SUITE_P(Nodes, SharedOperandObjectTest,
                                            SharedCase{"NodeDeleted", L"delete $OpA", "2", "5.0"}),
                          [](const ::testing::TestParamInfo<SharedCase>& info) { return info.param.label; });
 
+// One stack held by two operands of the Boolean: the user's edit of it
+// comes back in both slots.
+TEST_F(ReloadScriptScene, StackHeldByTwoOperandsComesBackInBoth) {
+  const WStr build = L"opA = box name:\"OpA\" length:10\naddModifier opA (bend angle:%d)\n"
+                     L"b = booleanObject name:\"Bool\"\n"
+                     L"boolAddOperand b opA \"A\"\nboolAddOperand b opA \"Twin\"\ndelete opA\n";
+  WStr first;
+  first.printf(build.data(), 10);
+  MakeMaster(first);
+  Reference();
+  Run(L"addBoolOperandModifier $Bool 1 (bend angle:5)");
+  ASSERT_EQ(Show(L"(boolOperandModifiers $Bool 2).count").ToUTF8(), std::string("2"));
+  WStr next;
+  next.printf(build.data(), 20);
+  RewriteMaster(next + L"next = #(b)\n");
+  Reload();
+  for (const wchar_t* i : {L"1", L"2"}) {
+    const WStr mods = WStr(L"(boolOperandModifiers $Bool ") + i + L")";
+    EXPECT_EQ(Show(mods + L".count").ToUTF8(), std::string("2")) << i;
+    EXPECT_EQ(Show(mods + L"[1].angle").ToUTF8(), std::string("5.0")) << i;
+    EXPECT_EQ(Show(mods + L"[2].angle").ToUTF8(), std::string("10.0")) << i;
+  }
+}
+
 }  // namespace
