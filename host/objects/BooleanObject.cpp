@@ -14,10 +14,9 @@ constexpr FunctionID kSoloFn = 11;
 constexpr FunctionID kOffFn = 12;
 
 host::StdClassDesc& Desc() {
-  static host::StdClassDesc desc(GEOMOBJECT_CLASS_ID, BOOLEAN_OBJECT_CLASS_ID, L"Boolean", L"Compound Objects",
-                                 [](BOOL loading) -> void* {
-                                   return static_cast<Animatable*>(new BooleanObject(loading != FALSE));
-                                 });
+  static host::StdClassDesc desc(
+      GEOMOBJECT_CLASS_ID, BOOLEAN_OBJECT_CLASS_ID, L"Boolean", L"Compound Objects",
+      [](BOOL loading) -> void* { return static_cast<Animatable*>(new BooleanObject(loading != FALSE)); });
   return desc;
 }
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "FunctionPublishing.h"
-#include "ParamBlock2.h"
 #include "Object.h"
+#include "ParamBlock2.h"
 #include "RefMessages.h"
 #include "SceneIO.h"
 

@@ -2,7 +2,6 @@
 // executable meets them: the host's INI file (or the plug-in's script
 // function) turns them on; off, nothing of them is printed.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -120,8 +119,7 @@ TEST_P(PrintTimesIniTest, LoadAndUnloadPrintTheirTimesOnlyWhenOn) {
     EXPECT_EQ(out.find("Time:"), std::string::npos) << out;
   }
   // A missing key is written as off.
-  EXPECT_EQ(host::GetINISetting(WStr::FromUTF8(ini_), L"Vantorel", L"PrintTimes"),
-            WStr(c.value ? c.value : L"0"));
+  EXPECT_EQ(host::GetINISetting(WStr::FromUTF8(ini_), L"Vantorel", L"PrintTimes"), WStr(c.value ? c.value : L"0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, PrintTimesIniTest,

@@ -63,10 +63,9 @@ void PrintTo(const FlagEdit& e, std::ostream* os) { *os << e.name; }
 
 const FlagEdit kEdits[] = {
     {"NodeHidden", L"$Crate.isHidden = true", L"$Crate.isHidden", L"true", L"false", NodeHiddenFlag},
-    {"MaterialRenamed", L"$Crate.material.name = \"Mine\"", L"$Crate.material.name", L"Mine", L"Red",
-     MaterialNameFlag},
-    {"BooleanOperandOff", L"setBoolOperandActive $Bool 2 false", L"getBoolOperandActive $Bool 2", L"false",
-     L"true", BooleanModifiedFlag},
+    {"MaterialRenamed", L"$Crate.material.name = \"Mine\"", L"$Crate.material.name", L"Mine", L"Red", MaterialNameFlag},
+    {"BooleanOperandOff", L"setBoolOperandActive $Bool 2 false", L"getBoolOperandActive $Bool 2", L"false", L"true",
+     BooleanModifiedFlag},
 };
 
 // The Edit menu's steps after the edit: 'u' undo, 'r' redo.
@@ -118,8 +117,8 @@ TEST_P(RecordFlagUndoTest, UndoAndRedoTurnTheFlagAndTheReloadFollows) {
   EXPECT_EQ(e.flag(), on) << "after save and open";
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, RecordFlagUndoTest, ::testing::Combine(::testing::ValuesIn(kEdits),
-                                                                        ::testing::ValuesIn(kSteps)),
+INSTANTIATE_TEST_SUITE_P(Flags, RecordFlagUndoTest,
+                         ::testing::Combine(::testing::ValuesIn(kEdits), ::testing::ValuesIn(kSteps)),
                          [](const ::testing::TestParamInfo<std::tuple<FlagEdit, Steps>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });

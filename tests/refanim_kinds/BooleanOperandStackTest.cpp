@@ -184,9 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Nodes, SharedOperandObjectTest,
 // One stack held by two operands of the Boolean: the user's edit of it
 // comes back in both slots.
 TEST_F(ReloadScriptScene, StackHeldByTwoOperandsComesBackInBoth) {
-  const WStr build = L"opA = box name:\"OpA\" length:10\naddModifier opA (bend angle:%d)\n"
-                     L"b = booleanObject name:\"Bool\"\n"
-                     L"boolAddOperand b opA \"A\"\nboolAddOperand b opA \"Twin\"\ndelete opA\n";
+  const WStr build =
+      L"opA = box name:\"OpA\" length:10\naddModifier opA (bend angle:%d)\n"
+      L"b = booleanObject name:\"Bool\"\n"
+      L"boolAddOperand b opA \"A\"\nboolAddOperand b opA \"Twin\"\ndelete opA\n";
   WStr first;
   first.printf(build.data(), 10);
   MakeMaster(first);

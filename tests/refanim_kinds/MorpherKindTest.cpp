@@ -97,8 +97,10 @@ class MorpherTargetUndoTest : public MorpherKindTest, public ::testing::WithPara
 TEST_P(MorpherTargetUndoTest, ReloadFollowsWhatUndoAndRedoLeft) {
   const TargetUndoCase& c = GetParam();
   WriteMaster(L"Blink", true);
-  Run(L"ref = Vantorel.AddVantorel \"" + master_ + L"\"\nt = box name:\"Mine\"\n"
-      L"undo on (morpherSetTarget $Face.modifiers[1] 4 t)\n" + c.steps);
+  Run(L"ref = Vantorel.AddVantorel \"" + master_ +
+      L"\"\nt = box name:\"Mine\"\n"
+      L"undo on (morpherSetTarget $Face.modifiers[1] 4 t)\n" +
+      c.steps);
   EXPECT_EQ(Run(L"morpherHasTarget $Face.modifiers[1] 4").i != 0, c.targetKept) << "before the reload";
   WriteMaster(L"Wink", false);
   EXPECT_EQ(Run(L"ref.Reload()").i, 1);
@@ -114,8 +116,8 @@ TEST_P(MorpherTargetUndoTest, ReloadFollowsWhatUndoAndRedoLeft) {
 INSTANTIATE_TEST_SUITE_P(
     Morpher, MorpherTargetUndoTest,
     ::testing::Values(TargetUndoCase{"Undone", L"actionMan.executeAction 0 \"40015\"", false},
-                      TargetUndoCase{"Redone", L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"",
-                                     true},
+                      TargetUndoCase{"Redone",
+                                     L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"", true},
                       TargetUndoCase{"UndoneAgain",
                                      L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\n"
                                      L"actionMan.executeAction 0 \"40015\"",

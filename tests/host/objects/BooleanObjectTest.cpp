@@ -86,19 +86,19 @@ TEST_P(BooleanUndoTest, UndoAndRedoKeepTableAndBlockTogether) {
   ExpectBlockHoldsTheOperands(TheBoolean());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, BooleanUndoTest,
-    ::testing::Values(
-        UndoCase{"OperandAdded", L"boolAddOperand $Bool (box name:\"C\") \"C\"", L"$Bool.operandCount", L"2", L"3"},
-        UndoCase{"OperandReplaced", L"boolReplaceOperand $Bool 1 (box name:\"C\")",
-                 L"(boolOperandModifiers $Bool 1).count", L"1", L"0"},
-        UndoCase{"ModifierAdded", L"addBoolOperandModifier $Bool 1 (bend angle:5)",
-                 L"(boolOperandModifiers $Bool 1).count", L"1", L"2"},
-        UndoCase{"ModifierDeleted", L"deleteBoolOperandModifier $Bool 1 1", L"(boolOperandModifiers $Bool 1).count",
-                 L"1", L"0"},
-        UndoCase{"StackOnAPlainOperand", L"addBoolOperandModifier $Bool 2 (bend angle:5)",
-                 L"(boolOperandModifiers $Bool 2).count", L"0", L"1"}),
-    [](const ::testing::TestParamInfo<UndoCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Edits, BooleanUndoTest,
+                         ::testing::Values(UndoCase{"OperandAdded", L"boolAddOperand $Bool (box name:\"C\") \"C\"",
+                                                    L"$Bool.operandCount", L"2", L"3"},
+                                           UndoCase{"OperandReplaced", L"boolReplaceOperand $Bool 1 (box name:\"C\")",
+                                                    L"(boolOperandModifiers $Bool 1).count", L"1", L"0"},
+                                           UndoCase{"ModifierAdded", L"addBoolOperandModifier $Bool 1 (bend angle:5)",
+                                                    L"(boolOperandModifiers $Bool 1).count", L"1", L"2"},
+                                           UndoCase{"ModifierDeleted", L"deleteBoolOperandModifier $Bool 1 1",
+                                                    L"(boolOperandModifiers $Bool 1).count", L"1", L"0"},
+                                           UndoCase{"StackOnAPlainOperand",
+                                                    L"addBoolOperandModifier $Bool 2 (bend angle:5)",
+                                                    L"(boolOperandModifiers $Bool 2).count", L"0", L"1"}),
+                         [](const ::testing::TestParamInfo<UndoCase>& info) { return info.param.name; });
 
 // The block, its operands and their stacks are saved with the scene and
 // come back when it opens; a copy of the node copies them.
