@@ -95,10 +95,14 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
   }
   switch (message) {
     case REFMSG_NODE_WIRECOLOR_CHANGED: {
-      DWORD before = WireColor;
-      CollectWireColor();
-      // Kept set after an undo: the colour the record holds is the user's.
-      if (before != WireColor) SetOverridden(REFNODE_OVR_WIRE_COLOR, TRUE, FALSE);
+      // The colour and its bit go with undo, as the hidden and frozen bits
+      // do: after an undone colour the record holds the file's colour and
+      // no override, so a reload does not bring the undone colour back and
+      // later colours of the file show.
+      const DWORD current = node->GetWireColor();
+      if (current == WireColor) return;
+      SetValueWithUndo(WireColor, current);
+      SetWhenClear(REFNODE_OVR_WIRE_COLOR, TRUE);
       return;
     }
     case REFMSG_NODE_MATERIAL_CHANGED: {
@@ -197,7 +201,11 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       return;
     }
     case REFMSG_VT_DISPLAY_PROPS_CHANGED:
-      SetWhenClear(REFNODE_OVR_PROPS_DISPLAY, FALSE);
+      // With undo: an undone display edit (a hide, for one, is announced
+      // this way too) must leave no display override behind, or the next
+      // reload would put the display group the record read then over the
+      // file's.
+      SetWhenClear(REFNODE_OVR_PROPS_DISPLAY, TRUE);
       CaptureDisplay();
       return;
     case REFMSG_VT_USER_PROPS_CHANGED: {

@@ -22,7 +22,7 @@ namespace {
 
 // The master: a crate with a red material and a Boolean of two operands.
 const wchar_t* const kMaster =
-    L"box name:\"Crate\" material:(standardMaterial name:\"Red\")\n"
+    L"box name:\"Crate\" wirecolor:(color 0 0 255) material:(standardMaterial name:\"Red\")\n"
     L"b = booleanObject name:\"Bool\"\n"
     L"boolAddOperand b (box name:\"OpA\") \"A\"\n"
     L"boolAddOperand b (box name:\"OpB\") \"B\"\n"
@@ -33,6 +33,11 @@ INode* NodeNamed(const MCHAR* name) { return GetCOREInterface()->GetINodeByName(
 bool NodeHiddenFlag() {
   RefNode* record = GetRefNodeFromAnim(NodeNamed(L"Crate"));
   return record && record->IsOverridden(REFNODE_OVR_HIDDEN);
+}
+
+bool WireColorFlag() {
+  RefNode* record = GetRefNodeFromAnim(NodeNamed(L"Crate"));
+  return record && record->IsOverridden(REFNODE_OVR_WIRE_COLOR);
 }
 
 bool MaterialNameFlag() {
@@ -63,6 +68,8 @@ void PrintTo(const FlagEdit& e, std::ostream* os) { *os << e.name; }
 
 const FlagEdit kEdits[] = {
     {"NodeHidden", L"$Crate.isHidden = true", L"$Crate.isHidden", L"true", L"false", NodeHiddenFlag},
+    {"WireColor", L"$Crate.wirecolor = color 255 0 0", L"$Crate.wirecolor", L"(color 255 0 0)", L"(color 0 0 255)",
+     WireColorFlag},
     {"MaterialRenamed", L"$Crate.material.name = \"Mine\"", L"$Crate.material.name", L"Mine", L"Red", MaterialNameFlag},
     {"BooleanOperandOff", L"setBoolOperandActive $Bool 2 false", L"getBoolOperandActive $Bool 2", L"false", L"true",
      BooleanModifiedFlag},
@@ -122,5 +129,48 @@ INSTANTIATE_TEST_SUITE_P(Flags, RecordFlagUndoTest,
                          [](const ::testing::TestParamInfo<std::tuple<FlagEdit, Steps>>& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// An undone edit leaves nothing of the user's behind: when the master
+// later changes the same setting, the reload shows the master's value.
+struct UndoneEdit {
+  const char* name;
+  const wchar_t* edit;    // the user's edit of $Crate, undone at once
+  const wchar_t* master;  // the master's later change of $Crate (c)
+  const wchar_t* show;
+  const wchar_t* expected;
+};
+
+void PrintTo(const UndoneEdit& e, std::ostream* os) { *os << e.name; }
+
+class UndoneEditTest : public modeltest::SceneFixture, public ::testing::WithParamInterface<UndoneEdit> {
+ protected:
+  void SetUp() override {
+    modeltest::SceneFixture::SetUp();
+    SetInOperation(FALSE);
+    SetOperationPhase(VT_PHASE_NONE);
+  }
+};
+
+TEST_P(UndoneEditTest, MastersLaterChangeShowsAfterTheUndo) {
+  const UndoneEdit& e = GetParam();
+  const WStr master = FilePath("master.max");
+  Run(WStr(L"c = box name:\"Crate\" wirecolor:(color 0 0 255)\nsaveMaxFile \"") + master +
+      L"\"\nresetMaxFile #noPrompt\n");
+  Run(L"ref = Vantorel.AddVantorel \"" + master + L"\"\n");
+  Run(WStr(L"undo on (") + e.edit + L")");
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  Run(WStr(L"c = box name:\"Crate\" wirecolor:(color 0 0 255)\n") + e.master + L"\nsaveNodes #(c) \"" + master +
+      L"\"\ndelete c\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(WStr(L"(") + e.show + L") as string").GetText().ToUTF8(), WStr(e.expected).ToUTF8());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, UndoneEditTest,
+    ::testing::Values(UndoneEdit{"WireColor", L"$Crate.wirecolor = color 255 0 0", L"c.wirecolor = color 0 255 0",
+                                 L"$Crate.wirecolor", L"(color 0 255 0)"},
+                      UndoneEdit{"Hidden", L"$Crate.isHidden = true", L"c.boxMode = true", L"$Crate.boxMode", L"true"},
+                      UndoneEdit{"BoxMode", L"$Crate.boxMode = true", L"c.xray = true", L"$Crate.xray", L"true"}),
+    [](const ::testing::TestParamInfo<UndoneEdit>& info) { return info.param.name; });
 
 }  // namespace

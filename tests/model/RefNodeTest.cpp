@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                  REFNODE_OVR_TM_LOCKS}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.what); });
 
-TEST_F(RefNodeTest, UndoClearsTheHiddenMarkButNotTheWireColourMark) {
+TEST_F(RefNodeTest, UndoClearsTheHiddenAndTheWireColourMarks) {
   theHold.Begin();
   box_->Hide(TRUE);
   theHold.Accept(L"Hide");
@@ -258,7 +258,11 @@ TEST_F(RefNodeTest, UndoClearsTheHiddenMarkButNotTheWireColourMark) {
   ASSERT_TRUE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR));
   ASSERT_TRUE(theHold.Undo());
   EXPECT_EQ(box_->GetWireColor(), kFileWire);
+  EXPECT_FALSE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR));
+  EXPECT_EQ(record_->GetRecordedWireColor(), kFileWire);
+  ASSERT_TRUE(theHold.Redo());
   EXPECT_TRUE(record_->IsOverridden(REFNODE_OVR_WIRE_COLOR));
+  EXPECT_EQ(record_->GetRecordedWireColor(), kUserWire);
 }
 
 TEST_F(RefNodeTest, LayerChangeOutsideAHoldIsOneUndoEntry) {
