@@ -229,4 +229,56 @@ TEST_F(ProjectorReloadScene, MastersNewMapShowsAtEveryReload) {
   }
 }
 
+// --- Undo and redo of an edit ---
+
+struct UndoCase {
+  const char* what;
+  const wchar_t* edit;
+  const wchar_t* read;
+  const wchar_t* fileValue;  // in the changed master
+  const wchar_t* mine;
+};
+
+const UndoCase kUndoCases[] = {
+    {"MapThroughTheParameter", L"$P1.map = checker name:\"Mine\" tiling:7", L"$P1.map.tiling", L"2.0", L"7.0"},
+    {"MapThroughTheHelpersSlot", L"replaceInstances $P1.map (checker name:\"Mine\" tiling:7)", L"$P1.map.tiling",
+     L"2.0", L"7.0"},
+    {"Point2", L"$P1.tiling = [7,8]", L"$P1.tiling", L"[4,5]", L"[7,8]"},
+    {"TableItem", L"$P1.channels[2] = 9", L"$P1.channels", L"#(3, 4)", L"#(3, 9)"},
+    {"TableItemsAdded", L"$P1.channels = #(1,2,6)", L"$P1.channels", L"#(3, 4)", L"#(1, 2, 6)"},
+};
+
+class ProjectorUndoTest : public ProjectorReloadScene, public ::testing::WithParamInterface<UndoCase> {
+ protected:
+  void EditUndoAndMaybeRedo(bool redo) {
+    Run(WStr(L"undo on (") + GetParam().edit + L")");
+    Run(L"actionMan.executeAction 0 \"40015\"");
+    if (redo) Run(L"actionMan.executeAction 0 \"40016\"");
+  }
+};
+
+// An undone edit leaves nothing of the user's: the reload shows the
+// master's new value, not the one the undo put back. A redone edit is the
+// user's again.
+TEST_P(ProjectorUndoTest, UndoneEditGivesWayToTheMasterRedoneEditSurvives) {
+  const UndoCase& c = GetParam();
+  WriteMasters(2);
+  Reference();
+  EditUndoAndMaybeRedo(false);
+  ChangeMaster(kChanged);
+  Reload();
+  EXPECT_EQ(Show(c.read), Show(c.fileValue)) << "undone";
+
+  Run(L"resetMaxFile #noPrompt");
+  ChangeMaster(kFirst);
+  Reference();
+  EditUndoAndMaybeRedo(true);
+  ChangeMaster(kChanged);
+  Reload();
+  EXPECT_EQ(Show(c.read), Show(c.mine)) << "redone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, ProjectorUndoTest, ::testing::ValuesIn(kUndoCases),
+                         [](const ::testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.what); });
+
 }  // namespace
