@@ -160,7 +160,12 @@ BOOL SetElement(IParamBlock2* pb, ParamDef& def, const ScriptValue& v, int tab) 
     case TYPE_REFTARG: {
       if (v.IsUndefined()) return pb->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr), tab);
       auto* r = dynamic_cast<ReferenceTarget*>(v.AsHostObject());
-      if (!r)
+      // A material or map parameter takes only a material or a map: what
+      // the block would store elsewhere (an owner's slot) may not take
+      // another kind.
+      const SClass_ID wanted =
+          def.BaseType() == TYPE_MTL ? MATERIAL_CLASS_ID : (def.BaseType() == TYPE_TEXMAP ? TEXMAP_CLASS_ID : 0);
+      if (!r || (wanted && r->SuperClassID() != wanted))
         CannotConvert(v, def.BaseType() == TYPE_MTL ? L"Material"
                                                     : (def.BaseType() == TYPE_TEXMAP ? L"TextureMap" : L"MAXObject"));
       return pb->SetValue(id, 0, r, tab);
