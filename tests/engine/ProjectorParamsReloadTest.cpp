@@ -209,6 +209,23 @@ INSTANTIATE_TEST_SUITE_P(Ways, ProjectorMapEditTest, ::testing::ValuesIn(kMapEdi
                            return std::string(info.param.what);
                          });
 
+// The user takes the map away: no reload or reopen brings the master's
+// back.
+TEST_F(ProjectorReloadScene, UsersRemovalOfTheMapSurvives) {
+  WriteMasters(2);
+  Reference();
+  Run(L"$P1.map = undefined");
+  ChangeMaster(kChanged);
+  Reload();
+  EXPECT_EQ(Show(L"$P1.map"), "undefined");
+  EXPECT_EQ(Show(L"$P1.label"), "Second");
+  SaveAndReopen();
+  EXPECT_EQ(Show(L"$P1.map"), "undefined");
+  Reload();
+  EXPECT_EQ(Show(L"$P1.map"), "undefined");
+  EXPECT_EQ(Show(L"$P1.label"), "Second");
+}
+
 // The master's map changes with each version and the user never swaps it:
 // every reload shows the newest, also after a reopen. Were the record to
 // compare the helper's map with one from before a reload or the reopen, it
