@@ -16,8 +16,8 @@
 #include "ScriptBuiltins.h"
 #include "ScriptFP.h"
 #include "ScriptHostObjects.h"
-#include "script/ParamBlockScript.h"
 #include "SubAnimValue.h"
+#include "script/ParamBlockScript.h"
 
 #define VT_NOINLINE __attribute__((noinline))
 

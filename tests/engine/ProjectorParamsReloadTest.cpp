@@ -109,8 +109,8 @@ class ProjectorValueEditTest : public ProjectorReloadScene, public ::testing::Wi
   void ExpectValues(const char* when) {
     const ValueEditCase& c = GetParam();
     for (int p = 0; p < static_cast<int>(std::size(kParams)); ++p) {
-      const WStr expected = p == c.param ? WStr(c.mine)
-                                         : WStr(kParams[p].value[c.othersFollowTheMaster ? kChanged : kFirst]);
+      const WStr expected =
+          p == c.param ? WStr(c.mine) : WStr(kParams[p].value[c.othersFollowTheMaster ? kChanged : kFirst]);
       EXPECT_EQ(Show(kParams[p].read), Show(expected)) << when << ": " << WStr(kParams[p].read).ToUTF8();
     }
     EXPECT_EQ(Count(L"P1"), 1) << when;
