@@ -204,6 +204,19 @@ TEST_P(ProjectorMapEditTest, UsersMapSurvivesAndALaterSwapThroughTheSlotIsSeen) 
   ExpectMap("Latest", L"9.0", "reopened and reloaded at last");
 }
 
+// Saved before any reload: the scene file keeps the user's map as the
+// user's, and the reload after the reopen does not take it for the file's.
+TEST_P(ProjectorMapEditTest, UsersMapSavedBeforeAnyReloadSurvives) {
+  WriteMasters(2);
+  Reference();
+  Run(GetParam().edit);
+  SaveAndReopen();
+  EXPECT_EQ(Show(L"$P1.map.name"), "Mine");
+  ChangeMaster(kChanged);
+  Reload();
+  ExpectMap("Mine", L"7.0", "reopened and reloaded");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ProjectorMapEditTest, ::testing::ValuesIn(kMapEdits),
                          [](const ::testing::TestParamInfo<MapEditCase>& info) {
                            return std::string(info.param.what);
