@@ -482,8 +482,14 @@ RefResult RefAnimPblock2::NotifyRefChanged(const Interval&, RefTargetHandle hTar
     // snapshots of this record.
     recorded = now;
     if (IsUndoOrRedoing()) {
-      if (baseType == TYPE_TEXMAP)
-        if (RefBase* owner = GetOwner()) owner->SetRecollectPending(TRUE);
+      if (RefBase* owner = GetOwner()) {
+        if (baseType == TYPE_TEXMAP) owner->SetRecollectPending(TRUE);
+        // Undo and redo put the owner's records of the change back along
+        // with the parameter; its recorded tree must follow them, or a
+        // later re-collect takes the target the undo put back for one the
+        // user put there, and a reload keeps it over the file's.
+        owner->RebuildSubAnimTree();
+      }
     } else {
       MarkModified();
       RecordRefParamChange(id, tab ? tabIndex : -1);

@@ -4,6 +4,7 @@
 
 #include "INode.h"
 #include "Mtl.h"
+#include "Object.h"
 #include "ParamBlock.h"
 #include "ParamBlock2.h"
 #include "ReferenceTarget.h"
@@ -72,6 +73,12 @@ ScriptValue ElementValue(IParamBlock2* pb, ParamDef& def, int tab) {
       return FromHostColor(pb->GetColor(id, 0, tab));
     case TYPE_POINT3:
       return ScriptValue::Point3(pb->GetPoint3(id, 0, tab));
+    case TYPE_POINT2:
+      return ScriptValue::Point2(pb->GetPoint2(id, 0, tab));
+    case TYPE_POINT4:
+      return ScriptValue::Point4(pb->GetPoint4(id, 0, tab));
+    case TYPE_MATRIX3:
+      return ScriptValue::Matrix3(pb->GetMatrix3(id, 0, tab));
     case TYPE_STRING:
     case TYPE_FILENAME: {
       const MCHAR* s = pb->GetStr(id, 0, tab);
@@ -119,6 +126,15 @@ BOOL SetElement(IParamBlock2* pb, ParamDef& def, const ScriptValue& v, int tab) 
       return pb->SetValue(id, 0, ToScriptColor(v), tab);
     case TYPE_POINT3:
       return pb->SetValue(id, 0, ToScriptPoint3(v), tab);
+    case TYPE_POINT2:
+      if (v.kind() != K::Point2) CannotConvert(v, L"Point2");
+      return pb->SetValue(id, 0, v.AsPoint2(), tab);
+    case TYPE_POINT4:
+      if (v.kind() != K::Point4) CannotConvert(v, L"Point4");
+      return pb->SetValue(id, 0, v.AsPoint4(), tab);
+    case TYPE_MATRIX3:
+      if (v.kind() != K::Matrix3) CannotConvert(v, L"Matrix3");
+      return pb->SetValue(id, 0, v.AsMatrix3(), tab);
     case TYPE_STRING:
     case TYPE_FILENAME:
       if (v.kind() != K::String) CannotConvert(v, L"String");
@@ -144,7 +160,12 @@ BOOL SetElement(IParamBlock2* pb, ParamDef& def, const ScriptValue& v, int tab) 
     case TYPE_REFTARG: {
       if (v.IsUndefined()) return pb->SetValue(id, 0, static_cast<ReferenceTarget*>(nullptr), tab);
       auto* r = dynamic_cast<ReferenceTarget*>(v.AsHostObject());
-      if (!r)
+      // A material or map parameter takes only a material or a map: what
+      // the block would store elsewhere (an owner's slot) may not take
+      // another kind.
+      const SClass_ID wanted =
+          def.BaseType() == TYPE_MTL ? MATERIAL_CLASS_ID : (def.BaseType() == TYPE_TEXMAP ? TEXMAP_CLASS_ID : 0);
+      if (!r || (wanted && r->SuperClassID() != wanted))
         CannotConvert(v, def.BaseType() == TYPE_MTL ? L"Material"
                                                     : (def.BaseType() == TYPE_TEXMAP ? L"TextureMap" : L"MAXObject"));
       return pb->SetValue(id, 0, r, tab);
@@ -276,6 +297,23 @@ bool SetParamProperty(Animatable* anim, const WStr& name, const ScriptValue& val
     return true;
   }
   if (!SetElement(pb, def, value, 0))
+    throw ScriptError(L"Runtime error", WStr(L"cannot set parameter \"") + name + L"\" to " + value.ToPrintString());
+  return true;
+}
+
+bool SetParamItem(Animatable* anim, const WStr& name, const ScriptValue& index, const ScriptValue& value) {
+  if (auto* node = dynamic_cast<INode*>(anim)) {
+    Object* object = node->GetObjectRef();
+    anim = object ? object->FindBaseObject() : nullptr;
+  }
+  short id = -1;
+  IParamBlock2* pb = FindNamedParam(anim, name, id);
+  if (!pb || !pb->GetParamDef(id).IsTab()) return false;
+  if (index.kind() != K::Integer) CannotConvert(index, L"Integer");
+  const int item = index.AsInt();
+  if (item < 1 || item > pb->Count(id))
+    throw ScriptError(L"Runtime error", L"Array index out of bounds: " + index.ToPrintString());
+  if (!SetElement(pb, pb->GetParamDef(id), value, item - 1))
     throw ScriptError(L"Runtime error", WStr(L"cannot set parameter \"") + name + L"\" to " + value.ToPrintString());
   return true;
 }

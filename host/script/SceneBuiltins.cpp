@@ -10,6 +10,9 @@
 //   standardMaterial name:"Red" diffuse:(color 200 30 30)   (also standard)
 //   bend angle:30        a modifier (its parameters and name:)
 //   addModifier node mod puts mod on top of the node's modifier stack
+//   projector map:m label:"Logo" tiling:[2,2]   a projector helper node
+//   replaceInstances old new  points the references to old at new (same
+//                        superclass; nodes refused)
 //   getTransformLockFlags node, setTransformLockFlags node #(1, 5) | #all | #none
 //                        the node's transform locks by number (1 to 9: move,
 //                        rotate, scale, each x y z)
@@ -21,7 +24,10 @@
 //   select v             makes v (a node or an array of nodes) the selection;
 //                        the scene's selection-changed event fires every
 //                        time, also when the selection stays as it was
-//   color r g b, point3 x y z
+//   color r g b, point2 x y, point3 x y z, point4 x y z w
+//                        (also written [x,y], [x,y,z], [x,y,z,w])
+//   matrix3 row1 row2 row3 row4, matrix3 1, matrix3 0
+//                        a matrix of four rows (points), the identity, zero
 //   getDir #temp         the host's temporary folder
 //   saveMaxFile "f", loadMaxFile "f", mergeMaxFile "f" [#select]
 //   [#autoRenameMtlDups]  true on success; false on failure, with the
@@ -44,6 +50,7 @@
 #include "Modifier.h"
 #include "Mtl.h"
 #include "Object.h"
+#include "ProjectorHelper.h"
 #include "SceneFile.h"
 #include "StdObjects.h"
 #include "UIRecorder.h"
@@ -209,6 +216,25 @@ ScriptValue AddModifierFn(ScriptCall& call) {
   return ScriptValue::Ok();
 }
 
+// replaceInstances old new: every reference to old that its maker lets go
+// (CanTransferReference) is pointed at new instead; new must be of old's
+// superclass, so that no slot comes to hold a kind of thing it does not
+// take. Nodes are the scene's structure, not instances, and are refused.
+ScriptValue ReplaceInstancesFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  auto* oldTarget = dynamic_cast<ReferenceTarget*>(call.args[0].AsHostObject());
+  auto* newTarget = dynamic_cast<ReferenceTarget*>(call.args[1].AsHostObject());
+  if (!oldTarget) CannotConvert(call.args[0], L"MAXObject");
+  if (!newTarget) CannotConvert(call.args[1], L"MAXObject");
+  if (oldTarget->SuperClassID() == BASENODE_CLASS_ID || newTarget->SuperClassID() == BASENODE_CLASS_ID)
+    throw ScriptError(L"Runtime error", L"replaceInstances does not replace nodes");
+  if (oldTarget->SuperClassID() != newTarget->SuperClassID())
+    throw ScriptError(L"Runtime error", L"replaceInstances needs objects of one superclass, got: " +
+                                            call.args[0].ToPrintString() + L" and " + call.args[1].ToPrintString());
+  newTarget->TransferReferences(oldTarget);
+  return ScriptValue::Ok();
+}
+
 ScriptValue GetUserPropBufferFn(ScriptCall& call) {
   call.RequireArgs(1);
   MSTR buffer;
@@ -290,6 +316,36 @@ ScriptValue ColorFn(ScriptCall& call) {
 ScriptValue Point3Fn(ScriptCall& call) {
   call.RequireArgs(3);
   return ScriptValue::Point3(Point3(Component(call.args[0]), Component(call.args[1]), Component(call.args[2])));
+}
+
+ScriptValue Point2Fn(ScriptCall& call) {
+  call.RequireArgs(2);
+  return ScriptValue::Point2(Point2(Component(call.args[0]), Component(call.args[1])));
+}
+
+ScriptValue Point4Fn(ScriptCall& call) {
+  call.RequireArgs(4);
+  return ScriptValue::Point4(
+      Point4{Component(call.args[0]), Component(call.args[1]), Component(call.args[2]), Component(call.args[3])});
+}
+
+// matrix3 row1 row2 row3 row4 (four points), matrix3 1 (the identity) or
+// matrix3 0 (all zero).
+ScriptValue Matrix3Fn(ScriptCall& call) {
+  if (call.args.size() == 1) {
+    const ScriptValue& v = call.args[0];
+    if (v.kind() == K::Integer && (v.AsInt() == 0 || v.AsInt() == 1)) {
+      Matrix3 m;
+      if (v.AsInt() == 0) {
+        for (int i = 0; i < 4; ++i) m.SetRow(i, Point3(0, 0, 0));
+      }
+      return ScriptValue::Matrix3(m);
+    }
+    CannotConvert(v, L"Matrix3 (1 or 0)");
+  }
+  call.RequireArgs(4);
+  return ScriptValue::Matrix3(Matrix3(script::ToScriptPoint3(call.args[0]), script::ToScriptPoint3(call.args[1]),
+                                      script::ToScriptPoint3(call.args[2]), script::ToScriptPoint3(call.args[3])));
 }
 
 ScriptValue GetDirFn(ScriptCall& call) {
@@ -407,6 +463,7 @@ std::shared_ptr<ScriptStructObject> MakeXRefs() {
 const NodeClass kNodeClasses[] = {
     {L"box", GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID},
     {L"dummy", HELPER_CLASS_ID, DUMMY_CLASS_ID},
+    {L"projector", HELPER_CLASS_ID, PROJECTOR_HELPER_CLASS_ID},
     {L"splineShape", SHAPE_CLASS_ID, SPLINESHAPE_CLASS_ID},
     {L"omniLight", LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID},
     {L"directionalLight", LIGHT_CLASS_ID, DIR_LIGHT_CLASS_ID},
@@ -421,6 +478,7 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"standard", MakeStandardMaterial);
   RegisterScriptFunction(L"bend", MakeBend);
   RegisterScriptFunction(L"addModifier", AddModifierFn);
+  RegisterScriptFunction(L"replaceInstances", ReplaceInstancesFn);
   RegisterScriptFunction(L"getTransformLockFlags", GetTransformLockFlagsFn);
   RegisterScriptFunction(L"setTransformLockFlags", SetTransformLockFlagsFn);
   RegisterScriptFunction(L"getUserPropBuffer", GetUserPropBufferFn);
@@ -431,6 +489,9 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptFunction(L"select", SelectFn);
   RegisterScriptFunction(L"color", ColorFn);
   RegisterScriptFunction(L"point3", Point3Fn);
+  RegisterScriptFunction(L"point2", Point2Fn);
+  RegisterScriptFunction(L"point4", Point4Fn);
+  RegisterScriptFunction(L"matrix3", Matrix3Fn);
   RegisterScriptFunction(L"getDir", GetDirFn);
   RegisterScriptFunction(L"saveMaxFile", SaveMaxFileFn);
   RegisterScriptFunction(L"saveNodes", SaveNodesFn);

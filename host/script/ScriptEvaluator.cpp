@@ -1,5 +1,6 @@
 #include "ScriptEvaluator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cwctype>
@@ -16,6 +17,7 @@
 #include "ScriptFP.h"
 #include "ScriptHostObjects.h"
 #include "SubAnimValue.h"
+#include "script/ParamBlockScript.h"
 
 #define VT_NOINLINE __attribute__((noinline))
 
@@ -296,12 +298,15 @@ VT_NOINLINE ScriptValue Evaluator::EvalArray(const Node& n) {
 }
 
 VT_NOINLINE ScriptValue Evaluator::EvalPoint(const Node& n) {
-  float c[3];
-  for (int i = 0; i < 3; ++i) {
-    ScriptValue v = Eval(*n.kids[static_cast<size_t>(i)]);
+  float c[4] = {};
+  const size_t count = std::min<size_t>(n.kids.size(), 4);
+  for (size_t i = 0; i < count; ++i) {
+    ScriptValue v = Eval(*n.kids[i]);
     if (!v.IsNumber()) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Float");
     c[i] = static_cast<float>(v.AsFloat());
   }
+  if (count == 2) return ScriptValue::Point2(Point2(c[0], c[1]));
+  if (count == 4) return ScriptValue::Point4(Point4{c[0], c[1], c[2], c[3]});
   return ScriptValue::Point3(Point3(c[0], c[1], c[2]));
 }
 
@@ -423,6 +428,25 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
       const float c[3] = {p.x, p.y, p.z};
       for (int i = 0; i < 3; ++i)
         if (SameScriptName(name, names[i])) return ScriptValue::Float(c[i]);
+      break;
+    }
+    case K::Point2:
+    case K::Point4: {
+      static const wchar_t* const kNames[] = {L"x", L"y", L"z", L"w"};
+      Point4 p = receiver.AsPoint4();
+      const float c[4] = {p.x, p.y, p.z, p.w};
+      const int count = receiver.kind() == K::Point2 ? 2 : 4;
+      for (int i = 0; i < count; ++i)
+        if (SameScriptName(name, kNames[i])) return ScriptValue::Float(c[i]);
+      break;
+    }
+    case K::Matrix3: {
+      static const wchar_t* const kRows[] = {L"row1", L"row2", L"row3", L"row4"};
+      Matrix3 m = receiver.AsMatrix3();
+      for (int i = 0; i < 4; ++i)
+        if (SameScriptName(name, kRows[i])) return ScriptValue::Point3(m.GetRow(i));
+      if (SameScriptName(name, L"translation") || SameScriptName(name, L"pos"))
+        return ScriptValue::Point3(m.GetTrans());
       break;
     }
     case K::String:
@@ -634,6 +658,23 @@ VT_NOINLINE ScriptValue Evaluator::EvalAssign(const Node& n) {
       ScriptValue v = combine(op == L"=" ? ScriptValue() : GetMember(receiver, target.text));
       SetMember(receiver, target.text, v);
       return v;
+    }
+    case NodeKind::Index: {
+      // An item of an object's table parameter (obj.prop[i] = v) is set in
+      // the object's parameter block, as the language's array parameters
+      // are live views of the block; plain arrays stay unchangeable.
+      const Node& container = *target.kids[0];
+      if (container.kind == NodeKind::Property) {
+        ScriptValue receiver = Eval(*container.kids[0]);
+        if (receiver.kind() == K::HostObject) {
+          Animatable* anim = receiver.AsHostObject();
+          if (!anim) ThrowDeletedObject();
+          ScriptValue index = Eval(*target.kids[1]);
+          ScriptValue v = combine(op == L"=" ? ScriptValue() : EvalIndex(target));
+          if (SetParamItem(anim, container.text, index, v)) return v;
+        }
+      }
+      throw ScriptError(L"Runtime error", L"array elements cannot be assigned");
     }
     default:
       throw ScriptError(L"Runtime error", L"array elements cannot be assigned");

@@ -7,6 +7,10 @@
 namespace host::script {
 namespace {
 
+// A bracketed point literal: [x,y], [x,y,z] or [x,y,z,w].
+constexpr size_t kMinPointComponents = 2;
+constexpr size_t kMaxPointComponents = 4;
+
 const wchar_t* const kReserved[] = {L"and",  L"as",   L"by",   L"case",     L"catch",  L"collect", L"do",   L"else",
                                     L"exit", L"fn",   L"for",  L"function", L"global", L"if",      L"in",   L"local",
                                     L"not",  L"of",   L"on",   L"or",       L"return", L"struct",  L"then", L"to",
@@ -563,11 +567,11 @@ class Parser {
             n->kids.push_back(ParseExpr());
             SkipNewlines();
             if (IsPunct(Peek(), L"]")) break;
-            if (n->kids.size() == 3) Expected(L"]");
+            if (n->kids.size() == kMaxPointComponents) Expected(L"]");
             ExpectPunct(L",");
             SkipNewlines();
           }
-          if (n->kids.size() != 3) Expected(L",");
+          if (n->kids.size() < kMinPointComponents) Expected(L",");
           ExpectPunct(L"]");
           Finish(*n);
           return n;

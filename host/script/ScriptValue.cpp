@@ -142,6 +142,28 @@ ScriptValue ScriptValue::Point3(const ::Point3& p) {
   return v;
 }
 
+// Two-component points are kept as four components with z and w zero.
+ScriptValue ScriptValue::Point2(const ::Point2& p) {
+  ScriptValue v;
+  v.kind_ = Kind::Point2;
+  v.ptr_ = std::make_shared<const ::Point4>(::Point4{p.x, p.y, 0.0f, 0.0f});
+  return v;
+}
+
+ScriptValue ScriptValue::Point4(const ::Point4& p) {
+  ScriptValue v;
+  v.kind_ = Kind::Point4;
+  v.ptr_ = std::make_shared<const ::Point4>(p);
+  return v;
+}
+
+ScriptValue ScriptValue::Matrix3(const ::Matrix3& m) {
+  ScriptValue v;
+  v.kind_ = Kind::Matrix3;
+  v.ptr_ = std::make_shared<const ::Matrix3>(m);
+  return v;
+}
+
 ScriptValue ScriptValue::Color(float r, float g, float b) {
   ScriptValue v;
   v.kind_ = Kind::Color;
@@ -160,6 +182,22 @@ ScriptValue ScriptValue::HostObject(Animatable* anim) {
 ::Point3 ScriptValue::AsPoint3() const {
   if (kind_ != Kind::Point3 && kind_ != Kind::Color) return ::Point3();
   return *static_cast<const ::Point3*>(ptr_.get());
+}
+
+::Point2 ScriptValue::AsPoint2() const {
+  if (kind_ != Kind::Point2 && kind_ != Kind::Point4) return ::Point2();
+  const auto* p = static_cast<const ::Point4*>(ptr_.get());
+  return ::Point2(p->x, p->y);
+}
+
+::Point4 ScriptValue::AsPoint4() const {
+  if (kind_ != Kind::Point2 && kind_ != Kind::Point4) return ::Point4();
+  return *static_cast<const ::Point4*>(ptr_.get());
+}
+
+::Matrix3 ScriptValue::AsMatrix3() const {
+  if (kind_ != Kind::Matrix3) return ::Matrix3();
+  return *static_cast<const ::Matrix3*>(ptr_.get());
 }
 
 Animatable* ScriptValue::AsHostObject() const {
@@ -285,6 +323,21 @@ WStr ScriptValue::ToDisplayString() const {
       ::Point3 c = AsPoint3();
       return WStr(L"(color ") + FormatComponent(c.x) + L" " + FormatComponent(c.y) + L" " + FormatComponent(c.z) + L")";
     }
+    case Kind::Point2: {
+      ::Point2 p = AsPoint2();
+      return WStr(L"[") + FormatComponent(p.x) + L"," + FormatComponent(p.y) + L"]";
+    }
+    case Kind::Point4: {
+      ::Point4 p = AsPoint4();
+      return WStr(L"[") + FormatComponent(p.x) + L"," + FormatComponent(p.y) + L"," + FormatComponent(p.z) + L"," +
+             FormatComponent(p.w) + L"]";
+    }
+    case Kind::Matrix3: {
+      ::Matrix3 m = AsMatrix3();
+      WStr s = L"(matrix3";
+      for (int i = 0; i < 4; ++i) s += L" " + ScriptValue::Point3(m.GetRow(i)).ToDisplayString();
+      return s + L")";
+    }
     case Kind::HostObject: {
       Animatable* anim = AsHostObject();
       return anim ? script::DescribeHostObject(anim) : WStr(L"<Deleted scene object>");
@@ -324,6 +377,18 @@ bool ScriptValue::Equals(const ScriptValue& o) const {
     case Kind::Point3:
     case Kind::Color:
       return AsPoint3() == o.AsPoint3();
+    case Kind::Point2:
+    case Kind::Point4: {
+      ::Point4 a = AsPoint4(), b = o.AsPoint4();
+      return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    }
+    case Kind::Matrix3: {
+      // By value, as scripts compare matrices: the rows, not the flags.
+      ::Matrix3 a = AsMatrix3(), b = o.AsMatrix3();
+      for (int i = 0; i < 4; ++i)
+        if (a.GetRow(i) != b.GetRow(i)) return false;
+      return true;
+    }
     case Kind::HostObject:
       return handle_ == o.handle_;
     case Kind::Interface: {

@@ -1,8 +1,9 @@
 // Values of the host's script language. A value is undefined, ok, a
 // boolean, an integer (32 bits, wrapping as the language's integers do), a
-// float, a string, a #name, an array, a host object, a published interface,
-// a function, or a host-defined script object (LayerManager, actionMan, a
-// dialog). The reference system and the plug-in, not scripts, decide how
+// float, a string, a #name, an array, a point of two, three or four
+// components, a colour, a matrix (four rows of three), a host object, a
+// published interface, a function, or a host-defined script object
+// (LayerManager, actionMan, a dialog). The reference system and the plug-in, not scripts, decide how
 // long host objects and interfaces live: a value holds a host object by its
 // handle, and an interface together with what keeps it alive (the object it
 // belongs to, by handle, or its core registration), so a value whose
@@ -42,7 +43,10 @@ class HOST_API ScriptValue {
     HostObject,
     Interface,
     Function,
-    Object
+    Object,
+    Point2,
+    Point4,
+    Matrix3
   };
 
   ScriptValue() = default;
@@ -56,6 +60,9 @@ class HOST_API ScriptValue {
   // Fails (a runtime error) when an element nests arrays too deeply.
   static ScriptValue Array(std::vector<ScriptValue> items);
   static ScriptValue Point3(const ::Point3& p);
+  static ScriptValue Point2(const ::Point2& p);
+  static ScriptValue Point4(const ::Point4& p);
+  static ScriptValue Matrix3(const ::Matrix3& m);
   // Components 0..255 as scripts write them.
   static ScriptValue Color(float r, float g, float b);
   static ScriptValue HostObject(Animatable* anim);  // null gives undefined
@@ -82,6 +89,11 @@ class HOST_API ScriptValue {
   const std::vector<ScriptValue>& Items() const;  // Array (empty for others)
   // The x, y, z of a point or the r, g, b of a colour (zero for others).
   ::Point3 AsPoint3() const;
+  // The components of a two- or four-component point (zero for others).
+  ::Point2 AsPoint2() const;
+  ::Point4 AsPoint4() const;
+  // The rows of a matrix (the identity for others).
+  ::Matrix3 AsMatrix3() const;
   // The object, or null when this is not a host object or its object has
   // been deleted since.
   Animatable* AsHostObject() const;
@@ -115,7 +127,8 @@ class HOST_API ScriptValue {
     unsigned long long handle_;  // of a host object
   };
   WStr s_;
-  // The array, point, colour, function, object or interface binding.
+  // The array, point, colour, matrix, function, object or interface
+  // binding.
   std::shared_ptr<const void> ptr_;
 };
 

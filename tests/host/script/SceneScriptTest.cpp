@@ -260,16 +260,26 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{L"$Box01.material.name = \"Blue\"", L"$Box01.material.name", L"Blue"}),
     testsupport::CaseNamesBy([](const SetCase& c) { return testsupport::CaseName(c.assign); }));
 
-INSTANTIATE_TEST_SUITE_P(PointsAndColours, SceneScriptShows,
-                         ::testing::Values(ShowCase{L"[1, 2.5, -3]", L"[1,2.5,-3]"},
-                                           ShowCase{L"[1,2,3] + [1,1,1]", L"[2,3,4]"},
-                                           ShowCase{L"[1,2,3] - [1,1,1]", L"[0,1,2]"},
-                                           ShowCase{L"2 * [1,2,3]", L"[2,4,6]"}, ShowCase{L"[2,4,6] / 2", L"[1,2,3]"},
-                                           ShowCase{L"-[1,0,0]", L"[-1,0,0]"}, ShowCase{L"([1,2,3]).y", L"2.0"},
-                                           ShowCase{L"[1,2,3] == point3 1 2 3", L"true"},
-                                           ShowCase{L"(color 1 2 3).b", L"3.0"}, ShowCase{L"#([1,2,3])", L"#([1,2,3])"},
-                                           ShowCase{L"#(10, 20)[2]", L"20"}),
-                         testsupport::CaseNamesBy([](const ShowCase& c) { return testsupport::CaseName(c.expr); }));
+INSTANTIATE_TEST_SUITE_P(
+    PointsAndColours, SceneScriptShows,
+    ::testing::Values(ShowCase{L"[1, 2.5, -3]", L"[1,2.5,-3]"}, ShowCase{L"[1,2,3] + [1,1,1]", L"[2,3,4]"},
+                      ShowCase{L"[1,2,3] - [1,1,1]", L"[0,1,2]"}, ShowCase{L"2 * [1,2,3]", L"[2,4,6]"},
+                      ShowCase{L"[2,4,6] / 2", L"[1,2,3]"}, ShowCase{L"-[1,0,0]", L"[-1,0,0]"},
+                      ShowCase{L"([1,2,3]).y", L"2.0"}, ShowCase{L"[1,2,3] == point3 1 2 3", L"true"},
+                      ShowCase{L"(color 1 2 3).b", L"3.0"}, ShowCase{L"#([1,2,3])", L"#([1,2,3])"},
+                      ShowCase{L"#(10, 20)[2]", L"20"}, ShowCase{L"[1, 2.5]", L"[1,2.5]"},
+                      ShowCase{L"([1,2]).y", L"2.0"}, ShowCase{L"[1,2] == point2 1 2", L"true"},
+                      ShowCase{L"[1,2] == [1,2,0]", L"false"}, ShowCase{L"[1, -2, 3, 0.5]", L"[1,-2,3,0.5]"},
+                      ShowCase{L"([1,2,3,4]).w", L"4.0"}, ShowCase{L"[1,2,3,4] == point4 1 2 3 4", L"true"},
+                      ShowCase{L"[1,2,3,4] == [1,2,3,5]", L"false"},
+                      ShowCase{L"matrix3 1", L"(matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0])"},
+                      ShowCase{L"matrix3 0", L"(matrix3 [0,0,0] [0,0,0] [0,0,0] [0,0,0])"},
+                      ShowCase{L"(matrix3 [1,0,0] [0,1,0] [0,0,1] [4,5,6]).row4", L"[4,5,6]"},
+                      ShowCase{L"(matrix3 [1,0,0] [0,1,0] [0,0,1] [4,5,6]).translation", L"[4,5,6]"},
+                      ShowCase{L"(matrix3 [0,1,0] [-1,0,0] [0,0,1] [0,0,0]).row2", L"[-1,0,0]"},
+                      ShowCase{L"matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0] == matrix3 1", L"true"},
+                      ShowCase{L"matrix3 0 == matrix3 1", L"false"}),
+    testsupport::CaseNamesBy([](const ShowCase& c) { return testsupport::CaseName(c.expr); }));
 
 TEST_F(SceneScript, SaveOpenAndMergeRoundTrip) {
   BuildScene();
@@ -385,7 +395,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{L"mergeMaxFile \"x.max\" #deleteOldDups", L"does not offer #deleteOldDups"},
         ErrorCase{L"resetMaxFile #maybe", L"takes only #noPrompt"}, ErrorCase{L"getDir \"temp\"", L"to type: Name"},
         ErrorCase{L"getDir #nowhere", L"no folder"}, ErrorCase{L"color 1 2", L"Argument count error"},
-        ErrorCase{L"[1, 2]", L"-- Syntax error: at ], expected ,"}, ErrorCase{L"[1, 2, 3, 4]", L"expected ]"},
+        ErrorCase{L"[1]", L"-- Syntax error: at ], expected ,"}, ErrorCase{L"[1, 2, 3, 4, 5]", L"expected ]"},
         ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"}),
     testsupport::CaseNamesBy([](const ErrorCase& c) { return testsupport::CaseName(c.text); }));
 
