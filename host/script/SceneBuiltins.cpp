@@ -21,7 +21,7 @@
 //   select v             makes v (a node or an array of nodes) the selection;
 //                        the scene's selection-changed event fires every
 //                        time, also when the selection stays as it was
-//   color r g b, point3 x y z
+//   color r g b, point2 x y, point3 x y z
 //   getDir #temp         the host's temporary folder
 //   saveMaxFile "f", loadMaxFile "f", mergeMaxFile "f" [#select]
 //   [#autoRenameMtlDups]  true on success; false on failure, with the
@@ -287,6 +287,11 @@ ScriptValue ColorFn(ScriptCall& call) {
   return ScriptValue::Color(Component(call.args[0]), Component(call.args[1]), Component(call.args[2]));
 }
 
+ScriptValue Point2Fn(ScriptCall& call) {
+  call.RequireArgs(2);
+  return ScriptValue::Point2(Point2(Component(call.args[0]), Component(call.args[1])));
+}
+
 ScriptValue Point3Fn(ScriptCall& call) {
   call.RequireArgs(3);
   return ScriptValue::Point3(Point3(Component(call.args[0]), Component(call.args[1]), Component(call.args[2])));
@@ -430,6 +435,7 @@ const NodeClass kNodeClasses[] = {
   RegisterScriptGlobal(L"selection", Selection);
   RegisterScriptFunction(L"select", SelectFn);
   RegisterScriptFunction(L"color", ColorFn);
+  RegisterScriptFunction(L"point2", Point2Fn);
   RegisterScriptFunction(L"point3", Point3Fn);
   RegisterScriptFunction(L"getDir", GetDirFn);
   RegisterScriptFunction(L"saveMaxFile", SaveMaxFileFn);

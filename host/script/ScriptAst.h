@@ -15,7 +15,7 @@ enum class NodeKind {
   Ident,     // text
   Path,      // text ($name)
   ArrayLit,  // kids: elements
-  PointLit,  // kids: x, y, z
+  PointLit,  // kids: x, y[, z]
   Block,     // kids: statements
   Property,  // kids[0] object, text: property name
   Index,     // kids[0] object, kids[1] index

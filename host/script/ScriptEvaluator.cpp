@@ -64,11 +64,22 @@ int WrapInt(long long v) { return static_cast<int>(static_cast<std::uint32_t>(v)
   throw ScriptError(L"Runtime error", WStr(L"No \"") + op + L"\" function for " + v.ToPrintString());
 }
 
-// Points add and subtract, and scale by a number.
+// A point's components, two or three, as one shape for arithmetic.
+ScriptValue PointLike(const ScriptValue& like, const Point3& p) {
+  return like.kind() == K::Point2 ? ScriptValue::Point2(Point2(p.x, p.y)) : ScriptValue::Point3(p);
+}
+Point3 PointComponents(const ScriptValue& v) {
+  if (v.kind() == K::Point2) return Point3(v.AsPoint2().x, v.AsPoint2().y, 0.0f);
+  return v.AsPoint3();
+}
+bool IsPoint(const ScriptValue& v) { return v.kind() == K::Point2 || v.kind() == K::Point3; }
+
+// Points add and subtract (two of the same size), and scale by a number.
 bool PointArithmetic(const WStr& op, const ScriptValue& a, const ScriptValue& b, ScriptValue& out) {
-  const bool pa = a.kind() == K::Point3, pb = b.kind() == K::Point3;
-  if (pa && pb && (op == L"+" || op == L"-")) {
-    out = ScriptValue::Point3(op == L"+" ? a.AsPoint3() + b.AsPoint3() : a.AsPoint3() - b.AsPoint3());
+  const bool pa = IsPoint(a), pb = IsPoint(b);
+  if (pa && pb && a.kind() == b.kind() && (op == L"+" || op == L"-")) {
+    const Point3 x = PointComponents(a), y = PointComponents(b);
+    out = PointLike(a, op == L"+" ? x + y : x - y);
     return true;
   }
   if (pa && b.IsNumber() && (op == L"*" || op == L"/")) {
@@ -77,11 +88,11 @@ bool PointArithmetic(const WStr& op, const ScriptValue& a, const ScriptValue& b,
       if (f == 0) throw ScriptError(L"Runtime error", L"Divide by zero");
       f = 1.0 / f;
     }
-    out = ScriptValue::Point3(a.AsPoint3() * static_cast<float>(f));
+    out = PointLike(a, PointComponents(a) * static_cast<float>(f));
     return true;
   }
   if (pb && a.IsNumber() && op == L"*") {
-    out = ScriptValue::Point3(b.AsPoint3() * static_cast<float>(a.AsFloat()));
+    out = PointLike(b, PointComponents(b) * static_cast<float>(a.AsFloat()));
     return true;
   }
   return false;
@@ -296,12 +307,14 @@ VT_NOINLINE ScriptValue Evaluator::EvalArray(const Node& n) {
 }
 
 VT_NOINLINE ScriptValue Evaluator::EvalPoint(const Node& n) {
-  float c[3];
-  for (int i = 0; i < 3; ++i) {
-    ScriptValue v = Eval(*n.kids[static_cast<size_t>(i)]);
+  float c[3] = {0.0f, 0.0f, 0.0f};
+  const size_t count = n.kids.size();
+  for (size_t i = 0; i < count; ++i) {
+    ScriptValue v = Eval(*n.kids[i]);
     if (!v.IsNumber()) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Float");
     c[i] = static_cast<float>(v.AsFloat());
   }
+  if (count == 2) return ScriptValue::Point2(Point2(c[0], c[1]));
   return ScriptValue::Point3(Point3(c[0], c[1], c[2]));
 }
 
@@ -311,7 +324,7 @@ VT_NOINLINE ScriptValue Evaluator::EvalNegate(const Node& n) {
   ScriptValue v = Eval(*n.kids[0]);
   if (v.kind() == K::Integer) return ScriptValue::Integer(WrapInt(-static_cast<long long>(v.AsInt())));
   if (v.kind() == K::Float) return ScriptValue::Float(-v.AsFloat());
-  if (v.kind() == K::Point3) return ScriptValue::Point3(v.AsPoint3() * -1.0f);
+  if (IsPoint(v)) return PointLike(v, PointComponents(v) * -1.0f);
   NoFunction(L"-", v);
 }
 
@@ -414,14 +427,16 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
     case K::Array:
       if (SameScriptName(name, L"count")) return ScriptValue::Integer(static_cast<int>(receiver.Items().size()));
       break;
+    case K::Point2:
     case K::Point3:
     case K::Color: {
       static const wchar_t* const kPoint[] = {L"x", L"y", L"z"};
       static const wchar_t* const kColor[] = {L"r", L"g", L"b"};
-      const wchar_t* const* names = receiver.kind() == K::Point3 ? kPoint : kColor;
-      Point3 p = receiver.AsPoint3();
+      const wchar_t* const* names = receiver.kind() == K::Color ? kColor : kPoint;
+      const int count = receiver.kind() == K::Point2 ? 2 : 3;
+      Point3 p = PointComponents(receiver);
       const float c[3] = {p.x, p.y, p.z};
-      for (int i = 0; i < 3; ++i)
+      for (int i = 0; i < count; ++i)
         if (SameScriptName(name, names[i])) return ScriptValue::Float(c[i]);
       break;
     }

@@ -567,7 +567,7 @@ class Parser {
             ExpectPunct(L",");
             SkipNewlines();
           }
-          if (n->kids.size() != 3) Expected(L",");
+          if (n->kids.size() < 2) Expected(L",");
           ExpectPunct(L"]");
           Finish(*n);
           return n;

@@ -135,6 +135,13 @@ ScriptValue ScriptValue::Array(std::vector<ScriptValue> items) {
   return v;
 }
 
+ScriptValue ScriptValue::Point2(const ::Point2& p) {
+  ScriptValue v;
+  v.kind_ = Kind::Point2;
+  v.ptr_ = std::make_shared<const ::Point2>(p);
+  return v;
+}
+
 ScriptValue ScriptValue::Point3(const ::Point3& p) {
   ScriptValue v;
   v.kind_ = Kind::Point3;
@@ -160,6 +167,11 @@ ScriptValue ScriptValue::HostObject(Animatable* anim) {
 ::Point3 ScriptValue::AsPoint3() const {
   if (kind_ != Kind::Point3 && kind_ != Kind::Color) return ::Point3();
   return *static_cast<const ::Point3*>(ptr_.get());
+}
+
+::Point2 ScriptValue::AsPoint2() const {
+  if (kind_ != Kind::Point2) return ::Point2(0, 0);
+  return *static_cast<const ::Point2*>(ptr_.get());
 }
 
 Animatable* ScriptValue::AsHostObject() const {
@@ -277,6 +289,10 @@ WStr ScriptValue::ToDisplayString() const {
       }
       return s + L")";
     }
+    case Kind::Point2: {
+      ::Point2 p = AsPoint2();
+      return WStr(L"[") + FormatComponent(p.x) + L"," + FormatComponent(p.y) + L"]";
+    }
     case Kind::Point3: {
       ::Point3 p = AsPoint3();
       return WStr(L"[") + FormatComponent(p.x) + L"," + FormatComponent(p.y) + L"," + FormatComponent(p.z) + L"]";
@@ -321,6 +337,8 @@ bool ScriptValue::Equals(const ScriptValue& o) const {
     case Kind::Function:
     case Kind::Object:
       return ptr_ == o.ptr_;
+    case Kind::Point2:
+      return AsPoint2() == o.AsPoint2();
     case Kind::Point3:
     case Kind::Color:
       return AsPoint3() == o.AsPoint3();

@@ -1,6 +1,7 @@
 // Values of the host's script language. A value is undefined, ok, a
 // boolean, an integer (32 bits, wrapping as the language's integers do), a
-// float, a string, a #name, an array, a host object, a published interface,
+// float, a string, a #name, an array, a point (2 or 3 components), a colour,
+// a host object, a published interface,
 // a function, or a host-defined script object (LayerManager, actionMan, a
 // dialog). The reference system and the plug-in, not scripts, decide how
 // long host objects and interfaces live: a value holds a host object by its
@@ -37,6 +38,7 @@ class HOST_API ScriptValue {
     String,
     Name,
     Array,
+    Point2,
     Point3,
     Color,
     HostObject,
@@ -55,6 +57,7 @@ class HOST_API ScriptValue {
   static ScriptValue Name(const WStr& s);
   // Fails (a runtime error) when an element nests arrays too deeply.
   static ScriptValue Array(std::vector<ScriptValue> items);
+  static ScriptValue Point2(const ::Point2& p);
   static ScriptValue Point3(const ::Point3& p);
   // Components 0..255 as scripts write them.
   static ScriptValue Color(float r, float g, float b);
@@ -82,6 +85,8 @@ class HOST_API ScriptValue {
   const std::vector<ScriptValue>& Items() const;  // Array (empty for others)
   // The x, y, z of a point or the r, g, b of a colour (zero for others).
   ::Point3 AsPoint3() const;
+  // The x, y of a two-component point (zero for others).
+  ::Point2 AsPoint2() const;
   // The object, or null when this is not a host object or its object has
   // been deleted since.
   Animatable* AsHostObject() const;

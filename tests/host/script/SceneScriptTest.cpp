@@ -268,7 +268,11 @@ INSTANTIATE_TEST_SUITE_P(PointsAndColours, SceneScriptShows,
                                            ShowCase{L"-[1,0,0]", L"[-1,0,0]"}, ShowCase{L"([1,2,3]).y", L"2.0"},
                                            ShowCase{L"[1,2,3] == point3 1 2 3", L"true"},
                                            ShowCase{L"(color 1 2 3).b", L"3.0"}, ShowCase{L"#([1,2,3])", L"#([1,2,3])"},
-                                           ShowCase{L"#(10, 20)[2]", L"20"}),
+                                           ShowCase{L"#(10, 20)[2]", L"20"}, ShowCase{L"[120, -40.5]", L"[120,-40.5]"},
+                                           ShowCase{L"[1,2] + [3,4]", L"[4,6]"}, ShowCase{L"[4,6] / 2", L"[2,3]"},
+                                           ShowCase{L"-[1,2]", L"[-1,-2]"}, ShowCase{L"([1,2]).y", L"2.0"},
+                                           ShowCase{L"[1,2] == point2 1 2", L"true"},
+                                           ShowCase{L"[1,2] == [1,2,0]", L"false"}),
                          testsupport::CaseNamesBy([](const ShowCase& c) { return testsupport::CaseName(c.expr); }));
 
 TEST_F(SceneScript, SaveOpenAndMergeRoundTrip) {
@@ -385,8 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{L"mergeMaxFile \"x.max\" #deleteOldDups", L"does not offer #deleteOldDups"},
         ErrorCase{L"resetMaxFile #maybe", L"takes only #noPrompt"}, ErrorCase{L"getDir \"temp\"", L"to type: Name"},
         ErrorCase{L"getDir #nowhere", L"no folder"}, ErrorCase{L"color 1 2", L"Argument count error"},
-        ErrorCase{L"[1, 2]", L"-- Syntax error: at ], expected ,"}, ErrorCase{L"[1, 2, 3, 4]", L"expected ]"},
-        ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"}),
+        ErrorCase{L"[1]", L"-- Syntax error: at ], expected ,"}, ErrorCase{L"[1, 2, 3, 4]", L"expected ]"},
+        ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"},
+        ErrorCase{L"[1,2] + [1,2,3]", L"No \"+\" function"}, ErrorCase{L"([1,2]).z", L"Unknown property: \"z\""}),
     testsupport::CaseNamesBy([](const ErrorCase& c) { return testsupport::CaseName(c.text); }));
 
 TEST_F(SceneScript, LinkingANodeBelowItselfIsRefused) {

@@ -1,0 +1,134 @@
+// The node-material editor across the plug-in's operations, as a user
+// meets it: a referenced material and its map shown in two views, placed
+// and selected from scripts; after the operation the views show the
+// reference's items of now at the same places, the user's material uses
+// the map of now, and nothing the plug-in used on the way is left.
+#include <gtest/gtest.h>
+
+#include "SlateEditor.h"
+#include "core/WindowUtils.h"
+#include "engine/SlateEditorState.h"
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace {
+
+constexpr const MCHAR* kHolderName = L"VTSMEHolder";
+
+class SlateEditorScriptTest : public enginetest::SceneScriptFixture {
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    ForgetSlateEditorInterface();
+  }
+  void TearDown() override {
+    host::CloseSlateEditor();
+    ForgetSlateEditorInterface();
+    enginetest::SceneScriptFixture::TearDown();
+  }
+  // The master: a crate whose material has a diffuse map.
+  WStr MakeMaster() {
+    const WStr master = FilePath("master.max");
+    Run(L"wood = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
+        L"red = standardMaterial name:\"Red\" diffuseMap:wood\n"
+        L"crate = box name:\"Crate\" pos:[10,0,0] material:red\n"
+        L"saveMaxFile " + Quoted(master) + L"\nresetMaxFile #noPrompt\n");
+    return master;
+  }
+  // The reference; the user's own material uses the referenced map; the
+  // editor shows the referenced material in two views and the map in one,
+  // next to the user's material, whose node the user selected.
+  void ReferenceAndShow(const WStr& master) {
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+        L"mine = standardMaterial name:\"Mine\"\n"
+        L"mine.diffuseMap = $Crate.material.diffuseMap\n"
+        L"user = box name:\"UserBox\" pos:[-50,0,0] material:mine\n"
+        L"MatEditor.Open()\n"
+        L"layout = sme.CreateView \"Layout\"\n"
+        L"detail = sme.CreateView \"Detail\"\n"
+        L"own = layout.CreateNode mine [5, 5]\n"
+        L"layout.CreateNode $Crate.material [120, -40]\n"
+        L"detail.CreateNode $Crate.material [-300, 75]\n"
+        L"detail.CreateNode $Crate.material.diffuseMap [40, 260]\n"
+        L"own.selected = true\n");
+  }
+  static WStr Show(const WStr& expr) {
+    FPValue v = Run(WStr(L"(") + expr + L") as string");
+    return v.GetText();
+  }
+};
+
+struct OperationCase {
+  const char* name;
+  const wchar_t* script;
+};
+
+class SlateEditorAcrossOperations : public SlateEditorScriptTest,
+                                    public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(SlateEditorAcrossOperations, ViewsShowTheItemsOfNowAtTheirPlacesAndTheWiringHolds) {
+  const WStr master = MakeMaster();
+  ReferenceAndShow(master);
+  Run(L"saved = " + Quoted(FilePath("scene.max")));
+  Run(GetParam().script);
+  // Looked up again, as an opened scene has views and materials of its
+  // own.
+  Run(L"layout = sme.GetView 1\ndetail = sme.GetView 2\nmine = $UserBox.material\n"
+      L"own = layout.GetNodeByRef mine");
+
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+  // The user's node and selection stay; the nodes put back are not
+  // selected, as they were not.
+  EXPECT_EQ(Show(L"own.position == [5,5] and own.selected and own.reference == mine"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).selected"), WStr(L"false"));
+  // The user's material uses the map the reference has now.
+  EXPECT_EQ(Show(L"mine.diffuseMap == $Crate.material.diffuseMap"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+  EXPECT_EQ(GetSlateHolderNode(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SlateEditorAcrossOperations,
+    ::testing::Values(OperationCase{"Reload", L"ref.Reload()"},
+                      OperationCase{"ReloadVantorel", L"Vantorel.ReloadVantorel #(1)"},
+                      OperationCase{"UnloadThenReload", L"ref.Unload()\nref.Reload()"},
+                      OperationCase{"Save", L"saveMaxFile saved"},
+                      OperationCase{"SaveThenReload", L"saveMaxFile saved\nref.Reload()"},
+                      // The file holds the reference's content and the views; the reference
+                      // reloads as the file is opened when its master changed.
+                      OperationCase{"SaveAndReopen", L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved"},
+                      OperationCase{"SaveReopenAndReload",
+                                    L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved\n(Vantorel.GetVantorel 1).Reload()"}),
+    [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
+
+// The holder node's creation tells the user's callbacks; one that deletes
+// a view there leaves the record to the views as they are after it.
+TEST_F(SlateEditorScriptTest, CallbackDeletingAViewAsTheOperationBeginsLeavesTheOtherViewWhole) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"callbacks.addScript #sceneNodeAdded \"if gone == undefined do (gone = true; sme.DeleteView 1)\" id:#slate\n"
+      L"ref.Reload()\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"gone"), WStr(L"true"));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"1"));
+  EXPECT_EQ(Show(L"layout"), WStr(L"<Deleted interface:SlateView>"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+  EXPECT_EQ(Show(L"mine.diffuseMap == $Crate.material.diffuseMap"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+}
+
+// A referenced node the user had selected is put back selected.
+TEST_F(SlateEditorScriptTest, SelectedReferencedNodeComesBackSelected) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"(detail.GetNodeByRef $Crate.material).selected = true\nref.Reload()");
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).selected"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).selected"), WStr(L"false"));
+  EXPECT_EQ(Show(L"own.selected"), WStr(L"true"));
+}
+
+}  // namespace
