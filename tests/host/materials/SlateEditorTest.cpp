@@ -109,13 +109,15 @@ class SlateEditorScript : public ScriptFixture {
     EXPECT_FALSE(o.ok) << text.ToUTF8();
     return o.error;
   }
+  static WStr FilePath(const char* name) { return WStr::FromUTF8(host::TestTempFolder() + "/" + name); }
+  static WStr Quoted(const WStr& path) { return WStr(L"@\"") + path + L"\""; }
   // The editor opened by the user, a view with the node of a box's
   // material.
   static void OpenWithANode() {
     Run(L"MatEditor.Open()\n"
         L"v = sme.CreateView \"Materials\"\n"
         L"m = standardMaterial name:\"Red\"\n"
-        L"b = box material:m\n"
+        L"b = box name:\"Holder\" material:m\n"
         L"n = v.CreateNode m [120, -40]\n");
   }
 };
@@ -199,6 +201,36 @@ TEST_F(SlateEditorScript, WrongArgumentsAreScriptErrors) {
   EXPECT_NE(Error(L"v.name = \"Other\"").str().find(L"read-only property: name"), std::wstring::npos);
   EXPECT_NE(Error(L"MatEditor.Open 1").str().find(L"Argument count error"), std::wstring::npos);
   EXPECT_EQ(Show(L"v.GetNumNodes()"), WStr(L"1"));
+}
+
+// The views belong to the scene: a save writes them with what they show,
+// an open brings the file's views in place of the editor's, a reset clears
+// them, a merge leaves them.
+TEST_F(SlateEditorScript, ViewsAreSavedWithTheSceneAndComeBackWithTheFile) {
+  OpenWithANode();
+  Run(L"n.selected = true\n"
+      L"w = sme.CreateView \"Maps\"\n"
+      L"w.CreateNode (standardMaterial name:\"OnlyShown\") [-7, 3.5]\n"
+      L"saveMaxFile " + Quoted(FilePath("views.max")) + L"\n"
+      L"resetMaxFile #noPrompt\n");
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"0"));
+  EXPECT_EQ(Show(L"v"), WStr(L"<Deleted interface:SlateView>"));
+  Run(L"sme.CreateView \"Scratch\"\nloadMaxFile " + Quoted(FilePath("views.max")));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"2"));
+  Run(L"v = sme.GetView 1\nw = sme.GetView 2\nn = v.GetNode 1");
+  EXPECT_EQ(Show(L"v.name + \" \" + w.name"), WStr(L"Materials Maps"));
+  EXPECT_EQ(Show(L"n.position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"n.selected and n.reference == $Holder.material"), WStr(L"true"));
+  // An item only the editor shows is kept by the file too.
+  EXPECT_EQ(Show(L"(w.GetNode 1).reference.name"), WStr(L"OnlyShown"));
+  EXPECT_EQ(Show(L"(w.GetNode 1).position"), WStr(L"[-7,3.5]"));
+  EXPECT_EQ(Show(L"(w.GetNode 1).selected"), WStr(L"false"));
+  // A merge brings nodes, not views.
+  Run(L"mergeMaxFile " + Quoted(FilePath("views.max")));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"2"));
+  // Opened while the editor is closed, the file's views are not kept.
+  Run(L"MatEditor.Close()\nloadMaxFile " + Quoted(FilePath("views.max")) + L"\nMatEditor.Open()");
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"0"));
 }
 
 }  // namespace
