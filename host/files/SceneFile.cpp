@@ -444,7 +444,11 @@ WrittenScene SceneWriter::Build() {
           // An item of a class the file cannot name is shown in no view of
           // the file, rather than refusing the whole save.
           if (item && !FindClass(item->SuperClassID(), item->ClassID())) continue;
-          written.nodes.push_back({Id(item), node->GetPosition().x, node->GetPosition().y, node->IsSelected()});
+          // Nor is a scene-wide object (the root, the library, the layer
+          // manager), which the file never holds.
+          const int id = Id(item);
+          if (id < kNoObject) continue;
+          written.nodes.push_back({id, node->GetPosition().x, node->GetPosition().y, node->IsSelected()});
         }
         slateViews.push_back(std::move(written));
       }

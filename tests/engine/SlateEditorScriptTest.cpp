@@ -122,6 +122,23 @@ TEST_F(SlateEditorScriptTest, CallbackDeletingAViewAsTheOperationBeginsLeavesThe
   EXPECT_EQ(Count(kHolderName), 0);
 }
 
+// A callback that deletes the holder node as it is made leaves nothing to
+// keep the items in: the views are left as they are.
+TEST_F(SlateEditorScriptTest, CallbackDeletingTheHolderNodeLeavesTheViewsAlone) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"callbacks.addScript #sceneNodeAdded "
+      L"\"n = callbacks.notificationParam()\nif n.name == \\\"VTSMEHolder\\\" do (delete n; holderDeleted = true)\" id:#slate\n"
+      L"ref.Reload()\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"holderDeleted"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+  EXPECT_EQ(GetSlateHolderNode(), nullptr);
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"own.selected"), WStr(L"true"));
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+}
+
 // A referenced node the user had selected is put back selected.
 TEST_F(SlateEditorScriptTest, SelectedReferencedNodeComesBackSelected) {
   ReferenceAndShow(MakeMaster());
