@@ -31,7 +31,8 @@ class SlateEditorScriptTest : public enginetest::SceneScriptFixture {
     Run(L"wood = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
         L"red = standardMaterial name:\"Red\" diffuseMap:wood\n"
         L"crate = box name:\"Crate\" pos:[10,0,0] material:red\n"
-        L"saveMaxFile " + Quoted(master) + L"\nresetMaxFile #noPrompt\n");
+        L"saveMaxFile " +
+        Quoted(master) + L"\nresetMaxFile #noPrompt\n");
     return master;
   }
   // The reference; the user's own material uses the referenced map; the
@@ -93,16 +94,16 @@ TEST_P(SlateEditorAcrossOperations, ViewsShowTheItemsOfNowAtTheirPlacesAndTheWir
 
 INSTANTIATE_TEST_SUITE_P(
     Operations, SlateEditorAcrossOperations,
-    ::testing::Values(OperationCase{"Reload", L"ref.Reload()"},
-                      OperationCase{"ReloadVantorel", L"Vantorel.ReloadVantorel #(1)"},
-                      OperationCase{"UnloadThenReload", L"ref.Unload()\nref.Reload()"},
-                      OperationCase{"Save", L"saveMaxFile saved"},
-                      OperationCase{"SaveThenReload", L"saveMaxFile saved\nref.Reload()"},
-                      // The file holds the reference's content and the views; the reference
-                      // reloads as the file is opened when its master changed.
-                      OperationCase{"SaveAndReopen", L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved"},
-                      OperationCase{"SaveReopenAndReload",
-                                    L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved\n(Vantorel.GetVantorel 1).Reload()"}),
+    ::testing::Values(
+        OperationCase{"Reload", L"ref.Reload()"}, OperationCase{"ReloadVantorel", L"Vantorel.ReloadVantorel #(1)"},
+        OperationCase{"UnloadThenReload", L"ref.Unload()\nref.Reload()"}, OperationCase{"Save", L"saveMaxFile saved"},
+        OperationCase{"SaveThenReload", L"saveMaxFile saved\nref.Reload()"},
+        // The file holds the reference's content and the views; the reference
+        // reloads as the file is opened when its master changed.
+        OperationCase{"SaveAndReopen", L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved"},
+        OperationCase{
+            "SaveReopenAndReload",
+            L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved\n(Vantorel.GetVantorel 1).Reload()"}),
     [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
 
 // The holder node's creation tells the user's callbacks; one that deletes
@@ -127,7 +128,8 @@ TEST_F(SlateEditorScriptTest, CallbackDeletingAViewAsTheOperationBeginsLeavesThe
 TEST_F(SlateEditorScriptTest, CallbackDeletingTheHolderNodeLeavesTheViewsAlone) {
   ReferenceAndShow(MakeMaster());
   Run(L"callbacks.addScript #sceneNodeAdded "
-      L"\"n = callbacks.notificationParam()\nif n.name == \\\"VTSMEHolder\\\" do (delete n; holderDeleted = true)\" id:#slate\n"
+      L"\"n = callbacks.notificationParam()\nif n.name == \\\"VTSMEHolder\\\" do (delete n; holderDeleted = true)\" "
+      L"id:#slate\n"
       L"ref.Reload()\n"
       L"callbacks.removeScripts id:#slate\n");
   EXPECT_EQ(Show(L"holderDeleted"), WStr(L"true"));

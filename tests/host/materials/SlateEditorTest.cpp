@@ -11,6 +11,7 @@
 #include "Mtl.h"
 #include "ReferenceContainer.h"
 #include "SlateEditor.h"
+#include "../files/SceneFileBytes.h"
 #include "SuperClassIds.h"
 
 namespace {
@@ -231,6 +232,27 @@ TEST_F(SlateEditorScript, ViewsAreSavedWithTheSceneAndComeBackWithTheFile) {
   // Opened while the editor is closed, the file's views are not kept.
   Run(L"MatEditor.Close()\nloadMaxFile " + Quoted(FilePath("views.max")) + L"\nMatEditor.Open()");
   EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"0"));
+}
+
+// A file whose view shows an object the file does not hold is refused
+// before anything changes.
+TEST_F(SlateEditorScript, ViewShowingAnObjectOutsideTheFileIsRefused) {
+  OpenWithANode();
+  const WStr path = FilePath("views.max");
+  Run(L"saveMaxFile " + Quoted(path));
+  const std::vector<std::uint8_t> good = filetest::ReadBytes(path.ToUTF8());
+  const std::size_t view = filetest::FindChunk(good, host::kChunkSlateView);
+  ASSERT_NE(view, 0u);
+  ASSERT_EQ(host::GetU32(good.data() + view), 1u);
+  for (std::int32_t object : {99999, -5, INT32_MIN}) {
+    std::vector<std::uint8_t> bad = good;
+    filetest::PutU32At(bad, view + 4, static_cast<std::uint32_t>(object));
+    const WStr badPath = FilePath("bad.max");
+    filetest::WriteBytes(badPath.ToUTF8(), bad);
+    EXPECT_EQ(Show(L"loadMaxFile " + Quoted(badPath)), WStr(L"false")) << object;
+    EXPECT_TRUE(scripttest::ListenerHas(L"a material editor view shows object")) << object;
+    EXPECT_EQ(Show(L"v.GetNumNodes() == 1 and n.position == [120,-40]"), WStr(L"true")) << object;
+  }
 }
 
 }  // namespace
