@@ -61,6 +61,7 @@ class SlateEditorScriptTest : public enginetest::SceneScriptFixture {
 struct OperationCase {
   const char* name;
   const wchar_t* script;
+  bool newItems;  // the reference's material and map are other objects afterwards
 };
 
 class SlateEditorAcrossOperations : public SlateEditorScriptTest,
@@ -69,7 +70,7 @@ class SlateEditorAcrossOperations : public SlateEditorScriptTest,
 TEST_P(SlateEditorAcrossOperations, ViewsShowTheItemsOfNowAtTheirPlacesAndTheWiringHolds) {
   const WStr master = MakeMaster();
   ReferenceAndShow(master);
-  Run(L"saved = " + Quoted(FilePath("scene.max")));
+  Run(L"saved = " + Quoted(FilePath("scene.max")) + L"\nred = $Crate.material\nwood = red.diffuseMap");
   Run(GetParam().script);
   // Looked up again, as an opened scene has views and materials of its
   // own.
@@ -77,6 +78,8 @@ TEST_P(SlateEditorAcrossOperations, ViewsShowTheItemsOfNowAtTheirPlacesAndTheWir
       L"own = layout.GetNodeByRef mine");
 
   EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"red == $Crate.material or wood == $Crate.material.diffuseMap"),
+            WStr(GetParam().newItems ? L"false" : L"true"));
   EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
   EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
   EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).position"), WStr(L"[120,-40]"));
@@ -95,15 +98,17 @@ TEST_P(SlateEditorAcrossOperations, ViewsShowTheItemsOfNowAtTheirPlacesAndTheWir
 INSTANTIATE_TEST_SUITE_P(
     Operations, SlateEditorAcrossOperations,
     ::testing::Values(
-        OperationCase{"Reload", L"ref.Reload()"}, OperationCase{"ReloadVantorel", L"Vantorel.ReloadVantorel #(1)"},
-        OperationCase{"UnloadThenReload", L"ref.Unload()\nref.Reload()"}, OperationCase{"Save", L"saveMaxFile saved"},
-        OperationCase{"SaveThenReload", L"saveMaxFile saved\nref.Reload()"},
-        // The file holds the reference's content and the views; the reference
-        // reloads as the file is opened when its master changed.
-        OperationCase{"SaveAndReopen", L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved"},
-        OperationCase{
-            "SaveReopenAndReload",
-            L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved\n(Vantorel.GetVantorel 1).Reload()"}),
+        OperationCase{"Reload", L"ref.Reload()", true},
+        OperationCase{"ReloadVantorel", L"Vantorel.ReloadVantorel #(1)", true},
+        OperationCase{"UnloadThenReload", L"ref.Unload()\nref.Reload()", true},
+        // A save keeps the content as it is (the views are left alone).
+        OperationCase{"Save", L"saveMaxFile saved", false},
+        OperationCase{"SaveThenReload", L"saveMaxFile saved\nref.Reload()", true},
+        // The file holds the reference's content and the views.
+        OperationCase{"SaveAndReopen", L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved", true},
+        OperationCase{"SaveReopenAndReload",
+                      L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved\n(Vantorel.GetVantorel 1).Reload()",
+                      true}),
     [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
 
 // The holder node's creation tells the user's callbacks; one that deletes
