@@ -13,12 +13,13 @@
 // belong to the scene: a whole-scene save writes them with the items they
 // show, an open puts the file's views in place of the editor's (when the
 // editor is open), and a reset or new scene clears them; a merge leaves
-// them alone. A node whose item was deleted shows nothing. A view's selection is its own: selecting a node
-// adds it to the view's selection. Scripts open and close the editor
-// (MatEditor) and reach it ("sme"), its views and their nodes. Views and
-// nodes are animatables outside the scene, so a script's value of one
-// holds it by handle: once it is deleted (its view or the editor went) the
-// value is a deleted interface, never a freed pointer.
+// them alone. A node whose item was deleted shows nothing. A view's
+// selection is its own: selecting a node adds it to the view's selection.
+// Scripts open and close the editor (MatEditor) and reach it ("sme"), its
+// views and their nodes. Views and nodes are animatables outside the
+// scene, so a script's value of one holds it by handle: once it is deleted
+// (its view or the editor went) the value is a deleted interface, never a
+// freed pointer.
 #pragma once
 
 #include <vector>
