@@ -1,5 +1,6 @@
 #include "engine/SlateEditorState.h"
 
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -33,15 +34,22 @@ struct SMEDep {
 struct SMENodeInfo {
   int viewIndex = 0;
   Point2 position;
+  // The user had the node selected: the node put back is selected again.
+  bool selected = false;
   ReferenceTarget* target = nullptr;
   ReferenceTarget* substitute = nullptr;
   std::vector<SMEDep> dependents;
 };
 
+// Where a restored node goes. The node is found again by its view and item
+// when it is moved: the host calls in between (rewiring, messages) can
+// run a user's code, which may remove nodes or views.
 struct SMENodePos {
-  FPInterface* node;
+  int viewIndex;
+  ReferenceTarget* target;
   float x;
   float y;
+  bool selected;
 };
 
 struct SlateState {
@@ -80,6 +88,29 @@ FPInterface* InterfaceResult(FPInterface* fpi, FunctionID fid, FPParams* params)
 void CallVoid(FPInterface* fpi, FunctionID fid, FPParams* params = nullptr) {
   FPValue ignored;
   Call(fpi, fid, ignored, params);
+}
+
+// The view's selection is the tool that takes nodes out, so it is cleared
+// on the way; the user's selection among the nodes that stay is noted
+// first, by place among them, and given back once the others are out.
+std::vector<int> SelectionAmongStaying(FPInterface* view, const std::function<bool(ReferenceTarget*)>& leaves) {
+  std::vector<int> places;
+  const int nodeCount = GetSlateViewNodeCount(view);
+  int place = 0;
+  for (int j = 0; j < nodeCount; ++j) {
+    FPInterface* node = GetSlateViewNode(view, j);
+    if (!node) continue;
+    ReferenceTarget* target = GetSlateNodeReference(view, 0, node);
+    if (target && leaves(target)) continue;
+    if (IsSlateNodeSelected(node)) places.push_back(place);
+    ++place;
+  }
+  return places;
+}
+
+void SelectAgain(FPInterface* view, const std::vector<int>& places) {
+  for (int place : places)
+    if (FPInterface* node = GetSlateViewNode(view, place)) SelectSlateNode(node);
 }
 
 void NotifyStructureAndChange(ReferenceTarget* target) {
@@ -125,6 +156,29 @@ void CollectDependents(SMENodeInfo& record) {
       if (maker->GetReference(k) == target && maker->CanTransferReference(k))
         record.dependents.push_back({maker, k, swapped});
   }
+}
+
+// Whether any view shows an item for which shown holds.
+bool ShowsAny(FPInterface* editor, const std::function<bool(ReferenceTarget*)>& shown) {
+  const int viewCount = GetSlateViewCount(editor);
+  for (int i = 0; i < viewCount; ++i) {
+    FPInterface* view = GetSlateView(editor, i);
+    const int nodeCount = view ? GetSlateViewNodeCount(view) : 0;
+    for (int j = 0; j < nodeCount; ++j) {
+      FPInterface* node = GetSlateViewNode(view, j);
+      ReferenceTarget* target = node ? GetSlateNodeReference(view, i, node) : nullptr;
+      if (target && shown(target)) return true;
+    }
+  }
+  return false;
+}
+
+// The scene node whose object this is, or null.
+INode* NodeOf(Object* object) {
+  DependentIterator it(object);
+  while (ReferenceMaker* maker = it.Next())
+    if (auto* node = dynamic_cast<INode*>(maker); node && node->GetObjectRef() == object) return node;
+  return nullptr;
 }
 
 void DeleteHolderNode() {
@@ -183,6 +237,13 @@ void SetSlateNodePosition(FPInterface* node, const Point2& position) {
   CallVoid(node, SlateFn::NodeMove, &params);
 }
 
+bool IsSlateNodeSelected(FPInterface* node) {
+  FPValue result;
+  if (Call(node, SlateFn::NodeIsSelected, result) != FPS_OK) return false;
+  if (result.type != TYPE_bool && result.type != TYPE_BOOL) return false;
+  return result.i != 0;
+}
+
 Point2 GetSlateNodePosition(FPInterface* node) {
   FPValue result;
   if (Call(node, SlateFn::NodePosition, result) != FPS_OK || result.type != TYPE_POINT2_BV || !result.p2)
@@ -213,42 +274,58 @@ void RecordSlateEditorState() {
   DeleteHolderNode();
   ReleaseSubstitutes();
 
-  std::vector<FPInterface*> views;
+  const auto referenced = [](ReferenceTarget* target) { return HasRefAnims(target) != FALSE; };
+  if (!ShowsAny(editor, referenced)) return;
+
+  // The holder node comes first. Creating it tells the user's callbacks,
+  // which may change the views or delete the node again: what is recorded
+  // below is what the views show after them, and from there on nothing
+  // runs a user's code until the recorded nodes are out of their views.
+  auto* holder = new RefHolder(0);
+  const AnimHandle holderObject = Animatable::GetHandleByAnim(holder);
+  GetCOREInterface()->CreateObjectNode(holder, kHolderNodeName);
+  INode* holderNode = Animatable::GetAnimByHandle(holderObject) == holder ? NodeOf(holder) : nullptr;
+  if (!holderNode) return;
+  s.holderHandle = holderNode->GetHandle();
+
+  std::vector<std::vector<int>> keptSelections;
   const int viewCount = GetSlateViewCount(editor);
   for (int i = 0; i < viewCount; ++i) {
     FPInterface* view = GetSlateView(editor, i);
+    keptSelections.emplace_back();
     if (!view) continue;
-    views.push_back(view);
-    CallVoid(view, SlateFn::ViewClearSelection);
+    keptSelections.back() = SelectionAmongStaying(view, referenced);
     const int nodeCount = GetSlateViewNodeCount(view);
+    std::vector<bool> wasSelected;
+    for (int j = 0; j < nodeCount; ++j) {
+      FPInterface* node = GetSlateViewNode(view, j);
+      wasSelected.push_back(node && IsSlateNodeSelected(node));
+    }
+    CallVoid(view, SlateFn::ViewClearSelection);
     for (int j = 0; j < nodeCount; ++j) {
       FPInterface* node = GetSlateViewNode(view, j);
       ReferenceTarget* target = node ? GetSlateNodeReference(view, i, node) : nullptr;
-      if (!target || !HasRefAnims(target)) continue;
+      if (!target || !referenced(target)) continue;
       SelectSlateNode(node);
       auto record = std::make_unique<SMENodeInfo>();
       record->viewIndex = i;
       record->target = target;
       record->position = GetSlateNodePosition(node);
+      record->selected = wasSelected[static_cast<size_t>(j)];
       CollectDependents(*record);
       s.records.push_back(std::move(record));
     }
   }
 
-  if (!s.records.empty()) {
-    auto* holder = new RefHolder(static_cast<int>(s.records.size()));
-    INode* holderNode = GetCOREInterface()->CreateObjectNode(holder, kHolderNodeName);
-    s.holderHandle = holderNode->GetHandle();
-    for (size_t i = 0; i < s.records.size(); ++i) {
-      auto* container =
-          static_cast<ReferenceContainer*>(static_cast<ReferenceTarget*>(
-              CreateInstance(REF_TARGET_CLASS_ID, REFERENCE_CONTAINER_CLASS_ID)));
-      if (!container) continue;
-      container->AppendRef(s.records[i]->target);
-      for (const SMEDep& dep : s.records[i]->dependents)
-        container->AppendRef(dynamic_cast<ReferenceTarget*>(dep.dependent));
-      holder->ReplaceReference(static_cast<int>(i), container);
-    }
+  holder->SetNumRefs(static_cast<int>(s.records.size()));
+  for (size_t i = 0; i < s.records.size(); ++i) {
+    auto* container = static_cast<ReferenceContainer*>(
+        static_cast<ReferenceTarget*>(CreateInstance(REF_TARGET_CLASS_ID, REFERENCE_CONTAINER_CLASS_ID)));
+    if (!container) continue;
+    container->AppendRef(s.records[i]->target);
+    for (const SMEDep& dep : s.records[i]->dependents)
+      container->AppendRef(dynamic_cast<ReferenceTarget*>(dep.dependent));
+    holder->ReplaceReference(static_cast<int>(i), container);
   }
 
   for (auto& record : s.records) {
@@ -259,7 +336,17 @@ void RecordSlateEditorState() {
     NotifyStructureAndChange(substitute);
   }
 
-  for (FPInterface* view : views) CallVoid(view, SlateFn::ViewRemoveSelected);
+  // Every view's selection was cleared above, so what is selected now is
+  // what was recorded.
+  for (int i = 0; i < viewCount; ++i) {
+    FPInterface* view = GetSlateView(editor, i);
+    if (!view) continue;
+    CallVoid(view, SlateFn::ViewRemoveSelected);
+    SelectAgain(view, keptSelections[static_cast<size_t>(i)]);
+  }
+  // The user's callbacks took every recorded node away: there is nothing
+  // to hold.
+  if (s.records.empty()) DeleteHolderNode();
 }
 
 // ------------------------------------------------------------ restore
@@ -300,7 +387,8 @@ void RestoreSlateEditorState() {
       FPParams params(2, TYPE_REFTARG, record.target, TYPE_POINT2 | TYPE_BY_REF, &origin);
       node = InterfaceResult(view, SlateFn::ViewCreateNode, &params);
     }
-    if (node) positions.push_back({node, record.position.x, record.position.y});
+    if (node)
+      positions.push_back({record.viewIndex, record.target, record.position.x, record.position.y, record.selected});
     for (const SMEDep& dep : record.dependents) {
       ReferenceMaker* dependent = dep.dependent;
       if (!dependent || dep.refIndex >= dependent->NumRefs()) continue;
@@ -311,14 +399,25 @@ void RestoreSlateEditorState() {
       NotifyStructureAndChange(record.target);
     }
     if (record.substitute) {
-      if (FPInterface* shown = FindSlateViewNodeByRef(view, record.substitute)) {
+      view = GetSlateView(editor, record.viewIndex);
+      if (FPInterface* shown = view ? FindSlateViewNodeByRef(view, record.substitute) : nullptr) {
+        ReferenceTarget* substitute = record.substitute;
+        const std::vector<int> kept =
+            SelectionAmongStaying(view, [substitute](ReferenceTarget* target) { return target == substitute; });
         CallVoid(view, SlateFn::ViewClearSelection);
         SelectSlateNode(shown);
         CallVoid(view, SlateFn::ViewRemoveSelected);
+        SelectAgain(view, kept);
       }
     }
   }
-  for (const SMENodePos& p : positions) SetSlateNodePosition(p.node, Point2(p.x, p.y));
+  for (const SMENodePos& p : positions) {
+    FPInterface* view = GetSlateView(editor, p.viewIndex);
+    FPInterface* node = view ? FindSlateViewNodeByRef(view, p.target) : nullptr;
+    if (!node) continue;
+    SetSlateNodePosition(node, Point2(p.x, p.y));
+    if (p.selected) SelectSlateNode(node);
+  }
 
   DeleteHolderNode();
   ReleaseSubstitutes();

@@ -8,7 +8,10 @@
 // again.
 //
 // The editor is reached only through its published functions; a call
-// whose result has another type than expected counts as missing.
+// whose result has another type than expected counts as missing. The
+// views' selection is the means of taking nodes out; the user's selection
+// is given back afterwards, on the nodes that stayed and on the nodes put
+// back.
 #pragma once
 
 #include "FunctionPublishing.h"
@@ -30,6 +33,7 @@ enum : FunctionID {
   ViewClearSelection = 7,
   NodePosition = 2,
   NodeMove = 3,
+  NodeIsSelected = 4,
   NodeSelect = 5,
   NodeTarget = 7,
 };
@@ -44,6 +48,8 @@ FPInterface* FindSlateViewNodeByRef(FPInterface* view, ReferenceTarget* target);
 // The view arguments are not used; the node answers.
 ReferenceTarget* GetSlateNodeReference(FPInterface* view, int viewIndex, FPInterface* node);
 void SelectSlateNode(FPInterface* node);
+// FALSE when the node answers no boolean.
+bool IsSlateNodeSelected(FPInterface* node);
 void SetSlateNodePosition(FPInterface* node, const Point2& position);
 // (0, 0) when the node answers no Point2.
 Point2 GetSlateNodePosition(FPInterface* node);

@@ -25,6 +25,7 @@
 #include "SceneFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -46,6 +47,7 @@
 #include "SceneDump.h"
 #include "SceneFileFormat.h"
 #include "SceneFileReading.h"
+#include "SlateEditor.h"
 #include "PluginLoader.h"
 
 namespace host {
@@ -410,6 +412,7 @@ WrittenScene SceneWriter::Build() {
     std::vector<int> nodes;
   };
   std::vector<Set> sets;
+  std::vector<FileSlateView> slateViews;
   ChunkWriter objectsOut;
   objectsOut.SetFileName(path_);
   objectsOut.SetRefIDProvider([this](void* p) { return Id(static_cast<ReferenceTarget*>(p)); });
@@ -429,6 +432,26 @@ WrittenScene SceneWriter::Build() {
       for (int i = 0; i < nss->GetNamedSelSetItemCount(s); ++i)
         if (INode* node = nss->GetNamedSelSetItem(s, i)) set.nodes.push_back(Id(node));
       sets.push_back(std::move(set));
+    }
+    if (IsSlateEditorOpen()) {
+      SlateEditor* editor = OpenSlateEditor();
+      for (int v = 0; v < editor->NumViews(); ++v) {
+        SlateView* view = editor->GetView(v);
+        FileSlateView written{view->GetName(), {}};
+        for (int n = 0; n < view->NumNodes(); ++n) {
+          SlateNode* node = view->GetNode(n);
+          ReferenceTarget* item = node->GetTarget();
+          // An item of a class the file cannot name is shown in no view of
+          // the file, rather than refusing the whole save.
+          if (item && !FindClass(item->SuperClassID(), item->ClassID())) continue;
+          // Nor is a scene-wide object (the root, the library, the layer
+          // manager), which the file never holds.
+          const int id = Id(item);
+          if (id < kNoObject) continue;
+          written.nodes.push_back({id, node->GetPosition().x, node->GetPosition().y, node->IsSelected()});
+        }
+        slateViews.push_back(std::move(written));
+      }
     }
     WriteQueued(objectsOut);
   } else {
@@ -540,6 +563,20 @@ WrittenScene SceneWriter::Build() {
   }
   PutInts(tail, kChunkMeditSlots, meditSlots);
   PutInts(tail, kChunkDependents, DependentsTable());
+  for (const FileSlateView& view : slateViews) {
+    std::vector<std::uint8_t> b;
+    PutU32(b, static_cast<std::uint32_t>(view.nodes.size()));
+    for (const FileSlateNode& node : view.nodes) {
+      PutU32(b, static_cast<std::uint32_t>(node.object));
+      PutU32(b, std::bit_cast<std::uint32_t>(node.x));
+      PutU32(b, std::bit_cast<std::uint32_t>(node.y));
+      PutU32(b, node.selected ? 1u : 0u);
+    }
+    PutUTF16(b, view.name.str());
+    tail.BeginChunk(kChunkSlateView);
+    tail.Write(b.data(), static_cast<ULONG>(b.size()), nullptr);
+    tail.EndChunk();
+  }
   tail.EndChunk();
 
   tail.BeginChunk(kChunkEnd);
@@ -1124,6 +1161,17 @@ void OpenScene(const WStr& path) {
       INodeTab nodes;
       for (int v : s.nodes) nodes.Append(b.Node(v));
       nss->AddNamedSelSetRaw(nodes, s.name);
+    }
+    // Before the release: the views hold the items only they show.
+    if (IsSlateEditorOpen()) {
+      SlateEditor* editor = OpenSlateEditor();
+      for (const FileSlateView& v : f.slateViews) {
+        SlateView* view = editor->CreateView(v.name);
+        for (const FileSlateNode& n : v.nodes) {
+          ReferenceTarget* item = n.object >= 0 ? b.Object(n.object) : nullptr;
+          view->CreateNode(item, Point2(n.x, n.y))->SetSelected(n.selected);
+        }
+      }
     }
   }
   b.Release();

@@ -5,6 +5,7 @@
 #include "SceneFileFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ChunkStream.h"
@@ -271,6 +272,21 @@ void Parser::ReadScene() {
       case kChunkDependents:
         dependents_ = Ints(Payload(), L"dependents");
         break;
+      case kChunkSlateView: {
+        constexpr int kValuesPerNode = 4;
+        Bytes p = Payload();
+        std::size_t tail = 0;
+        const std::vector<int> v = Ints(p, L"material editor view", kValuesPerNode, true, &tail);
+        FileSlateView view;
+        for (std::size_t i = 0; i + kValuesPerNode <= v.size(); i += kValuesPerNode)
+          view.nodes.push_back({v[i], std::bit_cast<float>(static_cast<std::uint32_t>(v[i + 1])),
+                                std::bit_cast<float>(static_cast<std::uint32_t>(v[i + 2])), v[i + 3] != 0});
+        std::wstring name;
+        if (!DecodeUTF16(p.data + tail, p.size - tail, name)) Bad(L"a material editor view name is damaged");
+        view.name = WStr(name);
+        f_.slateViews.push_back(std::move(view));
+        break;
+      }
       default:
         break;
     }
@@ -347,6 +363,10 @@ void Parser::CheckIndices() {
   for (int v : f_.meditSlots)
     if (v != kNoObject && (!inTable(v) || !isOfFamily(v, MATERIAL_CLASS_ID, TEXMAP_CLASS_ID)))
       Bad(Fmt(L"material editor slot %lld is not a material of the file", v));
+  for (const FileSlateView& view : f_.slateViews)
+    for (const FileSlateNode& node : view.nodes)
+      if (node.object != kNoObject && !inTable(node.object))
+        Bad(Fmt(L"a material editor view shows object %lld, which the file does not hold", node.object));
 
   std::vector<int> layerParent(static_cast<std::size_t>(n), -2);  // -2: not a listed layer
   for (const FileLayer& l : f_.layers) {

@@ -15,7 +15,10 @@
 //          0x0405 a named selection set (count, node indices, name),
 //          0x0406 material editor slots,
 //          0x0407 dependents: for each object with more than one dependent
-//          in the file, (object, n, the n dependents newest first), flat
+//          in the file, (object, n, the n dependents newest first), flat,
+//          0x0408 a view of the node-material editor (count, then per node
+//          the object it shows, x and y as 32-bit float bits, selected 0/1;
+//          then the view's name), one chunk per view in view order
 //   0x0500 end of file
 //
 // Object indices: 0..count-1 are objects of the file; -1 is none (an empty
@@ -71,6 +74,7 @@ enum SceneChunk : USHORT {
   kChunkSelectionSet = 0x0405,
   kChunkMeditSlots = 0x0406,
   kChunkDependents = 0x0407,
+  kChunkSlateView = 0x0408,
   kChunkEnd = 0x0500,
 };
 
@@ -124,6 +128,18 @@ struct FileSelectionSet {
   std::vector<int> nodes;
 };
 
+struct FileSlateNode {
+  int object = -1;
+  float x = 0;
+  float y = 0;
+  bool selected = false;
+};
+
+struct FileSlateView {
+  WStr name;
+  std::vector<FileSlateNode> nodes;
+};
+
 struct ParsedSceneFile {
   std::vector<std::uint8_t> bytes;
   WStr path;
@@ -135,6 +151,7 @@ struct ParsedSceneFile {
   int currentLayer = -1;
   std::vector<FileSelectionSet> sets;
   std::vector<int> meditSlots;
+  std::vector<FileSlateView> slateViews;
 
   bool IsNode(int index) const;
   SClass_ID SuperClassOf(int index) const;

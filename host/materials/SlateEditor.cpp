@@ -15,6 +15,10 @@ FPInterfaceDesc& NodeDesc() {
       SlateNodeFn::IsSelected, L"IsSelected", 0, TYPE_bool, 0, 0,
       SlateNodeFn::SetSelected, L"SetSelected", 0, TYPE_VOID, 0, 1, L"selected", 0, TYPE_bool,
       SlateNodeFn::GetReference, L"GetReference", 0, TYPE_REFTARG, 0, 0,
+      properties,
+      SlateNodeFn::GetPosition, SlateNodeFn::SetPosition, L"position", 0, TYPE_POINT2_BV,
+      SlateNodeFn::IsSelected, SlateNodeFn::SetSelected, L"selected", 0, TYPE_bool,
+      SlateNodeFn::GetReference, FP_NO_FUNCTION, L"reference", 0, TYPE_REFTARG,
       p_end);
   return *desc;
 }
@@ -29,6 +33,8 @@ FPInterfaceDesc& ViewDesc() {
           L"position", 0, TYPE_POINT2 | TYPE_BY_REF,
       SlateViewFn::DeleteSelection, L"DeleteSelection", 0, TYPE_VOID, 0, 0,
       SlateViewFn::SelectNone, L"SelectNone", 0, TYPE_VOID, 0, 0,
+      properties,
+      SlateViewFn::GetName, FP_NO_FUNCTION, L"name", 0, TYPE_TSTR_BV,
       p_end);
   return *desc;
 }
@@ -225,5 +231,9 @@ void CloseSlateEditor() {
 }
 
 bool IsSlateEditorOpen() { return editorOpen; }
+
+void DeleteSlateViews() {
+  if (SlateEditor* editor = EditorInstance()) editor->DeleteAllViews();
+}
 
 }  // namespace host

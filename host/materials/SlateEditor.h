@@ -9,12 +9,17 @@
 //
 // Choices of this host: the editor is closed at start-up and after a test
 // reset (no core interface then; opening it registers the interface,
-// always the same object). Views and their nodes are not written to scene
-// files; a scene reset or new scene leaves them (a node whose item was
-// deleted shows nothing). A view's selection is its own: selecting a node
-// adds it to the view's selection. Scripts reach the editor ("sme") and
-// the nodes it hands out; a view, which is no animatable of the scene, is
-// reached from C++ only.
+// always the same object), and a closed editor has no views. The views
+// belong to the scene: a whole-scene save writes them with the items they
+// show, an open puts the file's views in place of the editor's (when the
+// editor is open), and a reset or new scene clears them; a merge leaves
+// them alone. A node whose item was deleted shows nothing. A view's
+// selection is its own: selecting a node adds it to the view's selection.
+// Scripts open and close the editor (MatEditor) and reach it ("sme"), its
+// views and their nodes. Views and nodes are animatables outside the
+// scene, so a script's value of one holds it by handle: once it is deleted
+// (its view or the editor went) the value is a deleted interface, never a
+// freed pointer.
 #pragma once
 
 #include <vector>
@@ -42,6 +47,8 @@ enum : FunctionID { GetName = 1, NumNodes = 2, GetNode = 3, FindNode = 4, Create
 }
 // Node: GetPosition -> Point2 by value; SetPosition (Point2 by value);
 // IsSelected -> bool; SetSelected (bool); GetReference -> the item or null.
+// Scripts have them as the properties position, selected and reference
+// (read only) too.
 namespace SlateNodeFn {
 enum : FunctionID { GetPosition = 2, SetPosition = 3, IsSelected = 4, SetSelected = 5, GetReference = 7 };
 }
@@ -81,7 +88,8 @@ class HOST_API SlateNode : public ReferenceMaker, public FPMixinInterface {
   bool selected_ = false;
 };
 
-class HOST_API SlateView : public FPMixinInterface {
+// A reference maker without slots: what it shows, its nodes reference.
+class HOST_API SlateView : public ReferenceMaker, public FPMixinInterface {
  public:
   explicit SlateView(const WStr& name) : name_(name) {}
   ~SlateView() override;
@@ -90,6 +98,9 @@ class HOST_API SlateView : public FPMixinInterface {
 
   FPInterfaceDesc* GetDesc() override;
   FPStatus _dispatch_fn(FunctionID fid, TimeValue t, FPValue& result, FPParams* p) override;
+  using ReferenceMaker::GetInterface;
+
+  void GetClassName(WStr& s, bool localized = true) const override { s = WStr(L"SlateView"); }
 
   const WStr& GetName() const { return name_; }
   int NumNodes() const { return static_cast<int>(nodes_.size()); }
@@ -129,4 +140,7 @@ HOST_API SlateEditor* OpenSlateEditor();
 HOST_API void CloseSlateEditor();
 // TRUE while it is open.
 HOST_API bool IsSlateEditorOpen();
+// Every view goes; the editor stays open or closed as it is (the scene
+// went).
+HOST_API void DeleteSlateViews();
 }  // namespace host

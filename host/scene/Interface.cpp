@@ -21,6 +21,7 @@
 #include "RefGraph.h"
 #include "RemapDir.h"
 #include "SceneNameIndex.h"
+#include "SlateEditor.h"
 #include "StdClassDesc.h"
 #include "UIRecorder.h"
 
@@ -635,6 +636,8 @@ void ClearScene() {
   ip->SetCurEditObject(nullptr);
   s.selection.clear();
   INamedSelectionSetManager::GetInstance()->ClearAll();
+  // What the material editor's views show belongs to the scene that goes.
+  DeleteSlateViews();
   DeleteTreeQuietly(s.root);
   s.mtlLib->SetCount(0);
   for (int i = 0; i < NUM_MEDIT_SLOTS; ++i) s.medit->DeleteReference(i);

@@ -66,11 +66,22 @@ int WrapInt(long long v) { return static_cast<int>(static_cast<std::uint32_t>(v)
   throw ScriptError(L"Runtime error", WStr(L"No \"") + op + L"\" function for " + v.ToPrintString());
 }
 
-// Points add and subtract, and scale by a number.
+// A point's components, two or three, as one shape for arithmetic.
+ScriptValue PointLike(const ScriptValue& like, const Point3& p) {
+  return like.kind() == K::Point2 ? ScriptValue::Point2(Point2(p.x, p.y)) : ScriptValue::Point3(p);
+}
+Point3 PointComponents(const ScriptValue& v) {
+  if (v.kind() == K::Point2) return Point3(v.AsPoint2().x, v.AsPoint2().y, 0.0f);
+  return v.AsPoint3();
+}
+bool IsPoint(const ScriptValue& v) { return v.kind() == K::Point2 || v.kind() == K::Point3; }
+
+// Points add and subtract (two of the same size), and scale by a number.
 bool PointArithmetic(const WStr& op, const ScriptValue& a, const ScriptValue& b, ScriptValue& out) {
-  const bool pa = a.kind() == K::Point3, pb = b.kind() == K::Point3;
-  if (pa && pb && (op == L"+" || op == L"-")) {
-    out = ScriptValue::Point3(op == L"+" ? a.AsPoint3() + b.AsPoint3() : a.AsPoint3() - b.AsPoint3());
+  const bool pa = IsPoint(a), pb = IsPoint(b);
+  if (pa && pb && a.kind() == b.kind() && (op == L"+" || op == L"-")) {
+    const Point3 x = PointComponents(a), y = PointComponents(b);
+    out = PointLike(a, op == L"+" ? x + y : x - y);
     return true;
   }
   if (pa && b.IsNumber() && (op == L"*" || op == L"/")) {
@@ -79,11 +90,11 @@ bool PointArithmetic(const WStr& op, const ScriptValue& a, const ScriptValue& b,
       if (f == 0) throw ScriptError(L"Runtime error", L"Divide by zero");
       f = 1.0 / f;
     }
-    out = ScriptValue::Point3(a.AsPoint3() * static_cast<float>(f));
+    out = PointLike(a, PointComponents(a) * static_cast<float>(f));
     return true;
   }
   if (pb && a.IsNumber() && op == L"*") {
-    out = ScriptValue::Point3(b.AsPoint3() * static_cast<float>(a.AsFloat()));
+    out = PointLike(b, PointComponents(b) * static_cast<float>(a.AsFloat()));
     return true;
   }
   return false;
@@ -316,7 +327,7 @@ VT_NOINLINE ScriptValue Evaluator::EvalNegate(const Node& n) {
   ScriptValue v = Eval(*n.kids[0]);
   if (v.kind() == K::Integer) return ScriptValue::Integer(WrapInt(-static_cast<long long>(v.AsInt())));
   if (v.kind() == K::Float) return ScriptValue::Float(-v.AsFloat());
-  if (v.kind() == K::Point3) return ScriptValue::Point3(v.AsPoint3() * -1.0f);
+  if (IsPoint(v)) return PointLike(v, PointComponents(v) * -1.0f);
   NoFunction(L"-", v);
 }
 
@@ -423,7 +434,7 @@ VT_NOINLINE ScriptValue Evaluator::GetMember(const ScriptValue& receiver, const 
     case K::Color: {
       static const wchar_t* const kPoint[] = {L"x", L"y", L"z"};
       static const wchar_t* const kColor[] = {L"r", L"g", L"b"};
-      const wchar_t* const* names = receiver.kind() == K::Point3 ? kPoint : kColor;
+      const wchar_t* const* names = receiver.kind() == K::Color ? kColor : kPoint;
       Point3 p = receiver.AsPoint3();
       const float c[3] = {p.x, p.y, p.z};
       for (int i = 0; i < 3; ++i)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 
 #include "RefGraph.h"
 #include "ScriptEvaluator.h"
@@ -49,6 +50,8 @@ WStr TypeName(int type) {
       return L"MAXObject";
     case TYPE_INTERFACE:
       return L"Interface";
+    case TYPE_POINT2:
+      return L"Point2";
     default: {
       WStr s;
       s.printf(L"type %d", type);
@@ -77,6 +80,9 @@ bool IsIntLike(int base) {
 bool IsFloatLike(int base) {
   return base == TYPE_FLOAT || base == TYPE_ANGLE || base == TYPE_PCNT_FRAC || base == TYPE_WORLD ||
          base == TYPE_COLOR_CHANNEL;
+}
+bool IsPoint2ByReference(int type) {
+  return FPBaseType(type) == TYPE_POINT2 && !FPIsTab(type) && (type & TYPE_BY_VAL) == 0;
 }
 bool IsRefLike(int base) { return base == TYPE_REFTARG || base == TYPE_MTL || base == TYPE_TEXMAP; }
 
@@ -147,6 +153,11 @@ void ScalarToFP(const ScriptValue& v, int type, FPValue& out, const WStr& what) 
     }
     bits->SetSize(size);
     for (const ScriptValue& e : v.Items()) bits->Set(e.AsInt() - 1);
+  } else if (base == TYPE_POINT2) {
+    // A copy the value owns; a by-reference argument is given its own
+    // point by the call (CallPublishedFunction).
+    if (v.kind() != K::Point2) CannotConvert(v, type, what);
+    out.LoadPoint2(v.AsPoint2());
   } else if (base == TYPE_INTERFACE) {
     if (v.IsUndefined())
       out.LoadInterface(nullptr);
@@ -311,6 +322,7 @@ ScriptValue FromFPValue(const FPValue& v) {
   if (base == TYPE_INODE) return ScriptValue::HostObject(FromNode(v.n));
   if (IsRefLike(base)) return ScriptValue::HostObject(FromReferenceTarget(v.r));
   if (base == TYPE_INTERFACE) return ScriptValue::Interface(v.fpi);
+  if (base == TYPE_POINT2) return v.p2 ? ScriptValue::Point2(*v.p2) : ScriptValue::Undefined();
   if (base == TYPE_BITARRAY) {
     std::vector<ScriptValue> items;
     if (v.bits)
@@ -377,6 +389,9 @@ ScriptValue CallPublishedFunction(FPInterface* fpi, FPFunctionDef* fd, ScriptCal
     throw ScriptError(L"Argument count error", msg);
   }
   FPParams params;
+  // Points passed by reference: the call's own copies, which the function
+  // may write; they live until the call is over.
+  std::deque<Point2> refPoints;
   size_t next = 0;
   for (FPParamDef* pd : fd->params) {
     FPValue arg;
@@ -387,6 +402,10 @@ ScriptValue CallPublishedFunction(FPInterface* fpi, FPFunctionDef* fd, ScriptCal
         arg = pd->defaultValue;
     } else {
       ToFPValue(call.args[next++], pd->type, arg, pd->internal_name);
+    }
+    if (IsPoint2ByReference(pd->type) && arg.type == TYPE_POINT2_BV && arg.p2) {
+      refPoints.push_back(*arg.p2);
+      arg.LoadPoint2Ref(&refPoints.back());
     }
     params.params.append(arg);
   }

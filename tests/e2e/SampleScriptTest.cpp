@@ -103,6 +103,21 @@ TEST_F(SampleScriptTest, ReferenceSampleReloadsTheNewMasterAndKeepsTheUsersEdits
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
+// The editor sample: a referenced material laid out in two views comes
+// back at its places after a reload, run from a script file.
+TEST_F(SampleScriptTest, SlateEditorSampleShowsTheReloadedMaterialWhereItWas) {
+  std::string cache = host::TestTempFolder() + "/cache";
+  RunResult run = RunHost("--quiet --ini \"" + host::TestTempFolder() + "/slate.ini\" \"" + VT_EXAMPLES_DIR +
+                              "/slate-editor.ms\"",
+                          "XDG_CACHE_HOME=\"" + cache + "\" ");
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* line :
+       {"Master saved: true", "Views: 2 (2 and 1 nodes)", "Reloaded material is new: true",
+        "Layout: 2 nodes, Red at [120,-40]", "Detail: 1 nodes, Red at [-300,75]",
+        "The user's node: at [5,5], selected true", "Holder nodes left: 0"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
+
 TEST_F(SampleScriptTest, SaveOpenSampleKeepsOnlyThePersistedReferenceInTheFileAndBringsBothBack) {
   std::string cache = host::TestTempFolder() + "/cache";
   RunResult run = RunHost("--quiet --ini \"" + host::TestTempFolder() + "/save-open.ini\" \"" + VT_EXAMPLES_DIR +

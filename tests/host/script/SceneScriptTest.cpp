@@ -278,7 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ShowCase{L"(matrix3 [1,0,0] [0,1,0] [0,0,1] [4,5,6]).translation", L"[4,5,6]"},
                       ShowCase{L"(matrix3 [0,1,0] [-1,0,0] [0,0,1] [0,0,0]).row2", L"[-1,0,0]"},
                       ShowCase{L"matrix3 [1,0,0] [0,1,0] [0,0,1] [0,0,0] == matrix3 1", L"true"},
-                      ShowCase{L"matrix3 0 == matrix3 1", L"false"}),
+                      ShowCase{L"matrix3 0 == matrix3 1", L"false"},
+                      ShowCase{L"[120, -40.5]", L"[120,-40.5]"}, ShowCase{L"[1,2] + [3,4]", L"[4,6]"},
+                      ShowCase{L"[4,6] / 2", L"[2,3]"}, ShowCase{L"-[1,2]", L"[-1,-2]"}),
     testsupport::CaseNamesBy([](const ShowCase& c) { return testsupport::CaseName(c.expr); }));
 
 TEST_F(SceneScript, SaveOpenAndMergeRoundTrip) {
@@ -396,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{L"resetMaxFile #maybe", L"takes only #noPrompt"}, ErrorCase{L"getDir \"temp\"", L"to type: Name"},
         ErrorCase{L"getDir #nowhere", L"no folder"}, ErrorCase{L"color 1 2", L"Argument count error"},
         ErrorCase{L"[1]", L"-- Syntax error: at ], expected ,"}, ErrorCase{L"[1, 2, 3, 4, 5]", L"expected ]"},
-        ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"}),
+        ErrorCase{L"[1, \"a\", 3]", L"to type: Float"}, ErrorCase{L"[1,2,3] + 1", L"No \"+\" function"},
+        ErrorCase{L"[1,2] + [1,2,3]", L"No \"+\" function"}, ErrorCase{L"([1,2]).z", L"Unknown property: \"z\""}),
     testsupport::CaseNamesBy([](const ErrorCase& c) { return testsupport::CaseName(c.text); }));
 
 TEST_F(SceneScript, LinkingANodeBelowItselfIsRefused) {

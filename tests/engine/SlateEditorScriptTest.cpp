@@ -1,0 +1,158 @@
+// The node-material editor across the plug-in's operations, as a user
+// meets it: a referenced material and its map shown in two views, placed
+// and selected from scripts; after the operation the views show the
+// reference's items of now at the same places, the user's material uses
+// the map of now, and nothing the plug-in used on the way is left.
+#include <gtest/gtest.h>
+
+#include "SlateEditor.h"
+#include "core/WindowUtils.h"
+#include "engine/SlateEditorState.h"
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace {
+
+constexpr const MCHAR* kHolderName = L"VTSMEHolder";
+
+class SlateEditorScriptTest : public enginetest::SceneScriptFixture {
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    ForgetSlateEditorInterface();
+  }
+  void TearDown() override {
+    host::CloseSlateEditor();
+    ForgetSlateEditorInterface();
+    enginetest::SceneScriptFixture::TearDown();
+  }
+  // The master: a crate whose material has a diffuse map.
+  WStr MakeMaster() {
+    const WStr master = FilePath("master.max");
+    Run(L"wood = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"
+        L"red = standardMaterial name:\"Red\" diffuseMap:wood\n"
+        L"crate = box name:\"Crate\" pos:[10,0,0] material:red\n"
+        L"saveMaxFile " +
+        Quoted(master) + L"\nresetMaxFile #noPrompt\n");
+    return master;
+  }
+  // The reference; the user's own material uses the referenced map; the
+  // editor shows the referenced material in two views and the map in one,
+  // next to the user's material, whose node the user selected.
+  void ReferenceAndShow(const WStr& master) {
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+        L"mine = standardMaterial name:\"Mine\"\n"
+        L"mine.diffuseMap = $Crate.material.diffuseMap\n"
+        L"user = box name:\"UserBox\" pos:[-50,0,0] material:mine\n"
+        L"MatEditor.Open()\n"
+        L"layout = sme.CreateView \"Layout\"\n"
+        L"detail = sme.CreateView \"Detail\"\n"
+        L"own = layout.CreateNode mine [5, 5]\n"
+        L"layout.CreateNode $Crate.material [120, -40]\n"
+        L"detail.CreateNode $Crate.material [-300, 75]\n"
+        L"detail.CreateNode $Crate.material.diffuseMap [40, 260]\n"
+        L"own.selected = true\n");
+  }
+  static WStr Show(const WStr& expr) {
+    FPValue v = Run(WStr(L"(") + expr + L") as string");
+    return v.GetText();
+  }
+};
+
+struct OperationCase {
+  const char* name;
+  const wchar_t* script;
+  bool newItems;  // the reference's material and map are other objects afterwards
+};
+
+class SlateEditorAcrossOperations : public SlateEditorScriptTest,
+                                    public ::testing::WithParamInterface<OperationCase> {};
+
+TEST_P(SlateEditorAcrossOperations, ViewsShowTheItemsOfNowAtTheirPlacesAndTheWiringHolds) {
+  const WStr master = MakeMaster();
+  ReferenceAndShow(master);
+  Run(L"saved = " + Quoted(FilePath("scene.max")) + L"\nred = $Crate.material\nwood = red.diffuseMap");
+  Run(GetParam().script);
+  // Looked up again, as an opened scene has views and materials of its
+  // own.
+  Run(L"layout = sme.GetView 1\ndetail = sme.GetView 2\nmine = $UserBox.material\n"
+      L"own = layout.GetNodeByRef mine");
+
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"red == $Crate.material or wood == $Crate.material.diffuseMap"),
+            WStr(GetParam().newItems ? L"false" : L"true"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+  // The user's node and selection stay; the nodes put back are not
+  // selected, as they were not.
+  EXPECT_EQ(Show(L"own.position == [5,5] and own.selected and own.reference == mine"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).selected"), WStr(L"false"));
+  // The user's material uses the map the reference has now.
+  EXPECT_EQ(Show(L"mine.diffuseMap == $Crate.material.diffuseMap"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+  EXPECT_EQ(GetSlateHolderNode(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, SlateEditorAcrossOperations,
+    ::testing::Values(
+        OperationCase{"Reload", L"ref.Reload()", true},
+        OperationCase{"ReloadVantorel", L"Vantorel.ReloadVantorel #(1)", true},
+        OperationCase{"UnloadThenReload", L"ref.Unload()\nref.Reload()", true},
+        // A save keeps the content as it is (the views are left alone).
+        OperationCase{"Save", L"saveMaxFile saved", false},
+        OperationCase{"SaveThenReload", L"saveMaxFile saved\nref.Reload()", true},
+        // The file holds the reference's content and the views.
+        OperationCase{"SaveAndReopen", L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved", true},
+        OperationCase{"SaveReopenAndReload",
+                      L"ref.PersistRef = true\nsaveMaxFile saved\nloadMaxFile saved\n(Vantorel.GetVantorel 1).Reload()",
+                      true}),
+    [](const ::testing::TestParamInfo<OperationCase>& info) { return std::string(info.param.name); });
+
+// The holder node's creation tells the user's callbacks; one that deletes
+// a view there leaves the record to the views as they are after it.
+TEST_F(SlateEditorScriptTest, CallbackDeletingAViewAsTheOperationBeginsLeavesTheOtherViewWhole) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"callbacks.addScript #sceneNodeAdded \"if gone == undefined do (gone = true; sme.DeleteView 1)\" id:#slate\n"
+      L"ref.Reload()\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"gone"), WStr(L"true"));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"1"));
+  EXPECT_EQ(Show(L"layout"), WStr(L"<Deleted interface:SlateView>"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+  EXPECT_EQ(Show(L"mine.diffuseMap == $Crate.material.diffuseMap"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+}
+
+// A callback that deletes the holder node as it is made leaves nothing to
+// keep the items in: the views are left as they are.
+TEST_F(SlateEditorScriptTest, CallbackDeletingTheHolderNodeLeavesTheViewsAlone) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"callbacks.addScript #sceneNodeAdded "
+      L"\"n = callbacks.notificationParam()\nif n.name == \\\"VTSMEHolder\\\" do (delete n; holderDeleted = true)\" "
+      L"id:#slate\n"
+      L"ref.Reload()\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"holderDeleted"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+  EXPECT_EQ(GetSlateHolderNode(), nullptr);
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"own.selected"), WStr(L"true"));
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+}
+
+// A referenced node the user had selected is put back selected.
+TEST_F(SlateEditorScriptTest, SelectedReferencedNodeComesBackSelected) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"(detail.GetNodeByRef $Crate.material).selected = true\nref.Reload()");
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).selected"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).selected"), WStr(L"false"));
+  EXPECT_EQ(Show(L"own.selected"), WStr(L"true"));
+}
+
+}  // namespace
