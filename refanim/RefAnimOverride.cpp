@@ -28,6 +28,7 @@
 #include "core/StringLoader.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/LocDepFlag.h"
+#include "refanim/LocDepPass.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimOwner.h"
 #include "refanim/ReferenceServices.h"
@@ -143,11 +144,21 @@ int RefAnim::GetCollectGeneration() {
 
 LocDepFlag* RefAnim::GetLocDepFlag(Animatable* anim) {
   if (!anim) return nullptr;
-  return static_cast<LocDepFlag*>(GetAnimProperty(anim, LOCDEP_FLAG_PROPERTY_ID));
+  if (auto* mark = static_cast<LocDepFlag*>(GetAnimProperty(anim, LOCDEP_FLAG_PROPERTY_ID))) return mark;
+  if (LocDepAnswers* pass = LocDepAnswers::OfCurrentPass())
+    if (const AnimHandle handle = Animatable::GetHandleByAnim(anim)) return pass->Find(handle);
+  return nullptr;
 }
 
 void RefAnim::AttachLocDepFlag(Animatable* anim, LocDepFlag* flag) {
-  if (anim && flag) AddAnimProperty(anim, flag);
+  if (!anim || !flag) return;
+  if (LocDepAnswers* pass = LocDepAnswers::OfCurrentPass()) {
+    if (const AnimHandle handle = Animatable::GetHandleByAnim(anim)) {
+      pass->Attach(handle, flag);
+      return;
+    }
+  }
+  AddAnimProperty(anim, flag);
 }
 
 BOOL RefAnim::IsLocationDependent(Animatable* anim) {
