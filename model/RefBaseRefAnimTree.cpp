@@ -78,23 +78,6 @@ struct RefPathItem {
 
 namespace {
 
-// The recorded path item that entry has for child number of the level the
-// walk is at (numbers leads to it), when the entry lies below that child;
-// null otherwise. The walk compares the child's item with it as it reads
-// the child, so the entry's own comparison of its path finds it confirmed.
-const WStr* RecordedItemBelow(RefAnim* entry, const RefPathNumbers& numbers, int number) {
-  static const WStr kNoItem;
-  if (!entry) return nullptr;
-  const RefPathNumbers& recorded = entry->PathNumbers();
-  const int depth = numbers.Count();
-  if (recorded.Count() <= depth || recorded[depth] != number) return nullptr;
-  const Tab<WStr*>& items = entry->PathItems();
-  if (items.Count() <= depth) return nullptr;
-  for (int k = 0; k < depth; ++k)
-    if (recorded[k] != numbers[k]) return nullptr;
-  return items[depth] ? items[depth] : &kNoItem;
-}
-
 // The path buffers of a repoint walk. A load repoints thousands of records
 // one after another: a finished walk leaves its buffers (emptied, with their
 // room) for the next, and a walk started while another runs takes buffers
@@ -239,17 +222,8 @@ bool RefBase::RepointRefAnims() {
       RefPathNumbers& numbers = path.Numbers();
       int cursor = 0;
       for (int i = 0; same && i < subs; ++i) {
-        const WStr* wanted = RecordedItemBelow(cursor < RefAnims.Count() ? RefAnims[cursor] : nullptr, numbers, i);
-        bool named = false;
-        Animatable* child = wanted ? GetPathChildNamed(root, nullptr, i, -1, *wanted, named)
-                                   : GetPathChild(root, nullptr, i, -1);
-        // An empty child ends its branch here: the recorded one is empty too.
-        if (!child) {
-          same = tree->Children[i] == nullptr;
-          continue;
-        }
+        Animatable* child = GetPathChild(root, nullptr, i, -1);
         names.emplace_back(root, nullptr, i, -1);
-        if (named) names.back().confirmed = wanted;
         numbers.Append(i);
         same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
         names.pop_back();
@@ -379,52 +353,37 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
     if (cursor >= RefAnims.Count()) return false;
     record = RepointEntry(cursor++, kind, anim, names, numbers);
   }
-  // The depth of the children's level: past the bound the walk does not go
-  // down to a child, and an empty child there fails as RepointLevel would.
-  const bool belowBound = static_cast<int>(names.size()) + 1 > REFPATH_MAX_DEPTH;
   for (int i = 0; i < count; ++i) {
-    RefSubAnim* below = node->Children[i];
-    const bool descends = i == 0 || !record || record->TracksSubAnim(i - 1);
+    // The child's path item is made in its place at the end of the path
+    // (nothing is moved into it) and leaves again before the next child.
+    names.emplace_back(anim, parent, i, subIndex);
     Animatable* child = nullptr;
-    const WStr* wanted = nullptr;
-    bool named = false;
     if (keepsNames) {
-      // The child's path item is made in its place at the end of the path
-      // (nothing is moved into it); it stays only while the walk is below
-      // the child.
-      names.emplace_back(anim, parent, i, subIndex);
       RefPathItem& item = names.back();
       child = GetPathSub(anim, parent, i, item.text, subIndex);
       item.built = true;
-      const bool same = node->Names[i] && *node->Names[i] == item.text;
-      if (!same || !child || !descends) names.pop_back();
+      if (!node->Names[i] || !(*node->Names[i] == item.text)) {
+        names.pop_back();
+        return false;
+      }
+    } else {
+      child = GetPathChild(anim, parent, i, subIndex);
+    }
+    RefSubAnim* below = node->Children[i];
+    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
+      numbers.Append(i);
+      const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
+      names.pop_back();
+      numbers.SetCount(numbers.Count() - 1);
       if (!same) return false;
     } else {
-      wanted = descends ? RecordedItemBelow(cursor < RefAnims.Count() ? RefAnims[cursor] : nullptr, numbers, i)
-                        : nullptr;
-      child = wanted ? GetPathChildNamed(anim, parent, i, subIndex, *wanted, named)
-                     : GetPathChild(anim, parent, i, subIndex);
+      names.pop_back();
+      if ((below == nullptr) != (child == nullptr)) return false;
+      if (below) {
+        if (below->Children.Count() != 0 || below->Names.Count() != 0) return false;
+        below->Anim = child;
+      }
     }
-    // Most children are empty (no controller, no custom attributes): such a
-    // child ends its branch, and the recorded one must be empty too.
-    if (!child) {
-      if (below || (descends && belowBound)) return false;
-      continue;
-    }
-    if (!descends) {
-      if (!below || below->Children.Count() != 0 || below->Names.Count() != 0) return false;
-      below->Anim = child;
-      continue;
-    }
-    if (!keepsNames) {
-      names.emplace_back(anim, parent, i, subIndex);
-      if (named) names.back().confirmed = wanted;
-    }
-    numbers.Append(i);
-    const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
-    names.pop_back();
-    numbers.SetCount(numbers.Count() - 1);
-    if (!same) return false;
   }
   return true;
 }

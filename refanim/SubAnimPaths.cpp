@@ -401,14 +401,6 @@ bool IsPathSubName(Animatable* anim, Animatable* parent, int c, int paramIndex, 
   return sink.same;
 }
 
-Animatable* GetPathChildNamed(Animatable* anim, Animatable* parent, int c, int paramIndex, const WStr& name,
-                              bool& same) {
-  ItemAgainst sink(name);
-  Animatable* child = PathChild(anim, parent, c, sink, paramIndex);
-  same = sink.same;
-  return child;
-}
-
 int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {
   if (!anim) return 0;
   SClass_ID sc = anim->SuperClassID();

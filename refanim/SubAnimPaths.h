@@ -27,10 +27,6 @@ Animatable* GetPathChild(Animatable* anim, Animatable* parent, int number, int p
 // Whether GetPathSub's path item for the child would be name, without
 // building it.
 bool IsPathSubName(Animatable* anim, Animatable* parent, int number, int paramIndex, const WStr& name);
-// The same child as GetPathChild, and in one step whether its path item
-// would be name (IsPathSubName's answer, written to same).
-Animatable* GetPathChildNamed(Animatable* anim, Animatable* parent, int number, int paramIndex, const WStr& name,
-                              bool& same);
 // The index of the path child that matches (number, name), -1 when none;
 // the child is passed out. Tries number first, then searches by name
 // (lowest index wins), except at a table level.
