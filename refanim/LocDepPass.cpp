@@ -7,24 +7,14 @@ LocDepAnswers* currentPass = nullptr;
 
 }  // namespace
 
-LocDepAnswers::~LocDepAnswers() {
-  for (LocDepFlag* mark : kept_) delete mark;
-}
-
-LocDepFlag* LocDepAnswers::Find(AnimHandle handle) const {
-  const AnimHandle page = handle >> kPageBits;
-  if (page >= pages_.size() || !pages_[page]) return nullptr;
-  return pages_[page][handle & (kPageSize - 1)];
-}
-
-void LocDepAnswers::Attach(AnimHandle handle, LocDepFlag* mark) {
+LocDepAnswers::Answer& LocDepAnswers::At(AnimHandle handle) {
   const AnimHandle page = handle >> kPageBits;
   if (page >= pages_.size()) pages_.resize(page + 1);
-  if (!pages_[page]) pages_[page] = std::make_unique<LocDepFlag*[]>(kPageSize);
-  LocDepFlag*& slot = pages_[page][handle & (kPageSize - 1)];
-  if (slot == mark) return;
-  kept_.push_back(mark);
-  slot = mark;
+  if (!pages_[page]) {
+    pages_[page] = Page(new Answer[kPageSize]);
+    for (AnimHandle i = 0; i < kPageSize; ++i) pages_[page][i] = Answer{0, kNoGeneration};
+  }
+  return pages_[page][handle & (kPageSize - 1)];
 }
 
 LocDepAnswers* LocDepAnswers::OfCurrentPass() { return currentPass; }
