@@ -1,6 +1,5 @@
 #include "core/KeepAlive.h"
 
-#include "DependentIterator.h"
 #include "Hold.h"
 
 namespace {
@@ -31,14 +30,9 @@ KeepAlive::~KeepAlive() {
   const UndoOff quiet;
   try {
     if (!target_) return;
-    bool heldElsewhere = false;
-    DependentIterator it(target_);
-    while (ReferenceMaker* maker = it.Next()) {
-      if (maker != this) {
-        heldElsewhere = true;
-        break;
-      }
-    }
+    // The hold is one of the target's dependents while it holds the
+    // target: any other one holds it too.
+    const bool heldElsewhere = target_->NumDependents() > 1;
     DeleteReference(0, heldElsewhere ? FALSE : TRUE);
   } catch (...) {
   }

@@ -64,6 +64,7 @@ void RestoreWorkbenchSelection() {
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
   const OperationGuard guard;
+  VantorelHelper::StartPersistRefReads();
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   SceneSaveState& s = GetSceneSaveState();

@@ -205,6 +205,7 @@ void PrepareWorkbenchForSave() {
 void PreSave(void* /*param*/, NotifyInfo* info) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
   const OperationGuard guard;
+  VantorelHelper::StartPersistRefReads();
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   const Clock::time_point start = Clock::now();
@@ -272,7 +273,7 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       collectTime = SecondsSince(collectStart);
       for (const HelperWatch& watch : watches) {
         VantorelHelper* helper = watch.Get();
-        if (!helper || helper->GetParamInt(VH_PERSIST_REF)) continue;
+        if (!helper || helper->IsPersistRef()) continue;
         const int count = helper->RefNodes().Count();
         for (int i = 0; i < count; ++i)
           if (RefNode* record = helper->GetRefNode(i)) PlanNode(s, record, mainRoot, lighten);

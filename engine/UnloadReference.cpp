@@ -33,6 +33,7 @@
 #include "model/NodeListRecords.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
+#include "refanim/LocDepPass.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ void RememberOverrides(VantorelHelper* helper) {
   // It may also make nodes (placeholders), which is broadcast: the helper
   // is looked up again before each record.
   const HelperWatch watch(helper);
+  const LocDepPass pass;
   ForEachRecordWatched(watch, helper->RefMaterials(), [](RefMaterial* record) { record->RememberOverrides(); });
   ForEachRecordWatched(watch, helper->RefNodes(), [](RefNode* record) { record->RememberOverrides(); });
   ApplyLayerPrefix(helper, helper->GetNamePrefix());

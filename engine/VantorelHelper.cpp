@@ -172,6 +172,7 @@ void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
       auto* pblock = dynamic_cast<IParamBlock2*>(rtarg);
       if (rtarg && !pblock) return;
       pblock_ = pblock;
+      ForgetPersistRefRead();
       if (!pblock_) return;
       cachedUseNamePrefix_ = pblock_->GetInt(VH_USE_NAME_PREFIX, 0);
       int reloadIfChanged = pblock_->GetInt(VH_RELOAD_IF_CHANGED, 0) ? 1 : 0;
@@ -232,8 +233,27 @@ bool VantorelHelper::KeepsRecord(RefBase* record, const std::unordered_set<std::
   return false;
 }
 
+namespace {
+
+// Counts the saves: a PersistRef read belongs to the save it was made in.
+unsigned persistRefSaves = 0;
+
+}  // namespace
+
+void VantorelHelper::StartPersistRefReads() { ++persistRefSaves; }
+
+BOOL VantorelHelper::IsPersistRef() {
+  const int phase = GetOperationPhase();
+  if (phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING) return GetParamInt(VH_PERSIST_REF) ? TRUE : FALSE;
+  if (persistRefRead_ == kPersistRefUnread || persistRefSave_ != persistRefSaves) {
+    persistRefRead_ = GetParamInt(VH_PERSIST_REF) ? TRUE : FALSE;
+    persistRefSave_ = persistRefSaves;
+  }
+  return persistRefRead_;
+}
+
 BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
-  if (GetParamInt(VH_PERSIST_REF)) return TRUE;
+  if (IsPersistRef()) return TRUE;
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (!rtarg || rtarg->SuperClassID() != REFBASE_SUPER_CLASS_ID) return TRUE;
   auto* record = dynamic_cast<RefBase*>(rtarg);
@@ -242,6 +262,7 @@ BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
 
 RefResult VantorelHelper::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                            RefMessage message, BOOL propagate) {
+  if (hTarget && hTarget == pblock_) ForgetPersistRefRead();
   if (hTarget && hTarget == pblock_ && pblock_->LastNotifyParamID() >= 0 && accessorEnabled_) RequestManagerRefresh();
   if (hTarget && hTarget == mergeLibrary_ && message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
     // Keeps the scene material library empty while a merge runs.

@@ -211,8 +211,15 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   IParamBlock2* GetPBlock() { return pblock_; }
   // The parameter at time 0 (0 / empty without a block).
   int GetParamInt(ParamID id);
-  // The PersistRef parameter, for the records.
-  BOOL IsPersistRef() override { return GetParamInt(VH_PERSIST_REF) ? TRUE : FALSE; }
+  // The PersistRef parameter, for the records. A save asks it for every
+  // reference the writer weighs: within one save it is read once and kept
+  // until the block tells of a change, or the block or the save changes.
+  BOOL IsPersistRef() override;
+  // A save starts or ends: what the last one read of PersistRef is no
+  // longer taken.
+  static void StartPersistRefReads();
+  // The block's value may have changed: read it again on the next question.
+  void ForgetPersistRefRead() { persistRefRead_ = kPersistRefUnread; }
   WStr GetParamString(ParamID id);
   // Sets an int parameter at time 0 with the accessor disabled, so neither
   // the accessor nor the manager window reacts to the plug-in's own change.
@@ -242,6 +249,10 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   int DismissTellingUnload(bool* unloadFailed);
 
   int cachedUseNamePrefix_ = 0;
+  // PersistRef as read in the save numbered persistRefSave_.
+  static constexpr int kPersistRefUnread = -1;
+  int persistRefRead_ = kPersistRefUnread;
+  unsigned persistRefSave_ = 0;
   CallbackKey nodeCallbackKey_ = 0;
   NodeCallback* nodeCallback_ = nullptr;
   std::uint64_t fileTime_ = 0;

@@ -38,6 +38,7 @@ VantorelPBAccessor* GetVantorelPBAccessor() {
 
 void VantorelPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int /*tabIndex*/, TimeValue t) {
   auto* helper = dynamic_cast<VantorelHelper*>(owner);
+  if (helper) helper->ForgetPersistRefRead();
   if (!helper || !helper->GetPBlock() || !helper->IsAccessorEnabled()) return;
   IParamBlock2* block = helper->GetPBlock();
   switch (id) {

@@ -223,6 +223,11 @@ bool RefBase::RepointRefAnims() {
       int cursor = 0;
       for (int i = 0; same && i < subs; ++i) {
         Animatable* child = GetPathChild(root, nullptr, i, -1);
+        // An empty child ends its branch here: the recorded one is empty too.
+        if (!child) {
+          same = tree->Children[i] == nullptr;
+          continue;
+        }
         names.emplace_back(root, nullptr, i, -1);
         numbers.Append(i);
         same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
@@ -353,37 +358,44 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
     if (cursor >= RefAnims.Count()) return false;
     record = RepointEntry(cursor++, kind, anim, names, numbers);
   }
+  // The depth of the children's level: past the bound the walk does not go
+  // down to a child, and an empty child there fails as RepointLevel would.
+  const bool belowBound = static_cast<int>(names.size()) + 1 > REFPATH_MAX_DEPTH;
   for (int i = 0; i < count; ++i) {
-    // The child's path item is made in its place at the end of the path
-    // (nothing is moved into it) and leaves again before the next child.
-    names.emplace_back(anim, parent, i, subIndex);
+    RefSubAnim* below = node->Children[i];
+    const bool descends = i == 0 || !record || record->TracksSubAnim(i - 1);
     Animatable* child = nullptr;
     if (keepsNames) {
+      // The child's path item is made in its place at the end of the path
+      // (nothing is moved into it); it stays only while the walk is below
+      // the child.
+      names.emplace_back(anim, parent, i, subIndex);
       RefPathItem& item = names.back();
       child = GetPathSub(anim, parent, i, item.text, subIndex);
       item.built = true;
-      if (!node->Names[i] || !(*node->Names[i] == item.text)) {
-        names.pop_back();
-        return false;
-      }
+      const bool same = node->Names[i] && *node->Names[i] == item.text;
+      if (!same || !child || !descends) names.pop_back();
+      if (!same) return false;
     } else {
       child = GetPathChild(anim, parent, i, subIndex);
     }
-    RefSubAnim* below = node->Children[i];
-    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
-      numbers.Append(i);
-      const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
-      names.pop_back();
-      numbers.SetCount(numbers.Count() - 1);
-      if (!same) return false;
-    } else {
-      names.pop_back();
-      if ((below == nullptr) != (child == nullptr)) return false;
-      if (below) {
-        if (below->Children.Count() != 0 || below->Names.Count() != 0) return false;
-        below->Anim = child;
-      }
+    // Most children are empty (no controller, no custom attributes): such a
+    // child ends its branch, and the recorded one must be empty too.
+    if (!child) {
+      if (below || (descends && belowBound)) return false;
+      continue;
     }
+    if (!descends) {
+      if (!below || below->Children.Count() != 0 || below->Names.Count() != 0) return false;
+      below->Anim = child;
+      continue;
+    }
+    if (!keepsNames) names.emplace_back(anim, parent, i, subIndex);
+    numbers.Append(i);
+    const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
+    names.pop_back();
+    numbers.SetCount(numbers.Count() - 1);
+    if (!same) return false;
   }
   return true;
 }

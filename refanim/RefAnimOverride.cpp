@@ -28,6 +28,7 @@
 #include "core/StringLoader.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/LocDepFlag.h"
+#include "refanim/LocDepPass.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimOwner.h"
 #include "refanim/ReferenceServices.h"
@@ -141,6 +142,53 @@ int RefAnim::GetCollectGeneration() {
   return helper ? helper->GetCollectGeneration() : 0;
 }
 
+namespace {
+
+// The scan of IsLocationDependent: whether a dependent of anim decides for
+// it (the answer is stored by the caller). A query for anim that comes back
+// round a cycle of dependents during the scan answers the result stored
+// before it.
+BOOL ScanDependents(RefAnim* asking, Animatable* anim) {
+  ReferenceTarget* target = AsTarget(anim);
+  if (!target) return FALSE;
+  DependentIterator it(target);
+  while (ReferenceMaker* dep = it.Next()) {
+    SClass_ID sc = dep->SuperClassID();
+    // Only makers of the generic superclass are told apart by class.
+    const Class_ID cid = sc == REF_MAKER_CLASS_ID ? dep->ClassID() : Class_ID();
+    bool decides = false;
+    if (sc == BASENODE_CLASS_ID) {
+      decides = !HasRefNode(dep);
+    } else if (sc == REFANIM_SUPERCLASS_ID) {
+      decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
+    } else if (sc == REFBASE_SUPER_CLASS_ID) {
+      // A RefBase, RefNode or RefMaterial: no record flags to set aside,
+      // its own answer counts, the one it gives for a reference not kept
+      // in the scene: a kept reference's records hold all they reference
+      // for real, its own modifiers and material too, and such a
+      // reference's next load would otherwise keep an entry for each
+      // (and the master's deletions with them) as if something outside
+      // used it.
+      auto* owner = dynamic_cast<RefAnimOwner*>(dep);
+      decides = (owner ? owner->HoldsForUse(target) : dep->IsRealDependency(target)) != FALSE;
+    } else if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
+      Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
+      decides = owner && owner->IsRefMaker() && asking->IsLocationDependent(owner);
+    } else if (sc == REF_MAKER_CLASS_ID && cid == kSkippedDependentClass) {
+      decides = false;
+    } else {
+      bool listedTarget = false;
+      if (sc == REF_MAKER_CLASS_ID && cid == kListedTargetsDependentClass)
+        for (const Class_ID& listed : kListedTargetClasses) listedTarget = listedTarget || anim->ClassID() == listed;
+      decides = listedTarget || (dep->IsRefMaker() && asking->IsLocationDependent(dep));
+    }
+    if (decides) return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
 LocDepFlag* RefAnim::GetLocDepFlag(Animatable* anim) {
   if (!anim) return nullptr;
   return static_cast<LocDepFlag*>(GetAnimProperty(anim, LOCDEP_FLAG_PROPERTY_ID));
@@ -153,6 +201,17 @@ void RefAnim::AttachLocDepFlag(Animatable* anim, LocDepFlag* flag) {
 BOOL RefAnim::IsLocationDependent(Animatable* anim) {
   if (!anim) return FALSE;
   int generation = GetCollectGeneration();
+  // Within a collect pass the answer is kept beside the animatable, with
+  // the same rules as a mark on it.
+  if (LocDepAnswers* pass = LocDepAnswers::OfCurrentPass()) {
+    if (const AnimHandle handle = Animatable::GetHandleByAnim(anim)) {
+      LocDepAnswers::Answer& answer = pass->At(handle);
+      if (answer.generation == generation) return answer.result;
+      answer.generation = generation;
+      answer.result = ScanDependents(this, anim);
+      return answer.result;
+    }
+  }
   LocDepFlag* mark = GetLocDepFlag(anim);
   if (mark && mark->generation == generation) return mark->result;
   if (mark) {
@@ -161,50 +220,8 @@ BOOL RefAnim::IsLocationDependent(Animatable* anim) {
     mark = new LocDepFlag(FALSE, generation);
     AttachLocDepFlag(anim, mark);
   }
-  // A query for this animatable that comes back round a cycle of dependents
-  // during the scan answers the mark's stored result.
-  BOOL result = FALSE;
-  ReferenceTarget* target = AsTarget(anim);
-  if (target) {
-    DependentIterator it(target);
-    while (ReferenceMaker* dep = it.Next()) {
-      SClass_ID sc = dep->SuperClassID();
-      // Only makers of the generic superclass are told apart by class.
-      const Class_ID cid = sc == REF_MAKER_CLASS_ID ? dep->ClassID() : Class_ID();
-      bool decides = false;
-      if (sc == BASENODE_CLASS_ID) {
-        decides = !HasRefNode(dep);
-      } else if (sc == REFANIM_SUPERCLASS_ID) {
-        decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
-      } else if (sc == REFBASE_SUPER_CLASS_ID) {
-        // A RefBase, RefNode or RefMaterial: no record flags to set aside,
-        // its own answer counts, the one it gives for a reference not kept
-        // in the scene: a kept reference's records hold all they reference
-        // for real, its own modifiers and material too, and such a
-        // reference's next load would otherwise keep an entry for each
-        // (and the master's deletions with them) as if something outside
-        // used it.
-        auto* owner = dynamic_cast<RefAnimOwner*>(dep);
-        decides = (owner ? owner->HoldsForUse(target) : dep->IsRealDependency(target)) != FALSE;
-      } else if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
-        Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
-        decides = owner && owner->IsRefMaker() && IsLocationDependent(owner);
-      } else if (sc == REF_MAKER_CLASS_ID && cid == kSkippedDependentClass) {
-        decides = false;
-      } else {
-        bool listedTarget = false;
-        if (sc == REF_MAKER_CLASS_ID && cid == kListedTargetsDependentClass)
-          for (const Class_ID& listed : kListedTargetClasses) listedTarget = listedTarget || anim->ClassID() == listed;
-        decides = listedTarget || (dep->IsRefMaker() && IsLocationDependent(dep));
-      }
-      if (decides) {
-        result = TRUE;
-        break;
-      }
-    }
-  }
-  mark->result = result;
-  return result;
+  mark->result = ScanDependents(this, anim);
+  return mark->result;
 }
 
 // ---- re-applying after a reload ----

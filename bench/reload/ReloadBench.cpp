@@ -19,7 +19,14 @@
 //   adds a box height changed on 20%, an Euler axis order changed on 10% and
 //   the transform's inheritance changed on 10%;
 // - every node: the mixed set with parameters and controllers, and the
-//   tenth it leaves untouched hidden.
+//   tenth it leaves untouched hidden (a few nodes get two edits);
+// - one edit on every node, exactly one each, the mixed set's kinds spread
+//   by the node's last digit: 0 renamed, 1 another material, 2 moved,
+//   3 the transform's inheritance, 4 hidden, 5 re-parented (every other
+//   one) or a modifier added, 6 and 7 box height, 8 the Euler axis order,
+//   9 hidden;
+// - five edits on every node (renamed, another material, moved, hidden,
+//   box height changed).
 //
 // Rows: the host's bare merge of the master file (the yardstick), the host's
 // own deletion of the merged nodes followed by a merge (the floor of any
@@ -100,7 +107,15 @@ constexpr int kUserAxisOrder = RotationValue::kZXY;
 constexpr DWORD kUserInheritance = INHERIT_ROT_Z;
 
 // Which sets of edits the user makes before the rows' operations.
-enum class EditSet { kNone, kTenthFiveEdits, kMixed, kMixedWithParams, kEveryNode };
+enum class EditSet {
+  kNone,
+  kTenthFiveEdits,
+  kMixed,
+  kMixedWithParams,
+  kEveryNode,
+  kOneEditEveryNode,
+  kFiveEditsEveryNode
+};
 
 // The edits one node gets.
 struct NodeEdits {
@@ -126,6 +141,41 @@ NodeEdits EditsOf(EditSet set, int i) {
       break;
     case EditSet::kTenthFiveEdits:
       if (i % 10 == 0) e.renamed = e.material = e.moved = e.hidden = e.height = true;
+      break;
+    case EditSet::kFiveEditsEveryNode:
+      e.renamed = e.material = e.moved = e.hidden = e.height = true;
+      break;
+    case EditSet::kOneEditEveryNode:
+      switch (i % 10) {
+        case 0:
+          e.renamed = true;
+          break;
+        case 1:
+          e.material = true;
+          break;
+        case 2:
+          e.moved = true;
+          break;
+        case 3:
+          e.inheritance = true;
+          break;
+        case 4:
+          e.hidden = true;
+          break;
+        case 5:
+          (i % 20 == 5 ? e.reparented : e.modifier) = true;
+          break;
+        case 6:
+        case 7:
+          e.height = true;
+          break;
+        case 8:
+          e.axisOrder = true;
+          break;
+        default:
+          e.hidden = true;
+          break;
+      }
       break;
     case EditSet::kMixed:
     case EditSet::kMixedWithParams:
@@ -493,6 +543,8 @@ const std::vector<Row>& Rows() {
       {"BM_Reload", Reload(EditSet::kMixed)},
       {"BM_ReloadWithParamsAndControllers", Reload(EditSet::kMixedWithParams)},
       {"BM_ReloadEveryNodeEdited", Reload(EditSet::kEveryNode)},
+      {"BM_ReloadOneEditEveryNode", Reload(EditSet::kOneEditEveryNode)},
+      {"BM_ReloadFiveEditsEveryNode", Reload(EditSet::kFiveEditsEveryNode)},
       {"BM_ReloadOnOpen", ReloadOnOpen},
       {"BM_SaveBare", Save(false)},
       {"BM_SaveWithRecords", Save(true)},

@@ -199,16 +199,24 @@ void host::LinkSnapshot::Fill(ReferenceTarget* target) {
     more_.resize(n);
     data_ = more_.data();
   }
-  for (DepLink* l = RefGraph::FirstDependent(target); l && size_ < n; l = l->nextDep) {
+  // The count and the table are kept in locals while the links are pinned:
+  // a pin writes to a link, which the compiler cannot tell from the
+  // snapshot's own fields.
+  DepLink** data = data_;
+  size_t size = size_;
+  for (DepLink* l = RefGraph::FirstDependent(target); l && size < n; l = l->nextDep) {
     RefGraph::PinLink(l);
-    data_[size_++] = l;
+    data[size++] = l;
   }
+  size_ = size;
 }
 
 void host::LinkSnapshot::Release() {
   // Unpinned in place: every walk over dependents ends here.
-  for (size_t i = 0; i < size_; ++i) {
-    DepLink* link = data_[i];
+  DepLink* const* data = data_;
+  const size_t size = size_;
+  for (size_t i = 0; i < size; ++i) {
+    DepLink* link = data[i];
     if (--link->snapshots == 0 && !link->alive) RefGraph::FreeLink(link);
   }
   size_ = 0;

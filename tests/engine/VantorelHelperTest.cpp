@@ -209,6 +209,17 @@ INSTANTIATE_TEST_SUITE_P(
         HelperDependencyCase{"load_plain", VT_PHASE_LOAD, false, HelperDependencyCase::RecordWithout, TRUE}),
     [](const ::testing::TestParamInfo<HelperDependencyCase>& info) { return std::string(info.param.what); });
 
+// A save reads PersistRef once; a set while the save runs (a script's
+// callback may set it: the value stays) is what the rest of the save sees.
+TEST_F(VantorelHelperTest, PersistRefSetWhileASaveRunsIsWhatTheRestOfTheSaveSees) {
+  VantorelHelper* helper = MakeLoadedHelper({L"Box01"});
+  VantorelHelper::StartPersistRefReads();
+  OperationPhaseScope phase(VT_PHASE_SAVING);
+  ASSERT_FALSE(helper->IsPersistRef());
+  helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, 1);
+  EXPECT_TRUE(helper->IsPersistRef());
+}
+
 TEST_F(VantorelHelperTest, CloneOutsideADuplicateCopiesOnlyTheBlock) {
   VantorelHelper* helper = MakeLoadedHelper({L"Box01"});
   helper->GetPBlock()->SetValue(VH_FILE_NAME, 0, L"C:/scenes/a.max");

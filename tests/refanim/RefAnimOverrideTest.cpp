@@ -12,6 +12,7 @@
 #include "engine/VantorelHelper.h"
 #include "model/RefBase.h"
 #include "refanim/LocDepFlag.h"
+#include "refanim/LocDepPass.h"
 
 namespace {
 
@@ -202,6 +203,26 @@ TEST_F(OverrideTest, AnswerIsKeptForOneCollectGenerationAndThenScannedAgain) {
   record->Collect(nullptr);
   EXPECT_TRUE(record->TestFlag(REFANIM_LOCDEP));
   EXPECT_EQ(record->GetLocDepFlag(ctrl)->generation, helper->GetCollectGeneration());
+}
+
+// A collect pass keeps its answers beside the animatables: the pass's end
+// drops them, so the next pass scans again in the same generation.
+TEST_F(OverrideTest, AnswersOfACollectPassEndWithThePass) {
+  Control* ctrl = Keep(NewFloat());
+  VantorelHelper* helper = nullptr;
+  RefBase* owner = nullptr;
+  RefAnim* record = NewOwnedRecord(ctrl, helper, owner);
+  {
+    const LocDepPass pass;
+    record->Collect(nullptr);
+    EXPECT_FALSE(record->TestFlag(REFANIM_LOCDEP));
+    NewBoxNode(L"Outside")->SetVisController(ctrl);
+    record->Collect(nullptr);
+    EXPECT_FALSE(record->TestFlag(REFANIM_LOCDEP));  // the pass's answer
+  }
+  const LocDepPass next;
+  record->Collect(nullptr);
+  EXPECT_TRUE(record->TestFlag(REFANIM_LOCDEP));
 }
 
 TEST_F(OverrideTest, LocationDependenceEndsWhenTheOutsideUserIsGone) {
