@@ -262,11 +262,12 @@ INSTANTIATE_TEST_SUITE_P(
 // user or one of the file's, with a controller of its own (value 7): the
 // list keeps that controller over reloads, a save and an open; an undone
 // replacement leaves the controller the item had before (an inserted
-// item's value 3, a file item's 0), and an item deleted after its
-// replacement stays deleted.
+// item's value 3, a file item's 0) and its name, and an item deleted after
+// its replacement stays deleted (or comes back with the user's controller
+// when the deletion is undone).
 struct ReplacementCase {
   const char* what;
-  std::vector<WStr> steps;  // scripts, each run as one undoable step
+  std::vector<WStr> steps;  // scripts run in order; each edit is one undoable step
   Names names;
   Names values;
   int userItem;  // 1-based position of the user's controller, 0 for none
@@ -360,12 +361,21 @@ INSTANTIATE_TEST_SUITE_P(
                         {"A", kReplacedName, "B", "C", "D"},
                         {kZero, kUsers, kZero, kZero, kZero},
                         2},
-        ReplacementCase{"FileItemReplacementUndone", {ReplaceItem(2), kUndo}, {"A", "B", "C", "D"}, {kZero, kZero, kZero, kZero}, 0},
+        ReplacementCase{"FileItemReplacementUndone",
+                        {ReplaceItem(2), kUndo},
+                        {"A", "B", "C", "D"},
+                        {kZero, kZero, kZero, kZero},
+                        0},
         ReplacementCase{"InsertedItemReplacedThenDeleted",
                         {InsertValued(L"X", 2), ReplaceItem(2), DeleteItem(2)},
                         {"A", "B", "C", "D"},
                         {kZero, kZero, kZero, kZero},
                         0},
+        ReplacementCase{"InsertedItemReplacedThenDeletedAndTheDeletionUndone",
+                        {InsertValued(L"X", 2), ReplaceItem(2), DeleteItem(2), kUndo},
+                        {"A", kReplacedName, "B", "C", "D"},
+                        {kZero, kUsers, kZero, kZero, kZero},
+                        2},
         ReplacementCase{"FileItemReplacedThenDeleted",
                         {ReplaceItem(2), DeleteItem(2)},
                         {"A", "C", "D"},
