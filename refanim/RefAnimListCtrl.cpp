@@ -492,15 +492,30 @@ void RefAnimListCtrl::TrackStructureChange() {
       TrackNameChange();
       return;
     }
-    // The controller of item j was replaced in place.
+    // The controller of item j was replaced in place. The tables are noted
+    // before the item's new name is taken, so that undoing the replacement
+    // gives the item back its name along with its controller, and a reload
+    // after the undo applies neither.
     ListTablesUndo undo(this);
     undo.Begin();
     const WStr cur = list->GetName(j);
+    Control* replacement = list->GetSubCtrl(j);
     RecordNewName(j, monitored[static_cast<size_t>(j)].name, cur);
     monitored[static_cast<size_t>(j)].name = cur;
     if (j == activeIndex_) SetValueWithUndo(activeName_, cur);
     SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
-    monitored[static_cast<size_t>(j)].ctrl = list->GetSubCtrl(j);
+    const int e = monitored[static_cast<size_t>(j)].addedIndex;
+    if (e >= 0 && e < static_cast<int>(tables_.added.size())) {
+      // An item the user inserted is re-inserted on reload from its slot:
+      // the slot takes the replacing controller, or the reload would bring
+      // back the one replaced.
+      undo.Put();
+      ReplaceReference(kFirstAddedRef + e, replacement, TRUE);
+      undo.Begin();
+    }
+    // The reference change may have run other code: the entry is found by
+    // its position again.
+    if (j < static_cast<int>(tables_.monitored.size())) tables_.monitored[static_cast<size_t>(j)].ctrl = replacement;
     undo.Put();
     return;
   }

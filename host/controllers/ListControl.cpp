@@ -408,12 +408,20 @@ BOOL ListControl::AssignController(Animatable* control, int subAnim) {
   const Snapshot before = Take();
   Snapshot after = before;
   after.names[static_cast<size_t>(subAnim)] = ClassNameOf(c);
+  // The change is told once the list stands whole: undo tells it after the
+  // item has its old controller and name back (the first record, restored
+  // last), redo after the new ones are in (the last record, redone last).
   host::PutRestore(
-      this, [this, before] { Put(before); }, [this, after] { Put(after); });
+      this,
+      [this, before] {
+        Put(before);
+        NotifyStructure();
+      },
+      [this, after] { Put(after); });
   Put(after);
   ReplaceReference(kFirstItemRef + subAnim, c);
   host::PutRestore(
-      this, [this] { NotifyStructure(); }, [this] { NotifyStructure(); });
+      this, [] {}, [this] { NotifyStructure(); });
   NotifyStructure();
   return TRUE;
 }

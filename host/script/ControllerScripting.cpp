@@ -6,7 +6,8 @@
 // (its transform controller, settable), a look-at controller's `.target`
 // (the node it aims at, settable; undefined unaims it), a controller's
 // sub-anims by name
-// (`$Box01.controller.rotation`, spaces as underscores, settable) and a
+// (`$Box01.controller.rotation`, spaces as underscores, settable), a float
+// controller's `.value` (at the current time, settable) and a
 // list's `.available` (assigning a controller to it appends an item). The
 // list, constraint and layer interfaces (`setActive`, `getName`, `setName`,
 // `deleteItem`, `getCount`, `appendTarget`, `getNumTargets`,
@@ -21,6 +22,7 @@
 #include "CreateInstance.h"
 #include "EulerXYZControl.h"
 #include "INode.h"
+#include "Interface.h"
 #include "LayerController.h"
 #include "ListControl.h"
 #include "PluginLoader.h"
@@ -80,6 +82,12 @@ Control* ControlArg(const ScriptValue& v) {
   return c;
 }
 
+// A float controller's value at the current time; a sub-anim of that name
+// comes first.
+bool IsFloatValue(Control* ctrl, const WStr& name) {
+  return ctrl->SuperClassID() == CTRL_FLOAT_CLASS_ID && SameScriptName(name, L"value");
+}
+
 bool IsLookAtTarget(Control* ctrl, const WStr& name) {
   return ctrl->ClassID() == LOOKAT_CONTROL_CLASS_ID && SameScriptName(name, L"target");
 }
@@ -133,8 +141,15 @@ bool GetControllerProperty(Animatable* anim, const WStr& name, ScriptValue& out)
     return true;
   }
   int sub = SubNumByName(ctrl, name);
-  if (sub < 0) return false;
-  out = ScriptValue::HostObject(ctrl->SubAnim(sub));
+  if (sub >= 0) {
+    out = ScriptValue::HostObject(ctrl->SubAnim(sub));
+    return true;
+  }
+  if (!IsFloatValue(ctrl, name)) return false;
+  float value = 0.0f;
+  Interval valid = FOREVER;
+  ctrl->GetValue(GetCOREInterface()->GetTime(), &value, valid, CTRL_ABSOLUTE);
+  out = ScriptValue::Float(value);
   return true;
 }
 
@@ -157,9 +172,15 @@ bool SetControllerProperty(Animatable* anim, const WStr& name, const ScriptValue
     return true;
   }
   int sub = SubNumByName(ctrl, name);
-  if (sub < 0) return false;
-  if (!ctrl->AssignController(ControlArg(value), sub))
-    throw ScriptError(L"Runtime error", WStr(L"cannot assign a controller to ") + name);
+  if (sub >= 0) {
+    if (!ctrl->AssignController(ControlArg(value), sub))
+      throw ScriptError(L"Runtime error", WStr(L"cannot assign a controller to ") + name);
+    return true;
+  }
+  if (!IsFloatValue(ctrl, name)) return false;
+  if (!value.IsNumber()) throw ScriptError(L"Unable to convert", value.ToPrintString() + L" to type: Float");
+  float f = static_cast<float>(value.AsFloat());
+  ctrl->SetValue(GetCOREInterface()->GetTime(), &f, 1, CTRL_ABSOLUTE);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "SubAnimValue.h"
 
+#include <string>
+
 #include "Animatable.h"
 #include "Control.h"
 #include "ScriptBuiltins.h"
@@ -28,6 +30,21 @@ class SubAnimValue : public ScriptObject {
       return true;
     }
     return false;
+  }
+
+  // Assigning a controller puts it in this slot through the parent's own
+  // assignment, with the notifications and undo records that brings; a
+  // slot that does not take it is an error and keeps what it holds.
+  bool SetProperty(const WStr& name, const ScriptValue& value) override {
+    if (!SameScriptName(name, L"controller")) return false;
+    Animatable* parent = Parent();
+    auto* ctrl = dynamic_cast<Control*>(value.AsHostObject());
+    if (!ctrl) throw ScriptError(L"Unable to convert", value.ToPrintString() + L" to type: Controller");
+    if (index_ >= parent->NumSubs())
+      throw ScriptError(L"Runtime error", WStr(L"Subanim index out of range: ") + std::to_wstring(index_ + 1).c_str());
+    if (!parent->AssignController(ctrl, index_))
+      throw ScriptError(L"Runtime error", WStr(L"cannot assign a controller to ") + parent->SubAnimName(index_));
+    return true;
   }
 
  private:

@@ -258,4 +258,129 @@ INSTANTIATE_TEST_SUITE_P(
                                  "D"}),
     [](const ::testing::TestParamInfo<ActiveCase>& info) { return std::string(info.param.what); });
 
+// The user replaces the controller of a list item, an item inserted by the
+// user or one of the file's, with a controller of its own (value 7): the
+// list keeps that controller over reloads, a save and an open; an undone
+// replacement leaves the controller the item had before (an inserted
+// item's value 3, a file item's 0) and its name, and an item deleted after
+// its replacement stays deleted (or comes back with the user's controller
+// when the deletion is undone).
+struct ReplacementCase {
+  const char* what;
+  std::vector<WStr> steps;  // scripts run in order; each edit is one undoable step
+  Names names;
+  Names values;
+  int userItem;  // 1-based position of the user's controller, 0 for none
+};
+
+void PrintTo(const ReplacementCase& c, std::ostream* os) { *os << c.what; }
+
+class ListItemReplacementTest : public ListControllerScriptTest,
+                                public ::testing::WithParamInterface<ReplacementCase> {
+ protected:
+  static Names ItemValues() {
+    Names out;
+    const int count = Run(WStr(kList) + L".getCount()").i;
+    for (int i = 1; i <= count; ++i)
+      out.push_back(Show(WStr(kList) + L"[" + std::to_wstring(i).c_str() + L"].controller.value"));
+    return out;
+  }
+  void ExpectTheUsersList(const ReplacementCase& c) {
+    EXPECT_EQ(ItemNames(), c.names);
+    EXPECT_EQ(ItemValues(), c.values);
+  }
+};
+
+TEST_P(ListItemReplacementTest, TheReplacingControllerSurvivesReloadsSaveAndOpen) {
+  const ReplacementCase& c = GetParam();
+  MakeMaster();
+  Run(L"userCtrl = bezier_float()\nuserCtrl.value = 7");
+  for (const WStr& step : c.steps) Run(step);
+  ASSERT_EQ(ItemNames(), c.names);
+  ASSERT_EQ(ItemValues(), c.values);
+  Reload();
+  ExpectTheUsersList(c);
+  if (c.userItem > 0) {
+    EXPECT_EQ(Show(WStr(kList) + L"[" + std::to_wstring(c.userItem).c_str() + L"].controller == userCtrl"), "true");
+  }
+  Reload();
+  ExpectTheUsersList(c);
+  SaveAndOpen(FilePath("scene.max"));
+  ExpectTheUsersList(c);
+  Reload();
+  ExpectTheUsersList(c);
+}
+
+WStr ReplaceItem(int at) {
+  return Undoable(WStr(kList) + L"[" + std::to_wstring(at).c_str() + L"].controller = userCtrl");
+}
+// An item the user inserts has the value 3.
+WStr InsertValued(const wchar_t* name, int at) {
+  const WStr set = WStr(kList) + L"[" + std::to_wstring(at).c_str() + L"].controller.value = 3";
+  return InsertBefore(name, at) + L"\n" + Undoable(set);
+}
+WStr AppendValued(const wchar_t* name) {
+  return AppendItem(name) + L"\n" + Undoable(WStr(kList) + L"[5].controller.value = 3");
+}
+
+const char* const kZero = "0.0";
+const char* const kInserted = "3.0";
+const char* const kUsers = "7.0";
+const char* const kReplacedName = "Float";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, ListItemReplacementTest,
+    ::testing::Values(
+        ReplacementCase{"AppendedItemReplaced",
+                        {AppendValued(L"X"), ReplaceItem(5)},
+                        {"A", "B", "C", "D", kReplacedName},
+                        {kZero, kZero, kZero, kZero, kUsers},
+                        5},
+        ReplacementCase{"InsertedItemReplaced",
+                        {InsertValued(L"X", 2), ReplaceItem(2)},
+                        {"A", kReplacedName, "B", "C", "D"},
+                        {kZero, kUsers, kZero, kZero, kZero},
+                        2},
+        ReplacementCase{"InsertedItemReplacedThenReloadedAndAnItemAppended",
+                        {InsertValued(L"X", 2), ReplaceItem(2), L"ref.Reload()", AppendItem(L"Z")},
+                        {"A", kReplacedName, "B", "C", "D", "Z"},
+                        {kZero, kUsers, kZero, kZero, kZero, kZero},
+                        2},
+        ReplacementCase{"FileItemReplaced",
+                        {ReplaceItem(2)},
+                        {"A", kReplacedName, "C", "D"},
+                        {kZero, kUsers, kZero, kZero},
+                        2},
+        ReplacementCase{"InsertedItemReplacementUndone",
+                        {InsertValued(L"X", 2), ReplaceItem(2), kUndo},
+                        {"A", "X", "B", "C", "D"},
+                        {kZero, kInserted, kZero, kZero, kZero},
+                        0},
+        ReplacementCase{"InsertedItemReplacementUndoneAndRedone",
+                        {InsertValued(L"X", 2), ReplaceItem(2), kUndo, kRedo},
+                        {"A", kReplacedName, "B", "C", "D"},
+                        {kZero, kUsers, kZero, kZero, kZero},
+                        2},
+        ReplacementCase{"FileItemReplacementUndone",
+                        {ReplaceItem(2), kUndo},
+                        {"A", "B", "C", "D"},
+                        {kZero, kZero, kZero, kZero},
+                        0},
+        ReplacementCase{"InsertedItemReplacedThenDeleted",
+                        {InsertValued(L"X", 2), ReplaceItem(2), DeleteItem(2)},
+                        {"A", "B", "C", "D"},
+                        {kZero, kZero, kZero, kZero},
+                        0},
+        ReplacementCase{"InsertedItemReplacedThenDeletedAndTheDeletionUndone",
+                        {InsertValued(L"X", 2), ReplaceItem(2), DeleteItem(2), kUndo},
+                        {"A", kReplacedName, "B", "C", "D"},
+                        {kZero, kUsers, kZero, kZero, kZero},
+                        2},
+        ReplacementCase{"FileItemReplacedThenDeleted",
+                        {ReplaceItem(2), DeleteItem(2)},
+                        {"A", "C", "D"},
+                        {kZero, kZero, kZero},
+                        0}),
+    [](const ::testing::TestParamInfo<ReplacementCase>& info) { return std::string(info.param.what); });
+
 }  // namespace

@@ -4,6 +4,10 @@
 // controller aims at.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ConstraintControl.h"
 #include "EulerXYZControl.h"
 #include "Hold.h"
@@ -11,6 +15,7 @@
 #include "Interface.h"
 #include "ListControl.h"
 #include "ScriptFixture.h"
+#include "../objects/MessageListener.h"
 
 namespace {
 
@@ -40,6 +45,71 @@ TEST_F(ControllerScript, ListItemsThroughTheListInterfaceAndTheAvailableSlot) {
   EXPECT_EQ(Show(L"l.getName 1"), WStr(L"Walk"));
   // An item must be of the list's kind.
   EXPECT_FALSE(Exec(L"l.available = euler_xyz()").ok);
+}
+
+// A sub-anim's controller is replaced from a script through its owner: a
+// list item takes the new controller in its place (named after its class),
+// undo and redo move it back and forth, and what does not fit is refused
+// with the slot unchanged. Controllers compare by identity.
+TEST_F(ControllerScript, AListItemsControllerIsReplacedThroughItsSubAnim) {
+  Run(L"l = float_list()\nl.available = bezier_float()\nl.available = bezier_float()\nl.setName 2 \"Walk\"\n"
+      L"old = l[2].controller\nnew = bezier_float()");
+  EXPECT_EQ(Show(L"l[2].controller == old"), WStr(L"true"));
+  EXPECT_EQ(Show(L"l[2].controller == l[1].controller"), WStr(L"false"));
+  Run(L"undo on (l[2].controller = new)");
+  EXPECT_EQ(Show(L"l[2].controller == new"), WStr(L"true"));
+  EXPECT_EQ(Show(L"l.getCount()"), WStr(L"3"));
+  EXPECT_EQ(Show(L"l.getName 2"), WStr(L"Float"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"l[2].controller == old"), WStr(L"true"));
+  EXPECT_EQ(Show(L"l.getName 2"), WStr(L"Walk"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"l[2].controller == new"), WStr(L"true"));
+  // Only a controller of the list's kind fits an item.
+  EXPECT_FALSE(Exec(L"l[2].controller = euler_xyz()").ok);
+  EXPECT_FALSE(Exec(L"l[2].controller = 3").ok);
+  EXPECT_EQ(Show(L"l[2].controller == new"), WStr(L"true"));
+  // The list's "Available" sub-anim appends, as its `.available` does.
+  Run(L"l[4].controller = bezier_float()");
+  EXPECT_EQ(Show(L"l.getCount()"), WStr(L"4"));
+}
+
+// Whoever hears a replaced item's structure change, when it is made, undone
+// or redone, finds the item whole: its controller and its name belong
+// together.
+TEST_F(ControllerScript, AReplacedItemIsToldOnceItStandsWhole) {
+  Run(L"l = float_list()\nl.available = bezier_float()\nl.setName 2 \"Walk\"\nold = l[2].controller\n"
+      L"new = bezier_float()");
+  auto* list = dynamic_cast<ListControl*>(scripttest::Exec(L"l").result.r);
+  auto* oldCtrl = dynamic_cast<Control*>(scripttest::Exec(L"old").result.r);
+  auto* newCtrl = dynamic_cast<Control*>(scripttest::Exec(L"new").result.r);
+  ASSERT_TRUE(list && oldCtrl && newCtrl);
+  objtest::MessageListener listener;
+  listener.Watch(list);
+  std::vector<std::pair<Control*, std::wstring>> seen;
+  listener.onHeard = [&](const objtest::MessageListener::Heard& h) {
+    if (h.msg == REFMSG_SUBANIM_STRUCTURE_CHANGED) seen.emplace_back(list->GetSubCtrl(1), list->GetName(1).data());
+  };
+  Run(L"undo on (l[2].controller = new)");
+  ASSERT_TRUE(theHold.Undo());
+  ASSERT_TRUE(theHold.Redo());
+  const std::vector<std::pair<Control*, std::wstring>> expected = {
+      {newCtrl, L"Float"}, {oldCtrl, L"Walk"}, {newCtrl, L"Float"}};
+  EXPECT_EQ(seen, expected);
+}
+
+// A float controller's value at the current time is read and set by
+// script; setting it is undoable.
+TEST_F(ControllerScript, AFloatControllersValueIsReadAndSet) {
+  Run(L"c = bezier_float()\nc.value = 2.5");
+  EXPECT_EQ(Show(L"c.value"), WStr(L"2.5"));
+  Run(L"undo on (c.value = 4)");
+  EXPECT_EQ(Show(L"c.value"), WStr(L"4.0"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"c.value"), WStr(L"2.5"));
+  EXPECT_FALSE(Exec(L"c.value = \"high\"").ok);
+  // Only float controllers have a value here.
+  EXPECT_FALSE(Exec(L"euler_xyz().value").ok);
 }
 
 TEST_F(ControllerScript, ConstraintTargetsAreAppendedByScript) {
