@@ -14,6 +14,7 @@
 #include "engine/OperationGuard.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
+#include "engine/SlateEditorState.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
 
@@ -64,6 +65,9 @@ void RestoreWorkbenchSelection() {
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
   const OperationGuard guard;
+  // The editor's nodes first: they need nothing of the scene's restore,
+  // and a failure there must not keep them out of their views.
+  PutSlateNodesBackAfterSave();
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   SceneSaveState& s = GetSceneSaveState();
