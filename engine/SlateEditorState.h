@@ -8,7 +8,10 @@
 // again.
 //
 // The editor is reached only through its published functions; a call
-// whose result has another type than expected counts as missing. The
+// whose result has another type than expected counts as missing. A view is
+// known again by the handle of the animatable its interface belongs to,
+// not by its place: a user's code run by the operation may delete views,
+// and the later ones then move up. The
 // views' selection is the means of taking nodes out; the user's selection
 // is given back afterwards, on the nodes that stayed and on the nodes put
 // back.
