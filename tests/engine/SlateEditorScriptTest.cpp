@@ -239,6 +239,21 @@ TEST_F(SlateEditorScriptTest, SavingANonPersistedReferenceWritesNoCopiesOfItsIte
   EXPECT_EQ(Show(L"((sme.GetView 1).GetNode 1).position"), WStr(L"[5,5]"));
 }
 
+// Saved as merged, the reference's content is written as plain content of
+// the file: the views keep their nodes of its items, and the opened file
+// shows them on the items it holds.
+TEST_F(SlateEditorScriptTest, SavingAsMergedKeepsTheViewsNodesOfTheReferencesItemsInTheFile) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"saved = " + Quoted(FilePath("scene.max")) +
+      L"\nVantorel.SetSaveRefsAsMerged true\nsaveMaxFile saved\nVantorel.SetSaveRefsAsMerged false\n"
+      L"loadMaxFile saved\nlayout = sme.GetView 1\ndetail = sme.GetView 2\n");
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+}
+
 // A referenced node the user had selected is put back selected.
 TEST_F(SlateEditorScriptTest, SelectedReferencedNodeComesBackSelected) {
   ReferenceAndShow(MakeMaster());
