@@ -14,6 +14,7 @@
 #include "engine/OperationGuard.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
+#include "engine/SlateEditorState.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
 
@@ -65,6 +66,9 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
   const OperationGuard guard;
   VantorelHelper::StartPersistRefReads();
+  // The editor's nodes first: they need nothing of the scene's restore,
+  // and a failure there must not keep them out of their views.
+  PutSlateNodesBackAfterSave();
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
   SceneSaveState& s = GetSceneSaveState();

@@ -30,6 +30,7 @@
 #include "engine/ReferenceLayers.h"
 #include "engine/RenderProxySwap.h"
 #include "engine/SceneSaveState.h"
+#include "engine/SlateEditorState.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
 #include "model/NodeListRecords.h"
@@ -297,6 +298,9 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       text.printf(L"\nVT Collect Time: %f\nVT PreSave Time: %f", collectTime, SecondsSince(start));
       ListenerPrint(text);
     }
+    // Last, so that no handler called above puts such nodes back into the
+    // views before the host writes them.
+    if (!s.saveAsMerged) TakeSlateNodesOutForSave();
     s.saveStart = Clock::now();
     SetOperationPhase(VT_PHASE_SAVING);
   } catch (const MAXException& e) {

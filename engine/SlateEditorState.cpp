@@ -16,6 +16,8 @@
 #include "core/PlaceholderMakers.h"
 #include "core/RefHolder.h"
 #include "core/WindowUtils.h"
+#include "engine/VantorelHelper.h"
+#include "refanim/RefAnim.h"
 #include "refanim/SubAnimPaths.h"
 
 namespace {
@@ -33,6 +35,9 @@ struct SMEDep {
 
 struct SMENodeInfo {
   int viewIndex = 0;
+  // The view by identity: a user's code may delete views while the
+  // operation runs, and the later views then move up a place.
+  AnimHandle viewHandle = 0;
   Point2 position;
   // The user had the node selected: the node put back is selected again.
   bool selected = false;
@@ -45,6 +50,7 @@ struct SMENodeInfo {
 // when it is moved: the host calls in between (rewiring, messages) can
 // run a user's code, which may remove nodes or views.
 struct SMENodePos {
+  AnimHandle viewHandle;
   int viewIndex;
   ReferenceTarget* target;
   float x;
@@ -58,6 +64,28 @@ struct SlateState {
   // simply not found.
   ULONG holderHandle = 0;
 };
+
+// A node taken out of its view for a save; its item is slot itemSlot of
+// the save holder.
+struct SavedSlateNode {
+  AnimHandle viewHandle = 0;
+  int viewIndex = 0;
+  Point2 position;
+  bool selected = false;
+  int itemSlot = 0;
+};
+
+struct SlateSaveState {
+  std::vector<SavedSlateNode> nodes;
+  // A host reference container outside the scene, so the save does not
+  // write it, kept by handle.
+  AnimHandle holderHandle = 0;
+};
+
+SlateSaveState& SaveState() {
+  static SlateSaveState state;
+  return state;
+}
 
 SlateState& S() {
   static SlateState state;
@@ -88,6 +116,30 @@ FPInterface* InterfaceResult(FPInterface* fpi, FunctionID fid, FPParams* params)
 void CallVoid(FPInterface* fpi, FunctionID fid, FPParams* params = nullptr) {
   FPValue ignored;
   Call(fpi, fid, ignored, params);
+}
+
+// The handle of the animatable a view interface belongs to, 0 when it
+// belongs to none.
+AnimHandle ViewHandle(FPInterface* view) {
+  auto* anim = dynamic_cast<Animatable*>(view);
+  return anim ? Animatable::GetHandleByAnim(anim) : 0;
+}
+
+// The editor's view with that handle now, or null when the view went. The
+// views are searched rather than the handle resolved, so that only a view
+// the editor still shows counts.
+FPInterface* ViewByHandle(FPInterface* editor, AnimHandle handle) {
+  if (!handle) return nullptr;
+  const int viewCount = GetSlateViewCount(editor);
+  for (int i = 0; i < viewCount; ++i)
+    if (FPInterface* view = GetSlateView(editor, i); view && ViewHandle(view) == handle) return view;
+  return nullptr;
+}
+
+// A record's view: by identity when the view has a handle, by place
+// otherwise.
+FPInterface* RecordedView(FPInterface* editor, AnimHandle handle, int index) {
+  return handle ? ViewByHandle(editor, handle) : GetSlateView(editor, index);
 }
 
 // The view's selection is the tool that takes nodes out, so it is cleared
@@ -261,6 +313,11 @@ INode* GetSlateHolderNode() { return HolderNode(); }
 void ForgetSlateEditorState() {
   S().holderHandle = 0;
   S().records.clear();
+  SlateSaveState& saved = SaveState();
+  saved.nodes.clear();
+  if (auto* holder = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(saved.holderHandle)))
+    holder->DeleteMe();
+  saved.holderHandle = 0;
 }
 
 // ------------------------------------------------------------ record
@@ -289,10 +346,12 @@ void RecordSlateEditorState() {
   s.holderHandle = holderNode->GetHandle();
 
   std::vector<std::vector<int>> keptSelections;
+  std::vector<AnimHandle> viewHandles;
   const int viewCount = GetSlateViewCount(editor);
   for (int i = 0; i < viewCount; ++i) {
     FPInterface* view = GetSlateView(editor, i);
     keptSelections.emplace_back();
+    viewHandles.push_back(ViewHandle(view));
     if (!view) continue;
     keptSelections.back() = SelectionAmongStaying(view, referenced);
     const int nodeCount = GetSlateViewNodeCount(view);
@@ -309,6 +368,7 @@ void RecordSlateEditorState() {
       SelectSlateNode(node);
       auto record = std::make_unique<SMENodeInfo>();
       record->viewIndex = i;
+      record->viewHandle = viewHandles.back();
       record->target = target;
       record->position = GetSlateNodePosition(node);
       record->selected = wasSelected[static_cast<size_t>(j)];
@@ -339,7 +399,7 @@ void RecordSlateEditorState() {
   // Every view's selection was cleared above, so what is selected now is
   // what was recorded.
   for (int i = 0; i < viewCount; ++i) {
-    FPInterface* view = GetSlateView(editor, i);
+    FPInterface* view = RecordedView(editor, viewHandles[static_cast<size_t>(i)], i);
     if (!view) continue;
     CallVoid(view, SlateFn::ViewRemoveSelected);
     SelectAgain(view, keptSelections[static_cast<size_t>(i)]);
@@ -379,16 +439,20 @@ void RestoreSlateEditorState() {
   for (auto& entry : s.records) {
     SMENodeInfo& record = *entry;
     if (!record.target) continue;
-    FPInterface* view = GetSlateView(editor, record.viewIndex);
-    if (!view) continue;
-    FPInterface* node = FindSlateViewNodeByRef(view, record.target);
-    if (!node) {
+    // A view deleted meanwhile takes its nodes with it; the others' nodes
+    // go back to their own views, wherever those are now.
+    FPInterface* view = RecordedView(editor, record.viewHandle, record.viewIndex);
+    FPInterface* node = view ? FindSlateViewNodeByRef(view, record.target) : nullptr;
+    if (view && !node) {
       Point2 origin(0, 0);
       FPParams params(2, TYPE_REFTARG, record.target, TYPE_POINT2 | TYPE_BY_REF, &origin);
       node = InterfaceResult(view, SlateFn::ViewCreateNode, &params);
     }
     if (node)
-      positions.push_back({record.viewIndex, record.target, record.position.x, record.position.y, record.selected});
+      positions.push_back(
+          {record.viewHandle, record.viewIndex, record.target, record.position.x, record.position.y, record.selected});
+    // The wiring is the scene's, not the view's: the user's dependents get
+    // the item back (and lose the substitute) even when its view went.
     for (const SMEDep& dep : record.dependents) {
       ReferenceMaker* dependent = dep.dependent;
       if (!dependent || dep.refIndex >= dependent->NumRefs()) continue;
@@ -399,7 +463,7 @@ void RestoreSlateEditorState() {
       NotifyStructureAndChange(record.target);
     }
     if (record.substitute) {
-      view = GetSlateView(editor, record.viewIndex);
+      view = RecordedView(editor, record.viewHandle, record.viewIndex);
       if (FPInterface* shown = view ? FindSlateViewNodeByRef(view, record.substitute) : nullptr) {
         ReferenceTarget* substitute = record.substitute;
         const std::vector<int> kept =
@@ -412,7 +476,7 @@ void RestoreSlateEditorState() {
     }
   }
   for (const SMENodePos& p : positions) {
-    FPInterface* view = GetSlateView(editor, p.viewIndex);
+    FPInterface* view = RecordedView(editor, p.viewHandle, p.viewIndex);
     FPInterface* node = view ? FindSlateViewNodeByRef(view, p.target) : nullptr;
     if (!node) continue;
     SetSlateNodePosition(node, Point2(p.x, p.y));
@@ -440,4 +504,92 @@ void RestoreSlateEditorState() {
       next += kTidyStep;
     }
   }
+}
+
+// ------------------------------------------------------------ around a save
+
+namespace {
+
+// An item whose content the save leaves out: it belongs to references, and
+// none of them is persisted.
+bool LeftOutOfTheSave(ReferenceTarget* target) {
+  if (!target) return false;
+  Tab<RefAnim*> records;
+  GetRefAnimsOfAnim(target, records);
+  bool owned = false;
+  for (int i = 0; i < records.Count(); ++i) {
+    auto* helper = records[i] ? dynamic_cast<VantorelHelper*>(records[i]->GetHelper()) : nullptr;
+    if (!helper) continue;
+    if (helper->GetParamInt(VH_PERSIST_REF)) return false;
+    owned = true;
+  }
+  return owned;
+}
+
+}  // namespace
+
+void TakeSlateNodesOutForSave() {
+  PutSlateNodesBackAfterSave();
+  FPInterface* editor = GetSlateEditorInterface();
+  if (!editor || !ShowsAny(editor, LeftOutOfTheSave)) return;
+  auto* holder = static_cast<ReferenceContainer*>(
+      static_cast<ReferenceTarget*>(CreateInstance(REF_TARGET_CLASS_ID, REFERENCE_CONTAINER_CLASS_ID)));
+  if (!holder) return;
+  SlateSaveState& saved = SaveState();
+  saved.holderHandle = Animatable::GetHandleByAnim(holder);
+
+  // Only the editor's own functions are called from here on: no user's
+  // code runs until the nodes are out.
+  const int viewCount = GetSlateViewCount(editor);
+  for (int i = 0; i < viewCount; ++i) {
+    FPInterface* view = GetSlateView(editor, i);
+    if (!view) continue;
+    const std::vector<int> kept = SelectionAmongStaying(view, LeftOutOfTheSave);
+    const int nodeCount = GetSlateViewNodeCount(view);
+    std::vector<SavedSlateNode> leaving;
+    std::vector<FPInterface*> leavingNodes;
+    for (int j = 0; j < nodeCount; ++j) {
+      FPInterface* node = GetSlateViewNode(view, j);
+      ReferenceTarget* target = node ? GetSlateNodeReference(view, i, node) : nullptr;
+      if (!LeftOutOfTheSave(target)) continue;
+      leaving.push_back({ViewHandle(view), i, GetSlateNodePosition(node), IsSlateNodeSelected(node),
+                         holder->AppendRef(target)});
+      leavingNodes.push_back(node);
+    }
+    if (leaving.empty()) continue;
+    CallVoid(view, SlateFn::ViewClearSelection);
+    for (FPInterface* node : leavingNodes) SelectSlateNode(node);
+    CallVoid(view, SlateFn::ViewRemoveSelected);
+    SelectAgain(view, kept);
+    saved.nodes.insert(saved.nodes.end(), leaving.begin(), leaving.end());
+  }
+}
+
+void PutSlateNodesBackAfterSave() {
+  SlateSaveState& saved = SaveState();
+  std::vector<SavedSlateNode> nodes;
+  nodes.swap(saved.nodes);
+  const AnimHandle holderHandle = saved.holderHandle;
+  saved.holderHandle = 0;
+  auto* holder = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(holderHandle));
+  if (!holder) return;
+  FPInterface* editor = GetSlateEditorInterface();
+  for (const SavedSlateNode& entry : nodes) {
+    // The holder keeps the items; it is looked up again for each, as a
+    // node's creation is a call out to the host.
+    holder = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(holderHandle));
+    if (!holder) return;
+    ReferenceTarget* target = entry.itemSlot < holder->NumRefs() ? holder->GetReference(entry.itemSlot) : nullptr;
+    FPInterface* view = editor ? RecordedView(editor, entry.viewHandle, entry.viewIndex) : nullptr;
+    if (!target || !view) continue;
+    Point2 position = entry.position;
+    FPParams params(2, TYPE_REFTARG, target, TYPE_POINT2 | TYPE_BY_REF, &position);
+    FPInterface* node = InterfaceResult(view, SlateFn::ViewCreateNode, &params);
+    if (!node) continue;
+    SetSlateNodePosition(node, entry.position);
+    if (entry.selected) SelectSlateNode(node);
+  }
+  // The views hold what they show again; an item nothing else holds goes
+  // with the holder.
+  if (auto* left = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(holderHandle))) left->DeleteMe();
 }

@@ -8,7 +8,10 @@
 // again.
 //
 // The editor is reached only through its published functions; a call
-// whose result has another type than expected counts as missing. The
+// whose result has another type than expected counts as missing. A view is
+// known again by the handle of the animatable its interface belongs to,
+// not by its place: a user's code run by the operation may delete views,
+// and the later ones then move up. The
 // views' selection is the means of taking nodes out; the user's selection
 // is given back afterwards, on the nodes that stayed and on the nodes put
 // back.
@@ -66,5 +69,15 @@ void RestoreSlateEditorState();
 // The holder node recorded last and not yet restored, or null.
 INode* GetSlateHolderNode();
 // The scene went (pre-open, reset, new): the records and the holder node
-// are forgotten.
+// are forgotten, and nodes kept out for a save are dropped.
 void ForgetSlateEditorState();
+
+// Around a whole-scene save. The host writes the views with the items they
+// show; an item of a reference whose content stays out of the file would
+// be written as a copy that, after an open, the views show in place of
+// the items the reference loads again. Its nodes therefore leave the views
+// for the save (the items kept alive outside the scene) and come back
+// after it at their places, with their selection. A second take-out
+// before a put-back puts the earlier nodes back first.
+void TakeSlateNodesOutForSave();
+void PutSlateNodesBackAfterSave();

@@ -146,6 +146,114 @@ TEST_F(SlateEditorScriptTest, CallbackDeletingTheHolderNodeLeavesTheViewsAlone) 
   EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
 }
 
+// A callback run by the reload's merge deletes the first of the two views:
+// the later view moves up a place, and its nodes still come back in it,
+// at their own places; the deleted view's node is not put anywhere.
+TEST_F(SlateEditorScriptTest, CallbackDeletingTheFirstViewDuringTheReloadLeavesTheOtherViewsNodesInIt) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"callbacks.addScript #filePostMerge \"if gone == undefined do (gone = true; sme.DeleteView 1)\" id:#slate\n"
+      L"ref.Reload()\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"gone"), WStr(L"true"));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"1"));
+  EXPECT_EQ(Show(L"(sme.GetView 1).name"), WStr(L"Detail"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+  EXPECT_EQ(Show(L"mine.diffuseMap == $Crate.material.diffuseMap"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+  EXPECT_EQ(GetSlateHolderNode(), nullptr);
+}
+
+// The second view is deleted and a new one made in its place while the
+// reload runs: the new view is another view, so the deleted one's nodes do
+// not land in it; the first view gets its own node back.
+TEST_F(SlateEditorScriptTest, ViewMadeInTheDeletedViewsPlaceDuringTheReloadGetsNoneOfItsNodes) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"callbacks.addScript #filePostMerge "
+      L"\"if gone == undefined do (gone = true; sme.DeleteView 2; sme.CreateView \\\"Fresh\\\")\" id:#slate\n"
+      L"ref.Reload()\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"gone"), WStr(L"true"));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(sme.GetView 2).name"), WStr(L"Fresh"));
+  EXPECT_EQ(Show(L"(sme.GetView 2).GetNumNodes()"), WStr(L"0"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"own.selected and own.position == [5,5]"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+}
+
+// The referenced position controller, which the user's box uses too, is
+// shown in a view a callback deletes during the reload: the box still
+// ends up with the reference's controller of now, not the stand-in it had
+// while the reload ran.
+TEST_F(SlateEditorScriptTest, UsersControllerComesBackWhenTheViewShowingItIsDeletedDuringTheReload) {
+  const WStr master = MakeMaster();
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+      L"mine = box name:\"Mine\" pos:[-50,0,0]\n"
+      L"mine.controller.position = $Crate.controller.position\n"
+      L"MatEditor.Open()\n"
+      L"ctl = sme.CreateView \"Controllers\"\n"
+      L"ctl.CreateNode $Crate.controller.position [10, 20]\n"
+      L"callbacks.addScript #filePostMerge \"if gone == undefined do (gone = true; sme.DeleteView 1)\" id:#slate\n"
+      L"ref.Reload()\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"gone"), WStr(L"true"));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"0"));
+  EXPECT_EQ(Show(L"mine.controller.position == $Crate.controller.position"), WStr(L"true"));
+  EXPECT_EQ(Count(kHolderName), 0);
+}
+
+// The reference is not persisted: its content stays out of the file, and
+// so do the views' nodes of its items, which would otherwise be written as
+// copies that an opened file shows in place of the reference's items. In
+// the session the views are as they were.
+TEST_F(SlateEditorScriptTest, SavingANonPersistedReferenceWritesNoCopiesOfItsItemsForTheViews) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"saved = " + Quoted(FilePath("scene.max")) +
+      L"\nred = $Crate.material\nwood = red.diffuseMap\n"
+      L"(detail.GetNodeByRef red).selected = true\n"
+      L"saveMaxFile saved\n");
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"red == $Crate.material and wood == $Crate.material.diffuseMap"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef red).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef red).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef wood).position"), WStr(L"[40,260]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef red).selected"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef red).selected or (detail.GetNodeByRef wood).selected"), WStr(L"false"));
+  EXPECT_EQ(Show(L"own.selected and own.position == [5,5]"), WStr(L"true"));
+
+  // The opened file's views show the user's material and nothing that
+  // passes for the reference's items.
+  Run(L"loadMaxFile saved\n"
+      L"shown = 0\nmineShown = 0\n"
+      L"for v = 1 to sme.GetNumViews() do (vw = sme.GetView v; for n = 1 to vw.GetNumNodes() do "
+      L"(shown = shown + 1; if (vw.GetNode n).reference == $UserBox.material do mineShown = mineShown + 1))\n");
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"shown"), WStr(L"1"));
+  EXPECT_EQ(Show(L"mineShown"), WStr(L"1"));
+  EXPECT_EQ(Show(L"((sme.GetView 1).GetNode 1).position"), WStr(L"[5,5]"));
+}
+
+// Saved as merged, the reference's content is written as plain content of
+// the file: the views keep their nodes of its items, and the opened file
+// shows them on the items it holds.
+TEST_F(SlateEditorScriptTest, SavingAsMergedKeepsTheViewsNodesOfTheReferencesItemsInTheFile) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"saved = " + Quoted(FilePath("scene.max")) +
+      L"\nVantorel.SetSaveRefsAsMerged true\nsaveMaxFile saved\nVantorel.SetSaveRefsAsMerged false\n"
+      L"loadMaxFile saved\nlayout = sme.GetView 1\ndetail = sme.GetView 2\n");
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+}
+
 // A referenced node the user had selected is put back selected.
 TEST_F(SlateEditorScriptTest, SelectedReferencedNodeComesBackSelected) {
   ReferenceAndShow(MakeMaster());
