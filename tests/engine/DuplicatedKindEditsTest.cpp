@@ -265,7 +265,7 @@ const CloneCase kCases[] = {
     // Rigs.
     {"BipedPart", L"bipedCreate \"Bip01\"", L"Bip01Head", L"bipedSetRotZ n 30", L"bipedSetRotZ n 15",
      L"bipedGetRotZ n"},
-    {"BipedRoot", L"bipedCreate \"Bip01\"", L"Bip01", L"bipedMixerMode n true\nbipedSetMixerClip n \"walk\"",
+    {"BipedRoot", L"bipedCreate \"Bip01\"", L"Bip01", L"bipedSetRotZ (nodeIn r \"Bip01Head\") 15\nbipedMixerMode n true\nbipedSetMixerClip n \"walk\"",
      L"bipedSetMixerClip n \"run\"", L"bipedGetMixerClip n"},
     {"CATRigSetting", L"catRig name:\"Bob\"", L"Bob", L"catSetRig n #CATUnits 2.5", L"catSetRig n #CATUnits 3.5",
      L"catGetRig n #CATUnits"},
