@@ -3,14 +3,16 @@
 // it, edit one kind's content, duplicate the reference, edit the copy's
 // content differently, then reload both (one at a time and together) and
 // save, open and reload both. Each reference keeps its own edit, neither
-// takes the other's, and no node is doubled.
+// takes the other's or holds the other's nodes, and no node is doubled.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CaseNames.h"
 #include "MaxScript.h"
 #include "engine/VantorelHelper.h"
+#include "tests/engine/HeldNodes.h"
 #include "tests/engine/SceneScriptFixture.h"
 
 namespace {
@@ -47,6 +49,21 @@ class DuplicatedKindEditsTest : public enginetest::SceneScriptFixture,
   }
   static int NodeCount(const WStr& helperName) { return Run(Bind(helperName) + L"(r.GetNodes()).count").i; }
   static int SceneCount() { return Run(L"objects.count").i; }
+  // The nodes of one reference that the other's content points at.
+  static std::vector<std::string> Crossing(const WStr& from, const WStr& to) {
+    std::vector<std::string> names;
+    VantorelHelper* holder = HelperOf(from.data());
+    VantorelHelper* owner = HelperOf(to.data());
+    if (!holder || !owner) return {"<no helper>"};
+    const heldnodes::NodeSet owned = heldnodes::Owned(owner);
+    for (INode* node : heldnodes::Held(holder))
+      if (owned.count(node)) names.push_back(WStr(node->GetName()).ToUTF8());
+    return names;
+  }
+  static void ExpectApart(const WStr& copy) {
+    EXPECT_EQ(Crossing(kOriginal, copy), std::vector<std::string>()) << "the original holds the copy's nodes";
+    EXPECT_EQ(Crossing(copy, kOriginal), std::vector<std::string>()) << "the copy holds the original's nodes";
+  }
   // The helper node that is not the original's.
   static WStr CopyName() {
     return Run(WStr(L"c = \"\"\nfor h in Vantorel.GetAllVantorel() do if h.name != \"") + kOriginal +
@@ -72,6 +89,7 @@ TEST_P(DuplicatedKindEditsTest, EachCopyKeepsItsOwnEdit) {
   ASSERT_NE(copy, WStr(L""));
   EXPECT_EQ(Read(kOriginal), mine) << "the original after the copy";
   EXPECT_EQ(Read(copy), mine) << "the copy carries the edit";
+  ExpectApart(copy);
 
   Edit(copy, c.copyEdit);
   const std::string theirs = Read(copy);
@@ -99,6 +117,7 @@ TEST_P(DuplicatedKindEditsTest, EachCopyKeepsItsOwnEdit) {
     EXPECT_EQ(NodeCount(kOriginal), originalNodes);
     EXPECT_EQ(NodeCount(copy), copyNodes);
     EXPECT_EQ(SceneCount(), sceneNodes);
+    ExpectApart(copy);
   }
 }
 
@@ -265,7 +284,8 @@ const CloneCase kCases[] = {
     // Rigs.
     {"BipedPart", L"bipedCreate \"Bip01\"", L"Bip01Head", L"bipedSetRotZ n 30", L"bipedSetRotZ n 15",
      L"bipedGetRotZ n"},
-    {"BipedRoot", L"bipedCreate \"Bip01\"", L"Bip01", L"bipedSetRotZ (nodeIn r \"Bip01Head\") 15\nbipedMixerMode n true\nbipedSetMixerClip n \"walk\"",
+    {"BipedRoot", L"bipedCreate \"Bip01\"", L"Bip01",
+     L"bipedSetRotZ (nodeIn r \"Bip01Head\") 15\nbipedMixerMode n true\nbipedSetMixerClip n \"walk\"",
      L"bipedSetMixerClip n \"run\"", L"bipedGetMixerClip n"},
     {"CATRigSetting", L"catRig name:\"Bob\"", L"Bob", L"catSetRig n #CATUnits 2.5", L"catSetRig n #CATUnits 3.5",
      L"catGetRig n #CATUnits"},
