@@ -289,7 +289,17 @@ const CloneCase kCases[] = {
      L"bipedSetMixerClip n \"run\"", L"bipedGetMixerClip n"},
     {"CATRigSetting", L"catRig name:\"Bob\"", L"Bob", L"catSetRig n #CATUnits 2.5", L"catSetRig n #CATUnits 3.5",
      L"catGetRig n #CATUnits"},
+    {"CATBonePose", L"catRig name:\"Bob\"", L"BobRLeg2", L"catPoseBone n [1,2,3]", L"catPoseBone n [4,5,6]",
+     L"catBonePos n"},
+    {"CATLayers", L"catRig name:\"Bob\"", L"Bob", L"catAddLayer n \"Walk\" #Absolute",
+     L"catAddLayer n \"Lean\" #Absolute", L"s = \"\"\ni = 1\nwhile i <= catLayerCount n do (s += (catGetLayer n i #name) + \" \"; i += 1)\ns"},
     // Particles.
+    {"ParticleSourceActions",
+     L"src = pfSource name:\"Src\"\npfAppendAction src (pfOperator name:\"Render\")\nev = pfEvent name:\"Ev\"\n"
+     L"pfWireEvent src ev",
+     L"Src", L"pfSetActionActive n 1 false", L"pfAppendAction n (pfOperator name:\"Mine\")",
+     L"s = \"\"\ni = 1\nwhile i <= pfNumActions n do (\n"
+     L"s += (pfGetAction n i).name + \":\" + ((pfIsActionActive n i) as string) + \" \"; i += 1)\ns"},
     {"ParticleEventActions",
      L"src = pfSource name:\"Src\"\nev = pfEvent name:\"Ev\"\npfAppendAction ev (pfOperator name:\"Birth\")\n"
      L"pfWireEvent src ev",
