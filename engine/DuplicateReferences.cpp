@@ -160,7 +160,10 @@ void DuplicateVantorel(const Tab<int>& indices) {
   for (const Copy& made : copies) {
     VantorelHelper* copy = made.copy.Get();
     if (!copy || copy->Reload() != TRUE) continue;
-    // The reload may have run user code: both are looked up again.
+    // The plug-in's own work, which the records do not take for the
+    // user's edits. The reload may have run user code: both helpers are
+    // looked up again.
+    const OperationPhaseScope phase(VT_PHASE_DUPLICATE);
     RepointCopyAtItsOwnNodes(made.original.Get(), made.copy.Get());
   }
   RequestManagerRefresh();
