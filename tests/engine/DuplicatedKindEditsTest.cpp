@@ -129,6 +129,10 @@ const CloneCase kCases[] = {
      L"n.material.name"},
     {"NodeParent", L"box name:\"Crate\"", L"Crate", L"n.parent = dummy name:\"Mine1\"",
      L"n.parent = dummy name:\"Mine2\"", L"if n.parent == undefined then \"-\" else n.parent.name"},
+    // A parent of the same reference: each copy's node under its own.
+    {"NodeParentReferenced", L"box name:\"Crate\"\nbox name:\"Shelf\"\nbox name:\"Table\"", L"Crate",
+     L"n.parent = nodeIn r \"Shelf\"", L"n.parent = nodeIn r \"Table\"",
+     L"p = n.parent\nif p == undefined then \"-\" else p.name + (if nodeIn r p.name == p then \"\" else \" of the other\")"},
     {"NodeHiddenAndFrozen", L"box name:\"Crate\"", L"Crate", L"n.isHidden = true", L"n.isFrozen = true",
      L"(n.isHidden as string) + \" \" + (n.isFrozen as string)"},
     {"NodeUserProperties", L"box name:\"Crate\"", L"Crate", L"setUserPropBuffer n \"a=1\"",
