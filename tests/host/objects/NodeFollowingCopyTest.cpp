@@ -8,9 +8,11 @@
 
 #include "CaseNames.h"
 #include "ConstraintControl.h"
+#include "DerivedObject.h"
 #include "ForestObject.h"
 #include "INode.h"
 #include "Interface.h"
+#include "MorpherModifier.h"
 #include "RailCloneObject.h"
 #include "ScriptFixture.h"
 
@@ -23,6 +25,7 @@ struct FollowCase {
   const wchar_t* pointed;
   std::function<INode*(INode* owner)> pointsAt;
 };
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
 
 INode* AreaOf(INode* owner) {
   auto* forest = dynamic_cast<ForestObject*>(owner->GetObjectRef());
@@ -40,6 +43,12 @@ INode* FirstTargetOf(INode* owner) {
   return targets && targets->GetNumTargets() > 0 ? targets->GetNode(0) : nullptr;
 }
 
+INode* FirstMorphTargetOf(INode* owner) {
+  auto* derived = dynamic_cast<IDerivedObject*>(owner->GetObjectRef());
+  auto* morpher = derived && derived->NumModifiers() > 0 ? dynamic_cast<MorpherModifier*>(derived->GetModifier(0)) : nullptr;
+  return morpher ? morpher->Target(0) : nullptr;
+}
+
 const FollowCase kCases[] = {
     {"ForestArea", L"a = box name:\"Area\"\nforest name:\"Trees\" style:\"Pines\" area:a", L"Trees", L"Area", AreaOf},
     {"RailCloneRail", L"p = splineShape name:\"Path\"\nrailClone name:\"Fence\" style:\"Wood\" rail:p", L"Fence",
@@ -48,6 +57,8 @@ const FollowCase kCases[] = {
      L"t = box name:\"T1\"\nm = box name:\"MBox\"\nm.controller.position = position_constraint()\n"
      L"m.controller.position.appendTarget t 50",
      L"MBox", L"T1", FirstTargetOf},
+    {"MorpherTarget", L"t = box name:\"Target1\"\nf = box name:\"Face\"\nm = morpher()\naddModifier f m\nmorpherSetTarget m 1 t",
+     L"Face", L"Target1", FirstMorphTargetOf},
 };
 
 class NodeFollowingCopy : public ScriptFixture, public ::testing::WithParamInterface<FollowCase> {
