@@ -8,6 +8,7 @@
 #include "core/ErrorReport.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
+#include "engine/CopyRepoint.h"
 #include "engine/HelperWatch.h"
 #include "engine/ManagerRefresh.h"
 #include "engine/OperationGuard.h"
@@ -78,7 +79,12 @@ void DuplicateVantorel(const Tab<int>& indices) {
   const OperationGuard guard;
   // Watched from the moment they are found: putting the originals back
   // and each copy's reload are broadcast, and may delete copies.
-  std::vector<HelperWatch> copies;
+  // Each copy with the helper it was copied from.
+  struct Copy {
+    HelperWatch copy;
+    HelperWatch original;
+  };
+  std::vector<Copy> copies;
   {
     OperationPhaseScope phase(VT_PHASE_DUPLICATE);
     const INodeTab helperNodes = CollectHelperNodes();
@@ -110,20 +116,23 @@ void DuplicateVantorel(const Tab<int>& indices) {
       }
       if (toClone.Count() > 0) {
         Point3 offset(0, 0, 0);
+        INodeTab sources;
         INodeTab result;
         RegisterNotification(&OnCloneNodeDeleted, &deletedWhileCopying, NOTIFY_SCENE_PRE_DELETED_NODE);
         try {
-          GetCOREInterface()->CloneNodes(toClone, offset, false, NODE_COPY, nullptr, &result);
+          GetCOREInterface()->CloneNodes(toClone, offset, false, NODE_COPY, &sources, &result);
         } catch (...) {
           UnRegisterNotification(&OnCloneNodeDeleted, &deletedWhileCopying, NOTIFY_SCENE_PRE_DELETED_NODE);
           throw;
         }
         UnRegisterNotification(&OnCloneNodeDeleted, &deletedWhileCopying, NOTIFY_SCENE_PRE_DELETED_NODE);
         std::unordered_set<VantorelHelper*> found;
-        for (INode* clone : result) {
+        for (int i = 0; i < result.Count(); ++i) {
+          INode* clone = result[i];
           if (deletedWhileCopying.count(clone)) continue;
           VantorelHelper* copy = GetHelperOfNode(clone);
-          if (copy && found.insert(copy).second) copies.emplace_back(copy);
+          VantorelHelper* original = i < sources.Count() ? GetHelperOfNode(sources[i]) : nullptr;
+          if (copy && found.insert(copy).second) copies.push_back({HelperWatch(copy), HelperWatch(original)});
         }
       }
     } catch (const MAXException& e) {
@@ -148,7 +157,14 @@ void DuplicateVantorel(const Tab<int>& indices) {
       ShowErrorReport(failure, -1, hostErrorKept ? &hostError : nullptr);
     }
   }
-  for (const HelperWatch& watch : copies)
-    if (VantorelHelper* copy = watch.Get()) copy->Reload();
+  for (const Copy& made : copies) {
+    VantorelHelper* copy = made.copy.Get();
+    if (!copy || copy->Reload() != TRUE) continue;
+    // The plug-in's own work, which the records do not take for the
+    // user's edits. The reload may have run user code: both helpers are
+    // looked up again.
+    const OperationPhaseScope phase(VT_PHASE_DUPLICATE);
+    RepointCopyAtItsOwnNodes(made.original.Get(), made.copy.Get());
+  }
   RequestManagerRefresh();
 }

@@ -359,11 +359,7 @@ RefTargetHandle ConstraintControl::Clone(RemapDir& remap) {
   // The clone follows the same nodes (nodes are not copied).
   c->targets_.assign(targets_.size(), nullptr);
   c->weights_ = weights_;
-  for (int i = 0; i < NumRefs(); ++i) {
-    INode* target = targets_[static_cast<size_t>(i)];
-    RefTargetHandle mapped = target ? remap.FindMapping(target) : nullptr;
-    c->ReplaceReference(i, mapped ? mapped : target);
-  }
+  for (int i = 0; i < NumRefs(); ++i) host::ReferenceFollowingCopy(c, i, targets_[static_cast<size_t>(i)], remap);
   BaseClone(this, c, remap);
   return c;
 }

@@ -63,8 +63,7 @@ RefTargetHandle ReactionDriverLink::Clone(RemapDir& remap) {
   auto* c = new ReactionDriverLink;
   remap.AddEntry(this, c);
   // The clone reacts to the same driver unless the driver is copied too.
-  RefTargetHandle mapped = driver_ ? remap.FindMapping(driver_) : nullptr;
-  c->ReplaceReference(0, mapped ? mapped : driver_);
+  host::ReferenceFollowingCopy(c, 0, driver_, remap);
   BaseClone(this, c, remap);
   return c;
 }

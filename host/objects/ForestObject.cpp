@@ -60,8 +60,8 @@ RefTargetHandle ForestObject::Clone(RemapDir& remap) {
   auto* copy = new ForestObject;
   copy->style_ = style_;
   copy->viewportMode_ = viewportMode_;
-  // The area node is shared, as nodes are.
-  copy->ReplaceReference(0, remap.FindMapping(area_) ? remap.FindMapping(area_) : area_);
+  // The area node is shared, unless it is copied along.
+  host::ReferenceFollowingCopy(copy, 0, area_, remap);
   BaseClone(this, copy, remap);
   return copy;
 }

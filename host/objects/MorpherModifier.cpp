@@ -167,8 +167,9 @@ RefTargetHandle MorpherModifier::Clone(RemapDir& remap) {
   m->channels_ = channels_;
   for (int i = 0; i < MORPHER_NUM_CHANNELS; ++i)
     if (IParamBlock* block = blocks_[static_cast<size_t>(i)]) m->ReplaceReference(i, remap.CloneRef(block));
+  // Targets are shared, unless they are copied along.
   for (int i = 0; i < MORPHER_NUM_CHANNELS; ++i)
-    if (INode* t = targets_[static_cast<size_t>(i)]) m->ReplaceReference(MORPHER_TARGET_REF_BASE + i, t);
+    if (INode* t = targets_[static_cast<size_t>(i)]) host::ReferenceFollowingCopy(m, MORPHER_TARGET_REF_BASE + i, t, remap);
   BaseClone(this, m, remap);
   return m;
 }

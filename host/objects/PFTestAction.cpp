@@ -44,8 +44,7 @@ RefTargetHandle PFTestObject::Clone(RemapDir& remap) {
   auto* copy = new PFTestObject;
   remap.AddEntry(this, copy);
   // A wire to an event copied along goes to the copy of that event.
-  ReferenceTarget* next = next_ ? remap.FindMapping(next_) : nullptr;
-  copy->ReplaceReference(0, next ? next : next_);
+  host::ReferenceFollowingCopy(copy, 0, next_, remap);
   if (link_) copy->ReplaceReference(1, remap.CloneRef(link_));
   BaseClone(this, copy, remap);
   return copy;

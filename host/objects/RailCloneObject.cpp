@@ -92,8 +92,8 @@ RefTargetHandle RailCloneObject::Clone(RemapDir& remap) {
   auto* copy = new RailCloneObject;
   remap.AddEntry(this, copy);
   for (int i = 0; i < kRailCloneNumBlocks; ++i) copy->ReplaceReference(i, remap.CloneRef(blocks_[i]));
-  RefTargetHandle rail = remap.FindMapping(rail_);
-  copy->ReplaceReference(kRailCloneRailSlot, rail ? rail : rail_);
+  // The rail node is shared, unless it is copied along.
+  host::ReferenceFollowingCopy(copy, kRailCloneRailSlot, rail_, remap);
   copy->style_ = style_;
   BaseClone(this, copy, remap);
   return copy;

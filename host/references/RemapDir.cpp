@@ -72,3 +72,37 @@ void host::CloneRealReferences(ReferenceMaker* from, ReferenceMaker* to, RemapDi
     if (t && from->IsRealDependency(t)) to->ReplaceReference(i, remap.CloneRef(t));
   }
 }
+
+namespace {
+
+// Moves a copy's slot from a shared target to that target's copy, once the
+// whole graph is cloned. The copy is found again by handle: a post-patch
+// procedure runs after every Clone of the operation, any of which may have
+// dropped it.
+class FollowCopyProc : public PostPatchProc {
+ public:
+  FollowCopyProc(ReferenceMaker* copy, int slot, ReferenceTarget* target)
+      : copy_(copy), copyHandle_(Animatable::GetHandleByAnim(copy)), slot_(slot), target_(target) {}
+  int Proc(RemapDir& remap) override {
+    if (Animatable::GetAnimByHandle(copyHandle_) != copy_) return TRUE;
+    if (copy_->GetReference(slot_) != target_) return TRUE;
+    RefTargetHandle mapped = remap.FindMapping(target_);
+    if (mapped && mapped != target_) copy_->ReplaceReference(slot_, mapped);
+    return TRUE;
+  }
+
+ private:
+  ReferenceMaker* copy_;
+  AnimHandle copyHandle_;
+  int slot_;
+  ReferenceTarget* target_;
+};
+
+}  // namespace
+
+void host::ReferenceFollowingCopy(ReferenceMaker* copy, int slot, ReferenceTarget* target, RemapDir& remap) {
+  if (!copy) return;
+  RefTargetHandle mapped = target ? remap.FindMapping(target) : nullptr;
+  copy->ReplaceReference(slot, mapped ? mapped : target);
+  if (target && !mapped) remap.AddPostPatchProc(new FollowCopyProc(copy, slot, target), true);
+}

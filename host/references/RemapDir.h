@@ -78,4 +78,10 @@ namespace host {
 // from's targets held as real dependencies; weakly held ones are not cloned
 // and their slots stay empty. Slot counts must already match.
 HOST_API void CloneRealReferences(ReferenceMaker* from, ReferenceMaker* to, RemapDir& remap);
+// For a copy's reference to something the copy shares rather than clones
+// (a node it points at): the copy's slot references target now, and when
+// the same operation also copies target (a node copied along, in whatever
+// order), the slot moves to that copy at Backpatch. A slot that no longer
+// holds target by then is left alone.
+HOST_API void ReferenceFollowingCopy(ReferenceMaker* copy, int slot, ReferenceTarget* target, RemapDir& remap);
 }  // namespace host

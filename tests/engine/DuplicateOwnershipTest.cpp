@@ -10,6 +10,7 @@
 #include "PFInterfaces.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
+#include "tests/engine/HeldNodes.h"
 #include "tests/engine/OperationsTestScene.h"
 
 namespace {
@@ -24,44 +25,9 @@ void PrintTo(const OwnershipCase& c, std::ostream* os) { *os << c.name; }
 
 class DuplicateOwnershipTest : public opstest::OperationsFixture, public ::testing::WithParamInterface<OwnershipCase> {
  protected:
-  using NodeSet = std::set<INode*>;
-  static NodeSet Owned(VantorelHelper* helper) {
-    NodeSet nodes;
-    if (INodeTab* list = helper->GetNodes()) {
-      for (INode* node : *list) nodes.insert(node);
-      delete list;
-    }
-    return nodes;
-  }
-  // The nodes that what a node is made of (its object and its transform
-  // controller, down through their references) points at: the actions of
-  // an event, the events of a source, the helpers a rig's limbs made.
-  static void Reach(ReferenceMaker* maker, std::set<ReferenceMaker*>& seen, NodeSet& nodes) {
-    if (!maker || !seen.insert(maker).second) return;
-    for (int i = 0; i < maker->NumRefs(); ++i) {
-      ReferenceTarget* target = maker->GetReference(i);
-      if (auto* node = dynamic_cast<INode*>(target))
-        nodes.insert(node);
-      else
-        Reach(target, seen, nodes);
-    }
-  }
-  // What a reference holds: its nodes and every node they lead to.
-  static NodeSet Held(VantorelHelper* helper) {
-    NodeSet held = Owned(helper);
-    std::set<ReferenceMaker*> seen;
-    std::vector<INode*> pending(held.begin(), held.end());
-    while (!pending.empty()) {
-      INode* node = pending.back();
-      pending.pop_back();
-      NodeSet reached;
-      Reach(node->GetObjectRef(), seen, reached);
-      Reach(node->GetTMController(), seen, reached);
-      for (INode* next : reached)
-        if (held.insert(next).second) pending.push_back(next);
-    }
-    return held;
-  }
+  using NodeSet = heldnodes::NodeSet;
+  static NodeSet Owned(VantorelHelper* helper) { return heldnodes::Owned(helper); }
+  static NodeSet Held(VantorelHelper* helper) { return heldnodes::Held(helper); }
   static std::vector<VantorelHelper*> Helpers() {
     std::vector<VantorelHelper*> helpers;
     for (INode* node : GetAllReferenceHelperNodes()) helpers.push_back(GetHelperOfNode(node));
