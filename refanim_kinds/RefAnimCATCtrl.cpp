@@ -115,6 +115,10 @@ void RefAnimCATCtrl::RunRigOverride() {
   for (RefAnimCAT* record : records) {
     RefNode* owner = record->GetRefNode();
     if (!owner || owner->GetOwner() != helper) continue;
+    // A rig record already paired with a node of this reference stands for
+    // that node's rig: a CAT parent without a record is then another rig
+    // (one of the user's own that merely shares the name), never this one.
+    if (owner->IsLoaded()) continue;
     if (!(owner->GetName() == name)) continue;
     record->Override(catParent);
     return;
