@@ -127,3 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LayerSettingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class CATNoLayersReloadTest : public cattest::CATRigScene {};
+
+// A rig without layers, on both sides, has unchanged layers: the user's
+// other change of the rig comes back, and the master's first layer with it.
+TEST_F(CATNoLayersReloadTest, MastersFirstLayerIsTakenBesideTheUsersRigChange) {
+  SaveMaster();
+  Reference();
+  Run(L"catSetRig $Bob #CATUnits 2.5\n");
+  Run(WStr(L"r2 = catRig name:\"Bob\"\ncatAddLayer r2 \"First\" #RelativeLocal\nsaveNodes (catRigNodes r2) \"") + master_ +
+      L"\"\ndelete (catRigNodes r2)\n");
+
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"catLayerCount $Bob").i, 1);
+  EXPECT_EQ(Run(L"catGetLayer $Bob 1 #name").GetText(), WStr(L"First"));
+  EXPECT_EQ(Run(L"catGetLayer $Bob 1 #type").GetText(), WStr(L"Relative Local"));
+  EXPECT_FLOAT_EQ(Run(L"catGetRig $Bob #CATUnits").f, 2.5f);
+}
+
+}  // namespace
