@@ -2,7 +2,9 @@
 // the bone's CAT parent node. The user's own rig may carry the same name as
 // the referenced one (a name prefix keeps the two apart in the scene), and
 // the master may rename its CAT parent: either way a reload leaves every
-// rig its own layers and settings and the bone its edit.
+// rig its own layers and settings and the bone its edit. A rig's CAT
+// parent comes before its bones in a merge, so it always meets its record
+// (or gets a new one) before the bones' records are re-applied.
 #include "tests/refanim_kinds/CATRigTestScene.h"
 
 namespace {
@@ -86,6 +88,28 @@ TEST_F(CATRigFromBoneReloadTest, MasterRenamesTheCATParent) {
   EXPECT_EQ(Run(L"catLayerCount $Bob").i, 1);
   EXPECT_EQ(Run(L"catGetLayer $Bob 1 #name").GetText(), WStr(L"Base"));
   EXPECT_FLOAT_EQ(Run(L"(catBonePos $BobLLeg1).x").f, 7.0f);
+}
+
+// The master renames its CAT parent while the user's own rig carries the
+// old name: the record kept under that name waits for the master's rig and
+// never takes the user's rig for it, though a referenced bone hangs below.
+TEST_F(CATRigFromBoneReloadTest, RecordOfARenamedRigLeavesTheUsersRigOfThatName) {
+  SaveMaster();
+  Reference();
+  Run(L"catAddLayer $Bob \"Base\" #Absolute\nref.UseNamePrefix = true\n"
+      L"mine = catRig name:\"Bob\"\ncatAddLayer mine \"Mine\" #RelativeWorld\n"
+      L"$rig_BobLLeg1.parent = $BobPelvis\ncatPoseBone $rig_BobLLeg1 [7,1,-12]\n");
+  Run(WStr(L"r2 = catRig name:\"Bob\"\nr2.name = \"Rob\"\nsaveNodes (catRigNodes r2) \"") + master_ +
+      L"\"\ndelete (catRigNodes r2)\n");
+
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"catLayerCount $Bob").i, 1);
+  EXPECT_EQ(Run(L"catGetLayer $Bob 1 #name").GetText(), WStr(L"Mine"));
+  EXPECT_EQ(Run(L"catGetLayer $Bob 1 #type").GetText(), WStr(L"Relative World"));
+  EXPECT_EQ(Run(L"catLayerCount $rig_Rob").i, 0);
+  EXPECT_FLOAT_EQ(Run(L"(catBonePos $rig_BobLLeg1).x").f, 7.0f);
+  EXPECT_EQ(Run(L"$rig_BobLLeg1.parent.name").GetText(), WStr(L"BobPelvis"));
+  for (const MCHAR* name : {L"Bob", L"rig_Rob", L"BobLLeg1", L"rig_BobLLeg1"}) EXPECT_EQ(Count(name), 1) << name;
 }
 
 }  // namespace
