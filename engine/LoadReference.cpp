@@ -423,6 +423,24 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
   }
 }
 
+// Lends the helper the load's look-up of its merged nodes for one scope;
+// a helper deleted meanwhile is not touched again.
+class RunningMergeScope {
+ public:
+  RunningMergeScope(const HelperWatch& watch, const TrackedNodes& merged) : watch_(watch) {
+    if (VantorelHelper* helper = watch_.Get())
+      helper->SetRunningMergeLookup([&merged](INode* node) { return merged.Contains(node); });
+  }
+  ~RunningMergeScope() {
+    if (VantorelHelper* helper = watch_.Get()) helper->SetRunningMergeLookup(nullptr);
+  }
+  RunningMergeScope(const RunningMergeScope&) = delete;
+  RunningMergeScope& operator=(const RunningMergeScope&) = delete;
+
+ private:
+  const HelperWatch& watch_;
+};
+
 void AddMaterialsToScene(const Tab<Mtl*>& materials) {
   MtlBaseLib* library = GetCOREInterface()->GetSceneMtls();
   for (Mtl* material : materials) {
@@ -660,7 +678,12 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
       watch.Check();
 
       registrations.BeginNodeHandlers();
-      MonitorNodes(watch, helper, merged, spares, duplicate);
+      {
+        // While the merged nodes meet their records, a record may ask
+        // whether a node it finds came with this merge.
+        RunningMergeScope running(watch, merged);
+        MonitorNodes(watch, helper, merged, spares, duplicate);
+      }
       spares.Release();
       step = VT_STEP_LOAD_NODES_MONITORED;
       watch.Check();

@@ -432,6 +432,8 @@ INode* VantorelHelper::GetHelperSceneRoot() {
   return nullptr;
 }
 
+BOOL VantorelHelper::IsNodeOfRunningMerge(INode* node) { return node && runningMerge_ && runningMerge_(node); }
+
 INode* VantorelHelper::FindReferencedNode(const WStr& name) {
   // The scene's name index first: without the name prefix a referenced node
   // carries its record's name. Another reference's node of that name, or a

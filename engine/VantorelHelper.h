@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -159,6 +160,10 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // The root of the scene (main or XRef) that holds the helper's node.
   INode* GetHelperSceneRoot() override;
   INode* FindReferencedNode(const WStr& name) override;
+  BOOL IsNodeOfRunningMerge(INode* node) override;
+  // The running load's look-up of the nodes its merge brought in, while it
+  // pairs them with records; empty otherwise.
+  void SetRunningMergeLookup(std::function<bool(INode*)> lookup) { runningMerge_ = std::move(lookup); }
   // TRUE while a merge runs, else TRUE unless the helper's node is in the
   // main scene.
   BOOL IsHelperOutsideMainScene() override;
@@ -257,6 +262,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   NodeCallback* nodeCallback_ = nullptr;
   std::uint64_t fileTime_ = 0;
   Tab<RefAnim*> refAnimQueue_;
+  std::function<bool(INode*)> runningMerge_;
   int collectGeneration_ = 0;
   int loaded_ = 0;
   int nestedSwap_ = 0;

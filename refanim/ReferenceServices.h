@@ -42,6 +42,9 @@ class ReferenceServices {
   // The node of the reference's record of that name (a record's own name,
   // without the name prefix); null when no record of the name has a node.
   virtual INode* FindReferencedNode(const WStr& name) = 0;
+  // TRUE while the running load pairs the nodes its merge brought in with
+  // their records and node is one of them; FALSE at any other time.
+  virtual BOOL IsNodeOfRunningMerge(INode* node) = 0;
 
  protected:
   // Records never own or delete their reference.

@@ -13,6 +13,7 @@
 #include "core/ValueUtils.h"
 #include "model/RefNode.h"
 #include "refanim_kinds/CATCalls.h"
+#include "refanim/ReferenceServices.h"
 #include "refanim_kinds/KindChunks.h"
 #include "refanim_kinds/RefAnimCAT.h"
 
@@ -108,8 +109,12 @@ void RefAnimCATCtrl::RunRigOverride() {
   if (!control) return;
   INode* catParent = cat::CallNode(control, cat::kGetCATParentNode);
   if (!catParent || GetRefNodeFromAnim(catParent)) return;
-  const WStr name(catParent->GetName());
+  // Only a CAT parent that came with the load running now can be a rig of
+  // this reference still waiting for its record; any other node without a
+  // record (a rig of the user's own that merely shares the name) is not.
   ReferenceServices* helper = GetHelper();
+  if (!helper || !helper->IsNodeOfRunningMerge(catParent)) return;
+  const WStr name(catParent->GetName());
   // The table may change while a rig's override runs: walk a copy.
   Tab<RefAnimCAT*> records = GetRefAnimCATList();
   for (RefAnimCAT* record : records) {

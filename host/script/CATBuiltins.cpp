@@ -7,10 +7,10 @@
 //                                  #CATMotion, or their names as strings);
 //                                  answers its 1-based index
 //   catRemoveLayer rig i, catLayerCount rig
-//   catSetLayer rig i #weight 0.5  sets a layer setting: #weight, #enabled,
+//   catSetLayer rig i #weight 0.5  sets a layer setting: #name, #weight, #enabled,
 //                                  #colour, #removeDisp, #transformNodeOn,
 //                                  #stepMasks, #walkMode, #pathNode
-//   catGetLayer rig i #weight      reads those, and #name, #type, #subLayers
+//   catGetLayer rig i #weight      reads those, and #type, #subLayers
 //   catAddSubLayer rig i           adds a sub-layer to a CATMotion layer
 //   catSetWelded rig i #("Legs","Motion","Lift") 0
 //   catGetWelded rig i #("Legs","Motion","Lift")
@@ -149,6 +149,9 @@ ScriptValue SetLayerFn(ScriptCall& call) {
   const ScriptValue& v = call.args[3];
   if (SameScriptName(prop, L"weight")) {
     layer->SetWeight(static_cast<float>(v.AsFloat()));
+  } else if (SameScriptName(prop, L"name")) {
+    if (v.kind() != K::String) Fail(call.name + L": a layer's name is a string");
+    pb->SetValue(catlayer_name, 0, v.Text().data());
   } else if (SameScriptName(prop, L"enabled")) {
     pb->SetValue(catlayer_enabled, 0, BoolValue(v) ? 1 : 0);
   } else if (SameScriptName(prop, L"removeDisp")) {

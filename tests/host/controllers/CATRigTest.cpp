@@ -68,6 +68,16 @@ TEST_F(CATRigTest, LayerEditsUndoAndRedo) {
   EXPECT_EQ(Show(L"catLayerCount $Bob"), WStr(L"1"));
   EXPECT_EQ(Show(L"catGetLayer $Bob 1 #weight"), WStr(L"0.25"));
   EXPECT_EQ(Show(L"catGetLayer $Bob 1 #subLayers"), WStr(L"2"));
+  // A layer renamed in the rig's layer list.
+  theHold.Begin();
+  Run(L"catSetLayer $Bob 1 #name \"Stroll\"\n");
+  theHold.Accept(L"Rename");
+  EXPECT_EQ(Show(L"catGetLayer $Bob 1 #name"), WStr(L"Stroll"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"catGetLayer $Bob 1 #name"), WStr(L"Walk"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"catGetLayer $Bob 1 #name"), WStr(L"Stroll"));
+  EXPECT_FALSE(scripttest::Exec(L"catSetLayer $Bob 1 #name 3").ok);
 }
 
 // An IK target keeps one transform per layer of its rig, whether the layer
@@ -120,6 +130,7 @@ TEST_F(CATRigTest, SavedRigOpensWithItsLayersHelpersAndPose) {
       L"catSetLayer $Bob 1 #walkMode 2\ncatSetLayer $Bob 1 #stepMasks true\ncatAddSubLayer $Bob 1\n"
       L"catSetWelded $Bob 1 #(\"Legs\",\"Motion\",\"Lift\") 0\n"
       L"catAddLayer $Bob \"Lean\" #RelativeWorld\ncatSetLayer $Bob 2 #colour [0,1,0]\n"
+      L"catSetLayer $Bob 2 #name \"Tilt\"\n"
       L"catSetRig $Bob #CATUnits 1.5\ncatSetRig $Bob #lengthAxis \"X\"\n"
       L"catCreateIKTarget $Bob \"LLeg\"\ncatPoseBone $BobRArm2 [3,4,5]\n"
       L"saveMaxFile \"" +
@@ -131,6 +142,7 @@ TEST_F(CATRigTest, SavedRigOpensWithItsLayersHelpersAndPose) {
   EXPECT_EQ(Show(L"catGetLayer $Bob 1 #subLayers"), WStr(L"2"));
   EXPECT_EQ(Show(L"catGetWelded $Bob 1 #(\"Legs\",\"Motion\",\"Lift\")"), WStr(L"0"));
   EXPECT_EQ(Show(L"catGetLayer $Bob 2 #type"), WStr(L"Relative World"));
+  EXPECT_EQ(Show(L"catGetLayer $Bob 2 #name"), WStr(L"Tilt"));
   EXPECT_EQ(Show(L"(catGetLayer $Bob 2 #colour).g"), WStr(L"1.0"));
   EXPECT_EQ(Show(L"catGetRig $Bob #CATUnits"), WStr(L"1.5"));
   EXPECT_EQ(Show(L"catGetRig $Bob #lengthAxis"), WStr(L"X"));
