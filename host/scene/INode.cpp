@@ -1002,8 +1002,19 @@ BOOL INode::DeleteXRefFile(int i) {
   INode* root = xrefs_[static_cast<size_t>(i)].root;
   xrefs_.erase(xrefs_.begin() + i);
   if (root) {
+    // Every node of the tree, not only the root's children: deleting a node
+    // links its children to its parent, so a grandchild would outlive the
+    // entry, parentless, with its object still alive.
     INodeTab all;
-    for (int c = 0; c < root->NumberOfChildren(); ++c) all.Append(root->GetChildNode(c));
+    std::vector<INode*> pending{root};
+    while (!pending.empty()) {
+      INode* n = pending.back();
+      pending.pop_back();
+      for (int c = n->NumberOfChildren() - 1; c >= 0; --c) {
+        all.Append(n->GetChildNode(c));
+        pending.push_back(n->GetChildNode(c));
+      }
+    }
     GetCOREInterface()->DeleteNodes(all, false, false, false);
     root->DeleteMe();
   }

@@ -95,10 +95,15 @@ TEST_F(Hierarchy, XRefSceneRootsAreRootsOfTheScene) {
   EXPECT_EQ(n->GetRootOfScene(), xroot);
   EXPECT_TRUE(n->IsInScene());
   AnimHandle h = Animatable::GetHandleByAnim(n);
+  // A node below a node of the tree goes with the entry too.
+  INode* grandchild = MakeNode(L"HeldBelow");
+  n->AttachChild(grandchild);
+  AnimHandle below = Animatable::GetHandleByAnim(grandchild);
 
   EXPECT_TRUE(root->DeleteXRefFile(i));
   EXPECT_EQ(root->GetXRefFileCount(), 0);
   EXPECT_EQ(Animatable::GetAnimByHandle(h), nullptr);
+  EXPECT_EQ(Animatable::GetAnimByHandle(below), nullptr);
 }
 
 TEST_F(Hierarchy, CreatedNodesGetUniqueNamesAndTheCurrentLayer) {
