@@ -38,6 +38,7 @@
 class RefAnim;
 class ReferenceServices;
 class SpareRefAnims;
+struct RefPathFilter;
 struct RefPathItem;
 
 constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
@@ -296,12 +297,11 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   bool RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, std::vector<RefPathItem>& names,
                    RefPathNumbers& numbers, int subIndex, int& cursor);
   // One level of CreateRefAnims(spares): every step as in WalkLevel, with
-  // the path's names read only where a record compares or keeps them.
-  // mayHold has the bit of every path (NumbersBit) that a record of the
-  // table had when the walk began: only those can be found again.
+  // the path's names read only where a record compares or keeps them, and
+  // FindRefAnim asked only for a path filter may hold.
   void WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAnim* parentNode,
                            std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex,
-                           std::uint64_t mayHold, SpareRefAnims& spares);
+                           RefPathFilter& filter, SpareRefAnims& spares);
   // The walk's new record at the path, appended: a spare re-pointed, else
   // one made.
   RefAnim* AppendNewOrSpareRefAnim(int kind, Animatable* anim, std::vector<RefPathItem>& names,

@@ -588,30 +588,39 @@ void RefBase::SetAsideUnusedRefAnims(SpareRefAnims& spares) {
   RemoveUnusedRefAnims();
 }
 
-namespace {
+// The paths FindRefAnim can find during CreateRefAnims(spares), as a
+// 64-bit filter: FindRefAnim finds only this record's own entries at the
+// path asked for, and the walk's paths differ from each other, so an entry
+// the walk itself appends is never looked for again. Every other entry,
+// there when the walk began or appended by anything else meanwhile, has
+// its path's bit set; a path whose bit is clear is not looked for.
+struct RefPathFilter {
+  static std::uint64_t BitOf(const RefPathNumbers& numbers) {
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    constexpr int kBitIndexShift = 58;
+    std::uint64_t hash = 0;
+    for (int number : numbers) hash = (hash ^ static_cast<std::uint32_t>(number)) * kMix;
+    return std::uint64_t{1} << (hash >> kBitIndexShift);
+  }
+  // Takes in the entries from the first not seen yet, but the walk's own.
+  void Catch(const Tab<RefAnim*>& entries, const RefAnim* own = nullptr) {
+    for (int j = seen; j < entries.Count(); ++j)
+      if (entries[j] && entries[j] != own) bits |= BitOf(entries[j]->PathNumbers());
+    seen = entries.Count();
+  }
+  bool MayHold(const RefPathNumbers& numbers) const { return (bits & BitOf(numbers)) != 0; }
 
-// A path's bit in the 64-bit filter of the paths a table holds.
-std::uint64_t NumbersBit(const RefPathNumbers& numbers) {
-  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-  constexpr int kBitIndexShift = 58;
-  std::uint64_t hash = 0;
-  for (int number : numbers) hash = (hash ^ static_cast<std::uint32_t>(number)) * kMix;
-  return std::uint64_t{1} << (hash >> kBitIndexShift);
-}
-
-}  // namespace
+  std::uint64_t bits = 0;
+  int seen = 0;
+};
 
 void RefBase::CreateRefAnims(SpareRefAnims& spares) {
   BusyScope busy(this);
   Animatable* root = GetSubAnimRoot();
   // Without a root the old picture stays (as RestartRecordedTree leaves it).
   if (!root) return;
-  // FindRefAnim finds only this record's own entries at the path asked
-  // for, and the walk's paths differ from each other: a path no entry had
-  // when the walk began is not looked for.
-  std::uint64_t mayHold = 0;
-  for (RefAnim* record : RefAnims)
-    if (record) mayHold |= NumbersBit(record->PathNumbers());
+  RefPathFilter filter;
+  filter.Catch(RefAnims);
   FreeRefSubAnim(RecordedTree);
   RecordedTree = nullptr;
   const int subs = GetNumPathSubs(root, nullptr, -1);
@@ -623,7 +632,7 @@ void RefBase::CreateRefAnims(SpareRefAnims& spares) {
     Animatable* child = GetPathChild(root, nullptr, i, -1);
     names.emplace_back(root, nullptr, i, -1);
     numbers.Append(i);
-    WalkLevelWithSpares(child, root, RecordedTree, names, numbers, -1, mayHold, spares);
+    WalkLevelWithSpares(child, root, RecordedTree, names, numbers, -1, filter, spares);
     names.pop_back();
     numbers.SetCount(numbers.Count() - 1);
   }
@@ -632,7 +641,7 @@ void RefBase::CreateRefAnims(SpareRefAnims& spares) {
 
 void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAnim* parentNode,
                                   std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex,
-                                  std::uint64_t mayHold, SpareRefAnims& spares) {
+                                  RefPathFilter& filter, SpareRefAnims& spares) {
   if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return;
   if (!anim) {
     parentNode->Children.Append(nullptr);
@@ -645,8 +654,12 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
 
   RefAnim* record = nullptr;
   if (kind & REFANIM_KIND_F_RECORD) {
-    if (mayHold & NumbersBit(numbers)) record = FindRefAnim(anim, numbers);
-    if (!record) record = AppendNewOrSpareRefAnim(kind, anim, names, numbers, spares);
+    filter.Catch(RefAnims);
+    if (filter.MayHold(numbers)) record = FindRefAnim(anim, numbers);
+    if (!record) {
+      record = AppendNewOrSpareRefAnim(kind, anim, names, numbers, spares);
+      filter.Catch(RefAnims, record);
+    }
   }
   const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   if (keepsNames) node->Names.Reserve(count);
@@ -663,7 +676,7 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
     }
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
       numbers.Append(i);
-      WalkLevelWithSpares(child, anim, node, names, numbers, child == anim ? i - 1 : -1, mayHold, spares);
+      WalkLevelWithSpares(child, anim, node, names, numbers, child == anim ? i - 1 : -1, filter, spares);
       numbers.SetCount(numbers.Count() - 1);
     } else {
       node->Children.Append(child ? RefSubAnim::Make(child) : nullptr);
