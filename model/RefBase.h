@@ -37,6 +37,8 @@
 
 class RefAnim;
 class ReferenceServices;
+class SpareRefAnims;
+struct RefPathFilter;
 struct RefPathItem;
 
 constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
@@ -190,6 +192,16 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   void RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except) override;
   // Drops the records without an override and removes their entries.
   void RemoveUnusedRefAnims();
+  // The same table change as RemoveUnusedRefAnims, but the records that
+  // can wait (SpareRefAnims::CanSpare) go to spares instead of being
+  // dropped, in table order.
+  void SetAsideUnusedRefAnims(SpareRefAnims& spares);
+  // CreateRefAnims for the item of an update whose records without an
+  // override wait in spares: where the walk would make a new record, a
+  // spare of the same path becomes what the new record would be, in the
+  // new record's place (RepointEntry's rule); otherwise the record is made.
+  // The table and the tree are the ones CreateRefAnims makes.
+  void CreateRefAnims(SpareRefAnims& spares);
   // Raises a MAXException: message, the record's description and the
   // caught exception's text.
   [[noreturn]] void ThrowRefAnimError(RefAnim* record, const WStr& message, const MAXException* exception);
@@ -284,6 +296,16 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // of a new record.
   bool RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, std::vector<RefPathItem>& names,
                    RefPathNumbers& numbers, int subIndex, int& cursor);
+  // One level of CreateRefAnims(spares): every step as in WalkLevel, with
+  // the path's names read only where a record compares or keeps them, and
+  // FindRefAnim asked only for a path filter may hold.
+  void WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAnim* parentNode,
+                           std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex,
+                           RefPathFilter& filter, SpareRefAnims& spares);
+  // The walk's new record at the path, appended: a spare re-pointed, else
+  // one made.
+  RefAnim* AppendNewOrSpareRefAnim(int kind, Animatable* anim, std::vector<RefPathItem>& names,
+                                   const RefPathNumbers& numbers, SpareRefAnims& spares);
   // The reference index of record in this RefBase, or -1.
   int FindRefAnimSlot(RefAnim* record);
   void ArmOperationEnd();

@@ -19,6 +19,7 @@
 #include "core/SharedStrings.h"
 #include "core/StringLoader.h"
 #include "model/RefBase.h"
+#include "model/SpareRefAnims.h"
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimFactory.h"
@@ -587,6 +588,139 @@ void RefBase::RemoveUnusedRefAnims() {
     if (record) DeleteReference(j + 1);
     if (j < RefAnims.Count()) RefAnims.Delete(j, 1);
   }
+}
+
+// ------------------------------------------------------------ an update's records without override
+
+void RefBase::SetAsideUnusedRefAnims(SpareRefAnims& spares) {
+  // Each spare is locked before the drop below lets go of it.
+  spares.Reserve(RefAnims.Count());
+  for (RefAnim* record : RefAnims)
+    if (SpareRefAnims::CanSpare(record)) spares.Add(record);
+  RemoveUnusedRefAnims();
+}
+
+// The paths FindRefAnim can find during CreateRefAnims(spares), as a
+// 64-bit filter: FindRefAnim finds only this record's own entries at the
+// path asked for, and the walk's paths differ from each other, so an entry
+// the walk itself appends is never looked for again. Every other entry,
+// there when the walk began or appended by anything else meanwhile, has
+// its path's bit set; a path whose bit is clear is not looked for.
+struct RefPathFilter {
+  static std::uint64_t BitOf(const RefPathNumbers& numbers) {
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    constexpr int kBitIndexShift = 58;
+    std::uint64_t hash = 0;
+    for (int number : numbers) hash = (hash ^ static_cast<std::uint32_t>(number)) * kMix;
+    return std::uint64_t{1} << (hash >> kBitIndexShift);
+  }
+  // Takes in the entries from the first not seen yet, but the walk's own.
+  void Catch(const Tab<RefAnim*>& entries, const RefAnim* own = nullptr) {
+    for (int j = seen; j < entries.Count(); ++j)
+      if (entries[j] && entries[j] != own) bits |= BitOf(entries[j]->PathNumbers());
+    seen = entries.Count();
+  }
+  bool MayHold(const RefPathNumbers& numbers) const { return (bits & BitOf(numbers)) != 0; }
+
+  std::uint64_t bits = 0;
+  int seen = 0;
+};
+
+void RefBase::CreateRefAnims(SpareRefAnims& spares) {
+  BusyScope busy(this);
+  Animatable* root = GetSubAnimRoot();
+  // Without a root the old picture stays (as RestartRecordedTree leaves it).
+  if (!root) return;
+  RefPathFilter filter;
+  filter.Catch(RefAnims);
+  FreeRefSubAnim(RecordedTree);
+  RecordedTree = nullptr;
+  const int subs = GetNumPathSubs(root, nullptr, -1);
+  RecordedTree = RefSubAnim::Make(root, subs);
+  RepointPath path;
+  std::vector<RefPathItem>& names = path.Names();
+  RefPathNumbers& numbers = path.Numbers();
+  for (int i = 0; i < subs; ++i) {
+    Animatable* child = GetPathChild(root, nullptr, i, -1);
+    names.emplace_back(root, nullptr, i, -1);
+    numbers.Append(i);
+    WalkLevelWithSpares(child, root, RecordedTree, names, numbers, -1, filter, spares);
+    names.pop_back();
+    numbers.SetCount(numbers.Count() - 1);
+  }
+  RefAnims.Shrink();
+}
+
+void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAnim* parentNode,
+                                  std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex,
+                                  RefPathFilter& filter, SpareRefAnims& spares) {
+  if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return;
+  if (!anim) {
+    parentNode->Children.Append(nullptr);
+    return;
+  }
+  const int kind = subIndex < 0 ? GetRefAnimKind(anim, parent) : 0;
+  const int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
+  RefSubAnim* node = RefSubAnim::Make(anim, count);
+  parentNode->Children.Append(node);
+
+  RefAnim* record = nullptr;
+  if (kind & REFANIM_KIND_F_RECORD) {
+    filter.Catch(RefAnims);
+    if (filter.MayHold(numbers)) record = FindRefAnim(anim, numbers);
+    if (!record) {
+      record = AppendNewOrSpareRefAnim(kind, anim, names, numbers, spares);
+      filter.Catch(RefAnims, record);
+    }
+  }
+  const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  if (keepsNames) node->Names.Reserve(count);
+  for (int i = 0; i < count; ++i) {
+    names.emplace_back(anim, parent, i, subIndex);
+    Animatable* child = nullptr;
+    if (keepsNames) {
+      RefPathItem& item = names.back();
+      child = GetPathSub(anim, parent, i, item.text, subIndex);
+      item.built = true;
+      node->Names.Append(new WStr(item.text));
+    } else {
+      child = GetPathChild(anim, parent, i, subIndex);
+    }
+    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
+      numbers.Append(i);
+      WalkLevelWithSpares(child, anim, node, names, numbers, child == anim ? i - 1 : -1, filter, spares);
+      numbers.SetCount(numbers.Count() - 1);
+    } else {
+      node->Children.Append(child ? RefSubAnim::Make(child) : nullptr);
+    }
+    names.pop_back();
+  }
+}
+
+RefAnim* RefBase::AppendNewOrSpareRefAnim(int kind, Animatable* anim, std::vector<RefPathItem>& names,
+                                          const RefPathNumbers& numbers, SpareRefAnims& spares) {
+  if (RefAnim* spare = spares.Take(numbers)) {
+    AppendRefAnim(spare);
+    const int slot = RefAnims.Count() - 1;
+    try {
+      // The spare takes the new animatable as a new record would, or a new
+      // record takes its place.
+      return RepointEntry(slot, kind, anim, names, numbers);
+    } catch (...) {
+      // Making the record anew meets the same failure and reports it as
+      // the walk does.
+      if (slot < RefAnims.Count()) {
+        if (RefAnims[slot]) ReplaceReferenceQuietly(this, slot + 1, nullptr);
+        RefAnims.Delete(slot, 1);
+      }
+    }
+  }
+  RefPathNames copy;
+  for (RefPathItem& name : names) copy.Append(new WStr(name.Text()));
+  ScopedRefPathNames owned(std::move(copy));
+  RefAnim* record = CreateRefAnim(kind, anim, owned.tab, numbers, 0);
+  AppendRefAnim(record);
+  return record;
 }
 
 // ------------------------------------------------------------ passes

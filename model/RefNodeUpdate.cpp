@@ -17,6 +17,7 @@
 #include "core/StringLoader.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
+#include "model/SpareRefAnims.h"
 #include "model/VantorelRefMessages.h"
 #include "refanim/RefAnim.h"
 
@@ -132,12 +133,20 @@ void RefNode::Update(ReferenceTarget* newTarget) {
     }
     for (int k = Children.Count() - 1; k >= 0; --k)
       if (!Children[k]) Children.Delete(k, 1);
-    RemoveUnusedRefAnims();
-    step = kStepCleaned;
-    ApplyOverrides();
-    Busy = 1;
-    step = kStepOverrideRef;
-    CreateRefAnims();
+    {
+      // The records without an override leave the table before the user's
+      // changes are put back, as if dropped; the walk of the new node then
+      // gives each the place its new record would take, pointed at the new
+      // node's animatable, so what the user left alone follows the file.
+      // What the walk does not take goes before the old node does.
+      SpareRefAnims spares;
+      SetAsideUnusedRefAnims(spares);
+      step = kStepCleaned;
+      ApplyOverrides();
+      Busy = 1;
+      step = kStepOverrideRef;
+      CreateRefAnims(spares);
+    }
     // A node lightened in place by the unload is still paired with a node
     // outside the reference that aims at it, or that it aims at: that node
     // stays. When the host keeps the old node, it takes back this record

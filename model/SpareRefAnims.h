@@ -1,0 +1,61 @@
+// The records without an override that a reload's update of an edited
+// item takes out of its table before the item's overrides are re-applied.
+// Making such a record again for the new item gives the record it was: the
+// same path, no flags, the new animatable. So instead of being dropped
+// and made anew, each waits here, alive but in no table, and the walk
+// that records the new item gives it the place a new record would take
+// (RefBase::CreateRefAnims with the set). The table, seen from scripts and
+// the saved file, is the one the drop and the new records would leave.
+//
+// Only a record that holds no reference is set aside: nothing reaches it
+// while it waits (no animatable lists it among its dependents), just as
+// nothing would reach a dropped one. A record is kept alive by the host's
+// target lock (A_LOCK_TARGET) while it waits; what the walk does not take
+// is released when the set goes, however the update ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "refanim/RefPath.h"
+
+class RefAnim;
+
+class SpareRefAnims {
+ public:
+  SpareRefAnims() = default;
+  ~SpareRefAnims() { Release(); }
+  SpareRefAnims(const SpareRefAnims&) = delete;
+  SpareRefAnims& operator=(const SpareRefAnims&) = delete;
+
+  // Whether record can wait here: no override flag, holding no reference,
+  // and not locked by anyone else.
+  static bool CanSpare(RefAnim* record);
+  void Reserve(int count);
+  // Locks the record; the caller then drops its own reference. Records are
+  // added in the order the walk is expected to meet them.
+  void Add(RefAnim* record);
+  bool Empty() const { return remaining_ == 0; }
+  // The first record not taken yet whose path numbers are numbers, its
+  // lock cleared: the caller references it at once. Null when none.
+  RefAnim* Take(const RefPathNumbers& numbers);
+  // Unlocks and releases the records not taken (each is freed when nothing
+  // else holds it).
+  void Release();
+
+ private:
+  static std::size_t HashOf(const RefPathNumbers& numbers);
+  RefAnim* TakeAt(std::size_t index);
+
+  // Null once taken.
+  std::vector<RefAnim*> records_;
+  std::size_t remaining_ = 0;
+  // The walk meets the records in their table order unless the item's
+  // structure changed: the next record in that order is tried first, and
+  // a lookup by path numbers is built on the first miss.
+  std::size_t next_ = 0;
+  std::unordered_multimap<std::size_t, std::size_t> byNumbers_;
+  bool indexed_ = false;
+};

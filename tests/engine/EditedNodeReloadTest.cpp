@@ -1,0 +1,254 @@
+// A reload of a node the user edited: what the user changed comes back,
+// everything the user left alone follows the master as a fresh reference
+// to it shows it, and the node's entries are those a fresh reference makes,
+// after the entries that carry the user's changes. Driven and read through
+// scripts as a user does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CaseNames.h"
+#include "core/InterfaceDescriptors.h"
+#include "model/RefNode.h"
+#include "refanim/RefAnim.h"
+#include "refanim/RefAnimInterface.h"
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace {
+
+// "Crate", a box with three bends whose X rotation runs through a float
+// list A, B, C, and "Shelf", a plain box.
+constexpr const wchar_t* kMaster =
+    L"b = box name:\"Crate\" height:10 length:20\nb.controller.rotation = euler_xyz()\nl = float_list()\n"
+    L"b.controller.rotation.x_rotation = l\nl.setName 1 \"A\"\n"
+    L"for n in #(\"B\", \"C\") do (l.available = bezier_float(); l.setName (l.getCount()) n)\n"
+    L"addModifier b (bend())\naddModifier b (bend())\naddModifier b (bend())\n"
+    L"s = box name:\"Shelf\" pos:[50,0,0] height:5\n";
+
+// What the master's author changes later.
+enum class MasterChange { Sizes, RenamedSubAnim, LostModifier, LostController };
+
+struct EditedCase {
+  const char* name;
+  MasterChange change;
+};
+
+void PrintTo(const EditedCase& c, std::ostream* os) { *os << c.name; }
+
+class EditedNodeReloadTest : public enginetest::SceneScriptFixture {
+ protected:
+  // One line per entry of the node record named name (the file's name) of
+  // the helper that expression names: the entry's class, path items and
+  // path numbers, all read through scripts.
+  static std::vector<std::string> EntryLines(const WStr& expression, const WStr& name) {
+    const WStr helper = L"(" + expression + L")";
+    std::vector<std::string> lines;
+    const int records = Run(helper + L".NumRefNodes()").i;
+    for (int i = 1; i <= records; ++i) {
+      const WStr record = L"(" + helper + L".GetRefNode " + Number(i) + L")";
+      if (Run(record + L" == undefined").i || WStr(Run(record + L".GetName()").s) != name) continue;
+      const int entries = Run(record + L".NumRefAnims()").i;
+      for (int j = 1; j <= entries; ++j) {
+        const WStr entry = L"(" + record + L".GetRefAnim " + Number(j) + L")";
+        const FPValue value = Run(entry);
+        ReferenceTarget* target = value.type == TYPE_REFTARG ? value.r : nullptr;
+        auto* paths = target ? static_cast<RefAnimInterface*>(target->GetInterface(REFANIM_INTERFACE_ID)) : nullptr;
+        if (!paths) {
+          lines.emplace_back("empty");
+          continue;
+        }
+        std::string line = WStr(Run(entry + L" as string").s).ToUTF8();
+        for (int k = 0; k < paths->GetPathSize(); ++k)
+          line += " " + paths->GetPathItem(k).ToUTF8() + "#" + std::to_string(paths->GetPathByNumberItem(k));
+        lines.push_back(line);
+      }
+    }
+    return lines;
+  }
+  static std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+  static WStr Number(int n) { return WStr(std::to_wstring(n).c_str()); }
+  static WStr Text(const WStr& script) {
+    const FPValue value = Run(script);
+    return value.type == TYPE_STRING && value.s ? WStr(value.s) : WStr(L"<no text>");
+  }
+  // The entries of the crate's record that carry a user's change, by their
+  // place in the table.
+  static std::vector<int> EditedPlaces(const MCHAR* shownName) {
+    std::vector<int> places;
+    RefNode* record = GetRefNodeFromAnim(Node(shownName));
+    if (!record) return places;
+    const Tab<RefAnim*> entries = record->GetRefAnims();
+    for (int j = 0; j < entries.Count(); ++j)
+      if (entries[j] && (entries[j]->GetFlags() & 0xFF) != 0) places.push_back(j);
+    return places;
+  }
+
+  // The master as first referenced, and as its author changes it later
+  // (saved under another name, copied over the master when the change is to
+  // reach the reference).
+  void WriteMasters(MasterChange change) {
+    master_ = FilePath("master.max");
+    changed_ = FilePath("changed.max");
+    const wchar_t* edit = L"";
+    switch (change) {
+      case MasterChange::Sizes:
+        edit = L"$Crate.height = 30\n$Crate.length = 40\n$Shelf.height = 15\n";
+        break;
+      case MasterChange::RenamedSubAnim:
+        edit = L"$Crate.controller.rotation.x_rotation.setName 2 \"Beta\"\n$Crate.height = 30\n";
+        break;
+      case MasterChange::LostModifier:
+        edit = L"deleteModifier $Crate 2\n$Crate.height = 30\n";
+        break;
+      case MasterChange::LostController:
+        edit = L"$Crate.controller.rotation.x_rotation.deleteItem 3\n$Crate.height = 30\n";
+        break;
+    }
+    Run(WStr(kMaster) + L"saveMaxFile " + Quoted(master_) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
+        Quoted(master_) + L"\n" + edit + L"saveMaxFile " + Quoted(changed_) + L"\nresetMaxFile #noPrompt\n");
+  }
+  void ChangeMaster() {
+    std::filesystem::copy_file(changed_.ToUTF8(), master_.ToUTF8(),
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  // The crate's entries of a fresh reference to the master, in a scene of
+  // its own.
+  std::vector<std::string> FreshCrateEntries() {
+    Run(L"resetMaxFile #noPrompt\nfresh = Vantorel.AddVantorel " + Quoted(master_) + L"\n");
+    return EntryLines(L"fresh", L"Crate");
+  }
+
+  WStr master_;
+  WStr changed_;
+};
+
+class EditedNodeMasterChangeTest : public EditedNodeReloadTest, public ::testing::WithParamInterface<EditedCase> {};
+
+// A node the user only renamed: every entry of it is one the user left
+// alone, and after the reload they are those a fresh reference to the
+// changed master makes, in its order; the master's new height shows and
+// the user's name stays.
+TEST_P(EditedNodeMasterChangeTest, ARenamedNodesEntriesAreThoseOfAFreshReference) {
+  WriteMasters(GetParam().change);
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\n$Crate.name = \"MyCrate\"\n");
+  const std::vector<std::string> before = EntryLines(L"ref", L"Crate");
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  // Before the master changes, the reload leaves the entries as they were.
+  EXPECT_EQ(Joined(EntryLines(L"ref", L"Crate")), Joined(before));
+  ChangeMaster();
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"MyCrate"), 1);
+  EXPECT_EQ(Count(L"Crate"), 0);
+  EXPECT_FLOAT_EQ(Run(L"$MyCrate.height").f, 30.0f);
+  const std::vector<std::string> reloaded = EntryLines(L"ref", L"Crate");
+  EXPECT_TRUE(EditedPlaces(L"MyCrate").empty());
+  const std::vector<std::string> fresh = FreshCrateEntries();
+  EXPECT_EQ(Joined(reloaded), Joined(fresh)) << "before:\n" << Joined(before);
+}
+
+// The user renamed the crate and changed its height: after the reload the
+// entry carrying the height comes first, then the entries a fresh
+// reference makes, in its order, without the edited one's path; the height
+// stays the user's and everything else follows the master.
+TEST_P(EditedNodeMasterChangeTest, AnEditedEntryComesFirstAndTheOthersAreThoseOfAFreshReference) {
+  WriteMasters(GetParam().change);
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\n$Crate.name = \"MyCrate\"\n$MyCrate.height = 99\n");
+  ChangeMaster();
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(Run(L"ref.Reload()").i, 1) << pass;
+    EXPECT_FLOAT_EQ(Run(L"$MyCrate.height").f, 99.0f) << pass;
+    const float length = GetParam().change == MasterChange::Sizes ? 40.0f : 20.0f;
+    EXPECT_FLOAT_EQ(Run(L"$MyCrate.length").f, length) << pass;
+  }
+  const std::vector<int> edited = EditedPlaces(L"MyCrate");
+  ASSERT_EQ(edited, std::vector<int>{0});
+  const std::vector<std::string> reloaded = EntryLines(L"ref", L"Crate");
+  ASSERT_FALSE(reloaded.empty());
+  const std::string editedLine = reloaded.front();
+  std::vector<std::string> fresh = FreshCrateEntries();
+  std::vector<std::string> expected{editedLine};
+  bool found = false;
+  for (const std::string& line : fresh) {
+    if (line == editedLine && !found) {
+      found = true;
+      continue;
+    }
+    expected.push_back(line);
+  }
+  EXPECT_TRUE(found) << editedLine;
+  EXPECT_EQ(Joined(reloaded), Joined(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EditedNodeMasterChangeTest,
+                         ::testing::Values(EditedCase{"Sizes", MasterChange::Sizes},
+                                           EditedCase{"RenamedSubAnim", MasterChange::RenamedSubAnim},
+                                           EditedCase{"LostModifier", MasterChange::LostModifier},
+                                           EditedCase{"LostController", MasterChange::LostController}),
+                         testsupport::CaseNames());
+
+// What the user did not edit of an edited node follows the master at
+// every reload: the height of a renamed box takes each new master value,
+// never the one an earlier reload showed.
+TEST_F(EditedNodeReloadTest, AnUneditedParameterOfARenamedNodeFollowsEveryMasterChange) {
+  const WStr master = FilePath("master.max");
+  const WStr next = FilePath("next.max");
+  Run(L"box name:\"Crate\" height:10\nsaveMaxFile " + Quoted(master) + L"\nresetMaxFile #noPrompt\n");
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\n$Crate.name = \"MyCrate\"\n");
+  for (const float height : {30.0f, 45.0f, 12.0f}) {
+    // The master's author saves a new height.
+    Run(L"c = box name:\"Crate\" height:" + WStr(std::to_wstring(height).c_str()) + L"\nsaveNodes #(c) " +
+        Quoted(next) + L"\ndelete c\n");
+    std::filesystem::copy_file(next.ToUTF8(), master.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(Run(L"ref.Reload()").i, 1) << height;
+    EXPECT_EQ(Count(L"MyCrate"), 1) << height;
+    EXPECT_FLOAT_EQ(Run(L"$MyCrate.height").f, height);
+  }
+}
+
+// An edit the user makes after a reload, on an entry that reload handed on
+// to the edited node, is recorded and comes back with the next reloads,
+// while what stays unedited follows the master.
+TEST_F(EditedNodeReloadTest, AnEditAfterTheLastReloadIsReapplied) {
+  WriteMasters(MasterChange::Sizes);
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\n$Crate.name = \"MyCrate\"\n");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  Run(L"$MyCrate.height = 77\n$MyCrate.modifiers[1].angle = 33\n");
+  ChangeMaster();
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(Run(L"ref.Reload()").i, 1) << pass;
+    EXPECT_FLOAT_EQ(Run(L"$MyCrate.height").f, 77.0f) << pass;
+    EXPECT_FLOAT_EQ(Run(L"$MyCrate.modifiers[1].angle").f, 33.0f) << pass;
+    EXPECT_FLOAT_EQ(Run(L"$MyCrate.length").f, 40.0f) << pass;
+    EXPECT_FLOAT_EQ(Run(L"$Shelf.height").f, 15.0f) << pass;
+  }
+}
+
+// A scene saved after reloads of a reference it keeps opens with the same
+// entries, and the user's edits and the master's values.
+TEST_F(EditedNodeReloadTest, ASceneSavedAfterTheReloadOpensWithTheSameEntries) {
+  WriteMasters(MasterChange::Sizes);
+  const WStr scene = FilePath("scene.max");
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\nref.PersistRef = true\nref.PersistReloadType = 2\n" +
+      L"$Crate.name = \"MyCrate\"\n$MyCrate.length = 66\n$Shelf.isHidden = true\n");
+  ChangeMaster();
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  const std::string crate = Joined(EntryLines(L"ref", L"Crate"));
+  const std::string shelf = Joined(EntryLines(L"ref", L"Shelf"));
+  Run(L"saveMaxFile " + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene) + L"\n");
+  EXPECT_EQ(Joined(EntryLines(L"Vantorel.GetVantorel 1", L"Crate")), crate);
+  EXPECT_EQ(Joined(EntryLines(L"Vantorel.GetVantorel 1", L"Shelf")), shelf);
+  EXPECT_FLOAT_EQ(Run(L"$MyCrate.length").f, 66.0f);
+  EXPECT_FLOAT_EQ(Run(L"$MyCrate.height").f, 30.0f);
+  EXPECT_EQ(Run(L"$Shelf.isHidden").i, TRUE);
+  EXPECT_FLOAT_EQ(Run(L"$Shelf.height").f, 15.0f);
+}
+
+}  // namespace
