@@ -12,9 +12,13 @@
 // list, constraint and layer interfaces (`setActive`, `getName`, `setName`,
 // `deleteItem`, `getCount`, `appendTarget`, `getNumTargets`,
 // `getActiveLayer` ...) are found through the classes' published
-// interfaces.
+// interfaces. An Euler controller's `.axisOrder` (1..6, settable, undoable)
+// and a node's inheritance (`getInheritanceFlags node`,
+// `setInheritanceFlags node #(bits)`: the 1-based numbers of the inherited
+// parts among x/y/z position, rotation, scale) complete what a user edits.
 #include <cwctype>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ConstraintControl.h"
@@ -26,6 +30,7 @@
 #include "LayerController.h"
 #include "ListControl.h"
 #include "PluginLoader.h"
+#include "RotationValue.h"
 #include "ScriptBuiltins.h"
 #include "ScriptValue.h"
 #include "script/NodeProperties.h"
@@ -124,6 +129,24 @@ void SetLookAtTarget(Control* ctrl, const ScriptValue& value) {
   if (ctrl->SetTarget(target) != REF_SUCCEED) throw ScriptError(L"Runtime error", L"the controller cannot aim");
 }
 
+// The script numbers the six orders of three distinct axes 1..6 in the
+// controller's own sequence (XYZ, XZY, YZX, YXZ, ZXY, ZYX); the orders that
+// repeat an axis (7..9 in other hosts) do not exist here.
+IEulerControl* EulerOf(Control* ctrl, const WStr& name) {
+  if (!SameScriptName(name, L"axisOrder")) return nullptr;
+  return static_cast<IEulerControl*>(ctrl->GetInterface(I_EULERCTRL));
+}
+
+int AxisOrderArg(const ScriptValue& value) {
+  if (value.kind() != ScriptValue::Kind::Integer)
+    throw ScriptError(L"Unable to convert", value.ToPrintString() + L" to type: Integer");
+  const int v = value.AsInt();
+  if (v < RotationValue::kXYZ + 1 || v > RotationValue::kZYX + 1)
+    throw ScriptError(L"Runtime error", L"axisOrder must be 1..6 (XYZ, XZY, YZX, YXZ, ZXY, ZYX), got " +
+                                            value.ToPrintString());
+  return v - 1;
+}
+
 bool GetControllerProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
   if (auto* node = dynamic_cast<INode*>(anim)) {
     if (!SameScriptName(name, L"controller")) return false;
@@ -134,6 +157,10 @@ bool GetControllerProperty(Animatable* anim, const WStr& name, ScriptValue& out)
   if (!ctrl) return false;
   if (IsLookAtTarget(ctrl, name)) {
     out = ScriptValue::HostObject(ctrl->GetTarget());
+    return true;
+  }
+  if (IEulerControl* euler = EulerOf(ctrl, name)) {
+    out = ScriptValue::Integer(euler->GetOrder() + 1);
     return true;
   }
   if (dynamic_cast<ListControl*>(ctrl) && SameScriptName(name, L"available")) {
@@ -166,6 +193,10 @@ bool SetControllerProperty(Animatable* anim, const WStr& name, const ScriptValue
     SetLookAtTarget(ctrl, value);
     return true;
   }
+  if (IEulerControl* euler = EulerOf(ctrl, name)) {
+    euler->SetOrder(AxisOrderArg(value));
+    return true;
+  }
   if (auto* list = dynamic_cast<ListControl*>(ctrl); list && SameScriptName(name, L"available")) {
     if (!list->AssignController(ControlArg(value), list->NumSubs() - 2))
       throw ScriptError(L"Runtime error", L"the controller does not fit the list");
@@ -182,6 +213,42 @@ bool SetControllerProperty(Animatable* anim, const WStr& name, const ScriptValue
   float f = static_cast<float>(value.AsFloat());
   ctrl->SetValue(GetCOREInterface()->GetTime(), &f, 1, CTRL_ABSOLUTE);
   return true;
+}
+
+INode* InheritanceNodeArg(const ScriptValue& v) {
+  INode* node = ScriptValueNode(v);
+  if (!node) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: node");
+  return node;
+}
+
+// The controller keeps the parts NOT inherited (a set bit drops a part);
+// scripts speak of the parts that are inherited, bit i+1 for flag bit i.
+ScriptValue GetInheritanceFlagsFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  Control* tm = InheritanceNodeArg(call.args[0])->GetTMController();
+  const DWORD dropped = tm ? tm->GetInheritanceFlags() : 0;
+  std::vector<ScriptValue> bits;
+  for (int i = 0; i < 9; ++i)
+    if (!(dropped & (1u << i))) bits.push_back(ScriptValue::Integer(i + 1));
+  return ScriptValue::Array(std::move(bits));
+}
+
+ScriptValue SetInheritanceFlagsFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  INode* node = InheritanceNodeArg(call.args[0]);
+  const ScriptValue& v = call.args[1];
+  if (v.kind() != ScriptValue::Kind::Array)
+    throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: BitArray");
+  DWORD inherited = 0;
+  for (const ScriptValue& e : v.Items()) {
+    if (e.kind() != ScriptValue::Kind::Integer || e.AsInt() < 1 || e.AsInt() > 9)
+      throw ScriptError(L"Runtime error", L"an inheritance bit is 1..9, got " + e.ToPrintString());
+    inherited |= 1u << (e.AsInt() - 1);
+  }
+  Control* tm = node->GetTMController();
+  if (!tm || !tm->SetInheritanceFlags(INHERIT_ALL & ~inherited, FALSE))
+    throw ScriptError(L"Runtime error", L"the node's transform controller keeps no inheritance");
+  return ScriptValue::Ok();
 }
 
 // The list and constraint interfaces belong to their classes, so scripts
@@ -213,6 +280,8 @@ void PublishInterfaces() {
     });
   }
   PublishInterfaces();
+  RegisterScriptFunction(L"getInheritanceFlags", GetInheritanceFlagsFn);
+  RegisterScriptFunction(L"setInheritanceFlags", SetInheritanceFlagsFn);
   RegisterHostObjectProperties(GetControllerProperty, SetControllerProperty);
   return true;
 }();

@@ -156,4 +156,66 @@ TEST_F(ControllerScript, ALookAtControllerCannotAimAtANodeThatDependsOnIt) {
   EXPECT_EQ(Show(L"b.controller.target"), WStr(L"undefined"));
 }
 
+// An Euler controller's axis order is read and set by script as 1..6 in
+// the controller's own sequence; setting it is undoable and tells the
+// controller's dependents that its tracks mean something else. A wrong
+// order is a script error that leaves the order alone.
+TEST_F(ControllerScript, AnEulerControllersAxisOrderIsReadAndSet) {
+  Run(L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()");
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"1"));
+  auto* euler = dynamic_cast<EulerXYZControl*>(scripttest::Exec(L"$Box01.controller.rotation").result.r);
+  ASSERT_NE(euler, nullptr);
+  objtest::MessageListener listener;
+  listener.Watch(euler);
+  Run(L"undo on ($Box01.controller.rotation.axisOrder = 4)");
+  EXPECT_EQ(euler->GetOrder(), RotationValue::kYXZ);
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"4"));
+  EXPECT_EQ(listener.Messages(), (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"1"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"4"));
+  Run(L"$Box01.controller.rotation.axisOrder = 6");
+  EXPECT_EQ(euler->GetOrder(), RotationValue::kZYX);
+  for (const wchar_t* wrong : {L"0", L"7", L"9", L"-1", L"2.0", L"\"XYZ\"", L"undefined"}) {
+    SCOPED_TRACE(WStr(wrong).ToUTF8());
+    EXPECT_FALSE(Exec(WStr(L"$Box01.controller.rotation.axisOrder = ") + wrong).ok);
+    EXPECT_EQ(euler->GetOrder(), RotationValue::kZYX);
+  }
+  // Only an Euler controller has an axis order.
+  EXPECT_FALSE(Exec(L"bezier_float().axisOrder").ok);
+  EXPECT_FALSE(Exec(L"c = bezier_float()\nc.axisOrder = 2").ok);
+}
+
+// A node's inheritance is read and set by script as the parts it inherits
+// (bits 1..9: x/y/z position, rotation, scale), the inverse of the flags
+// its transform controller keeps; setting it is undoable and changes the
+// controller. A wrong argument is a script error that changes nothing.
+TEST_F(ControllerScript, ANodesInheritanceIsReadAndSet) {
+  Run(L"b = box name:\"Box01\"");
+  EXPECT_EQ(Show(L"getInheritanceFlags $Box01"), WStr(L"#(1, 2, 3, 4, 5, 6, 7, 8, 9)"));
+  Control* tm = GetCOREInterface()->GetINodeByName(L"Box01")->GetTMController();
+  objtest::MessageListener listener;
+  listener.Watch(tm);
+  Run(L"undo on (setInheritanceFlags $Box01 #(2, 3, 4, 5, 7, 8, 9))");
+  EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_POS_X | INHERIT_ROT_Z);
+  EXPECT_EQ(Show(L"getInheritanceFlags $Box01"), WStr(L"#(2, 3, 4, 5, 7, 8, 9)"));
+  EXPECT_EQ(listener.Count(REFMSG_CHANGE), 1);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(tm->GetInheritanceFlags(), 0u);
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_POS_X | INHERIT_ROT_Z);
+  Run(L"setInheritanceFlags $Box01 #()");
+  EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_ALL);
+  for (const wchar_t* wrong : {L"$Box01 #(0)", L"$Box01 #(10)", L"$Box01 #(1, \"2\")", L"$Box01 3", L"$Box01",
+                               L"undefined #(1)", L"$Box01 #(1.0)"}) {
+    SCOPED_TRACE(WStr(wrong).ToUTF8());
+    EXPECT_FALSE(Exec(WStr(L"setInheritanceFlags ") + wrong).ok);
+    EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_ALL);
+  }
+  // A controller that keeps no inheritance refuses.
+  Run(L"m = box name:\"MBox\"\nm.controller = lookat()");
+  EXPECT_FALSE(Exec(L"setInheritanceFlags $MBox #(1)").ok);
+}
+
 }  // namespace
