@@ -15,8 +15,12 @@
 // interfaces. An Euler controller's `.axisOrder` (1..6, settable, undoable)
 // and a node's inheritance (`getInheritanceFlags node`,
 // `setInheritanceFlags node #(bits)`: the 1-based numbers of the inherited
-// parts among x/y/z position, rotation, scale) complete what a user edits.
+// parts among x/y/z position, rotation, scale) and a reactor's reactions
+// (`float_reaction()` .. `scale_reaction()`, `reactTo`, `createReaction`,
+// `getReactionCount`, `getReactionValue`, `setReactionValue`) complete what
+// a user edits.
 #include <cwctype>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -30,6 +34,7 @@
 #include "LayerController.h"
 #include "ListControl.h"
 #include "PluginLoader.h"
+#include "ReactionControl.h"
 #include "RotationValue.h"
 #include "ScriptBuiltins.h"
 #include "ScriptValue.h"
@@ -58,6 +63,11 @@ const Constructor kConstructors[] = {
     {L"bezier_float", CTRL_FLOAT_CLASS_ID, FLOAT_CONTROL_CLASS_ID},
     {L"float_layer", CTRL_FLOAT_CLASS_ID, FLOAT_LAYER_CONTROL_CLASS_ID},
     {L"lookat", CTRL_MATRIX3_CLASS_ID, LOOKAT_CONTROL_CLASS_ID},
+    {L"float_reaction", CTRL_FLOAT_CLASS_ID, FLOAT_REACTION_CLASS_ID},
+    {L"point3_reaction", CTRL_POINT3_CLASS_ID, POINT3_REACTION_CLASS_ID},
+    {L"position_reaction", CTRL_POSITION_CLASS_ID, POSITION_REACTION_CLASS_ID},
+    {L"rotation_reaction", CTRL_ROTATION_CLASS_ID, ROTATION_REACTION_CLASS_ID},
+    {L"scale_reaction", CTRL_SCALE_CLASS_ID, SCALE_REACTION_CLASS_ID},
 };
 
 // A sub-anim name as scripts write it: spaces become underscores.
@@ -251,6 +261,84 @@ ScriptValue SetInheritanceFlagsFn(ScriptCall& call) {
   return ScriptValue::Ok();
 }
 
+ReactionControl* ReactionArg(const ScriptValue& v) {
+  auto* r = dynamic_cast<ReactionControl*>(v.kind() == ScriptValue::Kind::HostObject ? v.AsHostObject() : nullptr);
+  if (!r || !r->GetReactions()) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Reactor");
+  return r;
+}
+
+// A reaction's 1-based index among the entries of the first item.
+int ReactionIndexArg(ReactionControl* r, const ScriptValue& v) {
+  const int count = r->GetReactions()->FirstItemEntryCount();
+  if (v.kind() != ScriptValue::Kind::Integer || v.AsInt() < 1 || v.AsInt() > count)
+    throw ScriptError(L"Runtime error", L"no reaction " + v.ToPrintString() + L" (the controller has " +
+                                            WStr(std::to_wstring(count).c_str()) + L")");
+  return v.AsInt() - 1;
+}
+
+// The value a script gives or reads: a number for a float reaction, a
+// point (rotation: XYZ Euler angles in radians, as kept) for the others.
+Point3 ReactionValueArg(ReactionControl* r, const ScriptValue& v) {
+  if (r->SuperClassID() == CTRL_FLOAT_CLASS_ID) {
+    if (!v.IsNumber()) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Float");
+    return Point3(static_cast<float>(v.AsFloat()), 0, 0);
+  }
+  if (v.kind() != ScriptValue::Kind::Point3)
+    throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Point3");
+  return v.AsPoint3();
+}
+
+ScriptValue ReactionValueOf(ReactionControl* r, const Point3& p) {
+  return r->SuperClassID() == CTRL_FLOAT_CLASS_ID ? ScriptValue::Float(p.x) : ScriptValue::Point3(p);
+}
+
+// reactTo reactor driver: the float controller the reactor follows.
+ScriptValue ReactToFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  ReactionControl* r = ReactionArg(call.args[0]);
+  if (!r->SetDriver(ControlArg(call.args[1])))
+    throw ScriptError(L"Runtime error", L"a reactor's driver is a float controller");
+  return ScriptValue::Ok();
+}
+
+// createReaction reactor: a reaction at the driver's current state, with
+// the reactor's current value; answers its index.
+ScriptValue CreateReactionFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  ReactionControl* r = ReactionArg(call.args[0]);
+  const TimeValue t = GetCOREInterface()->GetTime();
+  float state = 0;
+  Interval valid = FOREVER;
+  if (Control* driver = r->GetDriverLink() ? r->GetDriverLink()->GetDriver() : nullptr)
+    driver->GetValue(t, &state, valid, CTRL_ABSOLUTE);
+  ReactionSet* set = r->GetReactions();
+  const int entry = set->FirstItemEntryCount();
+  const Point3 value = entry > 0 ? set->Items()[0][static_cast<size_t>(entry - 1)].value : Point3();
+  if (!set->AddEntry(0, state, value)) throw ScriptError(L"Runtime error", L"the reactor holds no more reactions");
+  return ScriptValue::Integer(entry + 1);
+}
+
+ScriptValue GetReactionCountFn(ScriptCall& call) {
+  call.RequireArgs(1);
+  return ScriptValue::Integer(ReactionArg(call.args[0])->GetReactions()->FirstItemEntryCount());
+}
+
+ScriptValue GetReactionValueFn(ScriptCall& call) {
+  call.RequireArgs(2);
+  ReactionControl* r = ReactionArg(call.args[0]);
+  const int i = ReactionIndexArg(r, call.args[1]);
+  return ReactionValueOf(r, r->GetReactions()->Items()[0][static_cast<size_t>(i)].value);
+}
+
+ScriptValue SetReactionValueFn(ScriptCall& call) {
+  call.RequireArgs(3);
+  ReactionControl* r = ReactionArg(call.args[0]);
+  const int i = ReactionIndexArg(r, call.args[1]);
+  const Point3 value = ReactionValueArg(r, call.args[2]);
+  r->GetReactions()->SetEntryValue(0, i, value);
+  return ScriptValue::Ok();
+}
+
 // The list and constraint interfaces belong to their classes, so scripts
 // find their functions on the controllers.
 void PublishInterfaces() {
@@ -272,6 +360,7 @@ void PublishInterfaces() {
   RegisterListControlClasses();
   RegisterConstraintClasses();
   RegisterLayerControlClass();
+  RegisterReactionClasses();
   for (const Constructor& c : kConstructors) {
     const SClass_ID sc = c.sc;
     const Class_ID cid = c.cid;
@@ -282,6 +371,11 @@ void PublishInterfaces() {
   PublishInterfaces();
   RegisterScriptFunction(L"getInheritanceFlags", GetInheritanceFlagsFn);
   RegisterScriptFunction(L"setInheritanceFlags", SetInheritanceFlagsFn);
+  RegisterScriptFunction(L"reactTo", ReactToFn);
+  RegisterScriptFunction(L"createReaction", CreateReactionFn);
+  RegisterScriptFunction(L"getReactionCount", GetReactionCountFn);
+  RegisterScriptFunction(L"getReactionValue", GetReactionValueFn);
+  RegisterScriptFunction(L"setReactionValue", SetReactionValueFn);
   RegisterHostObjectProperties(GetControllerProperty, SetControllerProperty);
   return true;
 }();

@@ -14,6 +14,7 @@
 #include "HostReset.h"
 #include "Interface.h"
 #include "ListControl.h"
+#include "ReactionControl.h"
 #include "ScriptFixture.h"
 #include "../objects/MessageListener.h"
 
@@ -216,6 +217,39 @@ TEST_F(ControllerScript, ANodesInheritanceIsReadAndSet) {
   // A controller that keeps no inheritance refuses.
   Run(L"m = box name:\"MBox\"\nm.controller = lookat()");
   EXPECT_FALSE(Exec(L"setInheritanceFlags $MBox #(1)").ok);
+}
+
+// A reactor's reactions are made and edited by script: each new reaction
+// takes the driver's current value as its state, the reactor's value is the
+// reaction nearest the driver, and an edit of a reaction's value is
+// undoable. A wrong index or value is a script error that changes nothing.
+TEST_F(ControllerScript, AReactorsReactionsAreMadeAndEditedByScript) {
+  Run(L"d = bezier_float()\nr = float_reaction()\nreactTo r d\ncreateReaction r\nd.value = 10\n"
+      L"createReaction r\nsetReactionValue r 1 0.25\nsetReactionValue r 2 0.75");
+  EXPECT_EQ(Show(L"getReactionCount r"), WStr(L"2"));
+  EXPECT_EQ(Show(L"r.value"), WStr(L"0.75"));
+  Run(L"d.value = 1");
+  EXPECT_EQ(Show(L"r.value"), WStr(L"0.25"));
+  auto* reactor = dynamic_cast<ReactionControl*>(scripttest::Exec(L"r").result.r);
+  ASSERT_NE(reactor, nullptr);
+  EXPECT_EQ(reactor->GetReactions()->Items()[0][1].state, 10.0f);
+  Run(L"undo on (setReactionValue r 1 0.5)");
+  EXPECT_EQ(Show(L"getReactionValue r 1"), WStr(L"0.5"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"getReactionValue r 1"), WStr(L"0.25"));
+  for (const wchar_t* wrong : {L"setReactionValue r 0 1.0", L"setReactionValue r 3 1.0", L"setReactionValue r 1 [1,2,3]",
+                               L"setReactionValue r 1 \"high\"", L"setReactionValue d 1 1.0", L"reactTo r (euler_xyz())",
+                               L"getReactionValue r 3", L"createReaction d"}) {
+    SCOPED_TRACE(WStr(wrong).ToUTF8());
+    EXPECT_FALSE(Exec(wrong).ok);
+    EXPECT_EQ(Show(L"getReactionCount r"), WStr(L"2"));
+    EXPECT_EQ(Show(L"getReactionValue r 1"), WStr(L"0.25"));
+    EXPECT_EQ(Show(L"getReactionValue r 2"), WStr(L"0.75"));
+  }
+  // The other reactors take points.
+  Run(L"p = position_reaction()\nreactTo p d\ncreateReaction p\nsetReactionValue p 1 [1,2,3]");
+  EXPECT_EQ(Show(L"getReactionValue p 1"), WStr(L"[1,2,3]"));
+  EXPECT_FALSE(Exec(L"setReactionValue p 1 4.0").ok);
 }
 
 }  // namespace
