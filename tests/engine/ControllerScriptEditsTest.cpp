@@ -1,5 +1,6 @@
 // Controller settings a user edits by script on referenced content: the
-// Euler rotation's axis order and a node's transform inheritance. Scripts
+// Euler rotation's axis order, a node's transform inheritance and a
+// reactor's reaction value. Scripts
 // reference a master, make the edit, reload; the master's author changes
 // the master; reload; save, open and reload. The edit is back each time,
 // while a value the user left alone follows the master, and nothing is
@@ -89,6 +90,15 @@ const EditCase kCases[] = {
      L"n.length"},
     {"Inheritance", L"b = box name:\"Box01\" pos:[1,2,3]", L"b = box name:\"Box01\" pos:[7,8,9]", L"Box01",
      L"setInheritanceFlags n #(2, 3, 4, 5, 6, 7, 8)", L"getInheritanceFlags n", L"n.pos"},
+    {"ReactionValue",
+     L"b = box name:\"Box01\" length:25\nb.controller.rotation = euler_xyz()\nr = float_reaction()\n"
+     L"b.controller.rotation.x_rotation = r\nreactTo r b.controller.rotation.y_rotation\ncreateReaction r\n"
+     L"setReactionValue r 1 0.25",
+     L"b = box name:\"Box01\" length:60\nb.controller.rotation = euler_xyz()\nr = float_reaction()\n"
+     L"b.controller.rotation.x_rotation = r\nreactTo r b.controller.rotation.y_rotation\ncreateReaction r\n"
+     L"setReactionValue r 1 0.25",
+     L"Box01", L"setReactionValue n.controller.rotation.x_rotation 1 0.75",
+     L"getReactionValue n.controller.rotation.x_rotation 1", L"n.length"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ControllerScriptEditsTest, ::testing::ValuesIn(kCases), testsupport::CaseNames());
