@@ -296,7 +296,10 @@ ScriptValue ReactionValueOf(ReactionControl* r, const Point3& p) {
 ScriptValue ReactToFn(ScriptCall& call) {
   call.RequireArgs(2);
   ReactionControl* r = ReactionArg(call.args[0]);
-  if (!r->SetDriver(ControlArg(call.args[1])))
+  Control* driver = ControlArg(call.args[1]);
+  if (Reaches(driver, r))
+    throw ScriptError(L"Runtime error", L"the driver depends on the reactor: a reactor cannot follow itself");
+  if (!r->SetDriver(driver))
     throw ScriptError(L"Runtime error", L"a reactor's driver is a float controller");
   return ScriptValue::Ok();
 }

@@ -238,7 +238,8 @@ TEST_F(ControllerScript, AReactorsReactionsAreMadeAndEditedByScript) {
   ASSERT_TRUE(theHold.Undo());
   EXPECT_EQ(Show(L"getReactionValue r 1"), WStr(L"0.25"));
   for (const wchar_t* wrong : {L"setReactionValue r 0 1.0", L"setReactionValue r 3 1.0", L"setReactionValue r 1 [1,2,3]",
-                               L"setReactionValue r 1 \"high\"", L"setReactionValue d 1 1.0", L"reactTo r (euler_xyz())",
+                               L"setReactionValue r 1 \"high\"", L"setReactionValue d 1 1.0", L"reactTo r (euler_xyz())", L"reactTo r r",
+                               L"l = float_list()\nl.available = r\nreactTo r l",
                                L"getReactionValue r 3", L"createReaction d"}) {
     SCOPED_TRACE(WStr(wrong).ToUTF8());
     EXPECT_FALSE(Exec(wrong).ok);
