@@ -268,6 +268,17 @@ const CloneCase kCases[] = {
      L"l = n.controller.rotation.x_rotation\nl.available = bezier_float()\nl.setName (l.getCount()) \"Y\"",
      L"l = n.controller.rotation.x_rotation\ns = \"\"\ni = 1\nwhile i <= l.getCount() do (s += (l.getName i) + \" \"; i += 1)\n"
      L"s"},
+    {"EulerAxisOrder", L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()", L"Box01",
+     L"n.controller.rotation.axisOrder = 4", L"n.controller.rotation.axisOrder = 6",
+     L"n.controller.rotation.axisOrder"},
+    {"Inheritance", L"box name:\"Box01\"", L"Box01", L"setInheritanceFlags n #(2, 3, 4, 5, 6, 7, 8, 9)",
+     L"setInheritanceFlags n #(1, 2, 3, 4, 5, 6, 7, 8)", L"getInheritanceFlags n"},
+    {"ReactionValue",
+     L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()\nr = float_reaction()\n"
+     L"b.controller.rotation.x_rotation = r\nreactTo r b.controller.rotation.y_rotation\ncreateReaction r\n"
+     L"setReactionValue r 1 0.25",
+     L"Box01", L"setReactionValue n.controller.rotation.x_rotation 1 0.75",
+     L"setReactionValue n.controller.rotation.x_rotation 1 0.5", L"getReactionValue n.controller.rotation.x_rotation 1"},
     {"LookAtTarget",
      L"box name:\"T1\" pos:[40,0,0]\nbox name:\"T2\" pos:[0,40,0]\nm = box name:\"MBox\"\n"
      L"m.controller = lookat()\nm.controller.target = $T1",

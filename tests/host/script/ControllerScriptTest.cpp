@@ -14,6 +14,7 @@
 #include "HostReset.h"
 #include "Interface.h"
 #include "ListControl.h"
+#include "ReactionControl.h"
 #include "ScriptFixture.h"
 #include "../objects/MessageListener.h"
 
@@ -154,6 +155,102 @@ TEST_F(ControllerScript, ALookAtControllerCannotAimAtANodeThatDependsOnIt) {
   EXPECT_FALSE(Exec(L"b.controller.target = a").ok);
   EXPECT_EQ(Show(L"a.controller.target.name"), WStr(L"B"));
   EXPECT_EQ(Show(L"b.controller.target"), WStr(L"undefined"));
+}
+
+// An Euler controller's axis order is read and set by script as 1..6 in
+// the controller's own sequence; setting it is undoable and tells the
+// controller's dependents that its tracks mean something else. A wrong
+// order is a script error that leaves the order alone.
+TEST_F(ControllerScript, AnEulerControllersAxisOrderIsReadAndSet) {
+  Run(L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()");
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"1"));
+  auto* euler = dynamic_cast<EulerXYZControl*>(scripttest::Exec(L"$Box01.controller.rotation").result.r);
+  ASSERT_NE(euler, nullptr);
+  objtest::MessageListener listener;
+  listener.Watch(euler);
+  Run(L"undo on ($Box01.controller.rotation.axisOrder = 4)");
+  EXPECT_EQ(euler->GetOrder(), RotationValue::kYXZ);
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"4"));
+  EXPECT_EQ(listener.Messages(), (std::vector<RefMessage>{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE}));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"1"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"$Box01.controller.rotation.axisOrder"), WStr(L"4"));
+  Run(L"$Box01.controller.rotation.axisOrder = 6");
+  EXPECT_EQ(euler->GetOrder(), RotationValue::kZYX);
+  for (const wchar_t* wrong : {L"0", L"7", L"9", L"-1", L"2.0", L"\"XYZ\"", L"undefined"}) {
+    SCOPED_TRACE(WStr(wrong).ToUTF8());
+    EXPECT_FALSE(Exec(WStr(L"$Box01.controller.rotation.axisOrder = ") + wrong).ok);
+    EXPECT_EQ(euler->GetOrder(), RotationValue::kZYX);
+  }
+  // Only an Euler controller has an axis order.
+  EXPECT_FALSE(Exec(L"bezier_float().axisOrder").ok);
+  EXPECT_FALSE(Exec(L"c = bezier_float()\nc.axisOrder = 2").ok);
+}
+
+// A node's inheritance is read and set by script as the parts it inherits
+// (bits 1..9: x/y/z position, rotation, scale), the inverse of the flags
+// its transform controller keeps; setting it is undoable and changes the
+// controller. A wrong argument is a script error that changes nothing.
+TEST_F(ControllerScript, ANodesInheritanceIsReadAndSet) {
+  Run(L"b = box name:\"Box01\"");
+  EXPECT_EQ(Show(L"getInheritanceFlags $Box01"), WStr(L"#(1, 2, 3, 4, 5, 6, 7, 8, 9)"));
+  Control* tm = GetCOREInterface()->GetINodeByName(L"Box01")->GetTMController();
+  objtest::MessageListener listener;
+  listener.Watch(tm);
+  Run(L"undo on (setInheritanceFlags $Box01 #(2, 3, 4, 5, 7, 8, 9))");
+  EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_POS_X | INHERIT_ROT_Z);
+  EXPECT_EQ(Show(L"getInheritanceFlags $Box01"), WStr(L"#(2, 3, 4, 5, 7, 8, 9)"));
+  EXPECT_EQ(listener.Count(REFMSG_CHANGE), 1);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(tm->GetInheritanceFlags(), 0u);
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_POS_X | INHERIT_ROT_Z);
+  Run(L"setInheritanceFlags $Box01 #()");
+  EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_ALL);
+  for (const wchar_t* wrong : {L"$Box01 #(0)", L"$Box01 #(10)", L"$Box01 #(1, \"2\")", L"$Box01 3", L"$Box01",
+                               L"undefined #(1)", L"$Box01 #(1.0)"}) {
+    SCOPED_TRACE(WStr(wrong).ToUTF8());
+    EXPECT_FALSE(Exec(WStr(L"setInheritanceFlags ") + wrong).ok);
+    EXPECT_EQ(tm->GetInheritanceFlags(), INHERIT_ALL);
+  }
+  // A controller that keeps no inheritance refuses.
+  Run(L"m = box name:\"MBox\"\nm.controller = lookat()");
+  EXPECT_FALSE(Exec(L"setInheritanceFlags $MBox #(1)").ok);
+}
+
+// A reactor's reactions are made and edited by script: each new reaction
+// takes the driver's current value as its state, the reactor's value is the
+// reaction nearest the driver, and an edit of a reaction's value is
+// undoable. A wrong index or value is a script error that changes nothing.
+TEST_F(ControllerScript, AReactorsReactionsAreMadeAndEditedByScript) {
+  Run(L"d = bezier_float()\nr = float_reaction()\nreactTo r d\ncreateReaction r\nd.value = 10\n"
+      L"createReaction r\nsetReactionValue r 1 0.25\nsetReactionValue r 2 0.75");
+  EXPECT_EQ(Show(L"getReactionCount r"), WStr(L"2"));
+  EXPECT_EQ(Show(L"r.value"), WStr(L"0.75"));
+  Run(L"d.value = 1");
+  EXPECT_EQ(Show(L"r.value"), WStr(L"0.25"));
+  auto* reactor = dynamic_cast<ReactionControl*>(scripttest::Exec(L"r").result.r);
+  ASSERT_NE(reactor, nullptr);
+  EXPECT_EQ(reactor->GetReactions()->Items()[0][1].state, 10.0f);
+  Run(L"undo on (setReactionValue r 1 0.5)");
+  EXPECT_EQ(Show(L"getReactionValue r 1"), WStr(L"0.5"));
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"getReactionValue r 1"), WStr(L"0.25"));
+  for (const wchar_t* wrong : {L"setReactionValue r 0 1.0", L"setReactionValue r 3 1.0", L"setReactionValue r 1 [1,2,3]",
+                               L"setReactionValue r 1 \"high\"", L"setReactionValue d 1 1.0", L"reactTo r (euler_xyz())", L"reactTo r r",
+                               L"l = float_list()\nl.available = r\nreactTo r l",
+                               L"getReactionValue r 3", L"createReaction d"}) {
+    SCOPED_TRACE(WStr(wrong).ToUTF8());
+    EXPECT_FALSE(Exec(wrong).ok);
+    EXPECT_EQ(Show(L"getReactionCount r"), WStr(L"2"));
+    EXPECT_EQ(Show(L"getReactionValue r 1"), WStr(L"0.25"));
+    EXPECT_EQ(Show(L"getReactionValue r 2"), WStr(L"0.75"));
+  }
+  // The other reactors take points.
+  Run(L"p = position_reaction()\nreactTo p d\ncreateReaction p\nsetReactionValue p 1 [1,2,3]");
+  EXPECT_EQ(Show(L"getReactionValue p 1"), WStr(L"[1,2,3]"));
+  EXPECT_FALSE(Exec(L"setReactionValue p 1 4.0").ok);
 }
 
 }  // namespace
