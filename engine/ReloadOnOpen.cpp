@@ -13,6 +13,7 @@
 #include "engine/LoadingStack.h"
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
+#include "engine/SlateEditorState.h"
 #include "engine/VantorelHelper.h"
 
 namespace {
@@ -38,7 +39,15 @@ int IsOverlayLoadAllowed(VantorelHelper* helper) {
 int ReloadOnOpen(VantorelHelper* helper) {
   if (!helper || !helper->GetPBlock()) return 0;
   const BOOL allowed = IsOverlayLoadAllowed(helper);
-  if (!helper->GetParamInt(VH_PERSIST_REF)) return allowed ? LoadReference(helper) : 1;
+  if (!helper->GetParamInt(VH_PERSIST_REF)) {
+    if (!allowed) return 1;
+    // The load runs the user's callbacks, which may delete the helper.
+    const HelperWatch watch(helper);
+    NoteViewsOfSlateNodesBeforeOpenLoad(helper);
+    const int loaded = LoadReference(helper);
+    if (VantorelHelper* again = watch.Get()) ShowSlateNodesAfterOpen(again);
+    return loaded;
+  }
   if (!allowed) return helper->Unload();
   const WStr path = helper->GetHelperFilePath();
   std::uint64_t fileTime = 0;

@@ -16,7 +16,10 @@
 #include "core/PlaceholderMakers.h"
 #include "core/RefHolder.h"
 #include "core/WindowUtils.h"
+#include "engine/HelperWatch.h"
 #include "engine/VantorelHelper.h"
+#include "model/RefMaterial.h"
+#include "model/RefNode.h"
 #include "refanim/RefAnim.h"
 #include "refanim/SubAnimPaths.h"
 
@@ -526,10 +529,101 @@ bool LeftOutOfTheSave(ReferenceTarget* target) {
   return owned;
 }
 
+// The non-persisted helper that owns one of the item's records, and the
+// item named as that record names it; null when no such record is in one
+// of the helper's tables.
+VantorelHelper* DescribeItem(ReferenceTarget* target, SlateNodeOfItem& out) {
+  Tab<RefAnim*> records;
+  GetRefAnimsOfAnim(target, records);
+  for (int i = 0; i < records.Count(); ++i) {
+    RefAnim* record = records[i];
+    auto* helper = record ? dynamic_cast<VantorelHelper*>(record->GetHelper()) : nullptr;
+    RefBase* owner = record ? record->GetOwner() : nullptr;
+    if (!helper || !owner || helper->GetParamInt(VH_PERSIST_REF)) continue;
+    int table = -1;
+    int index = -1;
+    for (int n = 0; n < helper->NumRefNodes() && table < 0; ++n)
+      if (helper->GetRefNode(n) && static_cast<RefBase*>(helper->GetRefNode(n)) == owner) table = 0, index = n;
+    for (int m = 0; m < helper->NumRefMaterials() && table < 0; ++m)
+      if (helper->GetRefMaterial(m) && static_cast<RefBase*>(helper->GetRefMaterial(m)) == owner) table = 1, index = m;
+    if (table < 0) continue;
+    out.ownerTable = table;
+    out.ownerIndex = index;
+    out.pathNames.clear();
+    out.pathNumbers.clear();
+    for (WStr* name : record->PathItems()) out.pathNames.push_back(name ? *name : WStr());
+    for (int number : record->PathNumbers()) out.pathNumbers.push_back(number);
+    return helper;
+  }
+  return nullptr;
+}
+
+// Whether root is item or holds it through its references, directly or
+// further down.
+bool HoldsItem(ReferenceTarget* root, ReferenceTarget* item) {
+  if (root == item) return true;
+  std::unordered_set<ReferenceMaker*> seen;
+  std::vector<ReferenceMaker*> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    ReferenceMaker* maker = pending.back();
+    pending.pop_back();
+    if (!seen.insert(maker).second) continue;
+    for (int i = 0; i < maker->NumRefs(); ++i) {
+      ReferenceTarget* target = maker->GetReference(i);
+      if (!target) continue;
+      if (target == item) return true;
+      pending.push_back(target);
+    }
+  }
+  return false;
+}
+
+// The item the helper's record of that name shows now, or null when the
+// reference no longer has it.
+ReferenceTarget* ResolveItem(VantorelHelper* helper, const SlateNodeOfItem& node) {
+  RefBase* owner = nullptr;
+  if (node.ownerTable == 0) owner = helper->GetRefNode(node.ownerIndex);
+  if (node.ownerTable == 1) owner = helper->GetRefMaterial(node.ownerIndex);
+  if (!owner) return nullptr;
+  const Tab<RefAnim*> records = owner->GetRefAnims();
+  for (RefAnim* record : records) {
+    if (!record) continue;
+    const Tab<WStr*>& names = record->PathItems();
+    const Tab<int>& numbers = record->PathNumbers();
+    if (static_cast<size_t>(names.Count()) != node.pathNames.size() ||
+        static_cast<size_t>(numbers.Count()) != node.pathNumbers.size())
+      continue;
+    bool same = true;
+    for (int k = 0; k < names.Count() && same; ++k)
+      same = (names[k] ? *names[k] : WStr()) == node.pathNames[static_cast<size_t>(k)];
+    for (int k = 0; k < numbers.Count() && same; ++k) same = numbers[k] == node.pathNumbers[static_cast<size_t>(k)];
+    if (!same) continue;
+    // A record can outlive its item in the reference (the master dropped
+    // it, and the user's own content still holds the old one): only an
+    // item one of the reference's nodes holds now counts.
+    ReferenceTarget* item = record->GetAnim();
+    if (!item) return nullptr;
+    for (int n = 0; n < helper->NumRefNodes(); ++n)
+      if (RefNode* refNode = helper->GetRefNode(n); refNode && HoldsItem(refNode->GetTarget(), item)) return item;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+// Forgets what an earlier save kept with the helpers. A helper that is not
+// loaded shows no items, so what it brought from its file stays for its
+// next save.
+void ForgetSlateNodesOfLoadedHelpers() {
+  for (VantorelHelper* helper : GetAllHelpers())
+    if (helper && helper->IsLoaded()) helper->SlateNodesOfItems().clear();
+}
+
 }  // namespace
 
 void TakeSlateNodesOutForSave() {
   PutSlateNodesBackAfterSave();
+  ForgetSlateNodesOfLoadedHelpers();
   FPInterface* editor = GetSlateEditorInterface();
   if (!editor || !ShowsAny(editor, LeftOutOfTheSave)) return;
   auto* holder = static_cast<ReferenceContainer*>(
@@ -555,6 +649,16 @@ void TakeSlateNodesOutForSave() {
       leaving.push_back({ViewHandle(view), i, GetSlateNodePosition(node), IsSlateNodeSelected(node),
                          holder->AppendRef(target)});
       leavingNodes.push_back(node);
+      // The file keeps where the node was, for the open to show the item
+      // the reference loads again there.
+      SlateNodeOfItem kept;
+      if (VantorelHelper* helper = DescribeItem(target, kept)) {
+        kept.viewIndex = i;
+        kept.x = leaving.back().position.x;
+        kept.y = leaving.back().position.y;
+        kept.selected = leaving.back().selected ? 1 : 0;
+        helper->SlateNodesOfItems().push_back(std::move(kept));
+      }
     }
     if (leaving.empty()) continue;
     CallVoid(view, SlateFn::ViewClearSelection);
@@ -566,6 +670,8 @@ void TakeSlateNodesOutForSave() {
 }
 
 void PutSlateNodesBackAfterSave() {
+  // The file has them; the session shows the nodes themselves again.
+  ForgetSlateNodesOfLoadedHelpers();
   SlateSaveState& saved = SaveState();
   std::vector<SavedSlateNode> nodes;
   nodes.swap(saved.nodes);
@@ -592,4 +698,60 @@ void PutSlateNodesBackAfterSave() {
   // The views hold what they show again; an item nothing else holds goes
   // with the holder.
   if (auto* left = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(holderHandle))) left->DeleteMe();
+}
+
+// ------------------------------------------------------------ after an open
+
+void NoteViewsOfSlateNodesBeforeOpenLoad(VantorelHelper* helper) {
+  if (!helper) return;
+  FPInterface* editor = GetSlateEditorInterface();
+  for (SlateNodeOfItem& node : helper->SlateNodesOfItems()) {
+    FPInterface* view = editor && node.viewIndex >= 0 ? GetSlateView(editor, node.viewIndex) : nullptr;
+    node.viewHandle = view ? ViewHandle(view) : 0;
+  }
+}
+
+void ShowSlateNodesAfterOpen(VantorelHelper* helper) {
+  if (!helper || helper->SlateNodesOfItems().empty()) return;
+  std::vector<SlateNodeOfItem> kept;
+  kept.swap(helper->SlateNodesOfItems());
+  // Every item is named before any node is made: making one is a call out
+  // to the host. From then on the items are known by handle only.
+  struct Shown {
+    AnimHandle item;
+    AnimHandle view;
+    Point2 position;
+    bool selected;
+  };
+  std::vector<Shown> shown;
+  for (const SlateNodeOfItem& node : kept)
+    if (ReferenceTarget* item = node.viewHandle ? ResolveItem(helper, node) : nullptr)
+      shown.push_back(
+          {Animatable::GetHandleByAnim(item), node.viewHandle, Point2(node.x, node.y), node.selected != 0});
+  // A view that went, or an item that went, is looked up again after each
+  // call out and passed over.
+  const auto viewNow = [](AnimHandle handle) { return ViewByHandle(GetSlateEditorInterface(), handle); };
+  const auto itemNow = [](AnimHandle handle) {
+    return dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(handle));
+  };
+  const auto nodeNow = [&](const Shown& entry) -> FPInterface* {
+    FPInterface* view = viewNow(entry.view);
+    ReferenceTarget* item = itemNow(entry.item);
+    return view && item ? FindSlateViewNodeByRef(view, item) : nullptr;
+  };
+  for (const Shown& entry : shown) {
+    FPInterface* view = viewNow(entry.view);
+    ReferenceTarget* item = itemNow(entry.item);
+    if (!view || !item) continue;
+    if (!FindSlateViewNodeByRef(view, item)) {
+      Point2 position = entry.position;
+      FPParams params(2, TYPE_REFTARG, item, TYPE_POINT2 | TYPE_BY_REF, &position);
+      CallVoid(view, SlateFn::ViewCreateNode, &params);
+    }
+    FPInterface* node = nodeNow(entry);
+    if (!node) continue;
+    SetSlateNodePosition(node, entry.position);
+    if (!entry.selected) continue;
+    if (FPInterface* again = nodeNow(entry)) SelectSlateNode(again);
+  }
 }

@@ -79,5 +79,19 @@ void ForgetSlateEditorState();
 // for the save (the items kept alive outside the scene) and come back
 // after it at their places, with their selection. A second take-out
 // before a put-back puts the earlier nodes back first.
+// The take-out also keeps, with the helper of each such item, the node's
+// view (by place), position and selection and the item as the helper's
+// records name it; the helper writes that with its chunks.
 void TakeSlateNodesOutForSave();
 void PutSlateNodesBackAfterSave();
+
+class VantorelHelper;
+// On an open, before the helper loads its reference again: the kept
+// nodes' views, which are the opened file's in their saved order, are
+// noted by identity.
+void NoteViewsOfSlateNodesBeforeOpenLoad(VantorelHelper* helper);
+// After the helper loaded its reference again on an open: each item a
+// node was kept for is shown in its view at its place, selected when it
+// was. An item the reference no longer has, or a view the scene no longer
+// has, is passed over.
+void ShowSlateNodesAfterOpen(VantorelHelper* helper);

@@ -21,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "Hold.h"
 #include "INode.h"
@@ -79,6 +80,26 @@ struct RenamedLayer {
   WStr oldName;
   WStr newName;
   int full = 0;
+};
+
+// A node-material editor node of one of the reference's items, kept with a
+// saved scene whose reference content stays out of the file, so that the
+// open can show the item the reference loads again in its place. The item
+// is named as the reference's records name it: the record table it is
+// under (0 nodes, 1 materials), the entry there, and the record's path.
+struct SlateNodeOfItem {
+  int viewIndex = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  int selected = 0;
+  int ownerTable = 0;
+  int ownerIndex = 0;
+  std::vector<WStr> pathNames;
+  std::vector<int> pathNumbers;
+  // Not saved: the view at viewIndex once the file is open, known by
+  // handle from then on, as a user's code run by the load may delete
+  // views and the later ones then move up.
+  AnimHandle viewHandle = 0;
 };
 
 // The helper's node-event callback; only group changes concern it.
@@ -240,6 +261,8 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   std::uint64_t GetFileTime() const { return fileTime_; }
   void SetFileTime(std::uint64_t time) { fileTime_ = time; }
   ReferenceTarget* GetMergeLibrary() { return mergeLibrary_; }
+  // Written with the helper's chunks only when not empty.
+  std::vector<SlateNodeOfItem>& SlateNodesOfItems() { return slateNodes_; }
 
  private:
   enum class Slot { None, PBlock, MergeLibrary, RefNode, RefMaterial, Layer };
@@ -276,6 +299,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   ReferenceTarget* mergeLibrary_ = nullptr;
   // Where each record was last seen in RefNodes (checked on every use).
   std::unordered_map<RefNode*, int> refNodeIndex_;
+  std::vector<SlateNodeOfItem> slateNodes_;
 };
 
 // Calls work(record) for each record of one of the helper's tables, by

@@ -21,6 +21,19 @@ constexpr USHORT kRenamedLayerChunk = 0x0006;
 constexpr USHORT kRefLayerCountChunk = 0x0025;
 constexpr USHORT kRefLayerNameChunk = 0x0026;
 constexpr USHORT kFileTimeChunk = 0x0027;
+constexpr USHORT kSlateNodeChunk = 0x0028;
+
+// Sub-chunks of a node-material editor node; the path's names and numbers
+// come one per chunk, in path order.
+constexpr USHORT kSlateViewSub = 0x0000;
+constexpr USHORT kSlatePositionSub = 0x0001;
+constexpr USHORT kSlateSelectedSub = 0x0002;
+constexpr USHORT kSlateOwnerTableSub = 0x0003;
+constexpr USHORT kSlateOwnerIndexSub = 0x0004;
+constexpr USHORT kSlatePathNameSub = 0x0005;
+constexpr USHORT kSlatePathNumberSub = 0x0006;
+// Deeper than any record path; a longer one in a file is damage.
+constexpr size_t kMaxSlatePathLength = 4096;
 
 // More entries than any reference has; a larger count in a file is damage
 // and is refused rather than allocated.
@@ -51,6 +64,20 @@ IOResult VantorelHelper::Save(ISave* isave) {
   WriteValueChunk(isave, kRefLayerCountChunk, refLayers_.Count(), err);
   for (RefLayer* layer : refLayers_)
     if (layer && layer->layer) WriteStringChunk(isave, kRefLayerNameChunk, layer->name, err);
+  // Only a save that left the editor's nodes of the reference's items out
+  // has any; other files stay as they were.
+  for (const SlateNodeOfItem& node : slateNodes_) {
+    isave->BeginChunk(kSlateNodeChunk);
+    WriteValueChunk(isave, kSlateViewSub, node.viewIndex, err);
+    const float position[2] = {node.x, node.y};
+    WriteValueChunk(isave, kSlatePositionSub, position, err);
+    WriteValueChunk(isave, kSlateSelectedSub, node.selected, err);
+    WriteValueChunk(isave, kSlateOwnerTableSub, node.ownerTable, err);
+    WriteValueChunk(isave, kSlateOwnerIndexSub, node.ownerIndex, err);
+    for (const WStr& name : node.pathNames) WriteStringChunk(isave, kSlatePathNameSub, name, err);
+    for (int number : node.pathNumbers) WriteValueChunk(isave, kSlatePathNumberSub, number, err);
+    isave->EndChunk();
+  }
   return err.Result();
 }
 
@@ -75,6 +102,53 @@ IOResult ReadRenamedLayer(ILoad* iload, RenamedLayer& renamed) {
   res = iload->Read(&renamed.full, sizeof renamed.full, &read);
   iload->CloseChunk();
   return res;
+}
+
+// A value sub-chunk must hold exactly the value: a shorter one is damage.
+template <class T>
+IOResult ReadExactValue(ILoad* iload, T& value) {
+  ULONG read = 0;
+  const IOResult res = iload->Read(&value, sizeof value, &read);
+  if (res != IO_OK) return res;
+  return read == sizeof value ? IO_OK : IO_ERROR;
+}
+
+IOResult ReadSlateNode(ILoad* iload, SlateNodeOfItem& node) {
+  return ReadChunkLevel(iload, [&](USHORT id) -> IOResult {
+    switch (id) {
+      case kSlateViewSub:
+        return ReadExactValue(iload, node.viewIndex);
+      case kSlatePositionSub: {
+        float position[2] = {0.0f, 0.0f};
+        const IOResult r = ReadExactValue(iload, position);
+        node.x = position[0];
+        node.y = position[1];
+        return r;
+      }
+      case kSlateSelectedSub:
+        return ReadExactValue(iload, node.selected);
+      case kSlateOwnerTableSub:
+        return ReadExactValue(iload, node.ownerTable);
+      case kSlateOwnerIndexSub:
+        return ReadExactValue(iload, node.ownerIndex);
+      case kSlatePathNameSub: {
+        if (node.pathNames.size() >= kMaxSlatePathLength) return IO_ERROR;
+        WStr name;
+        const IOResult r = iload->ReadWStringChunk(name);
+        if (r == IO_OK) node.pathNames.push_back(name);
+        return r;
+      }
+      case kSlatePathNumberSub: {
+        if (node.pathNumbers.size() >= kMaxSlatePathLength) return IO_ERROR;
+        int number = 0;
+        const IOResult r = ReadExactValue(iload, number);
+        if (r == IO_OK) node.pathNumbers.push_back(number);
+        return r;
+      }
+      default:
+        return IO_OK;
+    }
+  });
 }
 
 }  // namespace
@@ -146,11 +220,18 @@ IOResult VantorelHelper::Load(ILoad* iload) {
         if (r == IO_OK) fileTime_ = (static_cast<std::uint64_t>(time[1]) << 32) | time[0];
         return r;
       }
+      case kSlateNodeChunk: {
+        SlateNodeOfItem node;
+        r = ReadSlateNode(iload, node);
+        if (r == IO_OK) slateNodes_.push_back(std::move(node));
+        return r;
+      }
       default:
         return IO_OK;
     }
   });
   if (res == IO_OK) return IO_OK;
+  slateNodes_.clear();
   ClearStringTab(nodesToDelete_);
   for (RenamedLayer* renamed : renamedLayers_) delete renamed;
   renamedLayers_.ZeroCount();

@@ -231,6 +231,61 @@ TEST_F(HelperSceneFileTest, FirstChunkOtherThanTheStampIsALoadError) {
   loaded->DeleteMe();
 }
 
+// The editor's nodes of the reference's items kept with a save come back
+// with every field; they are written after every other chunk.
+TEST_F(HelperSceneFileTest, KeptEditorNodesComeBackAfterTheOtherChunks) {
+  VantorelHelper* helper = MakeHelper();
+  SlateNodeOfItem node;
+  node.viewIndex = 1;
+  node.x = -300.0f;
+  node.y = 75.5f;
+  node.selected = 1;
+  node.ownerTable = 1;
+  node.ownerIndex = 2;
+  node.pathNames = {WStr(L"Material"), WStr(L"Diffuse Map")};
+  node.pathNumbers = {3, 7};
+  helper->SlateNodesOfItems().push_back(node);
+  std::vector<std::uint8_t> bytes = SaveChunks(helper);
+  EXPECT_EQ(TopLevelIds(bytes), (std::vector<USHORT>{0, 39, 1, 2, 3, 5, 37, 40}));
+  auto* loaded = new VantorelHelper(TRUE);
+  host::ChunkReader reader(bytes.data(), 0, bytes.size());
+  EXPECT_EQ(loaded->Load(&reader), IO_OK);
+  ASSERT_EQ(loaded->SlateNodesOfItems().size(), 1u);
+  const SlateNodeOfItem& back = loaded->SlateNodesOfItems()[0];
+  EXPECT_EQ(back.viewIndex, 1);
+  EXPECT_EQ(back.x, -300.0f);
+  EXPECT_EQ(back.y, 75.5f);
+  EXPECT_EQ(back.selected, 1);
+  EXPECT_EQ(back.ownerTable, 1);
+  EXPECT_EQ(back.ownerIndex, 2);
+  EXPECT_EQ(back.pathNames, node.pathNames);
+  EXPECT_EQ(back.pathNumbers, node.pathNumbers);
+  loaded->DeleteMe();
+}
+
+// A kept node whose position was cut short is damage: the load fails and
+// keeps none of the kept nodes.
+TEST_F(HelperSceneFileTest, KeptEditorNodeWithAShortPositionIsALoadError) {
+  host::ChunkWriter writer;
+  float stamp = 10701.0f;
+  ULONG written = 0;
+  writer.BeginChunk(0);
+  writer.Write(&stamp, sizeof stamp, &written);
+  writer.EndChunk();
+  writer.BeginChunk(40);
+  writer.BeginChunk(1);
+  float x = 5.0f;
+  writer.Write(&x, sizeof x, &written);
+  writer.EndChunk();
+  writer.EndChunk();
+  std::vector<std::uint8_t> bytes = writer.Bytes();
+  auto* loaded = new VantorelHelper(TRUE);
+  host::ChunkReader reader(bytes.data(), 0, bytes.size());
+  EXPECT_EQ(loaded->Load(&reader), IO_ERROR);
+  EXPECT_TRUE(loaded->SlateNodesOfItems().empty());
+  loaded->DeleteMe();
+}
+
 struct SaveCase {
   const char* what;
   int phase;

@@ -226,16 +226,19 @@ TEST_F(SlateEditorScriptTest, SavingANonPersistedReferenceWritesNoCopiesOfItsIte
   EXPECT_EQ(Show(L"(layout.GetNodeByRef red).selected or (detail.GetNodeByRef wood).selected"), WStr(L"false"));
   EXPECT_EQ(Show(L"own.selected and own.position == [5,5]"), WStr(L"true"));
 
-  // The opened file's views show the user's material and nothing that
-  // passes for the reference's items.
+  // The opened file's views show the user's material and, for the
+  // reference, only the items it loaded again: nothing that passes for
+  // them.
   Run(L"loadMaxFile saved\n"
-      L"shown = 0\nmineShown = 0\n"
+      L"shown = 0\nmineShown = 0\nrefShown = 0\n"
       L"for v = 1 to sme.GetNumViews() do (vw = sme.GetView v; for n = 1 to vw.GetNumNodes() do "
-      L"(shown = shown + 1; if (vw.GetNode n).reference == $UserBox.material do mineShown = mineShown + 1))\n");
+      L"(shown = shown + 1; r = (vw.GetNode n).reference; if r == $UserBox.material do mineShown = mineShown + 1; "
+      L"if r == $Crate.material or r == $Crate.material.diffuseMap do refShown = refShown + 1))\n");
   EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"2"));
   EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
-  EXPECT_EQ(Show(L"shown"), WStr(L"1"));
+  EXPECT_EQ(Show(L"shown"), WStr(L"4"));
   EXPECT_EQ(Show(L"mineShown"), WStr(L"1"));
+  EXPECT_EQ(Show(L"refShown"), WStr(L"3"));
   EXPECT_EQ(Show(L"((sme.GetView 1).GetNode 1).position"), WStr(L"[5,5]"));
 }
 
@@ -261,6 +264,89 @@ TEST_F(SlateEditorScriptTest, SelectedReferencedNodeComesBackSelected) {
   EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).selected"), WStr(L"true"));
   EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).selected"), WStr(L"false"));
   EXPECT_EQ(Show(L"own.selected"), WStr(L"true"));
+}
+
+// The reference is not persisted: its items stay out of the file, but the
+// file keeps where the views showed them. The opened scene shows the items
+// the reference loads again there, with the selection; they are the
+// reference's own, so a later reload carries the nodes along.
+TEST_F(SlateEditorScriptTest, OpenedSceneShowsTheReloadedItemsOfANonPersistedReferenceAtTheirPlaces) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"saved = " + Quoted(FilePath("scene.max")) +
+      L"\n(detail.GetNodeByRef $Crate.material).selected = true\n"
+      L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved\n"
+      L"layout = sme.GetView 1\ndetail = sme.GetView 2\nred = $Crate.material\n");
+  EXPECT_EQ(Show(L"layout.name + \" \" + detail.name"), WStr(L"Layout Detail"));
+  EXPECT_EQ(Show(L"red.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef red).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef red).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef red.diffuseMap).position"), WStr(L"[40,260]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef red).selected"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef red).selected or (detail.GetNodeByRef red.diffuseMap).selected"),
+            WStr(L"false"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $UserBox.material).position"), WStr(L"[5,5]"));
+
+  Run(L"(Vantorel.GetVantorel 1).Reload()\n");
+  EXPECT_EQ(Show(L"red == $Crate.material"), WStr(L"false"));
+  EXPECT_EQ(Show(L"(layout.GetNodeByRef $Crate.material).position"), WStr(L"[120,-40]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes() + detail.GetNumNodes()"), WStr(L"4"));
+  EXPECT_EQ(Count(kHolderName), 0);
+}
+
+// The master dropped the material (and its map) after the save: the
+// opened views get no nodes for them, and the open reports nothing.
+TEST_F(SlateEditorScriptTest, ItemTheMasterDroppedGetsNoNodeAfterTheOpen) {
+  const WStr master = MakeMaster();
+  ReferenceAndShow(master);
+  Run(L"saved = " + Quoted(FilePath("scene.max")) + L"\nmaster = " + Quoted(master) +
+      L"\nsaveMaxFile saved\nresetMaxFile #noPrompt\n"
+      L"loadMaxFile master\n$Crate.material = undefined\nsaveMaxFile master\nresetMaxFile #noPrompt\n"
+      L"loadMaxFile saved\nlayout = sme.GetView 1\ndetail = sme.GetView 2\n");
+  EXPECT_EQ(Show(L"$Crate.material"), WStr(L"undefined"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"1"));
+  EXPECT_EQ(Show(L"(layout.GetNode 1).reference == $UserBox.material"), WStr(L"true"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"0"));
+}
+
+// A user's code run by the open's reload deletes the first view: the
+// second view's nodes still come back in it, now the first, and the
+// deleted view's node is put nowhere.
+TEST_F(SlateEditorScriptTest, ViewDeletedDuringTheOpensReloadGetsNoNodesBackAndTheOtherViewDoes) {
+  ReferenceAndShow(MakeMaster());
+  Run(L"saved = " + Quoted(FilePath("scene.max")) +
+      L"\nsaveMaxFile saved\nresetMaxFile #noPrompt\n"
+      L"callbacks.addScript #filePostMerge \"if gone == undefined do (gone = true; sme.DeleteView 1)\" id:#slate\n"
+      L"loadMaxFile saved\n"
+      L"callbacks.removeScripts id:#slate\n");
+  EXPECT_EQ(Show(L"gone"), WStr(L"true"));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"1"));
+  Run(L"detail = sme.GetView 1\n");
+  EXPECT_EQ(Show(L"detail.name"), WStr(L"Detail"));
+  EXPECT_EQ(Show(L"detail.GetNumNodes()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material).position"), WStr(L"[-300,75]"));
+  EXPECT_EQ(Show(L"(detail.GetNodeByRef $Crate.material.diffuseMap).position"), WStr(L"[40,260]"));
+}
+
+// A file saved while the views showed none of the reference's items, as
+// every file of an earlier version of the plug-in: the open loads the
+// reference and leaves the views as saved.
+TEST_F(SlateEditorScriptTest, FileWithoutKeptNodesOpensWithTheViewsAsSaved) {
+  const WStr master = MakeMaster();
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+      L"mine = standardMaterial name:\"Mine\"\nuser = box name:\"UserBox\" material:mine\n"
+      L"MatEditor.Open()\nlayout = sme.CreateView \"Layout\"\n(layout.CreateNode mine [5, 5]).selected = true\n"
+      L"saved = " +
+      Quoted(FilePath("scene.max")) +
+      L"\nsaveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved\nlayout = sme.GetView 1\n");
+  EXPECT_EQ(Show(L"$Crate.material.name"), WStr(L"Red"));
+  EXPECT_EQ(Show(L"sme.GetNumViews()"), WStr(L"1"));
+  EXPECT_EQ(Show(L"layout.GetNumNodes()"), WStr(L"1"));
+  EXPECT_EQ(Show(L"(layout.GetNode 1).reference == $UserBox.material"), WStr(L"true"));
+  EXPECT_EQ(Show(L"(layout.GetNode 1).position"), WStr(L"[5,5]"));
 }
 
 }  // namespace
