@@ -219,10 +219,12 @@ struct KeptNodeCase {
   const wchar_t* edit;      // the user's edit, making the object theirs
   const wchar_t* object;    // the kept object's node
   const wchar_t* property;  // its reference to the other node
-  const wchar_t* style;     // the user's style
+  const wchar_t* first;     // the style after a reload of the same master
+  const wchar_t* style;     // the style after the next master's reload
   const wchar_t* next;      // the master's next version (nodes in `next`)
   const wchar_t* pointsAt;  // the node's name after the reload
 };
+void PrintTo(const KeptNodeCase& c, std::ostream* os) { *os << c.label; }
 
 const wchar_t* const kSameNodes =
     L"area = box name:\"Area\"\n"
@@ -245,12 +247,18 @@ const wchar_t* const kForestEdit = L"$Trees.style = \"Oaks\"";
 const wchar_t* const kRailEdit = L"openStyleEditor()\n$Fence.style = \"Stone\"\ncloseStyleEditor()";
 
 const KeptNodeCase kKeptNodes[] = {
-    {"ForestArea", kForestEdit, L"$Trees", L"areaNode", L"Oaks", kSameNodes, L"Area"},
-    {"RailCloneRail", kRailEdit, L"$Fence", L"railNode", L"Stone", kSameNodes, L"Path"},
-    {"ForestAreaRenamed", kForestEdit, L"$Trees", L"areaNode", L"Oaks", kRenamedNodes, L"Area"},
-    {"RailCloneRailRenamed", kRailEdit, L"$Fence", L"railNode", L"Stone", kRenamedNodes, L"Path"},
-    {"ForestAreaRemoved", kForestEdit, L"$Trees", L"areaNode", L"Oaks", kRemovedNodes, L"Area"},
-    {"RailCloneRailRemoved", kRailEdit, L"$Fence", L"railNode", L"Stone", kRemovedNodes, L"Path"},
+    {"ForestArea", kForestEdit, L"$Trees", L"areaNode", L"Oaks", L"Oaks", kSameNodes, L"Area"},
+    {"RailCloneRail", kRailEdit, L"$Fence", L"railNode", L"Stone", L"Stone", kSameNodes, L"Path"},
+    {"ForestAreaRenamed", kForestEdit, L"$Trees", L"areaNode", L"Oaks", L"Oaks", kRenamedNodes, L"Area"},
+    {"RailCloneRailRenamed", kRailEdit, L"$Fence", L"railNode", L"Stone", L"Stone", kRenamedNodes, L"Path"},
+    {"ForestAreaRemoved", kForestEdit, L"$Trees", L"areaNode", L"Oaks", L"Oaks", kRemovedNodes, L"Area"},
+    {"RailCloneRailRemoved", kRailEdit, L"$Fence", L"railNode", L"Stone", L"Stone", kRemovedNodes, L"Path"},
+    // Edits that leave the object following the file keep no node: the
+    // object and its node come from the master as they are there.
+    {"ForestDisplayOnlyRemoved", L"$Trees.viewportMode = 2", L"$Trees", L"areaNode", L"Pines", L"Birches", kRemovedNodes,
+     L"undefined"},
+    {"RailCloneElsewhereRemoved", L"$Fence.style = \"Stone\"", L"$Fence", L"railNode", L"Wood", L"Iron", kRemovedNodes,
+     L"undefined"},
 };
 
 class KeptNodeTest : public ReloadScriptScene, public ::testing::WithParamInterface<KeptNodeCase> {
@@ -282,7 +290,7 @@ TEST_P(KeptNodeTest, KeptObjectPointsAtTheReloadedNode) {
   Run(c.edit);
   Reload();
   // The same master: the node is reloaded under its own name.
-  EXPECT_EQ(Show(WStr(c.object) + L".style"), WStr(c.style));
+  EXPECT_EQ(Show(WStr(c.object) + L".style"), WStr(c.first));
   {
     SCOPED_TRACE("reload of the same master");
     const WStr first = WStr(c.property) == WStr(L"areaNode") ? WStr(L"Area") : WStr(L"Path");
