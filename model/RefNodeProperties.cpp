@@ -399,7 +399,13 @@ BOOL RefNode::IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker*
     } else if (sc == 0x8663dfa7) {
       continue;
     } else if (sc == REFANIM_SUPERCLASS_ID) {
-      if (HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target)) return TRUE;
+      auto* record = static_cast<RefAnim*>(dep);
+      if (HoldsBeyondLocDep(record, target)) return TRUE;
+      // A record that keeps the user's object beyond the unload keeps what
+      // that object references too (a Forest's area node, a RailClone's
+      // rail): the record is asked about its own object, which is what it
+      // holds, not about the target further down.
+      if (walked != target && record->GetAnim() == walked && HoldsBeyondLocDep(record, walked)) return TRUE;
       continue;
     } else {
       generic = true;

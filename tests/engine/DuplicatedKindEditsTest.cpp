@@ -238,6 +238,14 @@ const CloneCase kCases[] = {
     {"RailCloneStyle", L"p = splineShape name:\"Path\"\nrailClone name:\"Fence\" style:\"Wood\" rail:p", L"Fence",
      L"openStyleEditor()\nn.style = \"Stone\"\ncloseStyleEditor()",
      L"openStyleEditor()\nn.style = \"Brick\"\ncloseStyleEditor()", L"n.style"},
+    // The kept objects still scatter over / follow their own reference's node.
+    {"ForestStyleWithArea", L"a = box name:\"Area\"\nforest name:\"Trees\" style:\"Pines\" area:a", L"Trees",
+     L"n.style = \"Oaks\"", L"n.style = \"Elms\"",
+     L"n.style + \" \" + (if n.areaNode == undefined then \"-\" else n.areaNode.name)"},
+    {"RailCloneStyleWithRail", L"p = splineShape name:\"Path\"\nrailClone name:\"Fence\" style:\"Wood\" rail:p",
+     L"Fence", L"openStyleEditor()\nn.style = \"Stone\"\ncloseStyleEditor()",
+     L"openStyleEditor()\nn.style = \"Brick\"\ncloseStyleEditor()",
+     L"n.style + \" \" + (if n.railNode == undefined then \"-\" else n.railNode.name)"},
     // Materials and maps.
     {"MaterialSetting",
      L"red = standardMaterial name:\"Red\"\nred.diffuseMap = bitmapTexture name:\"Wood\" filename:\"wood.png\"\n"

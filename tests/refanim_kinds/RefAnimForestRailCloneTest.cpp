@@ -206,4 +206,107 @@ TEST_F(ScatterRecordTest, PostSaveTouchIsArmedOnceAndDisarmedWithTheRecord) {
   EXPECT_EQ(style->GetInt(kRailCloneBlockParam), 7);
 }
 
+// ---- the nodes a kept object scatters over or follows ----
+
+// A Forest or RailClone object the user made their own still scatters over
+// (or follows) the reference's node of the same name after each reload.
+// Where the master no longer has that node (renamed or removed), the node
+// it used stays in the scene as for any node the user's content uses: the
+// object points at that scene node, never at a deleted one, and the
+// user's style stays.
+struct KeptNodeCase {
+  const char* label;
+  const wchar_t* edit;      // the user's edit, making the object theirs
+  const wchar_t* object;    // the kept object's node
+  const wchar_t* property;  // its reference to the other node
+  const wchar_t* first;     // the style after a reload of the same master
+  const wchar_t* style;     // the style after the next master's reload
+  const wchar_t* next;      // the master's next version (nodes in `next`)
+  const wchar_t* pointsAt;  // the node's name after the reload
+};
+void PrintTo(const KeptNodeCase& c, std::ostream* os) { *os << c.label; }
+
+const wchar_t* const kSameNodes =
+    L"area = box name:\"Area\"\n"
+    L"f = forest name:\"Trees\" style:\"Birches\" area:area\n"
+    L"rail = splineShape name:\"Path\"\n"
+    L"r = railClone name:\"Fence\" style:\"Iron\" rail:rail\n"
+    L"next = #(area, f, rail, r)\n";
+const wchar_t* const kRenamedNodes =
+    L"area = box name:\"Zone\"\n"
+    L"f = forest name:\"Trees\" style:\"Birches\" area:area\n"
+    L"rail = splineShape name:\"Track\"\n"
+    L"r = railClone name:\"Fence\" style:\"Iron\" rail:rail\n"
+    L"next = #(area, f, rail, r)\n";
+const wchar_t* const kRemovedNodes =
+    L"f = forest name:\"Trees\" style:\"Birches\"\n"
+    L"r = railClone name:\"Fence\" style:\"Iron\"\n"
+    L"next = #(f, r)\n";
+
+const wchar_t* const kForestEdit = L"$Trees.style = \"Oaks\"";
+const wchar_t* const kRailEdit = L"openStyleEditor()\n$Fence.style = \"Stone\"\ncloseStyleEditor()";
+
+const KeptNodeCase kKeptNodes[] = {
+    {"ForestArea", kForestEdit, L"$Trees", L"areaNode", L"Oaks", L"Oaks", kSameNodes, L"Area"},
+    {"RailCloneRail", kRailEdit, L"$Fence", L"railNode", L"Stone", L"Stone", kSameNodes, L"Path"},
+    {"ForestAreaRenamed", kForestEdit, L"$Trees", L"areaNode", L"Oaks", L"Oaks", kRenamedNodes, L"Area"},
+    {"RailCloneRailRenamed", kRailEdit, L"$Fence", L"railNode", L"Stone", L"Stone", kRenamedNodes, L"Path"},
+    {"ForestAreaRemoved", kForestEdit, L"$Trees", L"areaNode", L"Oaks", L"Oaks", kRemovedNodes, L"Area"},
+    {"RailCloneRailRemoved", kRailEdit, L"$Fence", L"railNode", L"Stone", L"Stone", kRemovedNodes, L"Path"},
+    // Edits that leave the object following the file keep no node: the
+    // object and its node come from the master as they are there.
+    {"ForestDisplayOnlyRemoved", L"$Trees.viewportMode = 2", L"$Trees", L"areaNode", L"Pines", L"Birches", kRemovedNodes,
+     L"undefined"},
+    {"RailCloneElsewhereRemoved", L"$Fence.style = \"Stone\"", L"$Fence", L"railNode", L"Wood", L"Iron", kRemovedNodes,
+     L"undefined"},
+};
+
+class KeptNodeTest : public ReloadScriptScene, public ::testing::WithParamInterface<KeptNodeCase> {
+ protected:
+  // The name of the node the kept object points at ("undefined" for none).
+  static WStr Target() {
+    const KeptNodeCase& c = GetParam();
+    return Show(WStr(L"(local t = ") + c.object + L"." + c.property + L"; if t == undefined then \"undefined\" else t.name)");
+  }
+  // Whether it is the scene's node of that name (not a deleted one).
+  static WStr IsSceneNode() {
+    const KeptNodeCase& c = GetParam();
+    return Show(WStr(L"(local t = ") + c.object + L"." + c.property +
+                L"; local found = (t == undefined); for x in objects do if x == t do found = true; found)");
+  }
+  void Expect(const char* step) {
+    const KeptNodeCase& c = GetParam();
+    SCOPED_TRACE(step);
+    EXPECT_EQ(Show(WStr(c.object) + L".style"), WStr(c.style));
+    EXPECT_EQ(Target().ToUTF8(), WStr(c.pointsAt).ToUTF8());
+    EXPECT_EQ(IsSceneNode().ToUTF8(), "true");
+  }
+};
+
+TEST_P(KeptNodeTest, KeptObjectPointsAtTheReloadedNode) {
+  const KeptNodeCase& c = GetParam();
+  MakeMaster(kMaster);
+  Reference();
+  Run(c.edit);
+  Reload();
+  // The same master: the node is reloaded under its own name.
+  EXPECT_EQ(Show(WStr(c.object) + L".style"), WStr(c.first));
+  {
+    SCOPED_TRACE("reload of the same master");
+    const WStr first = WStr(c.property) == WStr(L"areaNode") ? WStr(L"Area") : WStr(L"Path");
+    EXPECT_EQ(Target().ToUTF8(), first.ToUTF8());
+    EXPECT_EQ(IsSceneNode().ToUTF8(), "true");
+  }
+  RewriteMaster(c.next);
+  Reload();
+  Expect("reload of the next master");
+  SaveAndOpen();
+  Expect("open");
+  Reload();
+  Expect("reload after the open");
+}
+
+INSTANTIATE_TEST_SUITE_P(Nodes, KeptNodeTest, ::testing::ValuesIn(kKeptNodes),
+                         [](const ::testing::TestParamInfo<KeptNodeCase>& info) { return info.param.label; });
+
 }  // namespace
