@@ -79,6 +79,20 @@ struct RefPathItem {
 
 namespace {
 
+// Puts child i of anim on the path and answers it; a level that keeps its
+// children's names (custom attribute containers, list controllers) builds
+// the name now and keeps a copy in its tree node.
+Animatable* PushPathChild(Animatable* anim, Animatable* parent, int i, int subIndex, bool keepsNames,
+                          RefSubAnim* node, std::vector<RefPathItem>& names) {
+  names.emplace_back(anim, parent, i, subIndex);
+  if (!keepsNames) return GetPathChild(anim, parent, i, subIndex);
+  RefPathItem& item = names.back();
+  Animatable* child = GetPathSub(anim, parent, i, item.text, subIndex);
+  item.built = true;
+  node->Names.Append(new WStr(item.text));
+  return child;
+}
+
 // The path buffers of a repoint walk. A load repoints thousands of records
 // one after another: a finished walk leaves its buffers (emptied, with their
 // room) for the next, and a walk started while another runs takes buffers
@@ -306,16 +320,7 @@ bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* pare
   const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
-    names.emplace_back(anim, parent, i, subIndex);
-    Animatable* child = nullptr;
-    if (keepsNames) {
-      RefPathItem& item = names.back();
-      child = GetPathSub(anim, parent, i, item.text, subIndex);
-      item.built = true;
-      node->Names.Append(new WStr(item.text));
-    } else {
-      child = GetPathChild(anim, parent, i, subIndex);
-    }
+    Animatable* child = PushPathChild(anim, parent, i, subIndex, keepsNames, node, names);
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
       numbers.Append(i);
       const bool same = RewalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1, cursor);
@@ -676,16 +681,7 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
   const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
-    names.emplace_back(anim, parent, i, subIndex);
-    Animatable* child = nullptr;
-    if (keepsNames) {
-      RefPathItem& item = names.back();
-      child = GetPathSub(anim, parent, i, item.text, subIndex);
-      item.built = true;
-      node->Names.Append(new WStr(item.text));
-    } else {
-      child = GetPathChild(anim, parent, i, subIndex);
-    }
+    Animatable* child = PushPathChild(anim, parent, i, subIndex, keepsNames, node, names);
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
       numbers.Append(i);
       WalkLevelWithSpares(child, anim, node, names, numbers, child == anim ? i - 1 : -1, filter, spares);
