@@ -30,6 +30,15 @@ template <class T>
 void WriteValueChunk(ISave* isave, USHORT id, const T& value, FirstIOError& err) {
   WriteDataChunk(isave, id, &value, sizeof value, err);
 }
+// The value of a chunk written by WriteValueChunk: a chunk holding fewer
+// bytes than the value is damage (IO_ERROR).
+template <class T>
+IOResult ReadValueChunk(ILoad* iload, T& value) {
+  ULONG read = 0;
+  const IOResult res = iload->Read(&value, sizeof value, &read);
+  if (res != IO_OK) return res;
+  return read == sizeof value ? IO_OK : IO_ERROR;
+}
 // One chunk holding the host's wide-string write of text.
 void WriteStringChunk(ISave* isave, USHORT id, const WStr& text, FirstIOError& err);
 

@@ -104,33 +104,24 @@ IOResult ReadRenamedLayer(ILoad* iload, RenamedLayer& renamed) {
   return res;
 }
 
-// A value sub-chunk must hold exactly the value: a shorter one is damage.
-template <class T>
-IOResult ReadExactValue(ILoad* iload, T& value) {
-  ULONG read = 0;
-  const IOResult res = iload->Read(&value, sizeof value, &read);
-  if (res != IO_OK) return res;
-  return read == sizeof value ? IO_OK : IO_ERROR;
-}
-
 IOResult ReadSlateNode(ILoad* iload, SlateNodeOfItem& node) {
   return ReadChunkLevel(iload, [&](USHORT id) -> IOResult {
     switch (id) {
       case kSlateViewSub:
-        return ReadExactValue(iload, node.viewIndex);
+        return ReadValueChunk(iload, node.viewIndex);
       case kSlatePositionSub: {
         float position[2] = {0.0f, 0.0f};
-        const IOResult r = ReadExactValue(iload, position);
+        const IOResult r = ReadValueChunk(iload, position);
         node.x = position[0];
         node.y = position[1];
         return r;
       }
       case kSlateSelectedSub:
-        return ReadExactValue(iload, node.selected);
+        return ReadValueChunk(iload, node.selected);
       case kSlateOwnerTableSub:
-        return ReadExactValue(iload, node.ownerTable);
+        return ReadValueChunk(iload, node.ownerTable);
       case kSlateOwnerIndexSub:
-        return ReadExactValue(iload, node.ownerIndex);
+        return ReadValueChunk(iload, node.ownerIndex);
       case kSlatePathNameSub: {
         if (node.pathNames.size() >= kMaxSlatePathLength) return IO_ERROR;
         WStr name;
@@ -141,7 +132,7 @@ IOResult ReadSlateNode(ILoad* iload, SlateNodeOfItem& node) {
       case kSlatePathNumberSub: {
         if (node.pathNumbers.size() >= kMaxSlatePathLength) return IO_ERROR;
         int number = 0;
-        const IOResult r = ReadExactValue(iload, number);
+        const IOResult r = ReadValueChunk(iload, number);
         if (r == IO_OK) node.pathNumbers.push_back(number);
         return r;
       }
