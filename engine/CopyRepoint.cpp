@@ -79,13 +79,16 @@ void RepointCopyAtItsOwnNodes(VantorelHelper* original, VantorelHelper* copy) {
   std::vector<std::pair<ReferenceMaker*, AnimHandle>> makers;
   for (ReferenceMaker* maker : Reachable(ContentStarts(copy)))
     if (!originals.count(maker)) makers.emplace_back(maker, Animatable::GetHandleByAnim(maker));
-  std::unordered_map<INode*, std::pair<INode*, AnimHandle>> byHandle;
-  for (const auto& [from, to] : standIns) byHandle.emplace(from, std::make_pair(to, Animatable::GetHandleByAnim(to)));
+  // Keyed by the original node's handle: a replacement below notifies, and
+  // a node a callback made meanwhile may take a deleted one's address.
+  std::unordered_map<AnimHandle, std::pair<INode*, AnimHandle>> byHandle;
+  for (const auto& [from, to] : standIns)
+    byHandle.emplace(Animatable::GetHandleByAnim(from), std::make_pair(to, Animatable::GetHandleByAnim(to)));
   for (const auto& [maker, handle] : makers) {
     for (int i = 0;; ++i) {
       if (Animatable::GetAnimByHandle(handle) != maker || i >= maker->NumRefs()) break;
       auto* node = dynamic_cast<INode*>(maker->GetReference(i));
-      auto found = node ? byHandle.find(node) : byHandle.end();
+      auto found = node ? byHandle.find(Animatable::GetHandleByAnim(node)) : byHandle.end();
       if (found == byHandle.end()) continue;
       const auto& [to, toHandle] = found->second;
       if (Animatable::GetAnimByHandle(toHandle) == to) maker->ReplaceReference(i, to);
