@@ -429,7 +429,7 @@ bool HoldsNoReference(RefAnim* entry) {
 RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
                                const RefPathNumbers& numbers) {
   RefAnim* entry = RefAnims[slot];
-  if (entry && (entry->GetFlags() & 0xFF) == 0 && SameRefPath(entry->PathNumbers(), numbers) &&
+  if (entry && (entry->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0 && SameRefPath(entry->PathNumbers(), numbers) &&
       SamePathNames(entry->PathItems(), names)) {
     // A plain record without state is its path and its animatable: it only
     // takes the new animatable, as a new one would.
@@ -589,7 +589,7 @@ void RefBase::RemoveUnusedRefAnims() {
   for (int j = RefAnims.Count() - 1; j >= 0; --j) {
     if (j >= RefAnims.Count()) continue;
     RefAnim* record = RefAnims[j];
-    if (record && (record->GetFlags() & 0xFF) != 0) continue;
+    if (record && (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0) continue;
     if (record) DeleteReference(j + 1);
     if (j < RefAnims.Count()) RefAnims.Delete(j, 1);
   }

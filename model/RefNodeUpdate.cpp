@@ -293,7 +293,7 @@ BOOL RefNode::HoldsForUse(ReferenceTarget* rtarg) {
   const SClass_ID sc = rtarg->SuperClassID();
   if (sc == BASENODE_CLASS_ID) return TRUE;
   // Only records answer the records' superclass.
-  if (sc == REFANIM_SUPERCLASS_ID) return (static_cast<RefAnim*>(rtarg)->GetFlags() & 0xFF) != 0 ? TRUE : FALSE;
+  if (sc == REFANIM_SUPERCLASS_ID) return (static_cast<RefAnim*>(rtarg)->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0 ? TRUE : FALSE;
   if (sc == WSM_CLASS_ID)
     for (RefModifier* entry : WSRefMods)
       if (entry && entry->Modifier == rtarg) return entry->State == REFMOD_STATE_USER ? TRUE : FALSE;

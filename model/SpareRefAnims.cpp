@@ -4,7 +4,7 @@
 #include "refanim/RefAnim.h"
 
 bool SpareRefAnims::CanSpare(RefAnim* record) {
-  if (!record || (record->GetFlags() & 0xFF) != 0 || record->TestAFlag(A_LOCK_TARGET)) return false;
+  if (!record || (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0 || record->TestAFlag(A_LOCK_TARGET)) return false;
   const int count = record->NumRefs();
   for (int i = 0; i < count; ++i)
     if (record->GetReference(i)) return false;

@@ -44,6 +44,8 @@ constexpr BYTE REFANIM_ADDED = 8;
 constexpr BYTE REFANIM_REMOVED = 16;
 constexpr BYTE REFANIM_RENAMED = 32;
 constexpr BYTE REFANIM_TOGGLED = 64;
+// The flag byte within GetFlags(): any bit set there is an edit to re-apply.
+constexpr int REFANIM_OVERRIDE_FLAGS = 0xFF;
 
 // Last-operation steps (string-table ids; 120 and 123 share one text).
 constexpr int REFANIM_OP_NONE = -1;
