@@ -50,7 +50,8 @@
 //   --run-once=<row> --nodes=<n>   prepares the row, runs its operation once
 //       to warm up and once measured (under callgrind only the measured run
 //       is instrumented), checks both; exit code 1 on a fault. The save
-//       rows also print the saved file's size ("file_bytes <n>").
+//       rows also print the saved file's size and chunks
+//       ("file_bytes <n> file_chunks <n>").
 //   --heap --nodes=<n>             prints the heap in use per node after the
 //       bare merge and after the first load of the reference, and their
 //       difference: what the records take.
@@ -62,6 +63,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -89,6 +92,7 @@
 #include "PluginLoader.h"
 #include "SceneEvents.h"
 #include "SceneFile.h"
+#include "SceneFileFormat.h"
 #include "StdObjects.h"
 #include "core/NodeCollections.h"
 #include "engine/VantorelHelper.h"
@@ -505,13 +509,35 @@ std::string CheckSavedScene(int nodes, bool withRecords) {
   return CheckEdits(helper, nodes, kSavedEdits);
 }
 
+// The chunks of a saved file, every level counted: with the bytes, what
+// the file format asks a save or open to write or read.
+std::size_t CountChunks(const std::vector<std::uint8_t>& bytes, std::size_t begin, std::size_t end) {
+  std::size_t count = 0;
+  for (std::size_t at = begin; at + host::kChunkHeaderSize <= end;) {
+    const std::uint32_t field = host::GetU32(bytes.data() + at + 2);
+    const std::size_t length = field & ~host::kChunkContainerBit;
+    if (length < host::kChunkHeaderSize || at + length > end) break;
+    ++count;
+    if (field & host::kChunkContainerBit) count += CountChunks(bytes, at + host::kChunkHeaderSize, at + length);
+    at += length;
+  }
+  return count;
+}
+
+std::string SavedFileFigures(const WStr& scene) {
+  std::ifstream in(scene.ToUTF8(), std::ios::binary);
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return "file_bytes " + std::to_string(bytes.size()) + " file_chunks " +
+         std::to_string(CountChunks(bytes, host::kSceneHeaderSize, bytes.size()));
+}
+
 Prepare Save(bool withRecords) {
   return [withRecords](int nodes) -> Steps {
     PrepareSavedScene(nodes, withRecords);
     const WStr scene = TempFile(withRecords ? "saved-records" : "saved-bare", nodes);
     return {nullptr, [scene] { host::SaveScene(scene); },
             [nodes, withRecords] { return CheckSavedScene(nodes, withRecords); },
-            [scene] { return "file_bytes " + std::to_string(std::filesystem::file_size(scene.ToUTF8())); }};
+            [scene] { return SavedFileFigures(scene); }};
   };
 }
 
