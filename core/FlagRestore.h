@@ -55,13 +55,32 @@ class LongFlagRestore final : public FlagRestoreBody<std::uint32_t, 20> {
   using FlagRestoreBody::FlagRestoreBody;
 };
 
-// The word's bits under the mask (nonzero when the flag is on).
-int TestCharFlag(const std::uint8_t* word, std::uint8_t mask);
-int TestShortFlag(const std::uint16_t* word, std::uint16_t mask);
-int TestLongFlag(const std::uint32_t* word, std::uint32_t mask);
+// The word's bits under the mask (nonzero when the flag is on). Records
+// test their flags on every message and every walk: the tests are inline.
+inline int TestCharFlag(const std::uint8_t* word, std::uint8_t mask) { return *word & mask; }
+inline int TestShortFlag(const std::uint16_t* word, std::uint16_t mask) { return *word & mask; }
+inline int TestLongFlag(const std::uint32_t* word, std::uint32_t mask) { return static_cast<int>(*word & mask); }
+
+// Puts the restore record of one flag when the host's undo system holds.
+void PutCharFlagRestore(std::uint8_t* word, std::uint8_t mask);
+void PutShortFlagRestore(std::uint16_t* word, std::uint16_t mask);
+void PutLongFlagRestore(std::uint32_t* word, std::uint32_t mask);
 
 // Turns the mask bits on or off. With undoable set and the host holding, a
 // restore record is put first; the word changes in every case.
-void SetCharFlag(std::uint8_t* word, std::uint8_t mask, BOOL on, BOOL undoable);
-void SetShortFlag(std::uint16_t* word, std::uint16_t mask, BOOL on, BOOL undoable);
-void SetLongFlag(std::uint32_t* word, std::uint32_t mask, BOOL on, BOOL undoable);
+template <typename Word>
+inline void ChangeFlagWord(Word* word, Word mask, BOOL on) {
+  *word = on ? static_cast<Word>(*word | mask) : static_cast<Word>(*word & ~mask);
+}
+inline void SetCharFlag(std::uint8_t* word, std::uint8_t mask, BOOL on, BOOL undoable) {
+  if (undoable) PutCharFlagRestore(word, mask);
+  ChangeFlagWord(word, mask, on);
+}
+inline void SetShortFlag(std::uint16_t* word, std::uint16_t mask, BOOL on, BOOL undoable) {
+  if (undoable) PutShortFlagRestore(word, mask);
+  ChangeFlagWord(word, mask, on);
+}
+inline void SetLongFlag(std::uint32_t* word, std::uint32_t mask, BOOL on, BOOL undoable) {
+  if (undoable) PutLongFlagRestore(word, mask);
+  ChangeFlagWord(word, mask, on);
+}

@@ -12,10 +12,17 @@
 
 class KeepAlive : public ReferenceMaker {
  public:
+  // A hold of nothing yet, for a walk that moves it from target to target.
+  KeepAlive() = default;
   explicit KeepAlive(ReferenceTarget* target);
   ~KeepAlive() override;
   KeepAlive(const KeepAlive&) = delete;
   KeepAlive& operator=(const KeepAlive&) = delete;
+
+  // Holds target instead of what the hold held: the one let go is treated
+  // as the destructor treats it. A walk over many targets moves one hold
+  // along instead of making and dropping a hold for each.
+  void MoveTo(ReferenceTarget* target);
 
   int NumRefs() override { return 1; }
   RefTargetHandle GetReference(int i) override { return i == 0 ? target_ : nullptr; }

@@ -39,15 +39,17 @@ class HelperGoneError : public MAXException {
 // by place, as ForEachRecord does, for work that calls out to the host: the
 // record is held while its work runs (a handler that deletes the helper
 // does not free it under its own member function), and the helper is looked
-// up again before the table is read. Throws HelperGoneError once the helper
-// is gone.
+// up again before the table is read. One hold moves from record to record;
+// the last one is let go when the walk ends, however it ends. Throws
+// HelperGoneError once the helper is gone.
 template <class Record, class Work>
 void ForEachRecordWatched(const HelperWatch& watch, Tab<Record*>& table, Work work) {
+  KeepAlive hold;
   for (int i = 0;; ++i) {
     watch.Check();
     if (i >= table.Count()) return;
     if (Record* record = table[i]) {
-      const KeepAlive hold(record);
+      hold.MoveTo(record);
       work(record);
     }
   }

@@ -393,6 +393,8 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
   // The node's name as it was when the node was reached (one buffer for
   // every node).
   std::wstring text;
+  // One hold moves from matched record to matched record.
+  KeepAlive hold;
   for (int i = 0; i < merged.Size(); ++i) {
     INode* node = merged.LiveAt(i);
     if (!node || GetRefBaseFromAnim(node)) continue;
@@ -412,7 +414,7 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
       return true;
     });
     if (match) {
-      const KeepAlive hold(match);
+      hold.MoveTo(match);
       match->Update(node);
       watch.Check();
     } else {
@@ -716,12 +718,16 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
 
       Tab<RefAnim*>& queue = helper->GetRefAnimQueue();
       const int queued = queue.Count();
-      for (int i = 0; i < queued; ++i) {
-        watch.Check();
-        if (i >= queue.Count()) break;
-        if (RefAnim* record = queue[i]) {
-          const KeepAlive hold(record);
-          record->PostOverride();
+      {
+        // One hold moves from record to record.
+        KeepAlive held;
+        for (int i = 0; i < queued; ++i) {
+          watch.Check();
+          if (i >= queue.Count()) break;
+          if (RefAnim* record = queue[i]) {
+            held.MoveTo(record);
+            record->PostOverride();
+          }
         }
       }
       hold.Restore();

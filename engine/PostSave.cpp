@@ -39,10 +39,12 @@ void RestoreAfterSave(VantorelHelper* helper) {
   const HelperWatch watch(helper);
   const int count = helper->RefNodes().Count();
   try {
+    // One hold moves from record to record.
+    KeepAlive hold;
     for (int i = 0; i < count; ++i) {
       watch.Check();
       if (RefNode* record = helper->GetRefNode(i)) {
-        const KeepAlive hold(record);
+        hold.MoveTo(record);
         record->RestoreAfterSave();
       }
     }

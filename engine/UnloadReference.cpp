@@ -15,6 +15,7 @@
 #include "RefMessages.h"
 #include "SuperClassIds.h"
 #include "core/EmptyController.h"
+#include "core/KeepAlive.h"
 #include "core/NodePipeline.h"
 #include "core/OperationState.h"
 #include "core/OwnNodeDeletion.h"
@@ -327,16 +328,25 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
 
     // The user's own nodes linked under referenced nodes stay in the scene.
-    // Each unlink is broadcast.
-    ForEachRecordWatched(watch, helper->RefNodes(), [&](RefNode* record) {
-      INode* node = record->GetNode();
-      if (!node || !record->IsOverridden(REFNODE_OVR_CHILDREN)) return;
-      for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {
-        INode* child = node->GetChildNode(i);
-        RefNode* childRecord = GetRefNodeFromAnim(child);
-        if (child && (!childRecord || childRecord->GetOwner() != helper)) child->Detach(0, FALSE);
+    // Each unlink is broadcast: only a record whose node has children of the
+    // user's is held while they go, and the helper is looked up again after.
+    {
+      KeepAlive hold;
+      Tab<RefNode*>& records = helper->RefNodes();
+      for (int r = 0; r < records.Count(); ++r) {
+        RefNode* record = records[r];
+        if (!record || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
+        INode* node = record->GetNode();
+        if (!node) continue;
+        hold.MoveTo(record);
+        for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {
+          INode* child = node->GetChildNode(i);
+          RefNode* childRecord = GetRefNodeFromAnim(child);
+          if (child && (!childRecord || childRecord->GetOwner() != helper)) child->Detach(0, FALSE);
+        }
+        watch.Check();
       }
-    });
+    }
 
     step = VT_STEP_UNLOAD_LIGHTING;
     watch.Check();

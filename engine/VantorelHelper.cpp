@@ -252,12 +252,15 @@ BOOL VantorelHelper::IsPersistRef() {
   return persistRefRead_;
 }
 
+// A kept reference (PersistRef) holds every record for real. That is asked
+// last: reading the parameter costs more than the other answers, and only a
+// record they would leave out needs it.
 BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
-  if (IsPersistRef()) return TRUE;
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (!rtarg || rtarg->SuperClassID() != REFBASE_SUPER_CLASS_ID) return TRUE;
   auto* record = dynamic_cast<RefBase*>(rtarg);
-  return record && !KeepsRecord(record) ? FALSE : TRUE;
+  if (!record || KeepsRecord(record)) return TRUE;
+  return IsPersistRef();
 }
 
 RefResult VantorelHelper::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
