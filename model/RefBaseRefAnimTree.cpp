@@ -38,12 +38,12 @@ ReferenceTarget* AsTarget(Animatable* anim) { return AsRefTarget(anim); }
 // its text, built only once something reads it (most levels are passed
 // without any record comparing their names).
 struct RefPathItem {
-  RefPathItem(Animatable* anim, Animatable* parent, int number, int paramIndex)
-      : anim(anim), parent(parent), number(number), paramIndex(paramIndex) {}
+  RefPathItem(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex)
+      : anim(anim), parent(parent), number(number), paramIndex(paramIndex), cls(cls) {}
 
   const WStr& Text() {
     if (!built) {
-      GetPathSub(anim, parent, number, text, paramIndex);
+      GetPathSub(anim, cls, parent, number, text, paramIndex);
       built = true;
     }
     return text;
@@ -60,7 +60,7 @@ struct RefPathItem {
     const WStr& wanted = recorded ? *recorded : kNoItem;
     if (built) return text == wanted;
     if (confirmed) return confirmed == &wanted || *confirmed == wanted;
-    if (IsPathSubName(anim, parent, number, paramIndex, wanted)) {
+    if (IsPathSubName(anim, cls, parent, number, paramIndex, wanted)) {
       confirmed = &wanted;
       return true;
     }
@@ -71,6 +71,8 @@ struct RefPathItem {
   Animatable* parent;
   int number;
   int paramIndex;
+  // The class of anim, read once for its level.
+  PathClass cls;
   bool built = false;
   // A text known to equal the item, as the item was when first asked.
   const WStr* confirmed = nullptr;
@@ -82,12 +84,12 @@ namespace {
 // Puts child i of anim on the path and answers it; a level that keeps its
 // children's names (custom attribute containers, list controllers) builds
 // the name now and keeps a copy in its tree node.
-Animatable* PushPathChild(Animatable* anim, Animatable* parent, int i, int subIndex, bool keepsNames,
-                          RefSubAnim* node, std::vector<RefPathItem>& names) {
-  names.emplace_back(anim, parent, i, subIndex);
-  if (!keepsNames) return GetPathChild(anim, parent, i, subIndex);
+Animatable* PushPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int i, int subIndex,
+                          bool keepsNames, RefSubAnim* node, std::vector<RefPathItem>& names) {
+  names.emplace_back(anim, cls, parent, i, subIndex);
+  if (!keepsNames) return GetPathChild(anim, cls, parent, i, subIndex);
   RefPathItem& item = names.back();
-  Animatable* child = GetPathSub(anim, parent, i, item.text, subIndex);
+  Animatable* child = GetPathSub(anim, cls, parent, i, item.text, subIndex);
   item.built = true;
   node->Names.Append(new WStr(item.text));
   return child;
@@ -228,7 +230,8 @@ bool RefBase::RepointRefAnims() {
   try {
     if (RefSubAnim* tree = root ? RecordedTree : nullptr) {
       tree->Anim = root;
-      const int subs = GetNumPathSubs(root, nullptr, -1);
+      const PathClass rootClass = GetPathClass(root);
+      const int subs = GetNumPathSubs(root, rootClass, nullptr, -1);
       same = tree->Children.Count() == subs && tree->Names.Count() == 0;
       // Paths are a few items deep: room for the usual depth, grown on
       // demand (nothing keeps an item's address across a push).
@@ -237,13 +240,13 @@ bool RefBase::RepointRefAnims() {
       RefPathNumbers& numbers = path.Numbers();
       int cursor = 0;
       for (int i = 0; same && i < subs; ++i) {
-        Animatable* child = GetPathChild(root, nullptr, i, -1);
+        Animatable* child = GetPathChild(root, rootClass, nullptr, i, -1);
         // An empty child ends its branch here: the recorded one is empty too.
         if (!child) {
           same = tree->Children[i] == nullptr;
           continue;
         }
-        names.emplace_back(root, nullptr, i, -1);
+        names.emplace_back(root, rootClass, nullptr, i, -1);
         numbers.Append(i);
         same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
         names.pop_back();
@@ -270,7 +273,8 @@ bool RefBase::RewalkRefAnims(Animatable* root) {
   bool same = false;
   try {
     // The root level as RestartRecordedTree makes it (no names kept).
-    const int subs = GetNumPathSubs(root, nullptr, -1);
+    const PathClass rootClass = GetPathClass(root);
+    const int subs = GetNumPathSubs(root, rootClass, nullptr, -1);
     tree = RefSubAnim::Make(root, subs);
     RepointPath path;
     std::vector<RefPathItem>& names = path.Names();
@@ -278,8 +282,8 @@ bool RefBase::RewalkRefAnims(Animatable* root) {
     int cursor = 0;
     same = true;
     for (int i = 0; same && i < subs; ++i) {
-      Animatable* child = GetPathChild(root, nullptr, i, -1);
-      names.emplace_back(root, nullptr, i, -1);
+      Animatable* child = GetPathChild(root, rootClass, nullptr, i, -1);
+      names.emplace_back(root, rootClass, nullptr, i, -1);
       numbers.Append(i);
       same = RewalkLevel(child, root, tree, names, numbers, -1, cursor);
       names.pop_back();
@@ -307,8 +311,10 @@ bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* pare
     parentNode->Children.Append(nullptr);
     return true;
   }
-  const int kind = subIndex < 0 ? GetRefAnimKind(anim, parent) : 0;
-  const int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
+  const PathClass cls = GetPathClass(anim);
+  const int kind = subIndex < 0 ? GetRefAnimKind(anim, cls, parent) : 0;
+  const int count =
+      (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, cls, parent, subIndex) : 1;
   RefSubAnim* node = RefSubAnim::Make(anim, count);
   parentNode->Children.Append(node);
 
@@ -317,10 +323,10 @@ bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* pare
     if (cursor >= RefAnims.Count()) return false;
     record = RepointEntry(cursor++, kind, anim, names, numbers);
   }
-  const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  const bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
-    Animatable* child = PushPathChild(anim, parent, i, subIndex, keepsNames, node, names);
+    Animatable* child = PushPathChild(anim, cls, parent, i, subIndex, keepsNames, node, names);
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
       numbers.Append(i);
       const bool same = RewalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1, cursor);
@@ -352,9 +358,11 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   if (!node) return false;
   node->Anim = anim;
 
-  const int kind = subIndex < 0 ? GetRefAnimKind(anim, parent) : 0;
-  const int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
-  const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  const PathClass cls = GetPathClass(anim);
+  const int kind = subIndex < 0 ? GetRefAnimKind(anim, cls, parent) : 0;
+  const int count =
+      (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, cls, parent, subIndex) : 1;
+  const bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
   // The level's shape is checked before its entry is touched: a tree of
   // another shape fails at its first such level without repointing that
   // level's entry, which RewalkRefAnims then meets as it was.
@@ -367,36 +375,42 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   // The depth of the children's level: past the bound the walk does not go
   // down to a child, and an empty child there fails as RepointLevel would.
   const bool belowBound = static_cast<int>(names.size()) + 1 > REFPATH_MAX_DEPTH;
+  // Whether the walk goes down to child i: the record is asked only about
+  // a child that is there (an empty one is passed the same either way
+  // unless the level is at the bound).
+  auto descendsTo = [&](int i) { return i == 0 || !record || record->TracksSubAnim(i - 1); };
   for (int i = 0; i < count; ++i) {
     RefSubAnim* below = node->Children[i];
-    const bool descends = i == 0 || !record || record->TracksSubAnim(i - 1);
     Animatable* child = nullptr;
     if (keepsNames) {
       // The child's path item is made in its place at the end of the path
       // (nothing is moved into it); it stays only while the walk is below
       // the child.
-      names.emplace_back(anim, parent, i, subIndex);
+      names.emplace_back(anim, cls, parent, i, subIndex);
       RefPathItem& item = names.back();
-      child = GetPathSub(anim, parent, i, item.text, subIndex);
+      child = GetPathSub(anim, cls, parent, i, item.text, subIndex);
       item.built = true;
-      const bool same = node->Names[i] && *node->Names[i] == item.text;
-      if (!same || !child || !descends) names.pop_back();
-      if (!same) return false;
+      if (!node->Names[i] || !(*node->Names[i] == item.text)) {
+        names.pop_back();
+        return false;
+      }
     } else {
-      child = GetPathChild(anim, parent, i, subIndex);
+      child = GetPathChild(anim, cls, parent, i, subIndex);
     }
     // Most children are empty (no controller, no custom attributes): such a
     // child ends its branch, and the recorded one must be empty too.
     if (!child) {
-      if (below || (descends && belowBound)) return false;
+      if (keepsNames) names.pop_back();
+      if (below || (belowBound && descendsTo(i))) return false;
       continue;
     }
-    if (!descends) {
+    if (!descendsTo(i)) {
+      if (keepsNames) names.pop_back();
       if (!below || below->Children.Count() != 0 || below->Names.Count() != 0) return false;
       below->Anim = child;
       continue;
     }
-    if (!keepsNames) names.emplace_back(anim, parent, i, subIndex);
+    if (!keepsNames) names.emplace_back(anim, cls, parent, i, subIndex);
     numbers.Append(i);
     const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
     names.pop_back();
@@ -640,14 +654,15 @@ void RefBase::CreateRefAnims(SpareRefAnims& spares) {
   filter.Catch(RefAnims);
   FreeRefSubAnim(RecordedTree);
   RecordedTree = nullptr;
-  const int subs = GetNumPathSubs(root, nullptr, -1);
+  const PathClass rootClass = GetPathClass(root);
+  const int subs = GetNumPathSubs(root, rootClass, nullptr, -1);
   RecordedTree = RefSubAnim::Make(root, subs);
   RepointPath path;
   std::vector<RefPathItem>& names = path.Names();
   RefPathNumbers& numbers = path.Numbers();
   for (int i = 0; i < subs; ++i) {
-    Animatable* child = GetPathChild(root, nullptr, i, -1);
-    names.emplace_back(root, nullptr, i, -1);
+    Animatable* child = GetPathChild(root, rootClass, nullptr, i, -1);
+    names.emplace_back(root, rootClass, nullptr, i, -1);
     numbers.Append(i);
     WalkLevelWithSpares(child, root, RecordedTree, names, numbers, -1, filter, spares);
     names.pop_back();
@@ -664,8 +679,10 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
     parentNode->Children.Append(nullptr);
     return;
   }
-  const int kind = subIndex < 0 ? GetRefAnimKind(anim, parent) : 0;
-  const int count = (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, parent, subIndex) : 1;
+  const PathClass cls = GetPathClass(anim);
+  const int kind = subIndex < 0 ? GetRefAnimKind(anim, cls, parent) : 0;
+  const int count =
+      (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, cls, parent, subIndex) : 1;
   RefSubAnim* node = RefSubAnim::Make(anim, count);
   parentNode->Children.Append(node);
 
@@ -678,10 +695,10 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
       filter.Catch(RefAnims, record);
     }
   }
-  const bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
+  const bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
-    Animatable* child = PushPathChild(anim, parent, i, subIndex, keepsNames, node, names);
+    Animatable* child = PushPathChild(anim, cls, parent, i, subIndex, keepsNames, node, names);
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
       numbers.Append(i);
       WalkLevelWithSpares(child, anim, node, names, numbers, child == anim ? i - 1 : -1, filter, spares);

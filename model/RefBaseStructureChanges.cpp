@@ -216,10 +216,10 @@ namespace {
 
 // Drops the recorded tree and starts a new one at root, with room for the
 // root's children; answers how many there are.
-int StartRecordedTree(RefSubAnim*& tree, Animatable* root) {
+int StartRecordedTree(RefSubAnim*& tree, Animatable* root, const PathClass& rootClass) {
   FreeRefSubAnim(tree);
   tree = nullptr;
-  const int count = GetNumPathSubs(root, nullptr, -1);
+  const int count = GetNumPathSubs(root, rootClass, nullptr, -1);
   tree = RefSubAnim::Make(root, count);
   return count;
 }
@@ -230,10 +230,11 @@ void RefBase::RestartRecordedTree(const std::function<void(Animatable*, Animatab
   Animatable* root = GetSubAnimRoot();
   // Without a root the old picture stays.
   if (!root) return;
-  const int count = StartRecordedTree(RecordedTree, root);
+  const PathClass rootClass = GetPathClass(root);
+  const int count = StartRecordedTree(RecordedTree, root, rootClass);
   for (int i = 0; i < count; ++i) {
     WStr name;
-    Animatable* child = GetPathSub(root, nullptr, i, name, -1);
+    Animatable* child = GetPathSub(root, rootClass, nullptr, i, name, -1);
     visit(root, child, name, i);
   }
 }
@@ -244,9 +245,10 @@ void RefBase::RebuildSubAnimTree() {
   // through a callback: the root level keeps no names.
   Animatable* root = GetSubAnimRoot();
   if (!root) return;
-  const int count = StartRecordedTree(RecordedTree, root);
+  const PathClass rootClass = GetPathClass(root);
+  const int count = StartRecordedTree(RecordedTree, root, rootClass);
   for (int i = 0; i < count; ++i) {
-    Animatable* child = GetPathChild(root, nullptr, i, -1);
+    Animatable* child = GetPathChild(root, rootClass, nullptr, i, -1);
     RecordSubAnimLevel(child, root, RecordedTree, -1, 1);
   }
 }
@@ -258,13 +260,14 @@ void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAni
     parentNode->Children.Append(nullptr);
     return;
   }
-  int kind = GetRefAnimKind(anim, parent);
+  const PathClass cls = GetPathClass(anim);
+  int kind = GetRefAnimKind(anim, cls, parent);
   if (kind != 0 && !(kind & REFANIM_KIND_F_DESCEND)) {
     parentNode->Children.Append(RefSubAnim::Make(anim));
     return;
   }
-  bool keepsNames = IsCustAttribContainer(anim) || IsListController(anim);
-  int count = GetNumPathSubs(anim, parent, subIndex);
+  bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
+  int count = GetNumPathSubs(anim, cls, parent, subIndex);
   // Made once its number of children is known: they share its block.
   RefSubAnim* node = RefSubAnim::Make(anim, count);
   parentNode->Children.Append(node);
@@ -272,7 +275,8 @@ void RefBase::RecordSubAnimLevel(Animatable* anim, Animatable* parent, RefSubAni
   // Only a level that keeps its children's names needs their text.
   WStr name;
   for (int i = 0; i < count; ++i) {
-    Animatable* child = keepsNames ? GetPathSub(anim, parent, i, name, subIndex) : GetPathChild(anim, parent, i, subIndex);
+    Animatable* child =
+        keepsNames ? GetPathSub(anim, cls, parent, i, name, subIndex) : GetPathChild(anim, cls, parent, i, subIndex);
     RecordSubAnimLevel(child, anim, node, child == anim ? i - 1 : -1, depth + 1);
     if (keepsNames) node->Names.Append(new WStr(name));
   }

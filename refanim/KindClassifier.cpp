@@ -83,7 +83,17 @@ bool HoldsAnyReference(Animatable* anim) {
   return maker && HasAnyReference(maker);
 }
 
-bool MoreThanOnePathChild(Animatable* anim, Animatable* parent) { return GetNumPathSubs(anim, parent, -1) > 1; }
+// What the rules ask of the animatable itself, asked once: its class (as
+// the path numbering reads it) and its controller interface.
+struct Subject {
+  Animatable* anim;
+  const PathClass& cls;
+  Control* ctrl;
+};
+
+bool MoreThanOnePathChild(const Subject& s, Animatable* parent) {
+  return GetNumPathSubs(s.anim, s.cls, parent, -1) > 1;
+}
 
 int WithRefsOrNone(Animatable* anim) { return anim->IsRefMaker() ? REFANIM_KIND_WITHREFS : REFANIM_KIND_NONE; }
 
@@ -109,10 +119,11 @@ int GetPblock2Kind(Animatable* owner) {
 }
 
 // Steps 3 to 6: an animatable that cannot be copied.
-int ClassifyUncopyable(Animatable* anim, Animatable* parent) {
-  SClass_ID sc = anim->SuperClassID();
-  Class_ID cid = anim->ClassID();
-  if (anim->GetInterface(I_CONTROL)) {
+int ClassifyUncopyable(const Subject& s, Animatable* parent) {
+  Animatable* anim = s.anim;
+  const SClass_ID sc = s.cls.superClass;
+  const Class_ID& cid = s.cls.classId;
+  if (s.ctrl) {
     if ((sc == CTRL_FLOAT_CLASS_ID && cid == Class_ID(0x72930021, 0x06951211)) ||
         (sc == CTRL_POINT3_CLASS_ID && cid == Class_ID(0x69F672C0, 0x27927AFA)) ||
         (sc == CTRL_ROTATION_CLASS_ID && cid == Class_ID(0x19357028, 0x428C5294))) {
@@ -148,10 +159,11 @@ int ClassifyUncopyable(Animatable* anim, Animatable* parent) {
 
 // Step 8's table of replaceable controllers; 0 when nothing matched (the
 // caller goes on with the controller tail).
-int ClassifyReplaceableController(Animatable* anim, Animatable* parent, bool& matched) {
+int ClassifyReplaceableController(const Subject& s, Animatable* parent, bool& matched) {
   matched = true;
-  SClass_ID sc = anim->SuperClassID();
-  Class_ID cid = anim->ClassID();
+  Animatable* anim = s.anim;
+  const SClass_ID sc = s.cls.superClass;
+  const Class_ID& cid = s.cls.classId;
   switch (sc) {
     case CTRL_FLOAT_CLASS_ID:
       if (cid == Class_ID(0xFF5826DB, 0)) return REFANIM_KIND_WITHREFS;
@@ -214,20 +226,19 @@ int ClassifyReplaceableController(Animatable* anim, Animatable* parent, bool& ma
 }
 
 // Step 9.
-int ClassifyControllerTail(Animatable* anim, Animatable* parent) {
-  if (IsListController(anim)) return REFANIM_KIND_LISTCTRL;
-  if (MoreThanOnePathChild(anim, parent)) return WithRefsOrNone(anim);
-  return WithRefsOrPlain(anim);
+int ClassifyControllerTail(const Subject& s, Animatable* parent) {
+  if (s.cls.listController) return REFANIM_KIND_LISTCTRL;
+  if (MoreThanOnePathChild(s, parent)) return WithRefsOrNone(s.anim);
+  return WithRefsOrPlain(s.anim);
 }
 
 // Step 11.
-int ClassifyObjectTail(Animatable* anim, Animatable* parent) {
-  if (MoreThanOnePathChild(anim, parent)) return REFANIM_KIND_NONE;
-  return WithRefsOrPlain(anim);
+int ClassifyObjectTail(const Subject& s, Animatable* parent) {
+  if (MoreThanOnePathChild(s, parent)) return REFANIM_KIND_NONE;
+  return WithRefsOrPlain(s.anim);
 }
 
-int ClassifyGeomObject(Animatable* anim, Animatable* parent) {
-  Class_ID cid = anim->ClassID();
+int ClassifyGeomObject(Animatable* anim, const Class_ID& cid) {
   if (In(cid, {Class_ID(0x1BF8338D, 0x192F6098), Class_ID(0xE44F10B3, 0), Class_ID(0x1030, 0),
                Class_ID(0x76A11646, 0x12A822FB)}))
     return REFANIM_KIND_POINTOBJ;
@@ -255,8 +266,7 @@ int ModifierWithoutSubs(Animatable* anim) {
   return HoldsAnyReference(anim) ? REFANIM_KIND_WITHREFSMOD : REFANIM_KIND_MOD;
 }
 
-int ClassifyModifier(Animatable* anim) {
-  Class_ID cid = anim->ClassID();
+int ClassifyModifier(Animatable* anim, const Class_ID& cid) {
   if (In(cid, kPointModifiers)) return REFANIM_KIND_POINTMOD;
   if (cid == Class_ID(0x0095C723, 0x00015666)) return REFANIM_KIND_SKIN;
   if (cid == Class_ID(0x17BB6854, 0xA5CBA2A3)) return REFANIM_KIND_MORPHER;
@@ -325,9 +335,10 @@ int ClassifyParamBlock2(Animatable* parent) {
 }
 
 // Step 10: an animatable that can be copied and is no controller.
-int ClassifyObject(Animatable* anim, Animatable* parent) {
-  Class_ID cid = anim->ClassID();
-  switch (anim->SuperClassID()) {
+int ClassifyObject(const Subject& s, Animatable* parent) {
+  Animatable* anim = s.anim;
+  const Class_ID& cid = s.cls.classId;
+  switch (s.cls.superClass) {
     case BASENODE_CLASS_ID:
       return REFANIM_KIND_NODE;
     case GEN_DERIVOB_CLASS_ID:
@@ -335,7 +346,7 @@ int ClassifyObject(Animatable* anim, Animatable* parent) {
     case PARAMETER_BLOCK_CLASS_ID:
       return REFANIM_KIND_PBLOCK;
     case GEOMOBJECT_CLASS_ID:
-      return ClassifyGeomObject(anim, parent);
+      return ClassifyGeomObject(anim, cid);
     case CAMERA_CLASS_ID:
       return REFANIM_KIND_CAM;
     case LIGHT_CLASS_ID:
@@ -352,7 +363,7 @@ int ClassifyObject(Animatable* anim, Animatable* parent) {
       return WithRefsOrNone(anim);
     case SYSTEM_CLASS_ID:
       if (cid == Class_ID(0x92AAB38C, 0)) return REFANIM_KIND_XREF;
-      return ClassifyObjectTail(anim, parent);
+      return ClassifyObjectTail(s, parent);
     case PARAMETER_BLOCK2_CLASS_ID:
       return ClassifyParamBlock2(parent);
     case REF_MAKER_CLASS_ID:
@@ -361,12 +372,12 @@ int ClassifyObject(Animatable* anim, Animatable* parent) {
       if (cid == Class_ID(0x5DDB3626, 0x23B708DB)) return REFANIM_KIND_DESCEND_ONLY;
       if (cid == Class_ID(0x5F2D3A0A, 0x4BE75269)) return REFANIM_KIND_WITHREFS;
       if (cid == Class_ID(0x14585773, 0x483A7DCF)) return REFANIM_KIND_SKIP;
-      return ClassifyObjectTail(anim, parent);
+      return ClassifyObjectTail(s, parent);
     case REF_TARGET_CLASS_ID:
       if (cid == Class_ID(0x46D56AA8, 0x1A0703D4)) return REFANIM_KIND_PLAIN;
-      return ClassifyObjectTail(anim, parent);
+      return ClassifyObjectTail(s, parent);
     case OSM_CLASS_ID:
-      return ClassifyModifier(anim);
+      return ClassifyModifier(anim, cid);
     case WSM_CLASS_ID:
       if (cid == Class_ID(0x370F1FE3, 0x03B14999)) return REFANIM_KIND_LOCDEP;
       if (HasNoSubAnims(anim)) return ModifierWithoutSubs(anim);
@@ -378,17 +389,17 @@ int ClassifyObject(Animatable* anim, Animatable* parent) {
       if (cid == Class_ID(0x200, 0)) return REFANIM_KIND_MULTISUBMTL;
       if (cid == Class_ID(0x4B9937E0, 0x3A1C3DA4)) return REFANIM_KIND_WITHREFS;
       if (cid == Class_ID(0x272C0D4B, 0x432A414B)) return REFANIM_KIND_XREF;
-      if (MoreThanOnePathChild(anim, parent)) return REFANIM_KIND_MTL;
+      if (MoreThanOnePathChild(s, parent)) return REFANIM_KIND_MTL;
       return WithRefsOrPlain(anim);
     case TEXMAP_CLASS_ID:
       if (cid == Class_ID(0x4C693CD7, 0x05FC76AC)) return REFANIM_KIND_PLAIN;
       if (cid == Class_ID(0x6EC3730C, 0)) return REFANIM_KIND_WITHREFS;
-      if (MoreThanOnePathChild(anim, parent)) return REFANIM_KIND_TEXMAP;
+      if (MoreThanOnePathChild(s, parent)) return REFANIM_KIND_TEXMAP;
       return WithRefsOrPlain(anim);
     default:
       if (cid == Class_ID(0x1200, 0)) return REFANIM_KIND_SKIP;
       if (cid == Class_ID(0x100, 0)) return REFANIM_KIND_WITHREFS;
-      return ClassifyObjectTail(anim, parent);
+      return ClassifyObjectTail(s, parent);
   }
 }
 
@@ -396,23 +407,29 @@ int ClassifyObject(Animatable* anim, Animatable* parent) {
 
 int GetRefAnimKind(Animatable* anim, Animatable* parent) {
   if (!anim) return REFANIM_KIND_NONE;
-  if (!anim->CanCopyAnim()) return ClassifyUncopyable(anim, parent);
-  if (anim->ClassID() == Class_ID(0xFFFFFFFF, 0)) return REFANIM_KIND_SKIP;
-  if (anim->GetInterface(I_CONTROL)) {
-    auto* ctrl = static_cast<Control*>(anim->GetInterface(I_CONTROL));
+  return GetRefAnimKind(anim, GetPathClass(anim), parent);
+}
+
+int GetRefAnimKind(Animatable* anim, const PathClass& cls, Animatable* parent) {
+  if (!anim) return REFANIM_KIND_NONE;
+  const Subject s{anim, cls, static_cast<Control*>(anim->GetInterface(I_CONTROL))};
+  if (!anim->CanCopyAnim()) return ClassifyUncopyable(s, parent);
+  const Class_ID& cid = cls.classId;
+  if (cid == Class_ID(0xFFFFFFFF, 0)) return REFANIM_KIND_SKIP;
+  if (Control* ctrl = s.ctrl) {
     if (!ctrl->IsReplaceable()) {
-      if (anim->SuperClassID() != CTRL_MATRIX3_CLASS_ID) return REFANIM_KIND_DESCEND_ONLY;
+      if (cls.superClass != CTRL_MATRIX3_CLASS_ID) return REFANIM_KIND_DESCEND_ONLY;
       if (IsNode(parent)) {
         if (HasCATControlInterface(anim)) return REFANIM_KIND_CATCTRL;
-        if (anim->ClassID() == Class_ID(0x022D5030, 0x4344191C)) return REFANIM_KIND_CAT;
+        if (cid == Class_ID(0x022D5030, 0x4344191C)) return REFANIM_KIND_CAT;
       }
-      if (anim->ClassID() == Class_ID(0x0E6F5815, 0x717F99A4)) return REFANIM_KIND_IK;
+      if (cid == Class_ID(0x0E6F5815, 0x717F99A4)) return REFANIM_KIND_IK;
       return REFANIM_KIND_DESCEND_ONLY;
     }
     bool matched = false;
-    int kind = ClassifyReplaceableController(anim, parent, matched);
+    int kind = ClassifyReplaceableController(s, parent, matched);
     if (matched) return kind;
-    return ClassifyControllerTail(anim, parent);
+    return ClassifyControllerTail(s, parent);
   }
-  return ClassifyObject(anim, parent);
+  return ClassifyObject(s, parent);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 class Animatable;
+struct PathClass;
 
 // Behaviour bits of a kind code.
 constexpr int REFANIM_KIND_F_RECORD = 0x10000;               // the animatable gets a record
@@ -80,3 +81,5 @@ constexpr int REFANIM_KIND_PFTEST = 0x230037;
 // is, or the node anim hangs from; may be null). 0 for a null anim. Changes
 // nothing.
 int GetRefAnimKind(Animatable* anim, Animatable* parent);
+// The same, with anim's class already read (GetPathClass(anim)).
+int GetRefAnimKind(Animatable* anim, const PathClass& cls, Animatable* parent);

@@ -13,6 +13,7 @@
 #include "core/ExactTypeCast.h"
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
+#include "core/ModuleInstance.h"
 #include "core/StringLoader.h"
 #include "core/ValueUtils.h"
 #include "refanim/RefAnim.h"
@@ -44,6 +45,9 @@ constexpr Class_ID kMatrix3SubsPlusOne[] = {
     Class_ID(0x71AF1A7D, 0x71C05DE1),
 };
 
+// The longest nested stack a walk follows; a looping one ends there.
+constexpr int kMaxDerivedChain = 10000;
+
 constexpr int kTabItemString = 30;
 constexpr int kVisString = 36;
 constexpr int kModsString = 37;
@@ -52,11 +56,50 @@ constexpr int kBOString = 39;
 constexpr int kIMBMString = 41;
 constexpr int kMBOString = 42;
 
-// The text of a path token: the string table's, else the literal.
-const MCHAR* Token(int id, const MCHAR* literal) {
-  const MCHAR* text = GetString(id);
-  return text ? text : literal;
-}
+// The text of a path token: the string table's, else the literal. A walk
+// names thousands of levels with the same few tokens: each is read from the
+// string table once for the module handle it was read through, and again
+// only when the handle changes.
+class PathTokens {
+ public:
+  static const MCHAR* Text(int id, const MCHAR* literal) {
+    static PathTokens tokens;
+    return tokens.Lookup(id, literal);
+  }
+
+ private:
+  static constexpr int kSlots = 16;
+
+  const MCHAR* Lookup(int id, const MCHAR* literal) {
+    HINSTANCE instance = GetModuleInstance();
+    if (instance != instance_) {
+      for (Slot& slot : slots_) slot = Slot{};
+      instance_ = instance;
+    }
+    for (Slot& slot : slots_) {
+      if (slot.id == id) return slot.found ? slot.text.data() : literal;
+      if (slot.id < 0) {
+        const MCHAR* text = GetString(id);
+        slot.id = id;
+        slot.found = text != nullptr;
+        if (text) slot.text = text;
+        return text ? slot.text.data() : literal;
+      }
+    }
+    const MCHAR* text = GetString(id);
+    return text ? text : literal;
+  }
+
+  struct Slot {
+    int id = -1;
+    bool found = false;
+    WStr text;
+  };
+  HINSTANCE instance_ = nullptr;
+  Slot slots_[kSlots];
+};
+
+const MCHAR* Token(int id, const MCHAR* literal) { return PathTokens::Text(id, literal); }
 
 // Where PathChild puts the path item of the child it finds: nowhere, into a
 // text, or against a text (whether the item would be that text). The item
@@ -111,7 +154,7 @@ Tab<IDerivedObject*> DerivedChain(IDerivedObject* top) {
   Tab<IDerivedObject*> chain;
   for (IDerivedObject* d = top; d; d = AsDerived(d->GetObjRef())) {
     chain.Append(d);
-    if (chain.Count() > 10000) break;  // a looping stack ends here
+    if (chain.Count() > kMaxDerivedChain) break;  // a looping stack ends here
   }
   return chain;
 }
@@ -120,7 +163,7 @@ Animatable* StepToBaseObject(Animatable* obj) {
   int guard = 0;
   while (IDerivedObject* d = AsDerived(obj)) {
     obj = d->GetObjRef();
-    if (++guard > 10000) return nullptr;
+    if (++guard > kMaxDerivedChain) return nullptr;
   }
   return obj;
 }
@@ -155,9 +198,9 @@ void SetBlockName(Sink& name, IParamBlock2* pb) {
 }
 
 template <class Sink>
-Animatable* GeneralRule(Animatable* anim, int e, Sink& name) {
+Animatable* GeneralRule(Animatable* anim, const PathClass& cls, int e, Sink& name) {
   if (e < 0) return nullptr;
-  if (anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID)) {
+  if (cls.listController) {
     if constexpr (Sink::kWanted) name.Set(anim->SubAnimName(e, true));
     return SubAt(anim, e);
   }
@@ -170,13 +213,13 @@ Animatable* GeneralRule(Animatable* anim, int e, Sink& name) {
       return child;
     }
     SClass_ID childSc = child ? child->SuperClassID() : 0;
-    if ((childSc == MATERIAL_CLASS_ID || childSc == TEXMAP_CLASS_ID) &&
-        anim->SuperClassID() != REFBASE_SUPER_CLASS_ID && anim->ClassID() != kMultiMtlClassID)
+    if ((childSc == MATERIAL_CLASS_ID || childSc == TEXMAP_CLASS_ID) && cls.superClass != REFBASE_SUPER_CLASS_ID &&
+        cls.classId != kMultiMtlClassID)
       return nullptr;
     if constexpr (!Sink::kWanted) {
       return child;
     } else {
-      SClass_ID sc = anim->SuperClassID();
+      const SClass_ID sc = cls.superClass;
       if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID || sc == LAYER_CLASS_ID)
         name.Set(GetTextBeforeColon(anim->SubAnimName(e, true)));
       else
@@ -242,12 +285,13 @@ Animatable* DerivedChild(IDerivedObject* derived, Animatable* parent, int c, Sin
 }
 
 template <class Sink>
-Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, Sink& name, int paramIndex) {
+Animatable* ParamChild(IParamBlock2* pb, const PathClass& cls, int c, Sink& name, int paramIndex) {
   if (paramIndex >= 0) {
     if constexpr (Sink::kWanted) name.Set(Token(kTabItemString, L"TabItem"));
     if (paramIndex >= pb->NumParams()) return nullptr;
-    ParamID id = pb->IndextoID(paramIndex);
-    ParamDef& def = pb->GetParamDef(id);
+    // Ids are unique in a block: the definition at the index is the id's.
+    const ParamDef& def = pb->GetDesc()->GetParamDefByIndex(paramIndex);
+    const ParamID id = def.ID;
     if (c < 0 || c >= pb->Count(id)) return nullptr;
     if (Control* ctrl = pb->GetControllerByIndex(paramIndex, c)) return (def.flags & P_INVISIBLE) ? nullptr : ctrl;
     bool ownerOk = !(def.flags & P_OWNERS_REF) || pb->GetOwner();
@@ -259,14 +303,14 @@ Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, Sink& name, in
   }
   int e = c - 1;
   if (e < 0 || e >= pb->NumParams()) return nullptr;
-  ParamID id = pb->IndextoID(e);
-  ParamDef& def = pb->GetParamDef(id);
+  const ParamDef& def = pb->GetDesc()->GetParamDefByIndex(e);
+  const ParamID id = def.ID;
   if constexpr (Sink::kWanted) name.Set((def.int_name && *def.int_name) ? def.int_name : L"unnamed");
   if (def.flags & P_INVISIBLE) return nullptr;
   if (def.type & TYPE_TAB) return pb;
   if ((def.flags & P_OWNERS_REF) && !pb->GetOwner()) {
     if constexpr (Sink::kWanted) name.Set(L"");
-    return GeneralRule(anim, e, name);
+    return GeneralRule(pb, cls, e, name);
   }
   if (Control* ctrl = pb->GetControllerByIndex(e, 0)) return ctrl;
   int base = def.BaseType();
@@ -278,16 +322,15 @@ Animatable* ParamChild(IParamBlock2* pb, Animatable* anim, int c, Sink& name, in
 // Path child c of anim; its path item goes to name (the child is the same
 // whatever the sink).
 template <class Sink>
-Animatable* PathChild(Animatable* anim, Animatable* parent, int c, Sink& name, int paramIndex) {
+Animatable* PathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c, Sink& name, int paramIndex) {
   if (!anim || c < 0) return nullptr;
   if (c == 0 && paramIndex < 0) {
     if constexpr (Sink::kWanted) name.Set(L"CAC");
     return anim->GetCustAttribContainer();
   }
   int e = c - 1;
-  SClass_ID sc = anim->SuperClassID();
-  Class_ID cid = anim->ClassID();
-  switch (sc) {
+  const Class_ID& cid = cls.classId;
+  switch (cls.superClass) {
     case OSM_CLASS_ID:
       if (cid == kMorpherClassID) {
         if constexpr (Sink::kWanted) name.Set(anim->SubAnimName(e, true));
@@ -369,12 +412,12 @@ Animatable* PathChild(Animatable* anim, Animatable* parent, int c, Sink& name, i
       if (cid == kHelperSkip1ClassID && c == 1) return nullptr;
       break;
     case PARAMETER_BLOCK2_CLASS_ID:
-      if (auto* pb = ExactTypeCast<IParamBlock2>(anim)) return ParamChild(pb, anim, c, name, paramIndex);
+      if (auto* pb = ExactTypeCast<IParamBlock2>(anim)) return ParamChild(pb, cls, c, name, paramIndex);
       return nullptr;
     default:
       break;
   }
-  return GeneralRule(anim, e, name);
+  return GeneralRule(anim, cls, e, name);
 }
 
 }  // namespace
@@ -384,32 +427,72 @@ WStr& GetSubAnimName(WStr& out, Animatable* anim, int i) {
   return out;
 }
 
+PathClass GetPathClass(Animatable* anim) {
+  PathClass cls;
+  if (!anim) return cls;
+  cls.superClass = anim->SuperClassID();
+  cls.classId = anim->ClassID();
+  cls.listController = anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID) != nullptr;
+  return cls;
+}
+
 Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, int paramIndex) {
   name = WStr();
+  if (!anim || c < 0) return nullptr;
+  return GetPathSub(anim, GetPathClass(anim), parent, c, name, paramIndex);
+}
+
+Animatable* GetPathSub(Animatable* anim, const PathClass& cls, Animatable* parent, int c, WStr& name,
+                       int paramIndex) {
+  name = WStr();
   ItemInto sink{&name};
-  return PathChild(anim, parent, c, sink, paramIndex);
+  return PathChild(anim, cls, parent, c, sink, paramIndex);
 }
 
 Animatable* GetPathChild(Animatable* anim, Animatable* parent, int c, int paramIndex) {
+  if (!anim || c < 0) return nullptr;
+  // The custom-attribute container is child 0 of every class.
+  if (c == 0 && paramIndex < 0) return anim->GetCustAttribContainer();
+  return GetPathChild(anim, GetPathClass(anim), parent, c, paramIndex);
+}
+
+Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex) {
   NoItem sink;
-  return PathChild(anim, parent, c, sink, paramIndex);
+  return PathChild(anim, cls, parent, c, sink, paramIndex);
 }
 
 bool IsPathSubName(Animatable* anim, Animatable* parent, int c, int paramIndex, const WStr& name) {
+  if (!anim || c < 0) return name.Length() == 0;
+  return IsPathSubName(anim, GetPathClass(anim), parent, c, paramIndex, name);
+}
+
+bool IsPathSubName(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex,
+                   const WStr& name) {
   ItemAgainst sink(name);
-  PathChild(anim, parent, c, sink, paramIndex);
+  PathChild(anim, cls, parent, c, sink, paramIndex);
   return sink.same;
 }
 
 int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {
   if (!anim) return 0;
-  SClass_ID sc = anim->SuperClassID();
-  Class_ID cid = anim->ClassID();
+  return GetNumPathSubs(anim, GetPathClass(anim), parent, paramIndex);
+}
+
+int GetNumPathSubs(Animatable* anim, const PathClass& cls, Animatable* parent, int paramIndex) {
+  if (!anim) return 0;
+  const SClass_ID sc = cls.superClass;
+  const Class_ID& cid = cls.classId;
   if (sc == BASENODE_CLASS_ID && parent) return 0;
-  if (IDerivedObject* derived = AsDerived(anim)) {
+  // Only a derived object's superclass can answer the derived-object
+  // interface (AsDerived's rule).
+  if (IDerivedObject* derived = sc == GEN_DERIVOB_CLASS_ID ? AsDerived(anim) : nullptr) {
     int mods = 0;
-    Tab<IDerivedObject*> chain = DerivedChain(derived);
-    for (int k = 0; k < chain.Count(); ++k) mods += chain[k]->NumModifiers();
+    int links = 0;
+    // As DerivedChain counts them: a looping stack ends after its bound.
+    for (IDerivedObject* d = derived; d; d = AsDerived(d->GetObjRef())) {
+      mods += d->NumModifiers();
+      if (++links > kMaxDerivedChain) break;
+    }
     bool belowNode = parent && parent->SuperClassID() == BASENODE_CLASS_ID;
     return mods + (belowNode ? 1 : 2);
   }
@@ -437,7 +520,7 @@ int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {
     for (const Class_ID& listed : kMatrix3SubsPlusOne)
       if (cid == listed) return anim->NumSubs() + 1;
   }
-  if (anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID)) return anim->NumSubs() + 1;
+  if (cls.listController) return anim->NumSubs() + 1;
   return anim->NumSubs() + anim->NumParamBlocks() + 1;
 }
 
@@ -446,10 +529,12 @@ int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int nu
   Animatable* dummy = nullptr;
   Animatable*& out = child ? *child : dummy;
   out = nullptr;
-  int count = GetNumPathSubs(anim, parent, paramIndex);
+  if (!anim) return -1;
+  const PathClass cls = GetPathClass(anim);
+  int count = GetNumPathSubs(anim, cls, parent, paramIndex);
   WStr itemName;
   if (number >= 0 && number < count) {
-    Animatable* sub = GetPathSub(anim, parent, number, itemName, paramIndex);
+    Animatable* sub = GetPathSub(anim, cls, parent, number, itemName, paramIndex);
     if (itemName == name) {
       out = sub;
       return number;
@@ -457,7 +542,7 @@ int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int nu
   }
   if (number >= count && paramIndex >= 0) return -1;
   for (int i = 0; i < count; ++i) {
-    Animatable* sub = GetPathSub(anim, parent, i, itemName, paramIndex);
+    Animatable* sub = GetPathSub(anim, cls, parent, i, itemName, paramIndex);
     if (itemName == name) {
       out = sub;
       return i;

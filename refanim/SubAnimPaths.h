@@ -9,12 +9,23 @@
 // the number no longer leads to a child of the same name, by name.
 #pragma once
 
+#include "Animatable.h"
 #include "Hold.h"
 #include "Tab.h"
 #include "WStr.h"
 
 class Animatable;
 class RefAnim;
+
+// What the path numbering asks of an animatable itself, whichever child is
+// asked for: a walk reads it once a level and asks every child with it.
+struct PathClass {
+  SClass_ID superClass = 0;
+  Class_ID classId;
+  // Answers the list controllers' interface.
+  bool listController = false;
+};
+PathClass GetPathClass(Animatable* anim);
 
 // The number of path children of anim; parent is the animatable anim was
 // reached from (null at the top); paramIndex is -1 except at a table level.
@@ -30,6 +41,13 @@ bool IsPathSubName(Animatable* anim, Animatable* parent, int number, int paramIn
 // The index of the path child that matches (number, name), -1 when none;
 // the child is passed out. Tries number first, then searches by name
 // (lowest index wins), except at a table level.
+// The same, with anim's class already read (GetPathClass(anim)).
+int GetNumPathSubs(Animatable* anim, const PathClass& cls, Animatable* parent, int paramIndex);
+Animatable* GetPathSub(Animatable* anim, const PathClass& cls, Animatable* parent, int number, WStr& name,
+                       int paramIndex);
+Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex);
+bool IsPathSubName(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex,
+                   const WStr& name);
 int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name, int paramIndex);
 // The host's localized sub-anim name of sub-anim i.
 WStr& GetSubAnimName(WStr& out, Animatable* anim, int i);
