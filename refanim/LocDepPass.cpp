@@ -1,13 +1,6 @@
 #include "refanim/LocDepPass.h"
 
-namespace {
-
-// The table of the pass that runs (main thread only, as the test itself).
-LocDepAnswers* currentPass = nullptr;
-
-}  // namespace
-
-LocDepAnswers::Answer& LocDepAnswers::At(AnimHandle handle) {
+LocDepAnswers::Answer& LocDepAnswers::AtNewPage(AnimHandle handle) {
   const AnimHandle page = handle >> kPageBits;
   if (page >= pages_.size()) pages_.resize(page + 1);
   if (!pages_[page]) {
@@ -17,14 +10,12 @@ LocDepAnswers::Answer& LocDepAnswers::At(AnimHandle handle) {
   return pages_[page][handle & (kPageSize - 1)];
 }
 
-LocDepAnswers* LocDepAnswers::OfCurrentPass() { return currentPass; }
-
-LocDepPass::LocDepPass() : outermost_(currentPass == nullptr) {
-  if (outermost_) currentPass = new LocDepAnswers();
+LocDepPass::LocDepPass() : outermost_(LocDepAnswers::current_ == nullptr) {
+  if (outermost_) LocDepAnswers::current_ = new LocDepAnswers();
 }
 
 LocDepPass::~LocDepPass() {
   if (!outermost_) return;
-  delete currentPass;
-  currentPass = nullptr;
+  delete LocDepAnswers::current_;
+  LocDepAnswers::current_ = nullptr;
 }

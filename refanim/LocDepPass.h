@@ -29,11 +29,17 @@ class LocDepAnswers {
   static constexpr int kNoGeneration = INT_MIN;
 
   // The answer kept for the animatable with this handle, made on first
-  // need. It stays in place (and valid) until the pass ends.
-  Answer& At(AnimHandle handle);
+  // need. It stays in place (and valid) until the pass ends. Every question
+  // of a pass looks here, most find their page made: that look stays inline.
+  Answer& At(AnimHandle handle) {
+    const AnimHandle page = handle >> kPageBits;
+    if (page < pages_.size())
+      if (Answer* answers = pages_[page].get()) return answers[handle & (kPageSize - 1)];
+    return AtNewPage(handle);
+  }
 
   // The table of the collect pass that runs, or null outside a pass.
-  static LocDepAnswers* OfCurrentPass();
+  static LocDepAnswers* OfCurrentPass() { return current_; }
 
  private:
   // Handles are handed out in sequence, so the answers of one pass sit in
@@ -42,7 +48,14 @@ class LocDepAnswers {
   static constexpr AnimHandle kPageSize = AnimHandle{1} << kPageBits;
   using Page = std::unique_ptr<Answer[]>;
 
+  // At for a handle whose page is not made yet.
+  Answer& AtNewPage(AnimHandle handle);
+
   std::vector<Page> pages_;
+  // The table of the pass that runs (main thread only, as the test itself).
+  static inline LocDepAnswers* current_ = nullptr;
+
+  friend class LocDepPass;
 };
 
 // Opens a collect pass for its lifetime: the location-dependence answers of

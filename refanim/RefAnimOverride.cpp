@@ -144,11 +144,23 @@ int RefAnim::GetCollectGeneration() {
 
 namespace {
 
+// One question of the location-dependence test and the questions it leads
+// to: the record asking, the collect pass that runs (null outside one) and
+// the collect generation, read once for the question and kept for the
+// dependents it asks about in turn.
+struct LocDepQuery {
+  RefAnim* asking;
+  LocDepAnswers* pass;
+  int generation;
+};
+
+BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim);
+
 // The scan of IsLocationDependent: whether a dependent of anim decides for
 // it (the answer is stored by the caller). A query for anim that comes back
 // round a cycle of dependents during the scan answers the result stored
 // before it.
-BOOL ScanDependents(RefAnim* asking, Animatable* anim) {
+BOOL ScanDependents(const LocDepQuery& query, Animatable* anim) {
   ReferenceTarget* target = AsTarget(anim);
   if (!target) return FALSE;
   DependentIterator it(target);
@@ -173,18 +185,45 @@ BOOL ScanDependents(RefAnim* asking, Animatable* anim) {
       decides = (owner ? owner->HoldsForUse(target) : dep->IsRealDependency(target)) != FALSE;
     } else if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
       Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
-      decides = owner && owner->IsRefMaker() && asking->IsLocationDependent(owner);
+      decides = owner && owner->IsRefMaker() && AnswerLocDep(query, owner);
     } else if (sc == REF_MAKER_CLASS_ID && cid == kSkippedDependentClass) {
       decides = false;
     } else {
       bool listedTarget = false;
       if (sc == REF_MAKER_CLASS_ID && cid == kListedTargetsDependentClass)
         for (const Class_ID& listed : kListedTargetClasses) listedTarget = listedTarget || anim->ClassID() == listed;
-      decides = listedTarget || (dep->IsRefMaker() && asking->IsLocationDependent(dep));
+      decides = listedTarget || (dep->IsRefMaker() && AnswerLocDep(query, dep));
     }
     if (decides) return TRUE;
   }
   return FALSE;
+}
+
+// The answer for anim: the one kept in the question's generation, else a
+// scan whose result is kept.
+BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim) {
+  if (!anim) return FALSE;
+  // Within a collect pass the answer is kept beside the animatable, with
+  // the same rules as a mark on it.
+  if (query.pass) {
+    if (const AnimHandle handle = Animatable::GetHandleByAnim(anim)) {
+      LocDepAnswers::Answer& answer = query.pass->At(handle);
+      if (answer.generation == query.generation) return answer.result;
+      answer.generation = query.generation;
+      answer.result = ScanDependents(query, anim);
+      return answer.result;
+    }
+  }
+  LocDepFlag* mark = query.asking->GetLocDepFlag(anim);
+  if (mark && mark->generation == query.generation) return mark->result;
+  if (mark) {
+    mark->generation = query.generation;
+  } else {
+    mark = new LocDepFlag(FALSE, query.generation);
+    query.asking->AttachLocDepFlag(anim, mark);
+  }
+  mark->result = ScanDependents(query, anim);
+  return mark->result;
 }
 
 }  // namespace
@@ -200,28 +239,7 @@ void RefAnim::AttachLocDepFlag(Animatable* anim, LocDepFlag* flag) {
 
 BOOL RefAnim::IsLocationDependent(Animatable* anim) {
   if (!anim) return FALSE;
-  int generation = GetCollectGeneration();
-  // Within a collect pass the answer is kept beside the animatable, with
-  // the same rules as a mark on it.
-  if (LocDepAnswers* pass = LocDepAnswers::OfCurrentPass()) {
-    if (const AnimHandle handle = Animatable::GetHandleByAnim(anim)) {
-      LocDepAnswers::Answer& answer = pass->At(handle);
-      if (answer.generation == generation) return answer.result;
-      answer.generation = generation;
-      answer.result = ScanDependents(this, anim);
-      return answer.result;
-    }
-  }
-  LocDepFlag* mark = GetLocDepFlag(anim);
-  if (mark && mark->generation == generation) return mark->result;
-  if (mark) {
-    mark->generation = generation;
-  } else {
-    mark = new LocDepFlag(FALSE, generation);
-    AttachLocDepFlag(anim, mark);
-  }
-  mark->result = ScanDependents(this, anim);
-  return mark->result;
+  return AnswerLocDep(LocDepQuery{this, LocDepAnswers::OfCurrentPass(), GetCollectGeneration()}, anim);
 }
 
 // ---- re-applying after a reload ----

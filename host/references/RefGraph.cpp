@@ -193,12 +193,31 @@ void host::LinkSnapshot::Take(ReferenceTarget* target) {
   Fill(target);
 }
 
+namespace {
+
+// The table of a snapshot longer than the links it keeps in place: rare, so
+// kept out of the walks' own code, which then needs no registers saved.
+[[gnu::noinline]] host::DepLink** SizeTable(std::vector<host::DepLink*>& more, size_t n) {
+  more.resize(n);
+  return more.data();
+}
+
+// The rest of a release from the link at first on, which nothing holds any
+// more and which left its list meanwhile: freeing is rare outside
+// deletions, so the release's own loop calls nothing until it meets one.
+[[gnu::noinline]] void ReleaseFrom(host::DepLink* const* data, size_t first, size_t size) {
+  host::RefGraph::FreeLink(data[first]);
+  for (size_t i = first + 1; i < size; ++i) {
+    host::DepLink* link = data[i];
+    if (--link->snapshots == 0 && !link->alive) host::RefGraph::FreeLink(link);
+  }
+}
+
+}  // namespace
+
 void host::LinkSnapshot::Fill(ReferenceTarget* target) {
   const size_t n = static_cast<size_t>(target->NumDependents());
-  if (n > kInPlace) {
-    more_.resize(n);
-    data_ = more_.data();
-  }
+  if (n > kInPlace) data_ = SizeTable(more_, n);
   // The count and the table are kept in locals while the links are pinned:
   // a pin writes to a link, which the compiler cannot tell from the
   // snapshot's own fields.
@@ -212,15 +231,17 @@ void host::LinkSnapshot::Fill(ReferenceTarget* target) {
 }
 
 void host::LinkSnapshot::Release() {
-  // Unpinned in place: every walk over dependents ends here.
+  // Unpinned in place: every walk over dependents ends here. The snapshot
+  // is emptied first, so that the loop hands a link to free, and the rest,
+  // on as its last step.
   DepLink* const* data = data_;
   const size_t size = size_;
-  for (size_t i = 0; i < size; ++i) {
-    DepLink* link = data[i];
-    if (--link->snapshots == 0 && !link->alive) RefGraph::FreeLink(link);
-  }
   size_ = 0;
   data_ = inPlace_;
+  for (size_t i = 0; i < size; ++i) {
+    DepLink* link = data[i];
+    if (--link->snapshots == 0 && !link->alive) return ReleaseFrom(data, i, size);
+  }
 }
 
 namespace host {
