@@ -2,7 +2,10 @@
 // own data. The references (node, records, material, parent, children,
 // layer, modifiers, lights, special light objects) are saved by the host;
 // the count chunks let Load size the tables before the host fills them.
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 #include <unordered_set>
 
 #include "model/RefModifier.h"
@@ -58,24 +61,54 @@ IOResult ReadValue(ILoad* iload, T& value) {
   return r;
 }
 
+// One chunk holding a plain value, with the writer's three calls made here:
+// a node record writes a dozen such chunks, and the shared writer would add
+// a call of its own to each.
+template <class T>
+inline void PutValueChunk(ISave* isave, USHORT id, const T& value, FirstIOError& err) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  ULONG written = 0;
+  isave->BeginChunk(id);
+  err.Keep(isave->Write(&value, sizeof value, &written));
+  isave->EndChunk();
+}
+
 // Writes several plain values into one chunk, keeping the first failure.
+// The values are gathered and handed to the host in one write (or one a
+// full buffer, for a long list): the chunk's bytes are the same as with a
+// write per value, at a fraction of the calls.
 class ChunkWriter {
  public:
   ChunkWriter(ISave* isave, USHORT id, FirstIOError& err) : isave_(isave), err_(err) { isave_->BeginChunk(id); }
-  ~ChunkWriter() { isave_->EndChunk(); }
+  ~ChunkWriter() {
+    Flush();
+    isave_->EndChunk();
+  }
   ChunkWriter(const ChunkWriter&) = delete;
   ChunkWriter& operator=(const ChunkWriter&) = delete;
   template <class T>
   void Put(const T& value) {
-    ULONG written = 0;
-    IOResult r = isave_->Write(&value, sizeof value, &written);
-    if (r == IO_OK && written != sizeof value) r = IO_ERROR;
-    err_.Keep(r);
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= kBufferSize);
+    if (used_ + sizeof value > kBufferSize) Flush();
+    std::memcpy(buffer_ + used_, &value, sizeof value);
+    used_ += sizeof value;
   }
 
  private:
+  static constexpr std::size_t kBufferSize = 128;
+  void Flush() {
+    if (used_ == 0) return;
+    ULONG written = 0;
+    const auto size = static_cast<ULONG>(used_);
+    IOResult r = isave_->Write(buffer_, size, &written);
+    if (r == IO_OK && written != size) r = IO_ERROR;
+    err_.Keep(r);
+    used_ = 0;
+  }
   ISave* isave_;
   FirstIOError& err_;
+  std::uint8_t buffer_[kBufferSize];
+  std::size_t used_ = 0;
 };
 
 void WriteQuat(ChunkWriter& w, const Quat& q) {
@@ -126,7 +159,7 @@ class ChunkReader {
 
 // A list count chunk, left out for an empty list.
 void WriteCountChunk(ISave* isave, USHORT id, int count, FirstIOError& err) {
-  if (count > 0) WriteValueChunk(isave, id, count, err);
+  if (count > 0) PutValueChunk(isave, id, count, err);
 }
 
 // The nested chunks 0, 1 (and 2) of one modifier edit record.
@@ -148,12 +181,12 @@ IOResult ReadNested(ILoad* iload, const std::function<IOResult(int position)>& r
 IOResult RefNode::Save(ISave* isave) {
   FirstIOError err;
   SaveStampChunk(isave, err);
-  WriteValueChunk(isave, kLoadedChunk, Loaded, err);
+  PutValueChunk(isave, kLoadedChunk, Loaded, err);
   WriteStringChunk(isave, kNameChunk, Name, err);
-  WriteValueChunk(isave, kFlagsChunk, OverriddenFlags, err);
+  PutValueChunk(isave, kFlagsChunk, OverriddenFlags, err);
   if (IsOverridden(REFNODE_OVR_NAME)) WriteStringChunk(isave, kOverrideNameChunk, OverrideNodeName, err);
   WriteCountChunk(isave, kChildCountChunk, Children.Count(), err);
-  if (IsOverridden(REFNODE_OVR_GROUPING)) WriteValueChunk(isave, kGroupFlagsChunk, GroupFlags, err);
+  if (IsOverridden(REFNODE_OVR_GROUPING)) PutValueChunk(isave, kGroupFlagsChunk, GroupFlags, err);
   if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM)) {
     ChunkWriter w(isave, kObjOffsetChunk, err);
     WritePoint(w, ObjOffsetPos);
@@ -170,7 +203,7 @@ IOResult RefNode::Save(ISave* isave) {
     WriteScale(w, SkinPoseScale);
   }
   if (IsOverridden(REFNODE_OVR_WIRE_COLOR))
-    WriteValueChunk(isave, kWireColorChunk, static_cast<std::uint32_t>(WireColor), err);
+    PutValueChunk(isave, kWireColorChunk, static_cast<std::uint32_t>(WireColor), err);
   if (IsOverridden(REFNODE_OVR_HIDDEN | REFNODE_OVR_FROZEN | REFNODE_OVR_PROPS_DISPLAY)) {
     ChunkWriter w(isave, kDisplayChunk, err);
     w.Put(DisplayFlags);
@@ -190,7 +223,7 @@ IOResult RefNode::Save(ISave* isave) {
     w.Put(BoneScaleType);
     w.Put(BoneAxis);
   }
-  if (IsOverridden(REFNODE_OVR_TM_LOCKS)) WriteValueChunk(isave, kTMLocksChunk, TMLocks, err);
+  if (IsOverridden(REFNODE_OVR_TM_LOCKS)) PutValueChunk(isave, kTMLocksChunk, TMLocks, err);
   const BOOL persist = IsPersistRef();
   if (persist) {
     ChunkWriter w(isave, kModCountsChunk, err);
@@ -217,7 +250,7 @@ IOResult RefNode::Save(ISave* isave) {
     if (!d) continue;
     WriteEditChunk(isave, kDeletedChunk, err, [&] {
       WriteStringChunk(isave, 0, d->Name, err);
-      WriteValueChunk(isave, 1, d->Index, err);
+      PutValueChunk(isave, 1, d->Index, err);
     });
   }
   WriteCountChunk(isave, kRenamedCountChunk, RenamedMods.Count(), err);
@@ -225,7 +258,7 @@ IOResult RefNode::Save(ISave* isave) {
     if (!r) continue;
     WriteEditChunk(isave, kRenamedChunk, err, [&] {
       WriteStringChunk(isave, 0, r->Name, err);
-      WriteValueChunk(isave, 1, r->Index, err);
+      PutValueChunk(isave, 1, r->Index, err);
       WriteStringChunk(isave, 2, r->NewName, err);
     });
   }
@@ -234,13 +267,13 @@ IOResult RefNode::Save(ISave* isave) {
     if (!t) continue;
     WriteEditChunk(isave, kToggledChunk, err, [&] {
       WriteStringChunk(isave, 0, t->Name, err);
-      WriteValueChunk(isave, 1, t->Index, err);
-      WriteValueChunk(isave, 2, t->Toggles, err);
+      PutValueChunk(isave, 1, t->Index, err);
+      PutValueChunk(isave, 2, t->Toggles, err);
     });
   }
-  WriteValueChunk(isave, kExclLightCountChunk, ExclLights.Count(), err);
+  PutValueChunk(isave, kExclLightCountChunk, ExclLights.Count(), err);
   SaveRefAnimCountChunk(isave, err);
-  WriteValueChunk(isave, kNodeKindChunk, NodeKind, err);
+  PutValueChunk(isave, kNodeKindChunk, NodeKind, err);
   if (IsOverridden(REFNODE_OVR_SELECTION_SETS)) {
     ChunkWriter w(isave, kSelectionSetsChunk, err);
     w.Put(SelectionSets.Count());

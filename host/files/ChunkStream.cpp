@@ -20,31 +20,59 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 namespace {
 
-// The UTF-16LE bytes of s[0, n) with a terminating zero unit, written at
-// out, which holds at least 4 * n + 2 bytes (a unit pair per character at
-// most); answers how many bytes were written.
-std::size_t EncodeUTF16(const wchar_t* s, std::size_t n, std::uint8_t* out) {
-  std::uint8_t* p = out;
+// Writes the UTF-16LE units of one character c (not zero) at p, which has
+// room for two units; answers the byte after them. Names are almost all
+// below the surrogates: one unit each, the first test.
+inline std::uint8_t* EncodeCharUTF16(std::uint32_t c, std::uint8_t* p) {
   auto unit = [&p](std::uint32_t u) {
     p[0] = static_cast<std::uint8_t>(u & 0xff);
     p[1] = static_cast<std::uint8_t>(u >> 8);
     p += 2;
   };
-  for (std::size_t i = 0; i < n; ++i) {
-    auto c = static_cast<std::uint32_t>(s[i]);
-    if (c == 0) break;
-    if (c >= 0x10000 && c <= 0x10FFFF) {
-      c -= 0x10000;
-      unit(0xD800 + (c >> 10));
-      unit(0xDC00 + (c & 0x3ff));
-    } else if (c > 0x10FFFF) {
-      unit(0xFFFD);
-    } else {
-      unit(c);
-    }
+  if (c < 0xD800u) {
+    unit(c);
+  } else if (c >= 0x10000 && c <= 0x10FFFF) {
+    c -= 0x10000;
+    unit(0xD800 + (c >> 10));
+    unit(0xDC00 + (c & 0x3ff));
+  } else if (c > 0x10FFFF) {
+    unit(0xFFFD);
+  } else {
+    unit(c);
   }
-  unit(0);
-  return static_cast<std::size_t>(p - out);
+  return p;
+}
+
+// The UTF-16LE bytes of s[0, n) with a terminating zero unit, written at
+// out, which holds at least 4 * n + 2 bytes (a unit pair per character at
+// most); answers how many bytes were written.
+std::size_t EncodeUTF16(const wchar_t* s, std::size_t n, std::uint8_t* out) {
+  std::uint8_t* p = out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::uint32_t>(s[i]);
+    if (c == 0) break;
+    p = EncodeCharUTF16(c, p);
+  }
+  p[0] = 0;
+  p[1] = 0;
+  return static_cast<std::size_t>(p + 2 - out);
+}
+
+// The same bytes for the zero-terminated s, written at out as long as they
+// fit before end: answers how many bytes were written, or 0 when s does not
+// fit (what was written past the caller's data then means nothing).
+std::size_t EncodeUTF16Within(const wchar_t* s, std::uint8_t* out, const std::uint8_t* end) {
+  constexpr std::ptrdiff_t kRoomForPairAndEnd = 6;
+  std::uint8_t* p = out;
+  for (;; ++s) {
+    if (end - p < kRoomForPairAndEnd) return 0;
+    const auto c = static_cast<std::uint32_t>(*s);
+    if (c == 0) break;
+    p = EncodeCharUTF16(c, p);
+  }
+  p[0] = 0;
+  p[1] = 0;
+  return static_cast<std::size_t>(p + 2 - out);
 }
 
 }  // namespace
@@ -201,18 +229,20 @@ IOResult ChunkWriter::Write(const void* buf, ULONG nbytes, ULONG* nwrit) {
 }
 
 IOResult ChunkWriter::WriteWString(const MCHAR* str) {
-  const std::size_t n = str ? std::wcslen(str) : 0;
-  // The usual case: a data chunk is open and its block has room for the
-  // longest encoding, so the units are encoded where they belong, with the
-  // same bookkeeping as Write.
+  // The usual case: a data chunk is open and the string fits in what its
+  // block has left, so the units are encoded where they belong as the
+  // string is read, with the same bookkeeping as Write.
   const std::size_t at = size_ % kBlockSize;
-  if (at != 0 && 4 * n + 2 <= kBlockSize - at && open_.size() > floor_ && !open_.back().hasChunks) {
-    const std::size_t written = EncodeUTF16(str ? str : L"", n, blocks_.back().get() + at);
-    open_.back().hasData = true;
-    flatStale_ = true;
-    size_ += written;
-    return IO_OK;
+  if (at != 0 && open_.size() > floor_ && !open_.back().hasChunks) {
+    std::uint8_t* const begin = blocks_.back().get() + at;
+    if (const std::size_t written = EncodeUTF16Within(str ? str : L"", begin, begin + (kBlockSize - at))) {
+      open_.back().hasData = true;
+      flatStale_ = true;
+      size_ += written;
+      return IO_OK;
+    }
   }
+  const std::size_t n = str ? std::wcslen(str) : 0;
   std::vector<std::uint8_t>& bytes = stringBytes_;
   bytes.resize(4 * n + 2);
   bytes.resize(EncodeUTF16(str ? str : L"", n, bytes.data()));

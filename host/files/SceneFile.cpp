@@ -377,24 +377,24 @@ std::vector<int> SceneWriter::DependentsTable() {
       }
   std::vector<int> mark(n, -1);
   std::vector<int> table;
-  std::vector<int> ordered;
   for (std::size_t t = 0; t < n; ++t) {
     if (first[t + 1] - first[t] < 2) continue;
     for (std::size_t k = first[t]; k < first[t + 1]; ++k) mark[static_cast<std::size_t>(holder[k])] = static_cast<int>(t);
-    ordered.clear();
+    // The target, its count once the holders are known, then the holders.
+    table.push_back(static_cast<int>(t));
+    const std::size_t countAt = table.size();
+    table.push_back(0);
     // Only the writer's own bookkeeping runs in this walk, so the list
     // cannot change under it and needs no snapshot.
     for (host::DepLink* link = RefGraph::FirstDependent(objects_[t]); link; link = link->nextDep) {
       if (!link->alive) continue;
       int id = IdOf(link->maker);
       if (id != PointerIds::kAbsent && mark[static_cast<std::size_t>(id)] == static_cast<int>(t)) {
-        ordered.push_back(id);
+        table.push_back(id);
         mark[static_cast<std::size_t>(id)] = -1;
       }
     }
-    table.push_back(static_cast<int>(t));
-    table.push_back(static_cast<int>(ordered.size()));
-    table.insert(table.end(), ordered.begin(), ordered.end());
+    table[countAt] = static_cast<int>(table.size() - countAt - 1);
   }
   return table;
 }

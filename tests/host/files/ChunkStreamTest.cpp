@@ -342,3 +342,41 @@ TEST(ChunkStream, LargeChunksSpanningManyBlocksReadBackWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wide string is encoded in place when the writer's open block has room
+// for it and by the general path when it does not: wherever the string
+// starts, around a block's end, the chunk holds the same UTF-16 units
+// (a pair for a character above the basic plane, a lone surrogate as it
+// is, U+FFFD for a value beyond Unicode, then the terminating unit).
+TEST(ChunkStream, WideStringBytesAreTheSameWhereverTheStringStarts) {
+  std::wstring text = L"ab\u00e9";
+  text += static_cast<wchar_t>(0x1F600);
+  text += static_cast<wchar_t>(0xD800);
+  text += L'z';
+  text += static_cast<wchar_t>(0x110000);
+  const std::vector<std::uint16_t> units = {'a', 'b', 0xE9, 0xD83D, 0xDE00, 0xD800, 'z', 0xFFFD, 0};
+  std::vector<std::uint8_t> expected;
+  for (std::uint16_t u : units) {
+    expected.push_back(static_cast<std::uint8_t>(u & 0xff));
+    expected.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  constexpr std::size_t kAroundBlockEnd = std::size_t(1) << 16;
+  for (std::size_t filler = kAroundBlockEnd - 40; filler <= kAroundBlockEnd + 4; ++filler) {
+    ChunkWriter w;
+    const std::vector<std::uint8_t> raw(filler, 0xAB);
+    w.WriteRaw(raw.data(), raw.size());
+    w.BeginChunk(7);
+    EXPECT_EQ(w.WriteWString(text.c_str()), IO_OK);
+    w.EndChunk();
+    ASSERT_FALSE(w.Failed()) << w.Error().ToUTF8();
+    const auto& bytes = w.Bytes();
+    ASSERT_EQ(bytes.size(), filler + host::kChunkHeaderSize + expected.size()) << "filler " << filler;
+    const std::vector<std::uint8_t> payload(bytes.begin() + static_cast<std::ptrdiff_t>(filler + host::kChunkHeaderSize),
+                                            bytes.end());
+    EXPECT_EQ(payload, expected) << "filler " << filler;
+  }
+}
+
+}  // namespace
