@@ -50,7 +50,10 @@ std::filesystem::path CanonicalOf(const WStr& path) {
   return ec ? p.lexically_normal() : canonical;
 }
 
-void CollectUnmarkedNodeTree(INode* node, INodeTab& mergedNodes, std::unordered_set<INode*>& listed,
+// listed: the nodes the tab held before the walk, or null when it held
+// none. The walk itself meets each node once (a node has one parent), so
+// only those need looking up.
+void CollectUnmarkedNodeTree(INode* node, INodeTab& mergedNodes, const std::unordered_set<INode*>* listed,
                              MergeProp* marker) {
   for (int i = 0; i < node->NumberOfChildren(); ++i) {
     INode* child = node->GetChildNode(i);
@@ -58,7 +61,7 @@ void CollectUnmarkedNodeTree(INode* node, INodeTab& mergedNodes, std::unordered_
     // Removal answers whether this merge's marker was there; an outer
     // merge's marker (same id) does not count.
     const bool existedBefore = RemoveAnimProperty(child, marker) != FALSE;
-    if (!existedBefore && listed.insert(child).second) mergedNodes.Append(child);
+    if (!existedBefore && (!listed || !listed->contains(child))) mergedNodes.Append(child);
     CollectUnmarkedNodeTree(child, mergedNodes, listed, marker);
   }
 }
@@ -176,8 +179,12 @@ void MarkSceneNodes(MergeProp* marker) {
 void CollectUnmarkedNodes(INodeTab& mergedNodes, MergeProp* marker) {
   INode* root = GetCOREInterface()->GetRootNode();
   if (!root) return;
-  std::unordered_set<INode*> listed(mergedNodes.begin(), mergedNodes.end());
-  CollectUnmarkedNodeTree(root, mergedNodes, listed, marker);
+  if (mergedNodes.Count() == 0) {
+    CollectUnmarkedNodeTree(root, mergedNodes, nullptr, marker);
+    return;
+  }
+  const std::unordered_set<INode*> listed(mergedNodes.begin(), mergedNodes.end());
+  CollectUnmarkedNodeTree(root, mergedNodes, &listed, marker);
 }
 
 void ThrowWithLastOperation(WStr text, int step, const MAXException* exception) {

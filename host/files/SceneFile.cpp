@@ -1073,7 +1073,10 @@ namespace {
 // A reload checks its file and then merges it. The parse the check made
 // serves the next open or merge when the file still reads as the same bytes
 // and the class directory it was checked against is unchanged: the file is
-// read twice but parsed once. Anything else parses again.
+// read twice but parsed once. Anything else parses again. A file that holds
+// just what the check read (as every file this host writes does) is only
+// compared: its sections were checked when they were read, and they are the
+// same bytes.
 struct CheckedFile {
   ParsedSceneFile parsed;
   unsigned long classes = 0;
@@ -1083,10 +1086,10 @@ std::optional<CheckedFile> g_checked;
 ParsedSceneFile ParseToBuild(const WStr& path) {
   std::optional<CheckedFile> checked = std::move(g_checked);
   g_checked.reset();
+  const bool reusable = checked && checked->classes == ClassDirectoryGeneration() && checked->parsed.path == path;
+  if (reusable && SceneFileHolds(path, checked->parsed.bytes)) return std::move(checked->parsed);
   std::vector<std::uint8_t> bytes = ReadSceneFileBytes(path);
-  if (checked && checked->classes == ClassDirectoryGeneration() && checked->parsed.path == path &&
-      checked->parsed.bytes == bytes)
-    return std::move(checked->parsed);
+  if (reusable && checked->parsed.bytes == bytes) return std::move(checked->parsed);
   return ParseSceneBytes(std::move(bytes), path);
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "ChunkStream.h"
 #include "SceneFileFormat.h"
@@ -18,6 +19,9 @@ namespace {
 // Section headers are read through a window of this size, so that a file
 // of many small sections costs few reads.
 constexpr std::size_t kHeaderWindow = std::size_t{1} << 16;
+// A file is compared with what it should hold a block of this size at a
+// time.
+constexpr std::size_t kCompareBlock = std::size_t{1} << 18;
 
 WStr AtByte(const MCHAR* format, std::uint64_t pos) {
   WStr s;
@@ -174,6 +178,36 @@ std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path) {
     at += static_cast<std::size_t>(s.length);
   }
   return bytes;
+}
+
+bool SceneFileHolds(const WStr& path, const std::vector<std::uint8_t>& bytes) {
+  if (path.isNull()) return false;
+  const int fd = open(path.ToUTF8().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != bytes.size())
+    return false;
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(std::min(kCompareBlock, bytes.size()));
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const std::size_t want = std::min(kCompareBlock, bytes.size() - at);
+    const ssize_t got = pread(fd, block.get(), want, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (std::memcmp(block.get(), bytes.data() + at, static_cast<std::size_t>(got)) != 0) return false;
+    at += static_cast<std::size_t>(got);
+  }
+  // A file that grew while it was compared does not hold only bytes.
+  std::uint8_t more = 0;
+  ssize_t past;
+  do {
+    past = pread(fd, &more, 1, static_cast<off_t>(at));
+  } while (past < 0 && errno == EINTR);
+  return past == 0;
 }
 
 }  // namespace host

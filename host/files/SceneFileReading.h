@@ -22,4 +22,12 @@ namespace host {
 // the fault.
 std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path);
 
+// Whether the file at path is a regular file holding exactly bytes, byte
+// for byte. Then ReadSceneFileBytes would answer those very bytes when they
+// are what it answered for some file before: the header and the sections
+// it reads, each checked, and nothing after an end mark. Never throws: a
+// file that cannot be opened or read holds nothing. The file is compared a
+// block at a time, never held whole.
+bool SceneFileHolds(const WStr& path, const std::vector<std::uint8_t>& bytes);
+
 }  // namespace host

@@ -184,40 +184,89 @@ TEST_F(SceneFileTest, MergingAFileTwiceKeepsBothCopiesSideBySide) {
 
 // A check followed by a merge of the same file (as a reload does) merges
 // what the file holds when it is merged: one whose bytes changed after the
-// check is read afresh, and a check of another file does not stand in.
+// check is read afresh (also at the same size, and also when only a section
+// the host skips was added), one that no longer reads is refused, and a
+// check of another file does not stand in.
 TEST_F(SceneFileTest, MergeAfterACheckTakesWhatTheFileHoldsThen) {
   WStr path = PathOf("checked.vtscene");
   WStr other = PathOf("other.vtscene");
+  const std::string file = path.ToUTF8();
   Box(L"First", 10);
   host::SaveScene(path);
+  const std::vector<std::uint8_t> first = ReadBytes(file);
   host::ResetScene(false);
   Box(L"Other", 30);
   host::SaveScene(other);
+  const std::size_t endMark = first.size() - host::kChunkHeaderSize;
+  ASSERT_EQ(host::GetU16(first.data() + endMark), host::kChunkEnd);
+  auto saveBox = [&](const MCHAR* name, float length) {
+    host::ResetScene(false);
+    Box(name, length);
+    host::SaveScene(path);
+  };
 
   struct Step {
     const char* what;
     std::function<void()> between;
+    // Null: the merge is refused.
     const MCHAR* expected;
   };
   const Step steps[] = {
       {"unchanged", [] {}, L"First"},
-      {"saved again with another box", [&] {
-         host::ResetScene(false);
-         Box(L"Second", 20);
-         host::SaveScene(path);
-       }, L"Second"},
-      {"another file checked in between", [&] { host::CheckSceneFile(other); }, L"Second"},
+      {"saved again with another box", [&] { saveBox(L"Second", 20); }, L"Second"},
+      {"saved again at the same size", [&] {
+         saveBox(L"Third", 10);
+         ASSERT_EQ(std::filesystem::file_size(file), first.size());
+         ASSERT_NE(ReadBytes(file), first);
+       }, L"Third"},
+      {"another file checked in between", [&] { host::CheckSceneFile(other); }, L"Third"},
+      {"a section the host skips put before the end mark", [&] {
+         std::vector<std::uint8_t> b = first;
+         constexpr USHORT kUnknownSectionId = 0x0700;
+         std::vector<std::uint8_t> unknown(host::kChunkHeaderSize + 4, 0x5a);
+         unknown[0] = static_cast<std::uint8_t>(kUnknownSectionId & 0xff);
+         unknown[1] = static_cast<std::uint8_t>(kUnknownSectionId >> 8);
+         PutU32At(unknown, 2, static_cast<std::uint32_t>(unknown.size()));
+         b.insert(b.begin() + static_cast<std::ptrdiff_t>(endMark), unknown.begin(), unknown.end());
+         WriteBytes(file, b);
+       }, L"First"},
+      {"unchanged, with a section the host skips", [] {}, L"First"},
+      {"a byte put after the end mark", [&] {
+         std::vector<std::uint8_t> b = first;
+         b.push_back(0);
+         WriteBytes(file, b);
+       }, nullptr},
+      {"cut short by a byte", [&] { WriteBytes(file, std::vector<std::uint8_t>(first.begin(), first.end() - 1)); },
+       nullptr},
+      {"replaced by a folder", [&] {
+         std::filesystem::remove(file);
+         std::filesystem::create_directory(file);
+       }, nullptr},
   };
+  // Each step checks what the step before left, put back to the first
+  // save when it no longer reads.
+  bool readable = true;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
+    if (!readable) {
+      std::filesystem::remove(file);
+      WriteBytes(file, first);
+    }
+    readable = step.expected != nullptr;
     host::CheckSceneFile(path);
     step.between();
     host::ResetScene(false);
     INodeTab merged;
+    if (!step.expected) {
+      EXPECT_THROW(host::MergeScene(path, host::MergeOptions(), &merged), MAXException);
+      EXPECT_EQ(merged.Count(), 0);
+      continue;
+    }
     host::MergeScene(path, host::MergeOptions(), &merged);
     ASSERT_EQ(merged.Count(), 1);
     EXPECT_STREQ(merged[0]->GetName(), step.expected);
   }
+  std::filesystem::remove_all(file);
 }
 
 // An XRef scene entry loaded at once: the file's nodes come under the
