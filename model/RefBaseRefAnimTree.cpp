@@ -570,7 +570,7 @@ RefAnim* RefBase::FindRefAnim(Animatable* anim, const RefPathNumbers& numbers) {
   Tab<RefAnim*> records;
   GetRefAnimsOfAnim(anim, records);
   for (RefAnim* record : records)
-    if (record->GetOwner() == this && SameRefPath(record->GetPathByNumber(), numbers)) return record;
+    if (record->GetOwner() == this && SameRefPath(record->PathNumbers(), numbers)) return record;
   return nullptr;
 }
 
@@ -579,8 +579,8 @@ void RefBase::RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNu
     if (j >= RefAnims.Count()) continue;
     RefAnim* record = RefAnims[j];
     if (!record || record == except) continue;
-    if (!RefPathStartsWith(record->GetPathByNumber(), numbers)) continue;
-    if (!RefPathStartsWith(record->GetPath(), names)) continue;
+    if (!RefPathStartsWith(record->PathNumbers(), numbers)) continue;
+    if (!RefPathStartsWith(record->PathItems(), names)) continue;
     DeleteReference(j + 1);
   }
 }
@@ -682,7 +682,12 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
     Animatable* child = PushPathChild(anim, parent, i, subIndex, keepsNames, node, names);
-    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
+    const bool descends = i == 0 || !record || record->TracksSubAnim(i - 1);
+    if (descends && !child) {
+      // An empty child ends its branch as the level below would end it:
+      // an empty place in the tree, within the depth bound.
+      if (static_cast<int>(names.size()) <= REFPATH_MAX_DEPTH) node->Children.Append(nullptr);
+    } else if (descends) {
       numbers.Append(i);
       WalkLevelWithSpares(child, anim, node, names, numbers, child == anim ? i - 1 : -1, filter, spares);
       numbers.SetCount(numbers.Count() - 1);
