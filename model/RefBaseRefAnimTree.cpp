@@ -12,6 +12,7 @@
 #include "core/ReferenceTransfer.h"
 
 #include "CustAttrib.h"
+#include "DependentIterator.h"
 #include "RefMessages.h"
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
@@ -567,10 +568,18 @@ void RefBase::ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, con
 }
 
 RefAnim* RefBase::FindRefAnim(Animatable* anim, const RefPathNumbers& numbers) {
-  Tab<RefAnim*> records;
-  GetRefAnimsOfAnim(anim, records);
-  for (RefAnim* record : records)
-    if (record->GetOwner() == this && SameRefPath(record->PathNumbers(), numbers)) return record;
+  // The records of anim in the order GetRefAnimsOfAnim lists them, read as
+  // the dependents are met: nothing here calls out or changes a reference.
+  ReferenceTarget* target = AsTarget(anim);
+  if (!target) return nullptr;
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) {
+    // Only records answer the records' superclass.
+    if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
+    auto* record = static_cast<RefAnim*>(maker);
+    if (record->GetAnim() == target && record->GetOwner() == this && SameRefPath(record->PathNumbers(), numbers))
+      return record;
+  }
   return nullptr;
 }
 
