@@ -12,6 +12,7 @@
 #include "core/ReferenceTransfer.h"
 
 #include "CustAttrib.h"
+#include "DependentIterator.h"
 #include "RefMessages.h"
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
@@ -581,10 +582,18 @@ void RefBase::ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, con
 }
 
 RefAnim* RefBase::FindRefAnim(Animatable* anim, const RefPathNumbers& numbers) {
-  Tab<RefAnim*> records;
-  GetRefAnimsOfAnim(anim, records);
-  for (RefAnim* record : records)
-    if (record->GetOwner() == this && SameRefPath(record->GetPathByNumber(), numbers)) return record;
+  // The records of anim in the order GetRefAnimsOfAnim lists them, read as
+  // the dependents are met: nothing here calls out or changes a reference.
+  ReferenceTarget* target = AsTarget(anim);
+  if (!target) return nullptr;
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) {
+    // Only records answer the records' superclass.
+    if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
+    auto* record = static_cast<RefAnim*>(maker);
+    if (record->GetAnim() == target && record->GetOwner() == this && SameRefPath(record->PathNumbers(), numbers))
+      return record;
+  }
   return nullptr;
 }
 
@@ -593,8 +602,8 @@ void RefBase::RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNu
     if (j >= RefAnims.Count()) continue;
     RefAnim* record = RefAnims[j];
     if (!record || record == except) continue;
-    if (!RefPathStartsWith(record->GetPathByNumber(), numbers)) continue;
-    if (!RefPathStartsWith(record->GetPath(), names)) continue;
+    if (!RefPathStartsWith(record->PathNumbers(), numbers)) continue;
+    if (!RefPathStartsWith(record->PathItems(), names)) continue;
     DeleteReference(j + 1);
   }
 }
@@ -699,7 +708,12 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
     Animatable* child = PushPathChild(anim, cls, parent, i, subIndex, keepsNames, node, names);
-    if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
+    const bool descends = i == 0 || !record || record->TracksSubAnim(i - 1);
+    if (descends && !child) {
+      // An empty child ends its branch as the level below would end it:
+      // an empty place in the tree, within the depth bound.
+      if (static_cast<int>(names.size()) <= REFPATH_MAX_DEPTH) node->Children.Append(nullptr);
+    } else if (descends) {
       numbers.Append(i);
       WalkLevelWithSpares(child, anim, node, names, numbers, child == anim ? i - 1 : -1, filter, spares);
       numbers.SetCount(numbers.Count() - 1);

@@ -51,6 +51,10 @@ const ListFunction kNodeListSetters[] = {
     {Class_ID(0x7e99293c, 0x0a9013c7), Interface_ID(0x3e9f3354, 0x13dc2f00)},
 };
 
+void WriteDisplayValue(INode* node, NodeDisplayValue which, std::uint8_t value) {
+  if (node->GetDisplayValue(which) != value) node->SetDisplayValue(which, value);
+}
+
 }  // namespace
 
 // Appends node to node list `list` of a render element and sets the list
@@ -216,10 +220,12 @@ void RefNode::OverridePropsDisplay() {
   RefNodeSwitches::WriteDisplaySwitches(node, DisplayFlags);
   if (byLayer) {
     if (wasOn) byLayer->SetDisplayByLayer(TRUE);
-    byLayer->SetDisplayByLayer((DisplayFlags & REFNODE_DISP_BY_LAYER) ? TRUE : FALSE);
+    const BOOL recorded = (DisplayFlags & REFNODE_DISP_BY_LAYER) ? TRUE : FALSE;
+    if ((byLayer->GetDisplayByLayer() ? TRUE : FALSE) != recorded) byLayer->SetDisplayByLayer(recorded);
   }
-  node->SetDisplayValue(NODE_DISP_VERTEX_COLOR_TYPE, DisplayValue1);
-  node->SetDisplayValue(NODE_DISP_VERTEX_COLOR_CHANNEL, DisplayValue2);
+  // As the switches: a value already as recorded is not written again.
+  WriteDisplayValue(node, NODE_DISP_VERTEX_COLOR_TYPE, DisplayValue1);
+  WriteDisplayValue(node, NODE_DISP_VERTEX_COLOR_CHANNEL, DisplayValue2);
 }
 
 void RefNode::OverridePropsRender() {

@@ -42,12 +42,19 @@ std::uint16_t ReadDisplayFlags(INode* node) {
 }
 
 void WriteDisplaySwitches(INode* node, std::uint16_t flags) {
-  // Written in bit order, the display interface's switch between 0x200 and 0x800.
+  // Written in bit order, the display interface's switch between 0x200 and
+  // 0x800. A switch that already reads as recorded is left alone: writing
+  // it would change nothing, and a reload puts back the display group of
+  // every hidden node, where most switches are the file's.
   for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k) {
     if (kDisplayBits[k] == 0x800)
-      if (INodeDisplayProperties* disp = DisplayPropsOf(node))
-        disp->SetShowLinks((flags & REFNODE_DISP_SHOW_LINKS) ? TRUE : FALSE);
-    node->SetDisplaySwitch(static_cast<NodeDisplaySwitch>(k), (flags & kDisplayBits[k]) ? TRUE : FALSE);
+      if (INodeDisplayProperties* disp = DisplayPropsOf(node)) {
+        const BOOL showLinks = (flags & REFNODE_DISP_SHOW_LINKS) ? TRUE : FALSE;
+        if ((disp->GetShowLinks() ? TRUE : FALSE) != showLinks) disp->SetShowLinks(showLinks);
+      }
+    const auto which = static_cast<NodeDisplaySwitch>(k);
+    const BOOL on = (flags & kDisplayBits[k]) ? TRUE : FALSE;
+    if ((node->GetDisplaySwitch(which) ? TRUE : FALSE) != on) node->SetDisplaySwitch(which, on);
   }
 }
 

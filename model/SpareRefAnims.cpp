@@ -48,6 +48,13 @@ RefAnim* SpareRefAnims::Take(const RefPathNumbers& numbers) {
   if (remaining_ == 0) return nullptr;
   if (next_ < records_.size() && records_[next_] && SameRefPath(records_[next_]->PathNumbers(), numbers))
     return TakeAt(next_);
+  // A node's item has a handful of records: past the expected one, a look
+  // through them all costs less than building the lookup.
+  if (records_.size() <= kLookedThroughCount) {
+    for (std::size_t i = 0; i < records_.size(); ++i)
+      if (records_[i] && SameRefPath(records_[i]->PathNumbers(), numbers)) return TakeAt(i);
+    return nullptr;
+  }
   if (!indexed_) {
     byNumbers_.reserve(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i)

@@ -46,6 +46,10 @@ class SpareRefAnims {
   void Release();
 
  private:
+  // Up to this many records, a miss looks through them in order rather
+  // than by path numbers.
+  static constexpr std::size_t kLookedThroughCount = 32;
+
   static std::size_t HashOf(const RefPathNumbers& numbers);
   RefAnim* TakeAt(std::size_t index);
 
