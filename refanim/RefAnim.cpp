@@ -100,7 +100,9 @@ PathReadTables& SharedPathReadTables() {
 RefAnim::RefAnim() = default;
 
 RefAnim::~RefAnim() {
-  DeleteAllRefsFromMe();
+  // Mostly the animatable went first and its slot is empty (links left
+  // without a slot go with the maker's own end).
+  if (anim_) DeleteAllRefsFromMe();
   ClearPath();
 }
 
