@@ -38,7 +38,12 @@ RefBase::~RefBase() {
   // Only an armed record is registered (arming and its end keep the two in step).
   if (OperationEndArmed) UnRegisterNotification(&RefBase::OnOperationEnd, this, NOTIFY_VT_OPERATION_END);
   OperationEndArmed = 0;
-  DeleteAllRefsFromMe();
+  // A subclass's destructor has mostly dropped every slot already: the
+  // slots are walked again only when one still holds something (links left
+  // without a slot go with the maker's own end).
+  bool holds = Target != nullptr;
+  for (int j = 0; !holds && j < RefAnims.Count(); ++j) holds = RefAnims[j] != nullptr;
+  if (holds) DeleteAllRefsFromMe();
   FreeRefSubAnim(RecordedTree);
   RecordedTree = nullptr;
   RefAnims.ZeroCount();

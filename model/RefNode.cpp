@@ -18,6 +18,7 @@
 #include "MaxScript.h"
 #include "NotifyCodes.h"
 #include "SuperClassIds.h"
+#include "core/BlockPool.h"
 #include "core/ClassDescriptors.h"
 #include "core/CopiedNodeReferences.h"
 #include "core/DependencySearch.h"
@@ -53,6 +54,30 @@ long long Address(const void* p) { return static_cast<long long>(reinterpret_cas
 }  // namespace
 
 // ------------------------------------------------------------ construction
+
+namespace {
+
+// Records a slab of the pool holds.
+constexpr std::size_t kRecordsPerSlab = 64;
+
+BlockPool& RecordPool() {
+  static auto* pool = new BlockPool(sizeof(RefNode), alignof(RefNode), kRecordsPerSlab);
+  return *pool;
+}
+
+}  // namespace
+
+void* RefNode::operator new(std::size_t bytes) {
+  // A class derived from the record has a size of its own.
+  return bytes == sizeof(RefNode) ? RecordPool().Take() : ::operator new(bytes);
+}
+
+void RefNode::operator delete(void* p, std::size_t bytes) {
+  if (bytes == sizeof(RefNode))
+    RecordPool().Give(p);
+  else
+    ::operator delete(p);
+}
 
 RefNode::RefNode(BOOL loading) : RefBase(loading) { JoinSceneEvents(this); }
 

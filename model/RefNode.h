@@ -12,6 +12,7 @@
 //   location-dependent object and the special light objects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Geometry.h"
@@ -119,6 +120,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // structure previous recorded: see RefBase::AdoptRefAnims.
   RefNode(INode* node, ReferenceServices* owner, RefNode* previous);
   ~RefNode() override;
+  // A record is made for every referenced node and freed with the scene:
+  // its storage comes from a pool of blocks of its size (core/BlockPool.h).
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes);
   // Makes this record, one of the node's earlier copy that carries no
   // override and that its owner let go of, what RefNode(node, owner, this)
   // would make: every member is set as a new record has it and the entries

@@ -144,8 +144,9 @@ class RefSubAnim {
   ~RefSubAnim();
   RefSubAnim(const RefSubAnim&) = delete;
   RefSubAnim& operator=(const RefSubAnim&) = delete;
-  // The node's block holds its children: freed as a whole.
-  static void operator delete(void* p) { ::operator delete(p); }
+  // The node's block holds its children: freed as a whole, back to where
+  // Make took it from (which depends on the room for children).
+  static void operator delete(RefSubAnim* node, std::destroying_delete_t);
 
   // A plain pointer: the tree is a picture, it keeps nothing alive and is
   // only compared against live animatables, never dereferenced blindly.

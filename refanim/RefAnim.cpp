@@ -1,6 +1,8 @@
 #include "refanim/RefAnim.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "INode.h"
 #include "RemapDir.h"
@@ -33,16 +35,59 @@ IOResult ReadInt(ILoad* iload, int& value) {
   return iload->Read(&value, sizeof value, &read);
 }
 
+// The number of places (a power of two) of the tables of names and paths a
+// load met last (below).
+constexpr unsigned kRecentPlaces = 64;
+
 // The tables a record's path is read into before it is kept as a shared
 // path (which copies them). Opening a file loads every record one after the
 // other, so one set is kept from record to record and its room reused
 // instead of allocating and freeing three blocks per record. A load that
 // finds the set in use takes tables of its own.
+//
+// The set also keeps the shared names and paths its loads met, one in each
+// place of two small tables picked by a cheap key: the records of one file
+// walk a handful of paths node after node, so an item or a path read is
+// mostly the one in its place and is found without hashing it among all
+// shared copies. Shared copies are never changed or freed, so these cannot
+// go stale.
 struct PathReadTables {
   Tab<WStr*> path;
   Tab<int> numbers;
   WStr item;
   bool inUse = false;
+  WStr* recentNames[kRecentPlaces] = {};
+  const RefAnimPath* recentPaths[kRecentPlaces] = {};
+
+  // The shared copy of the item just read.
+  WStr* SharedItem() {
+    const int length = item.Length();
+    const MCHAR* text = item.data();
+    const unsigned key = length == 0 ? 0u
+                                     : static_cast<unsigned>(length) * 31u + static_cast<unsigned>(text[0]) * 7u +
+                                           static_cast<unsigned>(text[length - 1]);
+    WStr*& place = recentNames[key & (kRecentPlaces - 1)];
+    if (place && *place == item) return place;
+    place = SharedString(item);
+    return place;
+  }
+  // The kept copy of the path read.
+  const RefAnimPath* SharedPath() {
+    const int count = path.Count();
+    unsigned key = static_cast<unsigned>(count);
+    if (count > 0) {
+      key = key * 31u + static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(path[count - 1]) >> 4);
+      key = key * 31u + static_cast<unsigned>(numbers.Count() == count ? numbers[count - 1] : -1);
+    }
+    const RefAnimPath*& place = recentPaths[(key ^ (key >> 7)) & (kRecentPlaces - 1)];
+    if (place && Same(place->names, path) && Same(place->numbers, numbers)) return place;
+    place = SharedRefAnimPath(path, numbers);
+    return place;
+  }
+  template <typename T>
+  static bool Same(const Tab<T>& a, const Tab<T>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
 };
 
 PathReadTables& SharedPathReadTables() {
@@ -55,7 +100,9 @@ PathReadTables& SharedPathReadTables() {
 RefAnim::RefAnim() = default;
 
 RefAnim::~RefAnim() {
-  DeleteAllRefsFromMe();
+  // Mostly the animatable went first and its slot is empty (links left
+  // without a slot go with the maker's own end).
+  if (anim_) DeleteAllRefsFromMe();
   ClearPath();
 }
 
@@ -107,9 +154,10 @@ IOResult RefAnim::Save(ISave* isave) {
 IOResult RefAnim::Load(ILoad* iload) {
   // The path is read into tables apart from the record's and kept once the
   // chunks end, however they end.
-  PathReadTables own;
+  // Tables of its own (made only then) for a load inside another's.
   PathReadTables& shared = SharedPathReadTables();
-  PathReadTables& tables = shared.inUse ? own : shared;
+  std::unique_ptr<PathReadTables> own = shared.inUse ? std::make_unique<PathReadTables>() : nullptr;
+  PathReadTables& tables = own ? *own : shared;
   tables.inUse = true;
   tables.path = PathItems();
   tables.numbers = PathNumbers();
@@ -119,7 +167,7 @@ IOResult RefAnim::Load(ILoad* iload) {
     RefAnim* record;
     PathReadTables& tables;
     ~KeepPath() {
-      record->AssignPath(tables.path, tables.numbers);
+      record->path_ = tables.SharedPath();
       tables.inUse = false;
     }
   } keepPath{this, tables};
@@ -135,7 +183,7 @@ IOResult RefAnim::Load(ILoad* iload) {
         break;
       case REFANIM_CHUNK_PATH_ITEM:
         res = iload->ReadWStringChunk(item);
-        if (res == IO_OK) path.Append(SharedString(item));
+        if (res == IO_OK) path.Append(tables.SharedItem());
         break;
       case REFANIM_CHUNK_NUMBER_COUNT:
         res = ReadInt(iload, value);
