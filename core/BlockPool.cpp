@@ -14,20 +14,30 @@ std::size_t Aligned(std::size_t bytes, std::size_t align) {
 }  // namespace
 
 BlockPool::BlockPool(std::size_t blockBytes, std::size_t align, std::size_t blocksPerSlab)
-    : blockBytes_(Aligned(blockBytes, align)), blocksPerSlab_(std::max<std::size_t>(blocksPerSlab, 1)) {}
+    : blockBytes_(Aligned(blockBytes, align)),
+      align_(std::max(align, alignof(void*))),
+      blocksPerSlab_(std::max<std::size_t>(blocksPerSlab, 1)) {}
 
 void* BlockPool::Take() {
+#ifdef VT_BLOCK_POOL_ASAN
+  return ::operator new(blockBytes_, std::align_val_t(align_));
+#else
   if (!free_) AddSlab();
   FreeBlock* block = free_;
   free_ = block->next;
   return block;
+#endif
 }
 
 void BlockPool::Give(void* block) {
   if (!block) return;
+#ifdef VT_BLOCK_POOL_ASAN
+  ::operator delete(block, std::align_val_t(align_));
+#else
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = free_;
   free_ = freed;
+#endif
 }
 
 void BlockPool::AddSlab() {

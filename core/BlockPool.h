@@ -5,10 +5,20 @@
 // header, and freeing them never makes the allocator merge and sort its
 // free blocks. A block given back waits for the next one taken; the slabs
 // stay with the pool for the life of the process. The plug-in runs on the
-// host's one thread, and so does the pool.
+// host's one thread, and so does the pool. Under AddressSanitizer every
+// block is an allocation of its own, so that a block used after it was
+// given back is caught as any freed memory is.
 #pragma once
 
 #include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VT_BLOCK_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VT_BLOCK_POOL_ASAN 1
+#endif
+#endif
 
 class BlockPool {
  public:
@@ -32,6 +42,7 @@ class BlockPool {
   void AddSlab();
 
   std::size_t blockBytes_;
+  std::size_t align_;
   std::size_t blocksPerSlab_;
   FreeBlock* free_ = nullptr;
 };

@@ -121,7 +121,7 @@ TEST_P(DuplicatedKindEditsTest, EachCopyKeepsItsOwnEdit) {
   }
 }
 
-const CloneCase kCases[] = {
+const CloneCase kCloneCases[] = {
     // The node's own record.
     {"NodePosition", L"box name:\"Crate\"", L"Crate", L"n.pos = [1,2,3]", L"n.pos = [4,5,6]", L"n.pos"},
     {"NodeMaterial", L"box name:\"Crate\" material:(standardMaterial name:\"Red\")", L"Crate",
@@ -336,6 +336,6 @@ const CloneCase kCases[] = {
      L"e = pfGetNextEvent n\nif e == undefined then \"-\" else e.name"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatedKindEditsTest, ::testing::ValuesIn(kCases), testsupport::CaseNames());
+INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatedKindEditsTest, ::testing::ValuesIn(kCloneCases), testsupport::CaseNames());
 
 }  // namespace
