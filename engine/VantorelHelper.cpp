@@ -277,14 +277,16 @@ BOOL VantorelHelper::IsPersistRef() {
 }
 
 // A kept reference (PersistRef) holds every record for real. That is asked
-// last: reading the parameter costs more than the other answers, and only a
-// record they would leave out needs it.
+// before the record's overrides: a save, which asks for every record, reads
+// the parameter once and keeps the answer, and a kept reference's save then
+// needs no look at the records. Neither question changes what the other
+// answers, so the order gives the same answers.
 BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (!rtarg || rtarg->SuperClassID() != REFBASE_SUPER_CLASS_ID) return TRUE;
   RefBase* record = AsRecord(rtarg);
-  if (!record || KeepsRecord(record)) return TRUE;
-  return IsPersistRef();
+  if (!record || IsPersistRef()) return TRUE;
+  return KeepsRecord(record) ? TRUE : FALSE;
 }
 
 RefResult VantorelHelper::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
