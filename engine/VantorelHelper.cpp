@@ -5,6 +5,8 @@
 // VantorelHelperParams.cpp.
 #include "engine/VantorelHelper.h"
 
+#include <typeinfo>
+
 #include "DependentIterator.h"
 #include "Interface.h"
 #include "NotifyCodes.h"
@@ -222,10 +224,32 @@ std::unordered_set<std::wstring> VantorelHelper::OverriddenMaterialNames() const
   return names;
 }
 
+namespace {
+
+// The two record classes the helper's tables hold by the thousand are told
+// by their exact type, without a run-time type search; any other object is
+// searched the long way, so the answers are a dynamic_cast's.
+RefBase* AsRecord(ReferenceTarget* target) {
+  const std::type_info& type = typeid(*target);
+  if (type == typeid(RefNode)) return static_cast<RefNode*>(target);
+  if (type == typeid(RefMaterial)) return static_cast<RefMaterial*>(target);
+  return dynamic_cast<RefBase*>(target);
+}
+
+// A node record is no material record: nothing derives from both.
+RefMaterial* AsMaterialRecord(RefBase* record) {
+  const std::type_info& type = typeid(*record);
+  if (type == typeid(RefMaterial)) return static_cast<RefMaterial*>(record);
+  if (type == typeid(RefNode)) return nullptr;
+  return dynamic_cast<RefMaterial*>(record);
+}
+
+}  // namespace
+
 bool VantorelHelper::KeepsRecord(RefBase* record, const std::unordered_set<std::wstring>* overriddenMaterialNames) {
   if (!record) return false;
   if (record->HasOverrides()) return true;
-  auto* material = dynamic_cast<RefMaterial*>(record);
+  auto* material = AsMaterialRecord(record);
   if (!material) return false;
   if (overriddenMaterialNames) return overriddenMaterialNames->count(material->GetName().str()) > 0;
   for (RefMaterial* other : refMaterials_)
@@ -253,14 +277,16 @@ BOOL VantorelHelper::IsPersistRef() {
 }
 
 // A kept reference (PersistRef) holds every record for real. That is asked
-// last: reading the parameter costs more than the other answers, and only a
-// record they would leave out needs it.
+// before the record's overrides: a save, which asks for every record, reads
+// the parameter once and keeps the answer, and a kept reference's save then
+// needs no look at the records. Neither question changes what the other
+// answers, so the order gives the same answers.
 BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
   if (!InUnloadSaveOrDuplicate()) return TRUE;
   if (!rtarg || rtarg->SuperClassID() != REFBASE_SUPER_CLASS_ID) return TRUE;
-  auto* record = dynamic_cast<RefBase*>(rtarg);
-  if (!record || KeepsRecord(record)) return TRUE;
-  return IsPersistRef();
+  RefBase* record = AsRecord(rtarg);
+  if (!record || IsPersistRef()) return TRUE;
+  return KeepsRecord(record) ? TRUE : FALSE;
 }
 
 RefResult VantorelHelper::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,

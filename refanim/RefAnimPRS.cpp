@@ -40,10 +40,14 @@ void RefAnimPRS::SetReference(int i, RefTargetHandle rtarg) {
     subs_[i - 1] = rtarg;
 }
 
+// The record's own answer (its flags) is the same for every target and is
+// asked first: a record that holds nothing for real needs no look at its
+// sub-controllers.
 BOOL RefAnimPRS::IsRealDependency(ReferenceTarget* rtarg) {
+  if (!RefAnim::IsRealDependency(rtarg)) return FALSE;
   for (ReferenceTarget* sub : subs_)
     if (sub && sub == rtarg && rtarg != GetAnim()) return FALSE;
-  return RefAnim::IsRealDependency(rtarg);
+  return TRUE;
 }
 
 void RefAnimPRS::SetAnim(ReferenceTarget* anim) {

@@ -209,6 +209,35 @@ INSTANTIATE_TEST_SUITE_P(
         HelperDependencyCase{"load_plain", VT_PHASE_LOAD, false, HelperDependencyCase::RecordWithout, TRUE}),
     [](const ::testing::TestParamInfo<HelperDependencyCase>& info) { return std::string(info.param.what); });
 
+// A material record without overrides is held for real in a save while a
+// record of the same file name keeps the user's (the next load tells them
+// apart by that name), or while the reference is kept.
+TEST_F(VantorelHelperTest, AMaterialRecordIsHeldInASaveByASameNamedOneWithOverridesOrAKeptReference) {
+  struct MaterialCase {
+    const char* what;
+    bool persist;
+    bool renameSibling;
+    BOOL expected;
+  };
+  const MaterialCase cases[] = {{"plain", false, false, FALSE},
+                                {"same_named_overridden", false, true, TRUE},
+                                {"kept_reference", true, false, TRUE}};
+  for (const MaterialCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    VantorelHelper* helper = MakeHelper();
+    Mtl* sibling = MakeMaterial(L"Shared");
+    helper->CreateRefMaterial(sibling);
+    helper->CreateRefMaterial(MakeMaterial(L"Shared"));
+    ASSERT_EQ(helper->NumRefMaterials(), 2);
+    if (c.renameSibling) sibling->SetName(L"Mine");
+    ASSERT_EQ(helper->GetRefMaterial(0)->HasOverrides(), c.renameSibling ? TRUE : FALSE);
+    ASSERT_FALSE(helper->GetRefMaterial(1)->HasOverrides());
+    helper->GetPBlock()->SetValue(VH_PERSIST_REF, 0, c.persist ? 1 : 0);
+    OperationPhaseScope saving(VT_PHASE_SAVING);
+    EXPECT_EQ(helper->IsRealDependency(helper->GetRefMaterial(1)), c.expected);
+  }
+}
+
 // A save reads PersistRef once; a set while the save runs (a script's
 // callback may set it: the value stays) is what the rest of the save sees.
 TEST_F(VantorelHelperTest, PersistRefSetWhileASaveRunsIsWhatTheRestOfTheSaveSees) {

@@ -208,6 +208,34 @@ TEST_F(TransformControllerRecordTest, PRSChangeEchoingASubControllerIsNotTheUser
   EXPECT_EQ(record->GetFlags(), REFANIM_MODIFIED);
 }
 
+// The record holds the controller for real only while its flags keep
+// something of the user's, and never the sub-controllers it watches: they
+// follow the file.
+TEST_F(TransformControllerRecordTest, PRSHoldsOnlyItsOwnControllerForRealAndOnlyWhileFlagged) {
+  INode* node = MakeItem({});
+  RefNode* owner = Reference(node);
+  Control* prs = node->GetTMController();
+  auto* record = dynamic_cast<RefAnimPRS*>(RecordOf(owner, prs));
+  ASSERT_NE(record, nullptr);
+  struct FlagCase {
+    const char* what;
+    BYTE flags;
+  };
+  const FlagCase flagCases[] = {{"none", 0},
+                                {"modified", REFANIM_MODIFIED},
+                                {"replaced", REFANIM_REPLACED},
+                                {"locdep", REFANIM_LOCDEP}};
+  for (const FlagCase& c : flagCases) {
+    SCOPED_TRACE(c.what);
+    record->SetFlags(c.flags);
+    EXPECT_EQ(record->IsRealDependency(prs), c.flags != 0 ? TRUE : FALSE);
+    EXPECT_FALSE(record->IsRealDependency(prs->GetPositionController()));
+    EXPECT_FALSE(record->IsRealDependency(prs->GetRotationController()));
+    EXPECT_FALSE(record->IsRealDependency(prs->GetScaleController()));
+  }
+  record->SetFlags(0);
+}
+
 TEST_F(TransformControllerRecordTest, ModifiedPRSKeepsTheUsersObjectWithTheFilesSubControllers) {
   INode* node = MakeItem({});
   WStr path = SaveItem(node, "item.max");
