@@ -3,6 +3,7 @@
 // classified animatable, the operations that add, replace, find and drop
 // records under a path, and the passes the engine drives over all records
 // (collect, apply, update, reset).
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <typeinfo>
@@ -623,9 +624,36 @@ void RefBase::RemoveUnusedRefAnims() {
 void RefBase::SetAsideUnusedRefAnims(SpareRefAnims& spares) {
   // Each spare is locked before the drop below lets go of it.
   spares.Reserve(RefAnims.Count());
-  for (RefAnim* record : RefAnims)
-    if (SpareRefAnims::CanSpare(record)) spares.Add(record);
-  RemoveUnusedRefAnims();
+  // The spares that still hold references (a record watching a part of the
+  // old item that the user's own record keeps alive), in address order.
+  std::vector<RefAnim*> holding;
+  for (RefAnim* record : RefAnims) {
+    if (SpareRefAnims::CanSpare(record)) {
+      spares.Add(record);
+    } else if (SpareRefAnims::CanSpareOnceCleared(record, this)) {
+      spares.Add(record);
+      holding.push_back(record);
+    }
+  }
+  if (holding.empty()) {
+    RemoveUnusedRefAnims();
+    return;
+  }
+  std::sort(holding.begin(), holding.end());
+  // The drop of RemoveUnusedRefAnims; where the drop would free a spare
+  // that holds references, the spare lets go of them at that moment, as
+  // its deletion would have.
+  for (int j = RefAnims.Count() - 1; j >= 0; --j) {
+    if (j >= RefAnims.Count()) continue;
+    RefAnim* record = RefAnims[j];
+    if (record && (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0) continue;
+    if (record) {
+      DeleteReference(j + 1);
+      if (std::binary_search(holding.begin(), holding.end(), record) && !SpareRefAnims::HasDependents(record))
+        record->DeleteAllRefsFromMe();
+    }
+    if (j < RefAnims.Count()) RefAnims.Delete(j, 1);
+  }
 }
 
 // The paths FindRefAnim can find during CreateRefAnims(spares), as a

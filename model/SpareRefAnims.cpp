@@ -1,6 +1,7 @@
 #include "model/SpareRefAnims.h"
 
 #include "Animatable.h"
+#include "DependentIterator.h"
 #include "refanim/RefAnim.h"
 
 bool SpareRefAnims::CanSpare(RefAnim* record) {
@@ -9,6 +10,18 @@ bool SpareRefAnims::CanSpare(RefAnim* record) {
   for (int i = 0; i < count; ++i)
     if (record->GetReference(i)) return false;
   return true;
+}
+
+bool SpareRefAnims::CanSpareOnceCleared(RefAnim* record, ReferenceMaker* holder) {
+  if (!record || (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0 || record->TestAFlag(A_LOCK_TARGET)) return false;
+  // The holder's one reference is the only one: the drop frees the record.
+  DependentIterator it(record);
+  return it.Next() == holder && it.Next() == nullptr;
+}
+
+bool SpareRefAnims::HasDependents(RefAnim* record) {
+  DependentIterator it(record);
+  return it.Next() != nullptr;
 }
 
 void SpareRefAnims::Reserve(int count) { records_.reserve(static_cast<std::size_t>(count)); }

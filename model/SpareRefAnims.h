@@ -7,9 +7,10 @@
 // (RefBase::CreateRefAnims with the set). The table, seen from scripts and
 // the saved file, is the one the drop and the new records would leave.
 //
-// Only a record that holds no reference is set aside: nothing reaches it
-// while it waits (no animatable lists it among its dependents), just as
-// nothing would reach a dropped one. A record is kept alive by the host's
+// Only a record that holds no reference is set aside (one whose table is
+// its only holder lets go of its references where its drop would have
+// freed it): nothing reaches it while it waits (no animatable lists it
+// among its dependents), just as nothing would reach a dropped one. A record is kept alive by the host's
 // target lock (A_LOCK_TARGET) while it waits; what the walk does not take
 // is released when the set goes, however the update ends.
 #pragma once
@@ -22,6 +23,7 @@
 #include "refanim/RefPath.h"
 
 class RefAnim;
+class ReferenceMaker;
 
 class SpareRefAnims {
  public:
@@ -33,6 +35,12 @@ class SpareRefAnims {
   // Whether record can wait here: no override flag, holding no reference,
   // and not locked by anyone else.
   static bool CanSpare(RefAnim* record);
+  // Whether record, held by holder alone and without an override flag, can
+  // wait here once it let go of the references it still holds: the caller
+  // has it let go of them where dropping it would have freed it.
+  static bool CanSpareOnceCleared(RefAnim* record, ReferenceMaker* holder);
+  // Whether anything still references record.
+  static bool HasDependents(RefAnim* record);
   void Reserve(int count);
   // Locks the record; the caller then drops its own reference. Records are
   // added in the order the walk is expected to meet them.

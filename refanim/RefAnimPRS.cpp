@@ -113,7 +113,9 @@ void RefAnimPRS::Override(Animatable* root) {
       SetAnim(foundTarget);
     }
   }
-  SetPathByNumber(numbers, FALSE);
+  // The numbers found, kept without an undo record (no copy of them is
+  // made on the way).
+  AssignPath(PathItems(), numbers);
 }
 
 RefTargetHandle RefAnimPRS::Clone(RemapDir& remap) {

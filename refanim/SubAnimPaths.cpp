@@ -532,18 +532,21 @@ int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int nu
   if (!anim) return -1;
   const PathClass cls = GetPathClass(anim);
   int count = GetNumPathSubs(anim, cls, parent, paramIndex);
-  WStr itemName;
-  if (number >= 0 && number < count) {
-    Animatable* sub = GetPathSub(anim, cls, parent, number, itemName, paramIndex);
-    if (itemName == name) {
-      out = sub;
-      return number;
-    }
+  // Each child's item is compared with name where it is read: no copy of
+  // it is made.
+  auto matches = [&](int i, Animatable*& sub) {
+    ItemAgainst sink(name);
+    sub = PathChild(anim, cls, parent, i, sink, paramIndex);
+    return sink.same;
+  };
+  Animatable* sub = nullptr;
+  if (number >= 0 && number < count && matches(number, sub)) {
+    out = sub;
+    return number;
   }
   if (number >= count && paramIndex >= 0) return -1;
   for (int i = 0; i < count; ++i) {
-    Animatable* sub = GetPathSub(anim, cls, parent, i, itemName, paramIndex);
-    if (itemName == name) {
+    if (matches(i, sub)) {
       out = sub;
       return i;
     }
@@ -568,6 +571,27 @@ BOOL HasRefAnims(Animatable* anim) {
   GetRefAnimsOfAnim(anim, records);
   return records.Count() > 0 ? TRUE : FALSE;
 }
+
+namespace {
+
+// Whether another record of record's owner records anim at numbers: the
+// records of anim in the order GetRefAnimsOfAnim lists them, read as the
+// dependents are met (nothing here calls out or changes a reference).
+bool HasDuplicatePath(RefAnim* record, Animatable* anim, const Tab<int>& numbers) {
+  ReferenceTarget* target = AsRefTarget(anim);
+  if (!target) return false;
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) {
+    // Only records answer the records' superclass.
+    if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
+    auto* other = static_cast<RefAnim*>(maker);
+    if (other->GetAnim() != target || other == record || other->GetOwner() != record->GetOwner()) continue;
+    if (IntTabsEqual(other->GetPathByNumber(), numbers)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 // ---- the record's path operations ----
 
@@ -627,16 +651,7 @@ BOOL RefAnim::GetAnimByPath(Animatable* root, Animatable** anim, Animatable** ow
   return result;
 }
 
-BOOL RefAnim::IsDuplicatePath(Animatable* anim, Tab<int> numbers) {
-  Tab<RefAnim*> records;
-  GetRefAnimsOfAnim(anim, records);
-  for (int i = 0; i < records.Count(); ++i) {
-    RefAnim* other = records[i];
-    if (other == this || other->GetOwner() != GetOwner()) continue;
-    if (IntTabsEqual(other->GetPathByNumber(), numbers)) return TRUE;
-  }
-  return FALSE;
-}
+BOOL RefAnim::IsDuplicatePath(Animatable* anim, Tab<int> numbers) { return HasDuplicatePath(this, anim, numbers); }
 
 void RefAnim::HoldPathByNumber() {
   if (!theHold.Holding()) return;

@@ -566,7 +566,9 @@ void RefAnimPblock2::Override(Animatable* root) {
     if (opened) theHold.Accept(L"Override");
   }
   SetAnim(block);
-  SetPathByNumber(numbers, FALSE);
+  // The numbers found, kept without an undo record (no copy of them is
+  // made on the way).
+  AssignPath(PathItems(), numbers);
 }
 
 void RefAnimPblock2::OverrideLocDep(ReferenceTarget* newAnim) {

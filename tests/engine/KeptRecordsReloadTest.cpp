@@ -345,6 +345,54 @@ TEST_P(KeptRecordsReloadTest, AnEditAfterTheReloadIsRecordedByTheHandedOnEntries
   EXPECT_FLOAT_EQ(BoxParams(plain)->GetFloat(box_length, 0), 77.0f);
 }
 
+// A node whose position the user moved keeps an entry of its transform
+// controller without an override that still watches the moved controller
+// (the user's entry keeps that one alive). Each reload leaves the
+// transform's entry where a new entry goes, after the entries kept for
+// their overrides, in the state a new entry would have: watching the
+// reloaded node's controllers, the user's position controller among them.
+TEST_P(KeptRecordsReloadTest, TheTransformEntryOfAMovedNodeFollowsTheKeptEntriesAsANewOne) {
+  WriteMasters();
+  VantorelHelper* helper = Reference(master_);
+  ASSERT_NE(helper, nullptr);
+  Interface* ip = GetCOREInterface();
+  Point3 moved(5.0f, 6.0f, 7.0f);
+  theHold.Begin();
+  Control* userPosition = ip->GetINodeByName(L"Plain")->GetTMController()->GetPositionController();
+  userPosition->SetValue(0, &moved);
+  theHold.Accept(L"Move");
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(helper->Reload(), 1) << pass;
+    INode* plain = ip->GetINodeByName(L"Plain");
+    ASSERT_NE(plain, nullptr);
+    RefNode* record = GetRefNodeFromAnim(plain);
+    ASSERT_NE(record, nullptr);
+    Control* tm = plain->GetTMController();
+    ASSERT_NE(tm, nullptr);
+    EXPECT_EQ(tm->GetPositionController(), userPosition) << pass;
+    int tmAt = -1;
+    int positionAt = -1;
+    const Tab<RefAnim*>& entries = record->GetRefAnims();
+    for (int i = 0; i < entries.Count(); ++i) {
+      if (!entries[i]) continue;
+      if (entries[i]->GetAnim() == tm) tmAt = i;
+      if (entries[i]->GetAnim() == userPosition) positionAt = i;
+    }
+    ASSERT_GE(tmAt, 0) << pass;
+    ASSERT_GE(positionAt, 0) << pass;
+    EXPECT_NE(entries[positionAt]->GetFlags() & REFANIM_OVERRIDE_FLAGS, 0) << pass;
+    EXPECT_EQ(entries[tmAt]->GetFlags(), 0) << pass;
+    EXPECT_GT(tmAt, positionAt) << pass;
+    for (RefAnim* entry : entries) {
+      if (!entry || entry->GetFlags() != 0) continue;
+      RefAnim* fresh = record->RecreateRefAnim(entry);
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(EntryState(entry), EntryState(fresh)) << pass;
+      fresh->MaybeAutoDelete();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, KeptRecordsReloadTest, ::testing::ValuesIn(controllercases::kCases),
                          [](const ::testing::TestParamInfo<ControllerCase>& info) {
                            return std::string(info.param.what);
