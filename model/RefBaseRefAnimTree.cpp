@@ -609,14 +609,29 @@ void RefBase::RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNu
   }
 }
 
-void RefBase::RemoveUnusedRefAnims() {
-  for (int j = RefAnims.Count() - 1; j >= 0; --j) {
-    if (j >= RefAnims.Count()) continue;
-    RefAnim* record = RefAnims[j];
+namespace {
+
+// Drops every record without an override flag, from the table's end (a
+// drop may call out, so the table is read again at each place); afterDrop
+// sees each record right after the holder let go of it.
+template <class AfterDrop>
+void DropRecordsWithoutOverride(ReferenceMaker& holder, Tab<RefAnim*>& records, AfterDrop afterDrop) {
+  for (int j = records.Count() - 1; j >= 0; --j) {
+    if (j >= records.Count()) continue;
+    RefAnim* record = records[j];
     if (record && (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0) continue;
-    if (record) DeleteReference(j + 1);
-    if (j < RefAnims.Count()) RefAnims.Delete(j, 1);
+    if (record) {
+      holder.DeleteReference(j + 1);
+      afterDrop(record);
+    }
+    if (j < records.Count()) records.Delete(j, 1);
   }
+}
+
+}  // namespace
+
+void RefBase::RemoveUnusedRefAnims() {
+  DropRecordsWithoutOverride(*this, RefAnims, [](RefAnim*) {});
 }
 
 // ------------------------------------------------------------ an update's records without override
@@ -643,17 +658,10 @@ void RefBase::SetAsideUnusedRefAnims(SpareRefAnims& spares) {
   // The drop of RemoveUnusedRefAnims; where the drop would free a spare
   // that holds references, the spare lets go of them at that moment, as
   // its deletion would have.
-  for (int j = RefAnims.Count() - 1; j >= 0; --j) {
-    if (j >= RefAnims.Count()) continue;
-    RefAnim* record = RefAnims[j];
-    if (record && (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0) continue;
-    if (record) {
-      DeleteReference(j + 1);
-      if (std::binary_search(holding.begin(), holding.end(), record) && !SpareRefAnims::HasDependents(record))
-        record->DeleteAllRefsFromMe();
-    }
-    if (j < RefAnims.Count()) RefAnims.Delete(j, 1);
-  }
+  DropRecordsWithoutOverride(*this, RefAnims, [&holding](RefAnim* record) {
+    if (std::binary_search(holding.begin(), holding.end(), record) && !SpareRefAnims::HasDependents(record))
+      record->DeleteAllRefsFromMe();
+  });
 }
 
 // The paths FindRefAnim can find during CreateRefAnims(spares), as a
