@@ -631,7 +631,7 @@ IOResult RefAnimPblock2::SaveParamTable(ISave* isave, const ParamTable& table) {
   return res;
 }
 
-IOResult RefAnimPblock2::LoadParamTable(ILoad* iload, ParamTable& table, int onlyType) {
+IOResult RefAnimPblock2::LoadParamTable(ILoad* iload, bool tabs, int onlyType) {
   // Sub-chunks are read by position, whatever their ids.
   IOResult res = iload->OpenChunk();
   if (res != IO_OK) return IO_ERROR;
@@ -640,6 +640,8 @@ IOResult RefAnimPblock2::LoadParamTable(ILoad* iload, ParamTable& table, int onl
   iload->CloseChunk();
   if (res != IO_OK) return res;
   if (count < 0) return IO_ERROR;
+  if (count == 0) return IO_OK;
+  ParamTable& table = *LiveTable(tabs);
   table.reserve(table.size() + static_cast<size_t>(std::min(count, kMaxReserve)));
   for (int i = 0; i < count; ++i) {
     if (iload->OpenChunk() != IO_OK) return IO_ERROR;
@@ -693,11 +695,11 @@ IOResult RefAnimPblock2::Load(ILoad* iload) {
         res = RefAnim::Load(iload);
         break;
       case REFANIM_PBLOCK2_CHUNK_PARAMS:
-        res = LoadParamTable(iload, MakeRare().params);
+        res = LoadParamTable(iload, false);
         break;
       case REFANIM_PBLOCK2_CHUNK_TAB_PARAMS:
         // This table holds table sizes only; another record there is damage.
-        res = LoadParamTable(iload, MakeRare().tabParams, PB2PARAM_TYPE_TAB);
+        res = LoadParamTable(iload, true, PB2PARAM_TYPE_TAB);
         break;
       case REFANIM_PBLOCK2_CHUNK_TAB_RESIZE: {
         std::uint8_t byte = 0;

@@ -86,8 +86,10 @@ class RefAnimPblock2 : public RefAnim {
   int HandleTabResize(IParamBlock2* block, ParamID id, int index, int baseType);
   Pblock2Param* CreateParamRecord(ParamID id, int tabIndex);
   static IOResult SaveParamTable(ISave* isave, const ParamTable& table);
-  // Only records of type code onlyType (when >= 0) are accepted.
-  static IOResult LoadParamTable(ILoad* iload, ParamTable& table, int onlyType = -1);
+  // Reads into the params (tabs false) or the table sizes (tabs true); only
+  // records of type code onlyType (when >= 0) are accepted. A table the file
+  // gives no records leaves the rare block unmade.
+  IOResult LoadParamTable(ILoad* iload, bool tabs, int onlyType = -1);
   static bool IsRefParamType(int type);
 
   // State readers.
