@@ -277,12 +277,10 @@ void RefNode::ApplyNamePrefix(WStr prefix) {
 }
 
 // A kept reference (PersistRef) holds everything for real. That is asked
-// first: a save, which asks for every reference the records make, reads the
-// helper's parameter once and keeps the answer, and a kept reference's save
-// then needs none of the checks of the target. The checks read nothing the
-// answer changes, so the order gives the same answers.
+// last: reading the helper's parameter costs more than the checks of the
+// target, and only a target they would leave out needs it.
 BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
-  return IsPersistRef() || HoldsForUse(rtarg) ? TRUE : FALSE;
+  return HoldsForUse(rtarg) || IsPersistRef() ? TRUE : FALSE;
 }
 
 BOOL RefNode::HoldsForUse(ReferenceTarget* rtarg) {
