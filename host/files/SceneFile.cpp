@@ -387,7 +387,7 @@ std::vector<int> SceneWriter::DependentsTable() {
     // Only the writer's own bookkeeping runs in this walk, so the list
     // cannot change under it and needs no snapshot.
     for (host::DepLink* link = RefGraph::FirstDependent(objects_[t]); link; link = link->nextDep) {
-      if (!link->alive) continue;
+      if (!link->Alive()) continue;
       int id = IdOf(link->maker);
       if (id != PointerIds::kAbsent && mark[static_cast<std::size_t>(id)] == static_cast<int>(t)) {
         table.push_back(id);

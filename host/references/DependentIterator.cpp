@@ -15,7 +15,7 @@ DependentIterator::~DependentIterator() = default;
 ReferenceMaker* DependentIterator::Next() {
   while (next_ < links_.size()) {
     host::DepLink* link = links_[next_++];
-    if (link->alive) return link->maker;
+    if (link->Alive()) return link->maker;
   }
   return nullptr;
 }

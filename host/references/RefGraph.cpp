@@ -168,8 +168,8 @@ void RefGraph::RemoveSlot(ReferenceMaker* maker, ReferenceTarget* target) {
 }
 
 void RefGraph::Unlink(DepLink* link) {
-  if (!link->alive) return;
-  link->alive = false;
+  if (!link->Alive()) return;
+  link->SetDead();
   ReferenceTarget* t = link->target;
   if (link->prevDep) link->prevDep->nextDep = link->nextDep;
   else t->firstDependent_ = link->nextDep;
@@ -181,7 +181,7 @@ void RefGraph::Unlink(DepLink* link) {
   if (link->nextOut) link->nextOut->prevOut = link->prevOut;
   --m->numOutLinks_;
   link->prevDep = link->nextDep = link->prevOut = link->nextOut = nullptr;
-  if (link->snapshots == 0) Spares().Give(link);
+  if (link->Snapshots() == 0) Spares().Give(link);
 }
 
 void RefGraph::FreeLink(DepLink* link) { Spares().Give(link); }
@@ -209,7 +209,7 @@ namespace {
   host::RefGraph::FreeLink(data[first]);
   for (size_t i = first + 1; i < size; ++i) {
     host::DepLink* link = data[i];
-    if (--link->snapshots == 0 && !link->alive) host::RefGraph::FreeLink(link);
+    if (link->UnpinIsLast()) host::RefGraph::FreeLink(link);
   }
 }
 
@@ -240,7 +240,7 @@ void host::LinkSnapshot::Release() {
   data_ = inPlace_;
   for (size_t i = 0; i < size; ++i) {
     DepLink* link = data[i];
-    if (--link->snapshots == 0 && !link->alive) return ReleaseFrom(data, i, size);
+    if (link->UnpinIsLast()) return ReleaseFrom(data, i, size);
   }
 }
 
@@ -278,7 +278,7 @@ void RefGraph::ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool recor
   // While the link lives it is the pair's only one; a maker whose
   // SetReference changed its other slots may have ended it, and then the
   // pair's link (if any) is looked for.
-  if (!link->alive) RemoveSlot(maker, before);
+  if (!link->Alive()) RemoveSlot(maker, before);
   else if (--link->slots <= 0) Unlink(link);
   if (after) AddSlot(maker, after);
   if (record && theHold.Holding()) theHold.Put(new RefChangeRestore(maker, i, before, after, FALSE));
@@ -287,7 +287,7 @@ void RefGraph::ClearSlot(ReferenceMaker* maker, int i, DepLink* link, bool recor
 // ---------------------------------------------------------------- messages
 
 ReferenceMaker* RefGraph::Receiver(DepLink* link, SClass_ID sclass) {
-  if (!link->alive || g_refMsgsDisabled > 0) return nullptr;
+  if (!link->Alive() || g_refMsgsDisabled > 0) return nullptr;
   ReferenceMaker* maker = link->maker;
   if (!IsAlive(maker)) return nullptr;
   if (sclass != NOTIFY_ALL && maker->SuperClassID() != sclass) return nullptr;
@@ -410,19 +410,19 @@ void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
 
 void RefGraph::ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target, bool record) {
   for (DepLink* link : snapshot) {
-    if (!link->alive) continue;
+    if (!link->Alive()) continue;
     ReferenceMaker* maker = link->maker;
     // The slot count is read again after each change (a maker's count may
     // follow what its slots hold); reading a slot changes nothing.
     for (int i = 0, n = maker->NumRefs(); i < n; ++i) {
       if (maker->GetReference(i) != target) continue;
       ClearSlot(maker, i, link, record);
-      if (!link->alive) break;  // that was the maker's last slot holding target
+      if (!link->Alive()) break;  // that was the maker's last slot holding target
       n = maker->NumRefs();
     }
     // A maker whose slots no longer show the target (it moved them on its
     // own) still leaves the dependents.
-    if (link->alive) Unlink(link);
+    if (link->Alive()) Unlink(link);
   }
 }
 
@@ -440,7 +440,7 @@ void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {
   // where it was: with as many dependents as living links in the walk, the
   // list is those links in the walk's order, as a fresh walk would read it.
   int living = 0;
-  for (DepLink* link : snapshot) living += link->alive ? 1 : 0;
+  for (DepLink* link : snapshot) living += link->Alive() ? 1 : 0;
   if (living == t->numDependents_) {
     ClearRefsIn(snapshot, t, record);
     return;

@@ -32,9 +32,23 @@ struct DepLink {
   DepLink* prevOut = nullptr;
   DepLink* nextOut = nullptr;
   int slots = 0;  // slots of maker holding target
+
+  // Whether the link is still in its lists.
+  bool Alive() const { return (pins_ & kAliveBit) != 0; }
+  void SetDead() { pins_ &= ~kAliveBit; }
   // Snapshots of a delivery that still hold the link (nested deliveries).
-  unsigned snapshots : 31 = 0;
-  unsigned alive : 1 = 1;
+  unsigned Snapshots() const { return pins_ & ~kAliveBit; }
+  void Pin() { ++pins_; }
+  // Drops one snapshot's hold; true when the link is then out of its lists
+  // and held by nothing, so its memory can go.
+  bool UnpinIsLast() { return --pins_ == 0; }
+
+ private:
+  // The flag and the count share a word, the flag on top: a pin is one add
+  // (a walk pins every link it passes), and "dead and unheld" is the word
+  // reaching zero.
+  static constexpr unsigned kAliveBit = 1u << 31;
+  unsigned pins_ = kAliveBit;
 };
 static_assert(sizeof(DepLink) <= 7 * sizeof(void*), "a link takes seven words of its block");
 
@@ -45,9 +59,9 @@ struct HOST_INTERNAL RefGraph {
   static void RemoveSlot(ReferenceMaker* maker, ReferenceTarget* target);
   static void Unlink(DepLink* link);
   static DepLink* FirstDependent(const ReferenceTarget* target) { return target->firstDependent_; }
-  static void PinLink(DepLink* link) { ++link->snapshots; }
+  static void PinLink(DepLink* link) { link->Pin(); }
   static void UnpinLink(DepLink* link) {
-    if (--link->snapshots == 0 && !link->alive) FreeLink(link);
+    if (link->UnpinIsLast()) FreeLink(link);
   }
   // Gives back the memory of a link nothing holds any more.
   static void FreeLink(DepLink* link);
