@@ -13,10 +13,19 @@ DependentIterator::DependentIterator(ReferenceTarget* target) : target_(target) 
 DependentIterator::~DependentIterator() = default;
 
 ReferenceMaker* DependentIterator::Next() {
-  while (next_ < links_.size()) {
-    host::DepLink* link = links_[next_++];
-    if (link->Alive()) return link->maker;
+  // The table and the position are kept in locals, the position written
+  // back once: a walk asks for every dependent, and most are still there.
+  host::DepLink* const* links = links_.begin();
+  const size_t size = links_.size();
+  size_t next = next_;
+  while (next < size) {
+    host::DepLink* link = links[next++];
+    if (link->Alive()) {
+      next_ = next;
+      return link->maker;
+    }
   }
+  next_ = next;
   return nullptr;
 }
 
