@@ -456,7 +456,7 @@ Animatable* GetPathChild(Animatable* anim, Animatable* parent, int c, int paramI
   return GetPathChild(anim, GetPathClass(anim), parent, c, paramIndex);
 }
 
-Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex) {
+Animatable* GetPathChildOfClass(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex) {
   NoItem sink;
   return PathChild(anim, cls, parent, c, sink, paramIndex);
 }

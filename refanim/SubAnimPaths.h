@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Animatable.h"
+#include "CustAttrib.h"
 #include "Hold.h"
 #include "Tab.h"
 #include "WStr.h"
@@ -45,7 +46,16 @@ bool IsPathSubName(Animatable* anim, Animatable* parent, int number, int paramIn
 int GetNumPathSubs(Animatable* anim, const PathClass& cls, Animatable* parent, int paramIndex);
 Animatable* GetPathSub(Animatable* anim, const PathClass& cls, Animatable* parent, int number, WStr& name,
                        int paramIndex);
-Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex);
+Animatable* GetPathChildOfClass(Animatable* anim, const PathClass& cls, Animatable* parent, int number,
+                                int paramIndex);
+// Child 0 of every class is its custom-attribute container, which the
+// animatable holds itself: a walk meets it at every level, and it is read
+// here without going through the numbering's class rules.
+inline Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int number,
+                                int paramIndex) {
+  if (number == 0 && paramIndex < 0 && anim) return anim->GetCustAttribContainer();
+  return GetPathChildOfClass(anim, cls, parent, number, paramIndex);
+}
 bool IsPathSubName(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex,
                    const WStr& name);
 int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name, int paramIndex);
