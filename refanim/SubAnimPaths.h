@@ -14,6 +14,7 @@
 #include "Hold.h"
 #include "Tab.h"
 #include "WStr.h"
+#include "core/ClassTests.h"
 
 class Animatable;
 class RefAnim;
@@ -26,7 +27,15 @@ struct PathClass {
   // Answers the list controllers' interface.
   bool listController = false;
 };
-PathClass GetPathClass(Animatable* anim);
+// Inline: a walk reads it at every level it passes.
+inline PathClass GetPathClass(Animatable* anim) {
+  PathClass cls;
+  if (!anim) return cls;
+  cls.superClass = anim->SuperClassID();
+  cls.classId = anim->ClassID();
+  cls.listController = anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID) != nullptr;
+  return cls;
+}
 
 // The number of path children of anim; parent is the animatable anim was
 // reached from (null at the top); paramIndex is -1 except at a table level.
