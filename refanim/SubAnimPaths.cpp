@@ -427,15 +427,6 @@ WStr& GetSubAnimName(WStr& out, Animatable* anim, int i) {
   return out;
 }
 
-PathClass GetPathClass(Animatable* anim) {
-  PathClass cls;
-  if (!anim) return cls;
-  cls.superClass = anim->SuperClassID();
-  cls.classId = anim->ClassID();
-  cls.listController = anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID) != nullptr;
-  return cls;
-}
-
 Animatable* GetPathSub(Animatable* anim, Animatable* parent, int c, WStr& name, int paramIndex) {
   name = WStr();
   if (!anim || c < 0) return nullptr;
@@ -456,7 +447,7 @@ Animatable* GetPathChild(Animatable* anim, Animatable* parent, int c, int paramI
   return GetPathChild(anim, GetPathClass(anim), parent, c, paramIndex);
 }
 
-Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex) {
+Animatable* GetPathChildOfClass(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex) {
   NoItem sink;
   return PathChild(anim, cls, parent, c, sink, paramIndex);
 }

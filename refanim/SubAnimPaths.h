@@ -10,9 +10,11 @@
 #pragma once
 
 #include "Animatable.h"
+#include "CustAttrib.h"
 #include "Hold.h"
 #include "Tab.h"
 #include "WStr.h"
+#include "core/ClassTests.h"
 
 class Animatable;
 class RefAnim;
@@ -25,7 +27,15 @@ struct PathClass {
   // Answers the list controllers' interface.
   bool listController = false;
 };
-PathClass GetPathClass(Animatable* anim);
+// Inline: a walk reads it at every level it passes.
+inline PathClass GetPathClass(Animatable* anim) {
+  PathClass cls;
+  if (!anim) return cls;
+  cls.superClass = anim->SuperClassID();
+  cls.classId = anim->ClassID();
+  cls.listController = anim->GetInterface(LIST_CONTROLLER_INTERFACE_ID) != nullptr;
+  return cls;
+}
 
 // The number of path children of anim; parent is the animatable anim was
 // reached from (null at the top); paramIndex is -1 except at a table level.
@@ -45,7 +55,16 @@ bool IsPathSubName(Animatable* anim, Animatable* parent, int number, int paramIn
 int GetNumPathSubs(Animatable* anim, const PathClass& cls, Animatable* parent, int paramIndex);
 Animatable* GetPathSub(Animatable* anim, const PathClass& cls, Animatable* parent, int number, WStr& name,
                        int paramIndex);
-Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex);
+Animatable* GetPathChildOfClass(Animatable* anim, const PathClass& cls, Animatable* parent, int number,
+                                int paramIndex);
+// Child 0 of every class is its custom-attribute container, which the
+// animatable holds itself: a walk meets it at every level, and it is read
+// here without going through the numbering's class rules.
+inline Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int number,
+                                int paramIndex) {
+  if (number == 0 && paramIndex < 0 && anim) return anim->GetCustAttribContainer();
+  return GetPathChildOfClass(anim, cls, parent, number, paramIndex);
+}
 bool IsPathSubName(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex,
                    const WStr& name);
 int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name, int paramIndex);
