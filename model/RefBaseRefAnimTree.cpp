@@ -13,7 +13,6 @@
 #include "core/ReferenceTransfer.h"
 
 #include "CustAttrib.h"
-#include "DependentIterator.h"
 #include "RefMessages.h"
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
@@ -25,6 +24,7 @@
 #include "refanim/KindClassifier.h"
 #include "refanim/RefAnim.h"
 #include "refanim/RefAnimFactory.h"
+#include "refanim/RefAnimsOfAnim.h"
 #include "refanim/SubAnimPaths.h"
 
 namespace {
@@ -583,19 +583,9 @@ void RefBase::ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, con
 }
 
 RefAnim* RefBase::FindRefAnim(Animatable* anim, const RefPathNumbers& numbers) {
-  // The records of anim in the order GetRefAnimsOfAnim lists them, read as
-  // the dependents are met: nothing here calls out or changes a reference.
-  ReferenceTarget* target = AsTarget(anim);
-  if (!target) return nullptr;
-  DependentIterator it(target);
-  while (ReferenceMaker* maker = it.Next()) {
-    // Only records answer the records' superclass.
-    if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
-    auto* record = static_cast<RefAnim*>(maker);
-    if (record->GetAnim() == target && record->GetOwner() == this && SameRefPath(record->PathNumbers(), numbers))
-      return record;
-  }
-  return nullptr;
+  return FirstRefAnimOfAnim(anim, [this, &numbers](RefAnim* record) {
+    return record->GetOwner() == this && SameRefPath(record->PathNumbers(), numbers);
+  });
 }
 
 void RefBase::RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except) {

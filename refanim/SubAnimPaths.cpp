@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "CustAttrib.h"
-#include "DependentIterator.h"
 #include "DerivedObject.h"
 #include "INode.h"
 #include "ParamBlock.h"
@@ -17,6 +16,7 @@
 #include "core/StringLoader.h"
 #include "core/ValueUtils.h"
 #include "refanim/RefAnim.h"
+#include "refanim/RefAnimsOfAnim.h"
 
 namespace {
 
@@ -546,40 +546,24 @@ int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int nu
 }
 
 void GetRefAnimsOfAnim(Animatable* anim, Tab<RefAnim*>& out) {
-  ReferenceTarget* target = AsRefTarget(anim);
-  if (!target) return;
-  DependentIterator it(target);
-  while (ReferenceMaker* maker = it.Next()) {
-    // Only records answer the records' superclass.
-    if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
-    auto* record = static_cast<RefAnim*>(maker);
-    if (record->GetAnim() == target) out.Append(record);
-  }
+  FirstRefAnimOfAnim(anim, [&out](RefAnim* record) {
+    out.Append(record);
+    return false;
+  });
 }
 
 BOOL HasRefAnims(Animatable* anim) {
-  Tab<RefAnim*> records;
-  GetRefAnimsOfAnim(anim, records);
-  return records.Count() > 0 ? TRUE : FALSE;
+  return FirstRefAnimOfAnim(anim, [](RefAnim*) { return true; }) ? TRUE : FALSE;
 }
 
 namespace {
 
-// Whether another record of record's owner records anim at numbers: the
-// records of anim in the order GetRefAnimsOfAnim lists them, read as the
-// dependents are met (nothing here calls out or changes a reference).
+// Whether another record of record's owner records anim at numbers.
 bool HasDuplicatePath(RefAnim* record, Animatable* anim, const Tab<int>& numbers) {
-  ReferenceTarget* target = AsRefTarget(anim);
-  if (!target) return false;
-  DependentIterator it(target);
-  while (ReferenceMaker* maker = it.Next()) {
-    // Only records answer the records' superclass.
-    if (maker->SuperClassID() != REFANIM_SUPERCLASS_ID) continue;
-    auto* other = static_cast<RefAnim*>(maker);
-    if (other->GetAnim() != target || other == record || other->GetOwner() != record->GetOwner()) continue;
-    if (IntTabsEqual(other->GetPathByNumber(), numbers)) return true;
-  }
-  return false;
+  return FirstRefAnimOfAnim(anim, [&](RefAnim* other) {
+           return other != record && other->GetOwner() == record->GetOwner() &&
+                  IntTabsEqual(other->GetPathByNumber(), numbers);
+         }) != nullptr;
 }
 
 }  // namespace
