@@ -32,21 +32,6 @@ void PrintTime(const MCHAR* format, double seconds) {
 
 }  // namespace
 
-namespace {
-
-// Whether a record's RestoreAfterSave calls out to the host: a placeholder
-// goes, a modifier slot is set again, an undoable flag is cleared. The
-// others only take back their loaded state.
-bool RestoreCallsOut(RefNode* record) {
-  if (!record->GetNode()) return false;
-  if (record->GetReplacedNode()) return true;
-  if (!record->GetLoadedCopy()) return false;
-  return record->GetWSRefMods().Count() > 0 || record->GetOSRefMods().Count() > 0 ||
-         record->IsOverridden(REFNODE_OVR_SELECTION_SETS);
-}
-
-}  // namespace
-
 // A record's restore may call out (a placeholder goes): a helper deleted
 // meanwhile has nothing left to restore. Such a record is held while it
 // restores, as a handler may drop it; one that calls nothing needs no hold.
@@ -61,7 +46,7 @@ void RestoreAfterSave(VantorelHelper* helper) {
       watch.Check();
       RefNode* record = helper->GetRefNode(i);
       if (!record) continue;
-      if (RestoreCallsOut(record)) hold.MoveTo(record);
+      if (record->RestoreAfterSaveCallsOut()) hold.MoveTo(record);
       record->RestoreAfterSave();
     }
   } catch (const HelperGoneError&) {

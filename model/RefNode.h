@@ -160,6 +160,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // A node record always collects, whether its node is there or not.
   void RememberOverrides() override { Collect(); }
   void RestoreAfterSave() override;
+  // Whether RestoreAfterSave would call out to the host (a placeholder goes,
+  // a modifier slot is set again, an undoable flag is cleared): only such a
+  // record needs holding while it restores.
+  bool RestoreAfterSaveCallsOut();
   void ResetOverrides(int resetFlags) override;
   void ApplyNamePrefix(WStr prefix) override;
   BOOL HasOverrides() override;

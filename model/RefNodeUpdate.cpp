@@ -200,6 +200,13 @@ void RefNode::RestoreAfterSave() {
   }
 }
 
+bool RefNode::RestoreAfterSaveCallsOut() {
+  if (!GetNode()) return false;
+  if (ReplacedNode) return true;
+  if (!LoadedCopy) return false;
+  return WSRefMods.Count() > 0 || OSRefMods.Count() > 0 || IsOverridden(REFNODE_OVR_SELECTION_SETS);
+}
+
 void RefNode::ResetOverrides(int resetFlags) {
   if (!(resetFlags & REFNODE_RESET_SKIP_KIND)) {
     if (Loaded) ComputeNodeKind();
