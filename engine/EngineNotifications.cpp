@@ -8,6 +8,7 @@
 #include "NotifyCodes.h"
 #include "SceneFile.h"
 #include "Tab.h"
+#include "core/AnnouncedNodeDeletions.h"
 #include "core/LiveAnim.h"
 #include "core/OperationState.h"
 #include "engine/HelperWatch.h"
@@ -44,7 +45,9 @@ const Entry kTable[] = {
     {NOTIFY_NODE_USER_PROPERTIES_CHANGED, &RelayNotify132ToNodes},
     {NOTIFY_NODE_BONE_PROPERTIES_CHANGED, &RelayNotify130ToNodes},
     {NOTIFY_NODE_UNFREEZE, &OnNodeUnfreeze},
+    {NOTIFY_SCENE_PRE_DELETED_NODE, &OnNodeDeletionAnnounced},
     {NOTIFY_SCENE_PRE_DELETED_NODE, &OnHelperNodePreDelete},
+    {NOTIFY_SCENE_POST_DELETED_NODE, &OnNodeDeletionFinished},
     {NOTIFY_NODE_NAME_SET, &OnNodeNameSet},
     {VT_HOST_NOTIFY_NESTED_MERGE_BEGIN, &EnterNestedMerge},
     {VT_HOST_NOTIFY_NESTED_MERGE_END, &LeaveNestedMerge},
@@ -124,6 +127,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   AbandonOperation();
   ForgetSceneSaveState();
   ClearLoadingStack();
+  ForgetNodeDeletions();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.
@@ -154,6 +158,14 @@ void RelayNotify130ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(inf
 void OnNodeUnfreeze(void* /*param*/, NotifyInfo* info) {
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   if (IsAnimAlive(node) && HelperOfNode(node)) node->Freeze(TRUE);
+}
+
+void OnNodeDeletionAnnounced(void* /*param*/, NotifyInfo* info) {
+  NoteNodeDeletionAnnounced(info ? static_cast<INode*>(info->callParam) : nullptr);
+}
+
+void OnNodeDeletionFinished(void* /*param*/, NotifyInfo* info) {
+  NoteNodeDeletionFinished(info ? static_cast<INode*>(info->callParam) : nullptr);
 }
 
 void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {

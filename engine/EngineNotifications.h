@@ -43,6 +43,10 @@ void RelayNotify132ToNodes(void* param, NotifyInfo* info);
 void RelayNotify130ToNodes(void* param, NotifyInfo* info);
 // A reference helper's node stays frozen.
 void OnNodeUnfreeze(void* param, NotifyInfo* info);
+// The deletion the host announces is the one its node's dependents hear of
+// next; it ends with the host's notice that the node was deleted.
+void OnNodeDeletionAnnounced(void* param, NotifyInfo* info);
+void OnNodeDeletionFinished(void* param, NotifyInfo* info);
 // A deleted reference helper is dismissed; the manager window is refreshed
 // after the deletion (unless the plug-in removes helpers itself).
 void OnHelperNodePreDelete(void* param, NotifyInfo* info);

@@ -5,6 +5,7 @@
 // value, or changes the record's references.
 #include "Hold.h"
 #include "SuperClassIds.h"
+#include "core/AnnouncedNodeDeletions.h"
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
@@ -41,7 +42,8 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
     if (hTarget && hTarget == Parent && message == REFMSG_VT_CHILDREN_ATTACHED && IsOverridden(REFNODE_OVR_PARENT))
       OverrideParent();
-    if (fromNode && message == REFMSG_NODE_PRE_DELETE) NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_DELETED_ON_LOAD);
+    if (fromNode && message == REFMSG_NODE_PRE_DELETE && IsNodeDeletionUnderWay(GetNode()))
+      NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_DELETED_ON_LOAD);
     if (!(ModifierOverrideRunning && ModMonitoringEnabled)) return REF_STOP;
   } else if (phase != VT_PHASE_NONE) {
     // The operation's own structure changes are not the user's: the tree
@@ -161,6 +163,10 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       return;
     }
     case REFMSG_NODE_PRE_DELETE:
+      // The message of another node's deletion reaches the record too when
+      // the node's object uses that node (it passes the message on): only
+      // the node's own deletion is the user's deletion of it.
+      if (!IsNodeDeletionUnderWay(node)) return;
       // The helper may drop its last reference to this record here: this
       // is the last thing the record does with the message.
       if (Owner) Owner->RememberDeletedNode(this);
