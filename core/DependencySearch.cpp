@@ -61,11 +61,14 @@ BOOL HasNodeDependent(ReferenceTarget* target) {
   return FALSE;
 }
 
-BOOL IsLayerInScene(ReferenceTarget* layer) {
-  ILayerManager* manager = GetCOREInterface13()->GetLayerManager();
-  if (!layer || !manager) return FALSE;
-  DependentIterator it(layer);
-  while (ReferenceMaker* dep = it.Next())
-    if (dep == manager) return TRUE;
+BOOL IsDependentOf(ReferenceMaker* maker, ReferenceTarget* target) {
+  if (!maker || !target) return FALSE;
+  DependentIterator it(target);
+  while (ReferenceMaker* dependent = it.Next())
+    if (dependent == maker) return TRUE;
   return FALSE;
+}
+
+BOOL IsLayerInScene(ReferenceTarget* layer) {
+  return IsDependentOf(GetCOREInterface13()->GetLayerManager(), layer);
 }

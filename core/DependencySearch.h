@@ -26,6 +26,8 @@ INode* FindDependentNode(ReferenceTarget* target);
 // The first node among the dependents of the first look-at controller that
 // depends on target; null when there is none.
 INode* FindLookAtNode(ReferenceTarget* target);
+// TRUE when maker is among the direct dependents of target.
+BOOL IsDependentOf(ReferenceMaker* maker, ReferenceTarget* target);
 // TRUE when a direct dependent is a node.
 BOOL HasNodeDependent(ReferenceTarget* target);
 // TRUE when the host's layer manager depends on the layer directly.

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "DependentIterator.h"
 #include "MAXException.h"
 #include "NotifyCodes.h"
 #include "SceneFile.h"
@@ -203,14 +202,6 @@ void RelayNotify213ToTarget(void* /*param*/, NotifyInfo* info) {
   if (!target) return;
   target->NotifyDependents(FOREVER, static_cast<PartID>(info->intcode), REFMSG_VT_SUBANIM_STRUCTURE_CHANGED, NOTIFY_ALL,
                            TRUE);
-}
-
-BOOL IsDependentOf(ReferenceMaker* maker, ReferenceTarget* target) {
-  if (!maker || !target) return FALSE;
-  DependentIterator it(target);
-  while (ReferenceMaker* dependent = it.Next())
-    if (dependent == maker) return TRUE;
-  return FALSE;
 }
 
 // Group membership changed: each node concerned tells its record.

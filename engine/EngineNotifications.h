@@ -63,5 +63,3 @@ void OnNotify267Refresh(void* param, NotifyInfo* info);
 // changed (propagated); not during an operation or a file open.
 void RelayNotify213ToTarget(void* param, NotifyInfo* info);
 
-// TRUE when maker is among the dependents of target.
-BOOL IsDependentOf(ReferenceMaker* maker, ReferenceTarget* target);

@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DependentIterator.h"
 #include "FileTimes.h"
 #include "Hold.h"
 #include "Interface.h"
@@ -16,6 +15,7 @@
 #include "MtlLib.h"
 #include "NotifyCodes.h"
 #include "SceneFile.h"
+#include "core/DependencySearch.h"
 #include "core/ErrorReport.h"
 #include "core/ExactTypeCast.h"
 #include "core/KeepAlive.h"
@@ -330,13 +330,6 @@ void FinishFailedLoad(VantorelHelper* helper, const INodeTab& toDelete) {
   GetSystemSetting(SYSSET_CLEAR_UNDO);
 }
 
-bool IsHelperDependentOf(VantorelHelper* helper, ReferenceTarget* target) {
-  DependentIterator it(target);
-  while (ReferenceMaker* maker = it.Next())
-    if (maker == helper) return true;
-  return false;
-}
-
 VantorelHelper* NestedHelperOf(INode* node) {
   Object* object = node ? node->GetObjectRef() : nullptr;
   if (!object || object->ClassID() != VANTORELHELPER_CLASS_ID) return nullptr;
@@ -647,7 +640,7 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
         MergedLayer* record = layers.records[i];
         ILayer* parent = record->layer->GetParentLayer();
         if (!parent) continue;
-        if (record->existedBefore && IsHelperDependentOf(helper, parent)) continue;
+        if (record->existedBefore && IsDependentOf(helper, parent)) continue;
         if (layers.Find(parent)) continue;
         layers.Add(parent, layersBefore);
       }
