@@ -8,7 +8,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DependentIterator.h"
 #include "FileTimes.h"
 #include "Hold.h"
 #include "Interface.h"
@@ -29,6 +28,7 @@
 #include "core/WaitCursor.h"
 #include "engine/CheckedMaster.h"
 #include "engine/DuplicatedNames.h"
+#include "engine/EngineNotifications.h"
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/HelperOperations.h"
@@ -328,13 +328,6 @@ void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
 void FinishFailedLoad(VantorelHelper* helper, const INodeTab& toDelete) {
   DeleteLeftovers(helper, toDelete);
   GetSystemSetting(SYSSET_CLEAR_UNDO);
-}
-
-bool IsHelperDependentOf(VantorelHelper* helper, ReferenceTarget* target) {
-  DependentIterator it(target);
-  while (ReferenceMaker* maker = it.Next())
-    if (maker == helper) return true;
-  return false;
 }
 
 VantorelHelper* NestedHelperOf(INode* node) {
@@ -647,7 +640,7 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
         MergedLayer* record = layers.records[i];
         ILayer* parent = record->layer->GetParentLayer();
         if (!parent) continue;
-        if (record->existedBefore && IsHelperDependentOf(helper, parent)) continue;
+        if (record->existedBefore && IsDependentOf(helper, parent)) continue;
         if (layers.Find(parent)) continue;
         layers.Add(parent, layersBefore);
       }
