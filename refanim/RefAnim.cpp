@@ -236,7 +236,12 @@ void RefAnim::BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& re
   dst->path_ = src->path_;  // kept once for both
   dst->flags_ = src->flags_;
   ReferenceTarget* anim = src->anim_;
-  if (anim && src->IsRealDependency(anim)) dst->ReplaceReference(0, remap.CloneRef(anim));
+  if (!anim || !src->IsRealDependency(anim)) return;
+  // A node the user put in a node parameter lives in the scene: cloning it
+  // would make a node outside the scene, which the copy's reload would put
+  // back in the parameter. The copy names the same node until its reload
+  // points it at the copy's own node of that name.
+  dst->ReplaceReference(0, anim->SuperClassID() == BASENODE_CLASS_ID ? anim : remap.CloneRef(anim));
 }
 
 // ---- anim and path ----

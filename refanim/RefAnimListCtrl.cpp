@@ -661,6 +661,12 @@ void RefAnimListCtrl::FollowActiveItem(IListControl* list, int delta, int at) {
     active = list->GetActive();  // the item the list made active in its place
   else
     return;
+  // The reload deletes the file's items before it inserts the user's, so
+  // the list's choice there lands on a file item: an inserted item the
+  // list made active here is kept only as the user's choice.
+  if (delta < 0 && active >= 0 && active < static_cast<int>(tables_.monitored.size()) &&
+      tables_.monitored[static_cast<size_t>(active)].addedIndex >= 0)
+    SetValueWithUndo(activeSetByUser_, 1);
   SetValueWithUndo(activeIndex_, active);
   SetValueWithUndo(activeName_, active >= 0 && active < list->GetListCount() ? list->GetName(active) : WStr());
 }

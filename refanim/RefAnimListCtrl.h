@@ -83,7 +83,7 @@ class RefAnimListCtrl : public RefAnim {
   // The recorded active item moves with the items: an item inserted
   // (delta 1) or deleted (delta -1) at index at, before or at it, moves its
   // index; when it is the item deleted, the list's new active item is
-  // recorded in its place.
+  // recorded in its place, as the user's choice when the user inserted it.
   void FollowActiveItem(IListControl* list, int delta, int at);
   void DropAdded();
 

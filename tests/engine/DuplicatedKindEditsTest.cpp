@@ -177,6 +177,14 @@ const CloneCase kCloneCases[] = {
      L"h = dummy name:\"Handle\"\nc = box name:\"Crate\"\nm = linkedXform()\naddModifier c m\nm.control = h", L"Crate",
      L"n.modifiers[1].control = dummy name:\"Mine1\"", L"n.modifiers[1].control = dummy name:\"Mine2\"",
      L"n.modifiers[1].control.name"},
+    // A control node of the same reference: each copy's modifier follows
+    // its own.
+    {"LinkedXFormControlReferenced",
+     L"h = dummy name:\"Handle\"\ndummy name:\"Handle2\"\ndummy name:\"Handle3\"\nc = box name:\"Crate\"\n"
+     L"m = linkedXform()\naddModifier c m\nm.control = h",
+     L"Crate", L"n.modifiers[1].control = nodeIn r \"Handle2\"", L"n.modifiers[1].control = nodeIn r \"Handle3\"",
+     L"p = n.modifiers[1].control\nif p == undefined then \"-\" else p.name + (if nodeIn r p.name == p then \"\" else "
+     L"\" of another\")"},
     {"SkinWeights",
      L"b1 = dummy name:\"Bone1\"\nb2 = dummy name:\"Bone2\"\nc = box name:\"Crate\"\nm = skin()\naddModifier c m\n"
      L"skinAddBone m b1\nskinAddBone m b2\nskinSetWeight c m 1 1 0.25",

@@ -144,6 +144,25 @@ INSTANTIATE_TEST_SUITE_P(
                       ControllerAimCase{"OwnNodeSaveOpenAndReload", L"Mine", AimStep::kSaveOpenAndReload}),
     [](const ::testing::TestParamInfo<ControllerAimCase>& info) { return std::string(info.param.name); });
 
+// The user aims the box at another reference's node that has the name of
+// one of the box's own reference: the reloads keep the aim at the other
+// reference's node, found by its own place.
+TEST_F(LookAtControllerAimTest, AimAtAnotherReferencesNodeOfTheSameNameIsKept) {
+  Run(L"box name:\"T2\" pos:[0,0,-70]\nsaveMaxFile " + Quoted(FilePath("other.max")) + L"\nresetMaxFile #noPrompt\n");
+  ReferenceMaster();
+  Run(L"Vantorel.AddVantorel " + Quoted(FilePath("other.max")));
+  ASSERT_EQ(Count(L"T2"), 2);
+  Run(L"for n in objects do if n.name == \"T2\" and n.pos.z < -50 do $MBox.controller.target = n");
+  ASSERT_EQ(Run(L"$MBox.controller.target.pos.z").f, -70.0f);
+  for (AimStep step : {AimStep::kReload, AimStep::kReload, AimStep::kSaveOpen, AimStep::kSaveOpenAndReload}) {
+    Apply(step);
+    ASSERT_EQ(Count(L"T2"), 2) << static_cast<int>(step);
+    ASSERT_EQ(Count(L"MBox"), 1) << static_cast<int>(step);
+    EXPECT_EQ(AimName(), WStr(L"T2")) << static_cast<int>(step);
+    EXPECT_EQ(Run(L"$MBox.controller.target.pos.z").f, -70.0f) << static_cast<int>(step);
+  }
+}
+
 // The master's own aim, untouched by the user, follows the master: its
 // author aims the box at T2 instead.
 TEST_F(LookAtControllerAimTest, AnUntouchedAimFollowsTheMaster) {

@@ -4,7 +4,8 @@
 // the content away, before the merge brings it back. The reload brings
 // back what the check read; the reference keeps its content and the
 // user's edits, in the scene and in the saved scene, and the failure is
-// reported.
+// reported. A master rewritten with other bytes at the same size is
+// merged as it then is.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -147,6 +148,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, MasterVanishesTest,
                            std::string name = std::get<1>(info.param).name;
                            name.append(kVanishNames[static_cast<int>(std::get<0>(info.param))]);
                            return name;
+                         });
+
+// The master rewritten by a user's callback after the check, with other
+// bytes at the size the check read: the reload merges the file as it now
+// is, not what the check read.
+class MasterRewrittenTest : public opstest::OperationsFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MasterRewrittenTest, ReloadMergesTheFileAsItIsAtTheMerge) {
+  const WStr master = FilePath("master.max");
+  const WStr prepared = FilePath("prepared.max");
+  // Two versions of one size: the box's name and place differ.
+  Run(L"box name:\"Crate\" pos:[10,0,0]\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt\n"
+      L"box name:\"Chest\" pos:[70,0,0]\nsaveMaxFile \"" + prepared + L"\"\nresetMaxFile #noPrompt\n");
+  ASSERT_EQ(fs::file_size(master.ToUTF8()), fs::file_size(prepared.ToUTF8()));
+  ASSERT_NE(Reference(master), nullptr);
+  ASSERT_EQ(Count(L"Crate"), 1);
+  Run(L"masterFile = @\"" + master + L"\"\npreparedFile = @\"" + prepared + L"\"");
+  WStr add;
+  add.printf(L"callbacks.addScript %d \"callbacks.removeScripts id:#rewrite; deleteFile masterFile; "
+             L"renameFile preparedFile masterFile\" id:#rewrite",
+             GetParam());
+  Run(add);
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  Run(L"callbacks.removeScripts id:#rewrite");
+  ASSERT_FALSE(fs::exists(prepared.ToUTF8()));
+  EXPECT_EQ(Count(L"Crate"), 0);
+  ASSERT_EQ(Count(L"Chest"), 1);
+  EXPECT_EQ(Run(L"$Chest.pos.x").f, 70.0f);
+  EXPECT_FALSE(IsInOperation());
+}
+
+INSTANTIATE_TEST_SUITE_P(Notifications, MasterRewrittenTest, ::testing::Values(NOTIFY_VT_UNLOAD_BEGIN, NOTIFY_VT_LOAD_BEGIN),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == NOTIFY_VT_UNLOAD_BEGIN ? "UnloadBegins" : "LoadBegins");
                          });
 
 }  // namespace

@@ -195,6 +195,64 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneChangeFromCallbackTest, ::testing::ValuesIn
                            return std::string(info.param.name);
                          });
 
+// ------------------------------------------------------------ Active set off
+
+// A callback of a save or a load sets a reference's Active off: unloading
+// it then would take content away under the operation. The set is refused
+// with a script error, the content stays and the operation goes on.
+struct ActiveOffCase {
+  const char* name;
+  const MCHAR* setup;
+  int notification;
+  const MCHAR* callback;
+  const MCHAR* operation;
+  int crates;
+  int barrels;
+};
+
+void PrintTo(const ActiveOffCase& c, std::ostream* os) { *os << c.name; }
+
+class ActiveOffFromCallbackTest : public OperationGuardFixture, public ::testing::WithParamInterface<ActiveOffCase> {};
+
+TEST_P(ActiveOffFromCallbackTest, IsRefusedAndTheContentStays) {
+  const ActiveOffCase& c = GetParam();
+  Run(WStr(c.setup));
+  const WStr saved = FilePath("saved.max");
+  Run(L"saved = " + Quoted(saved));
+  host::ClearListener();
+  {
+    UserCallback callback(c.notification, c.callback);
+    Run(WStr(c.operation));
+    ExpectRefused(callback);
+  }
+  ExpectIdle();
+  EXPECT_EQ(Count(L"Crate"), c.crates);
+  EXPECT_EQ(Count(L"Barrel"), c.barrels);
+  // The operation went on to its end: the saved file holds the kept
+  // content, the reloaded reference its content.
+  if (std::wstring(c.operation).find(L"saveMaxFile") != std::wstring::npos) {
+    const WStr dump = host::DumpSceneFile(saved);
+    EXPECT_NE(dump.str().find(L"\"Crate\""), std::wstring::npos) << dump.ToUTF8();
+  }
+  ASSERT_NE(HelperOf(L"m1"), nullptr);
+  EXPECT_TRUE(HelperOf(L"m1")->IsLoaded());
+}
+
+constexpr const MCHAR* kKeptRef = L"ref = Vantorel.AddVantorel m1\nref.PersistRef = true";
+
+const ActiveOffCase kActiveOffCases[] = {
+    // The save adds the shells of the references it writes.
+    {"SaveNodeAdded", kKeptRef, NOTIFY_SCENE_ADDED_NODE, L"ref.Active = false", L"saveMaxFile saved", 1, 0},
+    {"ReloadLoadBeginOfAnother", kTwoRefs, NOTIFY_VT_LOAD_BEGIN, L"ref.Active = false", L"ref2.Reload()", 1, 1},
+    {"ReloadPostMergeOfAnother", kTwoRefs, NOTIFY_FILE_POST_MERGE, L"ref.Active = false", L"ref2.Reload()", 1, 1},
+    {"AddNodeAdded", kOneRef, NOTIFY_SCENE_ADDED_NODE, L"ref.Active = false", L"Vantorel.AddVantorel m2", 1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ActiveOffFromCallbackTest, ::testing::ValuesIn(kActiveOffCases),
+                         [](const ::testing::TestParamInfo<ActiveOffCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // ------------------------------------------------------------ what stays allowed
 
 using OperationGuardTest = OperationGuardFixture;

@@ -217,6 +217,19 @@ TEST_P(ListActiveItemTest, TheChosenItemStaysActiveOverReloadsSaveAndOpen) {
   EXPECT_EQ(ActiveName(), c.active);
 }
 
+// A save and an open straight after the edits: the opened scene loads the
+// reference afresh and re-applies the same choice.
+TEST_P(ListActiveItemTest, TheChosenItemStaysActiveOverSaveAndOpenBeforeAnyReload) {
+  const ActiveCase& c = GetParam();
+  MakeMaster();
+  for (const WStr& step : c.steps) Run(step);
+  ASSERT_EQ(ActiveName(), c.active);
+  SaveAndOpen(FilePath("scene.max"));
+  EXPECT_EQ(ActiveName(), c.active);
+  Reload();
+  EXPECT_EQ(ActiveName(), c.active);
+}
+
 WStr Undoable(const WStr& script) { return WStr(L"undo on (\n") + script + L"\n)"; }
 WStr SetActive(int at) { return Undoable(WStr(kList) + L".setActive " + std::to_wstring(at).c_str()); }
 WStr DeleteItem(int at) { return Undoable(WStr(kList) + L".deleteItem " + std::to_wstring(at).c_str()); }
@@ -250,6 +263,16 @@ INSTANTIATE_TEST_SUITE_P(
                                  "C"},
                       ActiveCase{"ChosenThenDeletionBeforeUndone", {SetActive(3), DeleteItem(1), kUndo}, "C"},
                       ActiveCase{"ChosenItemDeleted", {SetActive(3), DeleteItem(3)}, "D"},
+                      // The file's active item deleted: the list makes the
+                      // item after it active, one the user inserted there
+                      // (also after replacing its controller twice) or the
+                      // file's next item.
+                      ActiveCase{"ActiveDeletedBeforeAnInsertedItem", {InsertBefore(L"X", 3), DeleteItem(2)}, "X"},
+                      ActiveCase{"ActiveDeletedBeforeAnInsertedItemReplacedTwice",
+                                 {InsertBefore(L"X", 3), Undoable(WStr(kList) + L"[3].controller = bezier_float()"),
+                                  Undoable(WStr(kList) + L"[3].controller = bezier_float()"), DeleteItem(2)},
+                                 "Float"},
+                      ActiveCase{"ActiveDeletedBeforeAFileItem", {DeleteItem(2)}, "C"},
                       ActiveCase{"ChosenThenRenamed",
                                  {SetActive(4), Undoable(WStr(kList) + L".setName 4 \"Walk\"")},
                                  "Walk"},

@@ -105,6 +105,25 @@ TEST_F(ModifierChangeKindsTest, UntouchedOperatorListFollowsTheMasterAfterSaveAn
   EXPECT_FLOAT_EQ(Float(L"$Crate.height"), 30.0f);
 }
 
+// The user puts the referenced modifier on a box of their own as well: the
+// box shares it with the referenced one. The user left the list alone, so
+// after the master adds operators and a reload both boxes share the
+// master's new modifier.
+TEST_F(ModifierChangeKindsTest, ModifierSharedWithTheUsersBoxStaysShared) {
+  WriteMaster(DataChannelMaster(1, 10), true);
+  Reference();
+  Run(L"mine = box name:\"Mine\"\naddModifier mine $Crate.modifiers[1]");
+  ASSERT_EQ(Int(L"if $Mine.modifiers[1] == $Crate.modifiers[1] then 1 else 0"), 1);
+  WriteMaster(DataChannelMaster(3, 30), false);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Int(L"ref.Reload()"), 1);
+    ASSERT_EQ(Int(L"$Mine.modifiers.count"), 1) << round;
+    EXPECT_EQ(Int(L"if $Mine.modifiers[1] == $Crate.modifiers[1] then 1 else 0"), 1) << round;
+    EXPECT_EQ(Int(L"$Crate.modifiers[1].operators.count"), 3) << round;
+    EXPECT_FLOAT_EQ(Float(L"$Crate.height"), 30.0f) << round;
+  }
+}
+
 // One record per Data Channel modifier of a persisted reference, bound to
 // the modifier the scene shows, over reloads before and after an open: an
 // untouched list follows the master, the user's list stays.

@@ -215,11 +215,13 @@ TEST_F(SceneFileTest, MergeAfterACheckTakesWhatTheFileHoldsThen) {
       {"unchanged", [] {}, L"First"},
       {"saved again with another box", [&] { saveBox(L"Second", 20); }, L"Second"},
       {"saved again at the same size", [&] {
-         saveBox(L"Third", 10);
-         ASSERT_EQ(std::filesystem::file_size(file), first.size());
-         ASSERT_NE(ReadBytes(file), first);
-       }, L"Third"},
-      {"another file checked in between", [&] { host::CheckSceneFile(other); }, L"Third"},
+         // Other bytes at the size the check read: only the bytes tell.
+         const std::vector<std::uint8_t> checked = ReadBytes(file);
+         saveBox(L"Fourth", 20);
+         ASSERT_EQ(std::filesystem::file_size(file), checked.size());
+         ASSERT_NE(ReadBytes(file), checked);
+       }, L"Fourth"},
+      {"another file checked in between", [&] { host::CheckSceneFile(other); }, L"Fourth"},
       {"a section the host skips put before the end mark", [&] {
          std::vector<std::uint8_t> b = first;
          constexpr USHORT kUnknownSectionId = 0x0700;

@@ -144,6 +144,25 @@ TEST_F(ProjectorScript, TheMapLivesInTheHelpersSlot) {
   EXPECT_EQ(Show(L"$P.map.name"), WStr(L"Two"));
 }
 
+// A copy of the helper has its own copy of the map, in its own slot, and
+// the block of the copy reads it.
+TEST_F(ProjectorScript, CopyKeepsTheMap) {
+  Run(L"projector name:\"P\" label:\"Logo\" map:(checker name:\"Tiles\")\nc = copy $P\nc.name = \"Q\"");
+  EXPECT_EQ(Show(L"$Q.map.name"), WStr(L"Tiles"));
+  EXPECT_EQ(Show(L"$Q.label").ToUTF8(), "Logo");
+  ProjectorHelper* original = Projector(L"P");
+  ProjectorHelper* copy = Projector(L"Q");
+  ASSERT_NE(original, nullptr);
+  ASSERT_NE(copy, nullptr);
+  ReferenceTarget* map = copy->GetReference(PROJECTOR_MAP_REF);
+  ASSERT_NE(map, nullptr);
+  EXPECT_NE(map, original->GetReference(PROJECTOR_MAP_REF));
+  EXPECT_EQ(copy->GetParamBlock(0)->GetReferenceTarget(projector_map), map);
+  // The original's map changed later leaves the copy's.
+  Run(L"$P.map.name = \"Other\"");
+  EXPECT_EQ(Show(L"$Q.map.name"), WStr(L"Tiles"));
+}
+
 // Every parameter, the table's items and the map come back from the file.
 TEST_F(ProjectorScript, SaveAndOpenKeepEveryParameter) {
   const WStr file = FilePath("projector.max");
