@@ -257,6 +257,11 @@ WStr RefBase::GetTypeName() {
 
 BOOL RefBase::IsPersistRef() { return Owner && Owner->IsPersistRef() ? TRUE : FALSE; }
 
+BOOL RefBase::IsOperationWorkingOnOwner() const {
+  if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
+  return IsOperationWorkingOn(Owner ? Owner->GetReferenceHandle() : 0);
+}
+
 void RefBase::AppendRefAnim(RefAnim* record) {
   RefAnims.Append(nullptr);
   if (record) ReplaceReferenceQuietly(this, RefAnims.Count(), record);

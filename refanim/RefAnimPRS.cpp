@@ -66,7 +66,7 @@ BOOL RefAnimPRS::RepointAsNew(ReferenceTarget* anim, int kind) {
 
 RefResult RefAnimPRS::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                                        BOOL) {
-  if (GetOperationPhase() != VT_PHASE_NONE) {
+  if (IsOperationWorkingOnOwner()) {
     // Only an exchanged sub-controller counts during an operation.
     if (message != REFMSG_SUBANIM_STRUCTURE_CHANGED || !hTarget || hTarget != GetAnim()) return REF_STOP;
     if (TestFlag(REFANIM_MODIFIED)) return REF_STOP;
