@@ -259,6 +259,8 @@ BOOL RefBase::IsPersistRef() { return Owner && Owner->IsPersistRef() ? TRUE : FA
 
 BOOL RefBase::IsOperationWorkingOnOwner() const {
   if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
+  // No reference noted: every reference counts, without asking the owner.
+  if (GetWorkedReference() == 0) return TRUE;
   return IsOperationWorkingOn(Owner ? Owner->GetReferenceHandle() : 0);
 }
 

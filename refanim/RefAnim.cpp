@@ -317,6 +317,8 @@ void RefAnim::SetReplaceAlways(int replaceAlways) { replaceAlways_ = replaceAlwa
 
 BOOL RefAnim::IsOperationWorkingOnOwner() const {
   if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
+  // No reference noted: every reference counts, without asking the owner.
+  if (GetWorkedReference() == 0) return TRUE;
   ReferenceServices* reference = owner_ ? owner_->GetOwner() : nullptr;
   return IsOperationWorkingOn(reference ? reference->GetReferenceHandle() : 0);
 }
