@@ -157,6 +157,23 @@ TEST_P(CallbackEditsKeptTest, EditSurvivesReloadAndSaveAndOpen) {
   ExpectEdit(c.kind, "after a save, open and reload");
 }
 
+// The counterpart: what one reference's reload does to a node of another
+// reference (a child the user linked across, unlinked by the unload and
+// linked again by the load) is not the user's edit of that node. A later
+// change of the other reference's file still shows at its reload.
+TEST_F(CallbackEditsKeptTest, ReloadOfOneReferenceLeavesAnotherReferencesNodeFollowingItsFile) {
+  Run(WStr(kTwoReferences) + L"\n$Barrel.parent = $Crate\nref.Reload()");
+  ASSERT_EQ(Count(L"Barrel"), 1);
+  EXPECT_EQ(Run(L"if $Barrel.parent == $Crate then 1 else 0").i, 1);
+
+  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nbox name:\"Barrel\" pos:[7,0,0]\nsaveMaxFile m2\n"
+      L"resetMaxFile #noPrompt\nloadMaxFile sceneFile");
+  ReloadAll();
+  ASSERT_EQ(Count(L"Barrel"), 1);
+  EXPECT_EQ(Run(L"if $Barrel.parent == $Crate then 1 else 0").i, 1);
+  EXPECT_EQ(Run(L"if $Barrel.pos.x == 7.0 then 1 else 0").i, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, CallbackEditsKeptTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
