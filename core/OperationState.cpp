@@ -6,6 +6,7 @@ namespace {
 
 int operationPhase = VT_PHASE_NONE;
 int operationSerial = 10;
+AnimHandle workedReference = 0;
 BOOL renderMode = FALSE;
 BOOL ignoringAnimChanges = FALSE;
 BOOL removingHelpers = FALSE;
@@ -27,6 +28,28 @@ BOOL InUnloadSaveOrDuplicate() {
       return TRUE;
     default:
       return FALSE;
+  }
+}
+
+AnimHandle GetWorkedReference() { return workedReference; }
+
+WorkedReferenceScope::WorkedReferenceScope(AnimHandle reference) : saved_(workedReference) {
+  workedReference = reference;
+}
+WorkedReferenceScope::~WorkedReferenceScope() { workedReference = saved_; }
+
+BOOL IsOperationWorkingOn(AnimHandle reference) {
+  switch (operationPhase) {
+    case VT_PHASE_NONE:
+      return FALSE;
+    case VT_PHASE_LOAD:
+    case VT_PHASE_UNLOAD:
+    case VT_PHASE_DISMISS:
+      // Without a noted reference the phase was set by code that names
+      // none: every reference counts as worked on, as before the note.
+      return workedReference == 0 || reference == 0 || reference == workedReference ? TRUE : FALSE;
+    default:
+      return TRUE;
   }
 }
 

@@ -4,6 +4,7 @@
 // saved with a scene and never recorded for undo.
 #pragma once
 
+#include "Animatable.h"
 #include "HostTypes.h"
 #include "Tab.h"
 
@@ -48,6 +49,31 @@ class OperationPhaseScope {
  private:
   int saved_;
 };
+
+// A load, an unload and a dismiss work on one reference: its
+// helper's handle is noted for their life, so that the records of every
+// other reference can tell the user's edits (a callback's among them) from
+// the operation's own work. 0 when no such operation runs.
+AnimHandle GetWorkedReference();
+
+// Notes the reference for the life of the scope and hands the previous one
+// back when it ends (a load nested in another reference's operation).
+class WorkedReferenceScope {
+ public:
+  explicit WorkedReferenceScope(AnimHandle reference);
+  ~WorkedReferenceScope();
+  WorkedReferenceScope(const WorkedReferenceScope&) = delete;
+  WorkedReferenceScope& operator=(const WorkedReferenceScope&) = delete;
+
+ private:
+  AnimHandle saved_;
+};
+
+// TRUE when a change of an item of the reference whose helper has that
+// handle (0: a record without a reference) may be the plug-in's own work:
+// in every operation phase, except that in a load, unload or dismiss of
+// another reference the change is the user's. Two reads and compares.
+BOOL IsOperationWorkingOn(AnimHandle reference);
 
 // The serial starts at 10 and grows by one per bracketed user operation.
 int GetOperationSerial();

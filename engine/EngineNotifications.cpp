@@ -215,16 +215,21 @@ void NodeCallback::GroupChanged(NodeKeyTab& nodes) {
 
 // The user renamed a node: a referenced node keeps the name as its
 // override; a reference helper renames its layers. The plug-in's own
-// renames (an operation code is set) count as neither.
+// renames (an operation code is set) count as neither; a load or unload
+// renames the nodes of its own reference only, so a rename of another
+// reference's node meanwhile is the user's.
 void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
-  if (GetOperationPhase() != VT_PHASE_NONE || !info) return;
+  if (!info) return;
+  const int phase = GetOperationPhase();
+  if (phase != VT_PHASE_NONE && GetWorkedReference() == 0) return;
   const auto* change = static_cast<const NodeNameChange*>(info->callParam);
   if (!change || !IsAnimAlive(change->node)) return;
   const WStr newName(change->newName ? change->newName : L"");
   if (RefNode* record = GetRefNodeFromAnim(change->node)) {
-    record->RecordRename(newName);
+    if (!record->IsOperationWorkingOnOwner()) record->RecordRename(newName);
     return;
   }
+  if (phase != VT_PHASE_NONE) return;
   Object* object = change->node->GetObjectRef();
   if (auto* helper = dynamic_cast<VantorelHelper*>(object))
     ApplyHelperRename(helper, newName, WStr(change->oldName ? change->oldName : L""));

@@ -157,6 +157,7 @@ int VantorelHelper::Dismiss() { return DismissTellingUnload(nullptr); }
 int VantorelHelper::DismissTellingUnload(bool* unloadFailedOut) {
   if (unloadFailedOut) *unloadFailedOut = false;
   const OperationGuard guard;
+  const WorkedReferenceScope worked(Animatable::GetHandleByAnim(this));
   const HelperWatch watch(this);
   const bool ownsBracket = !IsInOperation();
   const int savedPhase = GetOperationPhase();

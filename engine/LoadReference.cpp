@@ -519,6 +519,7 @@ void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, B
 
 int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
   const OperationGuard guard;
+  const WorkedReferenceScope worked(Animatable::GetHandleByAnim(helper));
   const BOOL wasInOperation = IsInOperation();
   if (!helper || helper->IsLoaded() || !helper->GetPBlock()) return 0;
   // Every call out (broadcasts, the host's merge and deletions) may delete

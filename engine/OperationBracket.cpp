@@ -49,6 +49,15 @@ void ReportSetDeleted(RefNode* record, int setIndex) { record->OnSelectionSetDel
 
 void ReportFailure(const MCHAR* text, const MAXException* exception) { ShowErrorReport(WStr(text), -1, exception); }
 
+// The bracket's begin and end are sent with the phase the bracket found:
+// before the operation's work starts and after it ended, what a listener
+// (a user's callback) does to a referenced node is the user's edit, and the
+// records take it as such.
+void BroadcastAtPhase(int code, int phase) {
+  const OperationPhaseScope outer(phase);
+  BroadcastNotification(code, nullptr);
+}
+
 }  // namespace
 
 BOOL IsInOperation() { return B().inOperation ? TRUE : FALSE; }
@@ -83,7 +92,7 @@ void PreProcess() {
     RecordSlateEditorState();
     CollectSelectionSetMembership();
     CloseParticleViewWindows();
-    BroadcastNotification(NOTIFY_VT_OPERATION_BEGIN, nullptr);
+    BroadcastAtPhase(NOTIFY_VT_OPERATION_BEGIN, savedPhase);
     AdvanceOperationSerial();
   } catch (const MAXException& e) {
     ReportFailure(L"Error In PreProcess", &e);
@@ -113,7 +122,7 @@ void PostProcess() {
     }
   };
   Interface7* ip = GetCOREInterface7();
-  step([] { BroadcastNotification(NOTIFY_VT_OPERATION_END, nullptr); });
+  step([&] { BroadcastAtPhase(NOTIFY_VT_OPERATION_END, savedPhase); });
   step([&] {
     MacroRecorder* recorder = ip->GetMacroRecorder();
     if (b.macroRecorderWasOn && recorder) recorder->Enable();

@@ -6,6 +6,8 @@
 // keeps the macro recorder quiet, forces the create panel unless a
 // reference helper is being edited, and tells the rest of the plug-in that
 // an operation begins (broadcast, then a new operation serial) and ends.
+// Both broadcasts carry the phase the bracket found, not its own: no work
+// of the operation runs while they are heard.
 //
 // Calling rule: open the bracket only while no operation is open
 // (IsInOperation() FALSE) and close it after the work, also after a

@@ -266,6 +266,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   if (failed) *failed = false;
   if (!helper) return 0;
   const OperationGuard guard;
+  const WorkedReferenceScope worked(Animatable::GetHandleByAnim(helper));
   const BOOL wasInOperation = IsInOperation();
   const bool openedBracket = !wasInOperation;
   // Every call out (broadcasts, the host's deletions) may delete the

@@ -182,6 +182,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   INode* GetHelperSceneRoot() override;
   INode* FindReferencedNode(const WStr& name) override;
   BOOL IsNodeOfRunningMerge(INode* node) override;
+  AnimHandle GetReferenceHandle() override { return GetHandle(); }
   // The running load's look-up of the nodes its merge brought in, while it
   // pairs them with records; empty otherwise.
   void SetRunningMergeLookup(std::function<bool(INode*)> lookup) { runningMerge_ = std::move(lookup); }

@@ -257,6 +257,13 @@ WStr RefBase::GetTypeName() {
 
 BOOL RefBase::IsPersistRef() { return Owner && Owner->IsPersistRef() ? TRUE : FALSE; }
 
+BOOL RefBase::IsOperationWorkingOnOwner() const {
+  if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
+  // No reference noted: every reference counts, without asking the owner.
+  if (GetWorkedReference() == 0) return TRUE;
+  return IsOperationWorkingOn(Owner ? Owner->GetReferenceHandle() : 0);
+}
+
 void RefBase::AppendRefAnim(RefAnim* record) {
   RefAnims.Append(nullptr);
   if (record) ReplaceReferenceQuietly(this, RefAnims.Count(), record);

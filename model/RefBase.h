@@ -151,6 +151,10 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   void SetOwner(ReferenceServices* owner) { Owner = owner; }
   // The owner's PersistRef parameter at time 0; FALSE without an owner.
   BOOL IsPersistRef() override;
+  // TRUE when a change of the record's item may be the plug-in's own work:
+  // an operation runs, and it is no load or unload of another reference
+  // (core/OperationState.h). One read outside operations.
+  BOOL IsOperationWorkingOnOwner() const;
   // A copy of the table (the pointers, not the records).
   Tab<RefAnim*> GetRefAnims() override { return RefAnims; }
   // Grows the table by one entry and fills it with the record, with

@@ -459,6 +459,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   void OverrideObjLocDep();
   void OverrideChildren();
 
+  // Whether the deletion of the record's node, announced now, is the user's.
+  bool IsUsersDeletion() const;
   // The main handling of a message from the node / from another sender.
   void HandleNodeMessage(PartID& partID, RefMessage message);
   void HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message);

@@ -37,6 +37,10 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
                                     RefMessage message, BOOL /*propagate*/) {
   if (!Loaded) return REF_STOP;
   const bool fromNode = hTarget && hTarget == Target;
+  if (fromNode && message == REFMSG_NODE_PRE_DELETE && IsUsersDeletion()) {
+    HandleNodeMessage(partID, message);
+    return REF_STOP;
+  }
   const int phase = GetOperationPhase();
   if (phase == VT_PHASE_LOAD) {
     if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
@@ -61,6 +65,17 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
   else if (hTarget && hTarget != Parent)
     HandleOtherMessage(hTarget, partID, message);
   return REF_STOP;
+}
+
+// The plug-in deletes a reference's nodes only while it loads, unloads or
+// dismisses that reference, or in operations that span every reference; a
+// save's preparation deletes none. Undo and redo take nodes out of the scene
+// without this message: during them it comes from a deletion of the user's
+// own (a callback's). Any such deletion is remembered, so the next load
+// does not bring the node back.
+bool RefNode::IsUsersDeletion() const {
+  if (GetOperationPhase() == VT_PHASE_PRESAVE) return true;
+  return !IsOperationWorkingOnOwner();
 }
 
 void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {

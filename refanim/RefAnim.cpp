@@ -13,6 +13,7 @@
 #include "core/StringLoader.h"
 #include "core/StringTabUtils.h"
 #include "refanim/RefAnimOwner.h"
+#include "refanim/ReferenceServices.h"
 #include "refanim/ReplacementPrimitives.h"
 
 namespace {
@@ -318,6 +319,14 @@ ReferenceServices* RefAnim::GetHelper() { return owner_ ? owner_->GetOwner() : n
 int RefAnim::GetReplaceAlways() { return replaceAlways_; }
 
 void RefAnim::SetReplaceAlways(int replaceAlways) { replaceAlways_ = replaceAlways; }
+
+BOOL RefAnim::IsOperationWorkingOnOwner() const {
+  if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
+  // No reference noted: every reference counts, without asking the owner.
+  if (GetWorkedReference() == 0) return TRUE;
+  ReferenceServices* reference = owner_ ? owner_->GetOwner() : nullptr;
+  return IsOperationWorkingOn(reference ? reference->GetReferenceHandle() : 0);
+}
 
 BOOL RefAnim::GetPersistRef() { return owner_ ? owner_->IsPersistRef() : FALSE; }
 

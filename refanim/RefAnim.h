@@ -213,6 +213,10 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   void SetOwner(RefAnimOwner* owner) { owner_ = owner; }
   // The owner as this layer sees it: the same record as GetOwner().
   RefAnimOwner* GetOwnerRecord() const { return owner_; }
+  // TRUE when a change of the record's animatable may be the plug-in's own
+  // work: an operation runs, and it is no load or unload of another
+  // reference (core/OperationState.h). One read outside operations.
+  BOOL IsOperationWorkingOnOwner() const;
   void SetLastOperation(int op) { lastOperation_ = op; }
   // The record's own path and numbers, read in place (no copies).
   const Tab<WStr*>& PathItems() const { return path_->names; }

@@ -102,7 +102,7 @@ void SetListEntryName(Animatable* list, int index, const WStr& name) {
 RefResult RefAnim::NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID, RefMessage message, BOOL) {
   if (message != REFMSG_CHANGE) return REF_STOP;
   if (TestFlag(REFANIM_MODIFIED) || TestFlag(REFANIM_REPLACED)) return REF_STOP;
-  if (GetOperationPhase() != VT_PHASE_NONE || IsUndoOrRedoing()) return REF_STOP;
+  if (IsOperationWorkingOnOwner() || IsUndoOrRedoing()) return REF_STOP;
   if (IsIgnoredChange(partID)) return REF_STOP;
   SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
   return REF_STOP;

@@ -67,15 +67,19 @@ BOOL RefAnimPRS::RepointAsNew(ReferenceTarget* anim, int kind) {
 RefResult RefAnimPRS::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                                        BOOL) {
   if (GetOperationPhase() != VT_PHASE_NONE) {
-    // Only an exchanged sub-controller counts during an operation.
-    if (message != REFMSG_SUBANIM_STRUCTURE_CHANGED || !hTarget || hTarget != GetAnim()) return REF_STOP;
-    if (TestFlag(REFANIM_MODIFIED)) return REF_STOP;
-    for (int i = 0; i < kNumSubControllers; ++i)
-      if (SubOf(GetAnim(), i) != subs_[i]) {
-        SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-        break;
-      }
-    return REF_STOP;
+    // An exchanged sub-controller counts during any operation; a change of
+    // the values counts only where the operation leaves this record's
+    // reference alone (another reference's load or unload).
+    if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
+      if (!hTarget || hTarget != GetAnim() || TestFlag(REFANIM_MODIFIED)) return REF_STOP;
+      for (int i = 0; i < kNumSubControllers; ++i)
+        if (SubOf(GetAnim(), i) != subs_[i]) {
+          SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+          break;
+        }
+      return REF_STOP;
+    }
+    if (IsOperationWorkingOnOwner()) return REF_STOP;
   }
   if (IsUndoOrRedoing() || message != REFMSG_CHANGE || partID != 0) return REF_STOP;
   if (hTarget && hTarget == GetAnim()) {

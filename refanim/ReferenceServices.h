@@ -45,6 +45,9 @@ class ReferenceServices {
   // TRUE while the running load pairs the nodes its merge brought in with
   // their records and node is one of them; FALSE at any other time.
   virtual BOOL IsNodeOfRunningMerge(INode* node) = 0;
+  // The helper's handle: what a load or unload notes as the reference it
+  // works on (core/OperationState.h).
+  virtual AnimHandle GetReferenceHandle() = 0;
 
  protected:
   // Records never own or delete their reference.

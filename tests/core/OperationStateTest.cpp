@@ -61,6 +61,50 @@ TEST_F(OperationStateTest, SerialGrowsByOnePerAdvance) {
   EXPECT_EQ(GetOperationSerial(), start + 3);
 }
 
+// A load, unload or dismiss works on the reference it notes: the items of
+// another reference are the user's to change meanwhile. Every other phase
+// (and one with no reference noted) counts for every reference, and no
+// phase for none.
+TEST_F(OperationStateTest, OneReferencePhasesWorkOnTheNotedReferenceOnly) {
+  constexpr AnimHandle kNoted = 41;
+  constexpr AnimHandle kOther = 42;
+  constexpr AnimHandle kNoReference = 0;
+  struct Case {
+    int phase;
+    AnimHandle noted;
+    AnimHandle asked;
+    BOOL expected;
+  };
+  const Case cases[] = {
+      {VT_PHASE_NONE, kNoted, kNoted, FALSE},          {VT_PHASE_NONE, 0, kOther, FALSE},
+      {VT_PHASE_LOAD, kNoted, kNoted, TRUE},           {VT_PHASE_LOAD, kNoted, kOther, FALSE},
+      {VT_PHASE_UNLOAD, kNoted, kOther, FALSE},        {VT_PHASE_DISMISS, kNoted, kOther, FALSE},
+      {VT_PHASE_LOAD, 0, kOther, TRUE},                {VT_PHASE_LOAD, kNoted, kNoReference, TRUE},
+      {VT_PHASE_MERGE, kNoted, kOther, TRUE},          {VT_PHASE_PRESAVE, kNoted, kOther, TRUE},
+      {VT_PHASE_PREPROCESS, kNoted, kOther, TRUE},     {VT_PHASE_DUPLICATE, kNoted, kOther, TRUE},
+      {VT_PHASE_ADVANCED_RESET, kNoted, kOther, TRUE},
+  };
+  for (const Case& c : cases) {
+    SetOperationPhase(c.phase);
+    const WorkedReferenceScope worked(c.noted);
+    EXPECT_EQ(IsOperationWorkingOn(c.asked), c.expected)
+        << "phase " << c.phase << " noted " << c.noted << " asked " << c.asked;
+  }
+  EXPECT_EQ(GetWorkedReference(), 0u);
+}
+
+TEST_F(OperationStateTest, NestedWorkedReferenceScopeHandsTheOuterOneBack) {
+  {
+    const WorkedReferenceScope outer(7);
+    {
+      const WorkedReferenceScope inner(8);
+      EXPECT_EQ(GetWorkedReference(), 8u);
+    }
+    EXPECT_EQ(GetWorkedReference(), 7u);
+  }
+  EXPECT_EQ(GetWorkedReference(), 0u);
+}
+
 // Records what IsUndoOrRedoing answered while the host ran this record.
 class ProbeRestore : public RestoreObj {
  public:

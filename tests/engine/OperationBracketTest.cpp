@@ -45,7 +45,9 @@ TEST_F(OperationBracketTest, BracketBroadcastsAdvancesTheSerialAndGivesThePhaseB
   PostProcess();
   EXPECT_FALSE(IsInOperation());
   EXPECT_EQ(GetOperationPhase(), VT_PHASE_LOAD);
-  EXPECT_EQ(seenPhases, (std::vector<int>{VT_PHASE_PREPROCESS, VT_PHASE_POSTPROCESS}));
+  // The broadcasts carry the phase the bracket found: none of the bracket's
+  // own work runs while they are heard.
+  EXPECT_EQ(seenPhases, (std::vector<int>{VT_PHASE_LOAD, VT_PHASE_LOAD}));
   EXPECT_TRUE(GetCOREInterface()->IsSaveRequired());
 }
 

@@ -1,0 +1,180 @@
+// A user's callback moves, renames or deletes a referenced node while the
+// plug-in runs an operation, at a moment where that edit is the user's: the
+// operation's own work on the node's reference is not under way (before its
+// unload starts, after its load ends), or the operation works on another
+// reference altogether (that one's load, unload or merge), or the host runs
+// a save or an undo. The edit stays in the scene, survives the next reload
+// and a save and open, as the same edit made outside any operation does.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "NotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
+#include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UserCallback.h"
+
+// A namespace of its own: the test programs compile files in batches.
+namespace callbackedits {
+
+enum class EditKind { Move, Rename, Delete };
+
+// When and during what the callback edits the node.
+struct Moment {
+  const char* name;
+  // Run on a scene with nothing in it but the masters' paths: m1 holds
+  // Crate and Lid, m2 holds Barrel.
+  const MCHAR* setup;
+  int notification;
+  // The broadcast of the notification the callback runs at.
+  int at;
+  const MCHAR* operation;
+  // The edit kinds tried at this moment.
+  std::vector<EditKind> kinds;
+};
+
+struct EditCase {
+  std::string name;
+  const Moment* moment;
+  EditKind kind;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<EditKind> kAllKinds = {EditKind::Move, EditKind::Rename, EditKind::Delete};
+const std::vector<EditKind> kDeletion = {EditKind::Delete};
+
+constexpr const MCHAR* kOneReference = L"ref = Vantorel.AddVantorel m1";
+constexpr const MCHAR* kTwoReferences = L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2";
+constexpr const MCHAR* kSavedWithReference =
+    L"ref = Vantorel.AddVantorel m1\nsaveMaxFile sceneFile\nresetMaxFile #noPrompt";
+constexpr const MCHAR* kLidRenamedWithUndo = L"ref = Vantorel.AddVantorel m1\nundo on ($Lid.name = \"MyLid\")";
+
+const Moment kMoments[] = {
+    // The reference's own operation, where its own work is not under way.
+    {"ReloadBegins", kOneReference, NOTIFY_VT_OPERATION_BEGIN, 1, L"ref.Reload()", kAllKinds},
+    {"ReloadEnds", kOneReference, NOTIFY_VT_OPERATION_END, 1, L"ref.Reload()", kAllKinds},
+    {"ReloadAllBegins", kOneReference, NOTIFY_VT_OPERATION_BEGIN, 1, L"Vantorel.ReloadVantorel #(1)", kAllKinds},
+    {"ReloadAllEnds", kOneReference, NOTIFY_VT_OPERATION_END, 1, L"Vantorel.ReloadVantorel #(1)", kAllKinds},
+    {"UnloadBegins", kOneReference, NOTIFY_VT_OPERATION_BEGIN, 1, L"ref.Unload()\nref.Reload()", kAllKinds},
+    {"OpenEnds", kSavedWithReference, NOTIFY_VT_OPERATION_END, 1, L"loadMaxFile sceneFile", kAllKinds},
+    // Kept before: the load has ended when it says so.
+    {"LoadEnds", kOneReference, NOTIFY_VT_LOAD_END, 1, L"ref.Reload()", kAllKinds},
+    // Another reference's operation.
+    {"AddOtherBegins", kOneReference, NOTIFY_VT_OPERATION_BEGIN, 1, L"Vantorel.AddVantorel m2", kAllKinds},
+    {"AddOtherEnds", kOneReference, NOTIFY_VT_OPERATION_END, 1, L"Vantorel.AddVantorel m2", kAllKinds},
+    {"AddOtherPreMerge", kOneReference, NOTIFY_FILE_PRE_MERGE, 1, L"Vantorel.AddVantorel m2", kAllKinds},
+    {"AddOtherPostMerge", kOneReference, NOTIFY_FILE_POST_MERGE, 1, L"Vantorel.AddVantorel m2", kAllKinds},
+    {"AddOtherMergeDone", kOneReference, NOTIFY_MERGE_DONE, 1, L"Vantorel.AddVantorel m2", kAllKinds},
+    {"ReloadOtherPostMerge", kTwoReferences, NOTIFY_FILE_POST_MERGE, 1, L"other.Reload()", kAllKinds},
+    {"UnloadOtherNodeDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"other.Unload()", kAllKinds},
+    // A save and an undo.
+    {"SaveAddsNode", kOneReference, NOTIFY_SCENE_ADDED_NODE, 1, L"saveMaxFile sceneFile", kDeletion},
+    {"UndoSetsName", kLidRenamedWithUndo, NOTIFY_NODE_NAME_SET, 1, L"actionMan.executeAction 0 \"40015\"",
+     kDeletion},
+};
+
+const char* KindName(EditKind kind) {
+  switch (kind) {
+    case EditKind::Move:
+      return "Move";
+    case EditKind::Rename:
+      return "Rename";
+    default:
+      return "Delete";
+  }
+}
+
+const MCHAR* EditScript(EditKind kind) {
+  switch (kind) {
+    case EditKind::Move:
+      return L"$Crate.pos = [5,5,5]";
+    case EditKind::Rename:
+      return L"$Crate.name = \"MyCrate\"";
+    default:
+      return L"delete $Crate";
+  }
+}
+
+std::vector<EditCase> AllCases() {
+  std::vector<EditCase> cases;
+  for (const Moment& m : kMoments)
+    for (EditKind kind : m.kinds) cases.push_back({std::string(m.name) + KindName(kind), &m, kind});
+  return cases;
+}
+
+class CallbackEditsKeptTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<EditCase> {
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    Run(L"m1 = " + Quoted(FilePath("m1.max")) + L"\nm2 = " + Quoted(FilePath("m2.max")) + L"\nsceneFile = " +
+        Quoted(FilePath("scene.max")) + L"\nbox name:\"Crate\"\nbox name:\"Lid\"\nsaveMaxFile m1\n" +
+        L"resetMaxFile #noPrompt\nbox name:\"Barrel\"\nsaveMaxFile m2\nresetMaxFile #noPrompt\n");
+  }
+
+  // The edit is in the scene, and nothing else of the reference is lost.
+  void ExpectEdit(EditKind kind, const char* when) {
+    SCOPED_TRACE(when);
+    switch (kind) {
+      case EditKind::Move:
+        ASSERT_EQ(Count(L"Crate"), 1);
+        EXPECT_EQ(Run(L"if $Crate.pos.x == 5.0 then 1 else 0").i, 1);
+        break;
+      case EditKind::Rename:
+        EXPECT_EQ(Count(L"Crate"), 0);
+        EXPECT_EQ(Count(L"MyCrate"), 1);
+        break;
+      case EditKind::Delete:
+        EXPECT_EQ(Count(L"Crate"), 0);
+        EXPECT_EQ(Count(L"MyCrate"), 0);
+        break;
+    }
+    EXPECT_EQ(Count(L"Lid"), 1);
+    EXPECT_FALSE(IsInOperation());
+    EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  }
+
+  static void ReloadAll() { Run(L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"); }
+};
+
+TEST_P(CallbackEditsKeptTest, EditSurvivesReloadAndSaveAndOpen) {
+  const EditCase& c = GetParam();
+  Run(WStr(c.moment->setup));
+  {
+    const enginetest::UserCallback callback(c.moment->notification, WStr(EditScript(c.kind)), c.moment->at);
+    Run(WStr(c.moment->operation));
+    ASSERT_TRUE(callback.Ran());
+  }
+  ExpectEdit(c.kind, "after the operation");
+
+  ReloadAll();
+  ExpectEdit(c.kind, "after a reload");
+
+  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile");
+  ExpectEdit(c.kind, "after a save and open");
+  ReloadAll();
+  ExpectEdit(c.kind, "after a save, open and reload");
+}
+
+// The counterpart: what one reference's reload does to a node of another
+// reference (a child the user linked across, unlinked by the unload and
+// linked again by the load) is not the user's edit of that node. A later
+// change of the other reference's file still shows at its reload.
+TEST_F(CallbackEditsKeptTest, ReloadOfOneReferenceLeavesAnotherReferencesNodeFollowingItsFile) {
+  Run(WStr(kTwoReferences) + L"\n$Barrel.parent = $Crate\nref.Reload()");
+  ASSERT_EQ(Count(L"Barrel"), 1);
+  EXPECT_EQ(Run(L"if $Barrel.parent == $Crate then 1 else 0").i, 1);
+
+  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nbox name:\"Barrel\" pos:[7,0,0]\nsaveMaxFile m2\n"
+      L"resetMaxFile #noPrompt\nloadMaxFile sceneFile");
+  ReloadAll();
+  ASSERT_EQ(Count(L"Barrel"), 1);
+  EXPECT_EQ(Run(L"if $Barrel.parent == $Crate then 1 else 0").i, 1);
+  EXPECT_EQ(Run(L"if $Barrel.pos.x == 7.0 then 1 else 0").i, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CallbackEditsKeptTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+
+}  // namespace callbackedits
