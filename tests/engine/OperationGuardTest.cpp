@@ -8,6 +8,7 @@
 #include <string>
 
 #include "NotifyCodes.h"
+#include "SceneDump.h"
 #include "SceneFile.h"
 #include "core/VantorelNotifyCodes.h"
 #include "engine/OperationGuard.h"
