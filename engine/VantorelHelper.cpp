@@ -365,7 +365,11 @@ void VantorelHelper::ShowDupNames() { ShowDuplicatedNamesOf(this); }
 
 // ------------------------------------------------------------ bookkeeping
 
-void VantorelHelper::AddRefAnim(RefAnim* record) { refAnimQueue_.Append(record); }
+void VantorelHelper::AddRefAnim(RefAnim* record) { refAnimQueue_.Append(Animatable::GetHandleByAnim(record)); }
+
+RefAnim* VantorelHelper::QueuedRefAnim(int i) const {
+  return static_cast<RefAnim*>(Animatable::GetAnimByHandle(refAnimQueue_[i]));
+}
 
 RefNode* VantorelHelper::CreateRefNode(INode* node, RefNode* previous) {
   // A record of the node's earlier copy becomes the new record itself where
