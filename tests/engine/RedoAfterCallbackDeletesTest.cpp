@@ -83,6 +83,11 @@ const RedoCase kRedoCases[] = {
     {"ListActiveItem", L"$MBall.name = \"MyBall\"; $Handle.controller.rotation.x_rotation.setActive 3",
      L"nodeNameSet"},
     {"CATLayer", L"$MBall.name = \"MyBall\"; catSetLayer $Bob 1 #colour [1,0,0]", L"nodeNameSet"},
+    // The deleted node's name goes back on the helper's list of deleted
+    // names.
+    {"DeleteNode", L"$MBall.name = \"MyBall\"; delete $Lid", L"nodeNameSet"},
+    // The node record's modifier lists follow the user's stack edit.
+    {"ModifierStack", L"$MBall.name = \"MyBall\"; addModifier $Handle (bend())", L"nodeNameSet"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, RedoAfterCallbackDeletesTest, ::testing::ValuesIn(kRedoCases),
