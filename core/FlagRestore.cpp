@@ -3,12 +3,18 @@
 namespace {
 
 template <typename Record, typename Word>
-void PutRestore(Word* word, Word mask) {
-  if (theHold.Holding()) theHold.Put(new Record(word, mask));
+void PutRestore(Animatable* owner, Word* word, Word mask) {
+  if (theHold.Holding()) theHold.Put(new Record(owner, word, mask));
 }
 
 }  // namespace
 
-void PutCharFlagRestore(std::uint8_t* word, std::uint8_t mask) { PutRestore<CharFlagRestore>(word, mask); }
-void PutShortFlagRestore(std::uint16_t* word, std::uint16_t mask) { PutRestore<ShortFlagRestore>(word, mask); }
-void PutLongFlagRestore(std::uint32_t* word, std::uint32_t mask) { PutRestore<LongFlagRestore>(word, mask); }
+void PutCharFlagRestore(Animatable* owner, std::uint8_t* word, std::uint8_t mask) {
+  PutRestore<CharFlagRestore>(owner, word, mask);
+}
+void PutShortFlagRestore(Animatable* owner, std::uint16_t* word, std::uint16_t mask) {
+  PutRestore<ShortFlagRestore>(owner, word, mask);
+}
+void PutLongFlagRestore(Animatable* owner, std::uint32_t* word, std::uint32_t mask) {
+  PutRestore<LongFlagRestore>(owner, word, mask);
+}

@@ -1,6 +1,8 @@
 #include "core/StringTabRestore.h"
 
-StringTabRestore::StringTabRestore(StringTab* live) : live_(live) { AppendStringCopies(*live, undo_); }
+StringTabRestore::StringTabRestore(Animatable* owner, StringTab* live) : live_(owner, live) {
+  AppendStringCopies(*live, undo_);
+}
 
 StringTabRestore::~StringTabRestore() {
   ClearStringTab(undo_);
@@ -8,15 +10,19 @@ StringTabRestore::~StringTabRestore() {
 }
 
 void StringTabRestore::Restore(int isUndo) {
+  StringTab* live = live_.Get();
+  if (!live) return;
   if (isUndo) {
     ClearStringTab(redo_);
-    AppendStringCopies(*live_, redo_);
+    AppendStringCopies(*live, redo_);
   }
-  ClearStringTab(*live_);
-  AppendStringCopies(undo_, *live_);
+  ClearStringTab(*live);
+  AppendStringCopies(undo_, *live);
 }
 
 void StringTabRestore::Redo() {
-  ClearStringTab(*live_);
-  AppendStringCopies(redo_, *live_);
+  StringTab* live = live_.Get();
+  if (!live) return;
+  ClearStringTab(*live);
+  AppendStringCopies(redo_, *live);
 }

@@ -5,22 +5,25 @@
 // costs time and memory in proportion to their number.
 //
 // Undo and redo run in the reverse and in the same order as the changes
-// were made, so each record finds the list exactly as it left it.
+// were made, so each record finds the list exactly as it left it. The list
+// is named by its owner's handle; once the owner is gone the record does
+// nothing.
 #pragma once
 
 #include <utility>
 #include <vector>
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "core/StringTabUtils.h"
 
 class DeletedNameRestore : public RestoreObj {
  public:
-  // Records that name was appended to live.
-  static DeletedNameRestore* Appended(StringTab* live, const WStr& name);
-  // Removes every entry of live equal to name, recording where each stood;
-  // answers the record (null when no entry was removed).
-  static DeletedNameRestore* RemoveAll(StringTab* live, const WStr& name);
+  // Records that name was appended to live, a field of owner.
+  static DeletedNameRestore* Appended(Animatable* owner, StringTab* live, const WStr& name);
+  // Removes every entry of live (a field of owner) equal to name, recording
+  // where each stood; answers the record (null when no entry was removed).
+  static DeletedNameRestore* RemoveAll(Animatable* owner, StringTab* live, const WStr& name);
 
   void Restore(int isUndo) override;
   void Redo() override;
@@ -31,11 +34,11 @@ class DeletedNameRestore : public RestoreObj {
   const std::vector<std::pair<int, WStr>>& Entries() const { return entries_; }
 
  private:
-  DeletedNameRestore(StringTab* live, bool appended) : live_(live), appended_(appended) {}
-  void Insert();
-  void Remove();
+  DeletedNameRestore(Animatable* owner, StringTab* live, bool appended) : live_(owner, live), appended_(appended) {}
+  void Insert(StringTab& live);
+  void Remove(StringTab& live);
 
-  StringTab* live_;
+  OwnedField<StringTab> live_;
   bool appended_;
   std::vector<std::pair<int, WStr>> entries_;
 };

@@ -711,15 +711,15 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
       MonitorLayers(helper, layers.records);
       layers.Clear();
 
-      Tab<RefAnim*>& queue = helper->GetRefAnimQueue();
-      const int queued = queue.Count();
+      const int queued = helper->GetRefAnimQueue().Count();
       {
-        // One hold moves from record to record.
+        // One hold moves from record to record; a record the walks above
+        // replaced after it queued itself is skipped.
         KeepAlive held;
         for (int i = 0; i < queued; ++i) {
           watch.Check();
-          if (i >= queue.Count()) break;
-          if (RefAnim* record = queue[i]) {
+          if (i >= helper->GetRefAnimQueue().Count()) break;
+          if (RefAnim* record = helper->QueuedRefAnim(i)) {
             held.MoveTo(record);
             record->PostOverride();
           }

@@ -365,7 +365,11 @@ void VantorelHelper::ShowDupNames() { ShowDuplicatedNamesOf(this); }
 
 // ------------------------------------------------------------ bookkeeping
 
-void VantorelHelper::AddRefAnim(RefAnim* record) { refAnimQueue_.Append(record); }
+void VantorelHelper::AddRefAnim(RefAnim* record) { refAnimQueue_.Append(Animatable::GetHandleByAnim(record)); }
+
+RefAnim* VantorelHelper::QueuedRefAnim(int i) const {
+  return static_cast<RefAnim*>(Animatable::GetAnimByHandle(refAnimQueue_[i]));
+}
 
 RefNode* VantorelHelper::CreateRefNode(INode* node, RefNode* previous) {
   // A record of the node's earlier copy becomes the new record itself where
@@ -407,12 +411,12 @@ void VantorelHelper::RememberDeletedNode(RefNode* record) {
   // The undo record holds the one name, not a copy of the list: a step that
   // deletes many referenced nodes stays linear.
   if (theHold.Holding())
-    theHold.Put(DeletedNameRestore::Appended(&nodesToDelete_, *nodesToDelete_[nodesToDelete_.Count() - 1]));
+    theHold.Put(DeletedNameRestore::Appended(this, &nodesToDelete_, *nodesToDelete_[nodesToDelete_.Count() - 1]));
   DeleteReference(2 + index);
 }
 
 void VantorelHelper::ForgetDeletedNode(const WStr& name) {
-  DeletedNameRestore* record = DeletedNameRestore::RemoveAll(&nodesToDelete_, name);
+  DeletedNameRestore* record = DeletedNameRestore::RemoveAll(this, &nodesToDelete_, name);
   if (record && theHold.Holding())
     theHold.Put(record);
   else

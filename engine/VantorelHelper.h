@@ -157,9 +157,13 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   ObjectState Eval(TimeValue t) override { return ObjectState(this); }
 
   // --- Bookkeeping called by the records (ReferenceServices) ---
-  // Queues a record for the post-override pass of the running load.
+  // Queues a record for the post-override pass of the running load. The
+  // queue names its records by handle: the load's later walks may replace
+  // (free) a record after it queued itself.
   void AddRefAnim(RefAnim* record) override;
-  Tab<RefAnim*>& GetRefAnimQueue() { return refAnimQueue_; }
+  Tab<AnimHandle>& GetRefAnimQueue() { return refAnimQueue_; }
+  // The record of queue entry i, or null once it is gone.
+  RefAnim* QueuedRefAnim(int i) const;
   // A new RefNode of node owned by this helper, stored quietly in a new
   // RefNodes entry; previous, when given, is a record without overrides of
   // the node's earlier copy whose entries the new record takes over.
@@ -285,7 +289,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   CallbackKey nodeCallbackKey_ = 0;
   NodeCallback* nodeCallback_ = nullptr;
   std::uint64_t fileTime_ = 0;
-  Tab<RefAnim*> refAnimQueue_;
+  Tab<AnimHandle> refAnimQueue_;
   std::function<bool(INode*)> runningMerge_;
   int collectGeneration_ = 0;
   int loaded_ = 0;

@@ -142,7 +142,7 @@ RefResult RefMaterial::NotifyRefChanged(const Interval& changeInt, RefTargetHand
   if (phase == VT_PHASE_LOAD) {
     if (message == REFMSG_VT_MTL_UNIQUE_NAME && GetMaterial()) {
       OverrideName = WStr(GetMaterial()->GetName());
-      SetShortFlag(&Flags, REFMTL_OVR_NAME, TRUE, TRUE);
+      SetShortFlag(this, &Flags, REFMTL_OVR_NAME, TRUE, TRUE);
     } else if (fromMaterial && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) {
       ArmOperationEnd();
     }
@@ -162,10 +162,10 @@ void RefMaterial::RecordRename() {
   WStr expected = (Flags & REFMTL_OVR_NAME) ? OverrideName : Name;
   if (!prefix.isNull()) expected = prefix + L"_" + expected;
   if (current == expected) return;
-  if (!(Flags & REFMTL_OVR_NAME)) SetShortFlag(&Flags, REFMTL_OVR_NAME, TRUE, TRUE);
+  if (!(Flags & REFMTL_OVR_NAME)) SetShortFlag(this, &Flags, REFMTL_OVR_NAME, TRUE, TRUE);
   OverrideName = current;
   const int stripped = StripNamePrefix(prefix, OverrideName);
-  if (!prefix.isNull() && stripped != 0) SetShortFlag(&Flags, REFMTL_NAME_UNPREFIXED, TRUE, TRUE);
+  if (!prefix.isNull() && stripped != 0) SetShortFlag(this, &Flags, REFMTL_NAME_UNPREFIXED, TRUE, TRUE);
 }
 
 namespace {

@@ -10,43 +10,49 @@ void RefModsRestore::State::Free() {
   FreeRecordTab(toggled);
 }
 
-RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(Undo); }
+RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 
 RefModsRestore::~RefModsRestore() {
   Undo.Free();
   RedoState.Free();
 }
 
-void RefModsRestore::Take(State& into) {
-  Node->CopyWSRefModsTo(into.ws);
-  Node->CopyOSRefModsTo(into.os);
-  Node->CopyDeletedModsTo(into.deleted);
-  Node->CopyRenamedModsTo(into.renamed);
-  Node->CopyToggledModsTo(into.toggled);
-  into.wsCount = Node->GetWSModCount();
-  into.osCount = Node->GetOSModCount();
+void RefModsRestore::Take(RefNode* node, State& into) {
+  node->CopyWSRefModsTo(into.ws);
+  node->CopyOSRefModsTo(into.os);
+  node->CopyDeletedModsTo(into.deleted);
+  node->CopyRenamedModsTo(into.renamed);
+  node->CopyToggledModsTo(into.toggled);
+  into.wsCount = node->GetWSModCount();
+  into.osCount = node->GetOSModCount();
 }
 
-void RefModsRestore::Put(const State& from) {
+void RefModsRestore::Put(RefNode* node, const State& from) {
   // The copies carry the targets; the references follow the lists.
-  Node->UnlinkModifierSlots();
-  Node->SetWSRefModsFrom(from.ws);
-  Node->SetOSRefModsFrom(from.os);
-  Node->SetDeletedModsFrom(from.deleted);
-  Node->SetRenamedModsFrom(from.renamed);
-  Node->SetToggledModsFrom(from.toggled);
-  Node->SetModCounts(from.wsCount, from.osCount);
-  Node->LinkModifierSlots();
+  node->UnlinkModifierSlots();
+  node->SetWSRefModsFrom(from.ws);
+  node->SetOSRefModsFrom(from.os);
+  node->SetDeletedModsFrom(from.deleted);
+  node->SetRenamedModsFrom(from.renamed);
+  node->SetToggledModsFrom(from.toggled);
+  node->SetModCounts(from.wsCount, from.osCount);
+  node->LinkModifierSlots();
 }
 
 void RefModsRestore::Restore(int isUndo) {
-  if (isUndo) Take(RedoState);
-  Put(Undo);
+  RefNode* node = Node.Get();
+  if (!node) return;
+  if (isUndo) Take(node, RedoState);
+  Put(node, Undo);
 }
 
-void RefModsRestore::Redo() { Put(RedoState); }
+void RefModsRestore::Redo() {
+  if (RefNode* node = Node.Get()) Put(node, RedoState);
+}
 
-void RefModsRestore::EndHold() { Node->ClearAFlag(MODS_HELD); }
+void RefModsRestore::EndHold() {
+  if (RefNode* node = Node.Get()) node->ClearAFlag(MODS_HELD);
+}
 
 void RefNode::HoldMods() {
   if (!theHold.Holding() || TestAFlag(MODS_HELD)) return;

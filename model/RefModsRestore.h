@@ -3,9 +3,11 @@
 // undo, so that undo and redo bring back the records together with the
 // user's stack edit they describe. The renamed and toggled lists are kept
 // too, so an undone rename or toggle is not re-applied at the next reload.
+// It names the node record by handle and does nothing once it is gone.
 #pragma once
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "model/RefModifier.h"
 
 class RefNode;
@@ -40,10 +42,10 @@ class RefModsRestore : public RestoreObj {
     int osCount = 0;
     void Free();
   };
-  void Take(State& into);
-  void Put(const State& from);
+  void Take(RefNode* node, State& into);
+  void Put(RefNode* node, const State& from);
 
-  RefNode* Node;
+  OwnerByHandle<RefNode> Node;
   State Undo;
   State RedoState;
 };

@@ -118,7 +118,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       // later colours of the file show.
       const DWORD current = node->GetWireColor();
       if (current == WireColor) return;
-      SetValueWithUndo(WireColor, current);
+      SetValueWithUndo(this, WireColor, current);
       SetWhenClear(REFNODE_OVR_WIRE_COLOR, TRUE);
       return;
     }
@@ -236,7 +236,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_PROPS_USER, TRUE);
       MSTR buffer;
       node->GetUserPropBuffer(buffer);
-      SetValueWithUndo(UserPropBuffer, SparseWStr(buffer));
+      SetValueWithUndo(this, UserPropBuffer, SparseWStr(buffer));
       return;
     }
     case REFMSG_VT_BONE_PROPS_CHANGED:

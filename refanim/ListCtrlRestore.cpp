@@ -5,11 +5,15 @@
 ListCtrlRestore::ListCtrlRestore(RefAnimListCtrl* record) : record_(record), undo_(record->Tables()) {}
 
 void ListCtrlRestore::Restore(int isUndo) {
-  if (isUndo) redo_ = record_->Tables();
-  record_->Tables() = undo_;
+  RefAnimListCtrl* record = record_.Get();
+  if (!record) return;
+  if (isUndo) redo_ = record->Tables();
+  record->Tables() = undo_;
 }
 
-void ListCtrlRestore::Redo() { record_->Tables() = redo_; }
+void ListCtrlRestore::Redo() {
+  if (RefAnimListCtrl* record = record_.Get()) record->Tables() = redo_;
+}
 
 int ListCtrlRestore::Size() {
   return static_cast<int>(undo_.renamed.size() * sizeof(RenamedCtrl) + undo_.deleted.size() * sizeof(DeletedCtrl) +

@@ -4,10 +4,12 @@
 // record's references and flags. The host finds an inserted controller's
 // slot by its number in the tables as they stand, so a record of the tables
 // never spans a change of a slot (the record's owner puts one before the
-// slot changes and begins another after it).
+// slot changes and begins another after it). It names the record by handle
+// and does nothing once the record is gone.
 #pragma once
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "refanim/ListCtrlEntries.h"
 
 class RefAnimListCtrl;
@@ -20,9 +22,10 @@ class ListCtrlRestore : public RestoreObj {
   int Size() override;
 
  private:
-  // The host keeps a record dropped while holding alive for as long as
-  // this undo record can run, so the pointer stays valid.
-  RefAnimListCtrl* record_;
+  // A record dropped while holding is kept by the host for as long as this
+  // undo record can run; one deleted by a user's callback during an undo or
+  // redo is not.
+  OwnerByHandle<RefAnimListCtrl> record_;
   ListCtrlTables undo_;
   ListCtrlTables redo_;
 };

@@ -282,7 +282,7 @@ void RefAnim::SetFlags(int flags) { flags_ = static_cast<std::uint8_t>(flags & 0
 
 int RefAnim::GetFlags() { return flags_; }
 
-void RefAnim::SetFlag(BYTE mask, BOOL on, BOOL undoable) { SetCharFlag(&flags_, mask, on, undoable); }
+void RefAnim::SetFlag(BYTE mask, BOOL on, BOOL undoable) { SetCharFlag(this, &flags_, mask, on, undoable); }
 
 BOOL RefAnim::TestFlag(BYTE mask) { return TestCharFlag(&flags_, mask) ? TRUE : FALSE; }
 

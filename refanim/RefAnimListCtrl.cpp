@@ -404,16 +404,16 @@ void RefAnimListCtrl::CheckActiveItem() {
   if (!list) return;
   const int active = list->GetActive();
   if (active == activeIndex_) return;
-  SetValueWithUndo(activeIndex_, active);
+  SetValueWithUndo(this, activeIndex_, active);
   if (active < 0) {
-    SetValueWithUndo(activeName_, WStr());
+    SetValueWithUndo(this, activeName_, WStr());
     return;
   }
   if (!theHold.Restoring() && !theHold.Redoing()) {
     if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-    SetValueWithUndo(activeSetByUser_, 1);
+    SetValueWithUndo(this, activeSetByUser_, 1);
   }
-  SetValueWithUndo(activeName_, list->GetName(active));
+  SetValueWithUndo(this, activeName_, list->GetName(active));
 }
 
 void RefAnimListCtrl::RecordNewName(int j, const WStr& old, const WStr& cur) {
@@ -457,7 +457,7 @@ void RefAnimListCtrl::TrackNameChange() {
     if (cur == old) continue;
     RecordNewName(j, old, cur);
     tables_.monitored[static_cast<size_t>(j)].name = cur;
-    if (j == activeIndex_) SetValueWithUndo(activeName_, cur);
+    if (j == activeIndex_) SetValueWithUndo(this, activeName_, cur);
     SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
     RenamePathsBelow(j, old, cur);
   }
@@ -502,7 +502,7 @@ void RefAnimListCtrl::TrackStructureChange() {
     Control* replacement = list->GetSubCtrl(j);
     RecordNewName(j, monitored[static_cast<size_t>(j)].name, cur);
     monitored[static_cast<size_t>(j)].name = cur;
-    if (j == activeIndex_) SetValueWithUndo(activeName_, cur);
+    if (j == activeIndex_) SetValueWithUndo(this, activeName_, cur);
     SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
     const int e = monitored[static_cast<size_t>(j)].addedIndex;
     if (e >= 0 && e < static_cast<int>(tables_.added.size())) {
@@ -666,9 +666,9 @@ void RefAnimListCtrl::FollowActiveItem(IListControl* list, int delta, int at) {
   // list made active here is kept only as the user's choice.
   if (delta < 0 && active >= 0 && active < static_cast<int>(tables_.monitored.size()) &&
       tables_.monitored[static_cast<size_t>(active)].addedIndex >= 0)
-    SetValueWithUndo(activeSetByUser_, 1);
-  SetValueWithUndo(activeIndex_, active);
-  SetValueWithUndo(activeName_, active >= 0 && active < list->GetListCount() ? list->GetName(active) : WStr());
+    SetValueWithUndo(this, activeSetByUser_, 1);
+  SetValueWithUndo(this, activeIndex_, active);
+  SetValueWithUndo(this, activeName_, active >= 0 && active < list->GetListCount() ? list->GetName(active) : WStr());
 }
 
 bool RefAnimListCtrl::IsPathPrefix(Tab<WStr*> names, Tab<WStr*> prefixNames, Tab<int> numbers, Tab<int> prefixNumbers) {

@@ -636,24 +636,17 @@ void RefAnim::HoldPathByNumber() {
 // ---- undo of path numbers ----
 
 PathByNumberRestore::PathByNumberRestore(RefAnim* record, const Tab<int>& atHold)
-    : undoNumbers_(atHold), record_(record), handle_(record ? record->GetHandle() : 0) {}
-
-RefAnim* PathByNumberRestore::LiveRecord() {
-  // A record freed behind the undo system's back is no longer found by its
-  // handle; one the undo brought back is.
-  if (!record_ || Animatable::GetAnimByHandle(handle_) != record_) return nullptr;
-  return record_;
-}
+    : undoNumbers_(atHold), record_(record) {}
 
 void PathByNumberRestore::Restore(int isUndo) {
-  RefAnim* record = LiveRecord();
+  RefAnim* record = record_.Get();
   if (!record) return;
   if (isUndo) redoNumbers_ = record->GetPathByNumber();
   record->SetPathByNumber(undoNumbers_, FALSE);
 }
 
 void PathByNumberRestore::Redo() {
-  RefAnim* record = LiveRecord();
+  RefAnim* record = record_.Get();
   if (!record) return;
   record->SetPathByNumber(redoNumbers_, FALSE);
 }

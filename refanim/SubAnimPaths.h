@@ -15,6 +15,7 @@
 #include "Tab.h"
 #include "WStr.h"
 #include "core/ClassTests.h"
+#include "core/OwnerByHandle.h"
 
 class Animatable;
 class RefAnim;
@@ -84,11 +85,7 @@ class PathByNumberRestore : public RestoreObj {
   int Size() override { return 40; }
 
  private:
-  // The record, unless it was freed meanwhile.
-  RefAnim* LiveRecord();
-
   Tab<int> undoNumbers_;
   Tab<int> redoNumbers_;
-  RefAnim* record_;
-  ULONG_PTR handle_;
+  OwnerByHandle<RefAnim> record_;
 };

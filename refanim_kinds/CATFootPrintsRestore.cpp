@@ -3,8 +3,10 @@
 #include "AnimateMode.h"
 #include "INode.h"
 
-CATFootPrintsRestore::CATFootPrintsRestore(const INodeTab& nodes) : nodes_(nodes) {
-  for (INode* node : nodes_) transforms_.push_back(node ? node->GetNodeTM(0) : Matrix3());
+CATFootPrintsRestore::CATFootPrintsRestore(const INodeTab& nodes) {
+  footprints_.reserve(static_cast<size_t>(nodes.Count()));
+  for (INode* node : nodes)
+    if (node) footprints_.push_back({OwnerByHandle<INode>(node), node->GetNodeTM(0)});
 }
 
 void CATFootPrintsRestore::EndHold() {
@@ -12,7 +14,7 @@ void CATFootPrintsRestore::EndHold() {
   // and off again afterwards when it was off.
   const bool wasAnimating = Animating() != FALSE;
   if (!wasAnimating) AnimateOn();
-  for (int i = 0; i < nodes_.Count(); ++i)
-    if (INode* node = nodes_[i]) node->SetNodeTM(0, transforms_[static_cast<size_t>(i)]);
+  for (Footprint& footprint : footprints_)
+    if (INode* node = footprint.node.Get()) node->SetNodeTM(0, footprint.transform);
   if (!wasAnimating) AnimateOff();
 }

@@ -1,14 +1,17 @@
 // The undo record that puts a CAT rig's footprint nodes back where they
 // were when the record was made, once the hold that holds it ends. Undo
 // and redo themselves do nothing: the record only carries the footprints
-// through the reload's hold.
+// through the reload's hold. The nodes are named by handle: a user's
+// callback may delete one before the hold ends, and it is passed over.
 #pragma once
 
 #include <vector>
 
 #include "Geometry.h"
 #include "Hold.h"
+#include "INode.h"
 #include "INodeTab.h"
+#include "core/OwnerByHandle.h"
 
 class CATFootPrintsRestore : public RestoreObj {
  public:
@@ -19,6 +22,9 @@ class CATFootPrintsRestore : public RestoreObj {
   void EndHold() override;
 
  private:
-  INodeTab nodes_;
-  std::vector<Matrix3> transforms_;
+  struct Footprint {
+    OwnerByHandle<INode> node;
+    Matrix3 transform;
+  };
+  std::vector<Footprint> footprints_;
 };

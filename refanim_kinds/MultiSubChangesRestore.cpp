@@ -6,12 +6,12 @@
 
 MultiSubChangesRestore::MultiSubChangesRestore(RefAnimMultiSubMtl* record, MultiSubChanges before,
                                                MultiSubChanges after)
-    : record_(record), handle_(record->GetHandle()), before_(std::move(before)), after_(std::move(after)) {}
+    : record_(record), before_(std::move(before)), after_(std::move(after)) {}
 
 void MultiSubChangesRestore::Restore(int) {
-  if (Animatable::GetAnimByHandle(handle_) == record_) record_->RestoreChanges(before_);
+  if (RefAnimMultiSubMtl* record = record_.Get()) record->RestoreChanges(before_);
 }
 
 void MultiSubChangesRestore::Redo() {
-  if (Animatable::GetAnimByHandle(handle_) == record_) record_->RestoreChanges(after_);
+  if (RefAnimMultiSubMtl* record = record_.Get()) record->RestoreChanges(after_);
 }

@@ -7,6 +7,7 @@
 
 #include "Animatable.h"
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "refanim_kinds/MultiSubChanges.h"
 
 class RefAnimMultiSubMtl;
@@ -19,8 +20,7 @@ class MultiSubChangesRestore : public RestoreObj {
   int Size() override { return static_cast<int>(sizeof(*this)); }
 
  private:
-  RefAnimMultiSubMtl* record_;
-  AnimHandle handle_;
+  OwnerByHandle<RefAnimMultiSubMtl> record_;
   MultiSubChanges before_;
   MultiSubChanges after_;
 };

@@ -10,21 +10,21 @@ constexpr int kEntrySize = 16;
 }  // namespace
 
 PFActionsRestore::PFActionsRestore(RefAnimPFSource* record)
-    : record_(record), handle_(record->GetHandle()), undo_(record->Tables().Copy()) {}
-
-bool PFActionsRestore::Alive() const { return Animatable::GetAnimByHandle(handle_) == record_; }
+    : record_(record), undo_(record->Tables().Copy()) {}
 
 void PFActionsRestore::Restore(int isUndo) {
-  if (!Alive()) return;
+  RefAnimPFSource* record = record_.Get();
+  if (!record) return;
   if (isUndo) {
-    redo_ = record_->Tables().Copy();
+    redo_ = record->Tables().Copy();
     haveRedo_ = true;
   }
-  record_->ApplyPFActionTables(undo_);
+  record->ApplyPFActionTables(undo_);
 }
 
 void PFActionsRestore::Redo() {
-  if (Alive() && haveRedo_) record_->ApplyPFActionTables(redo_);
+  RefAnimPFSource* record = record_.Get();
+  if (record && haveRedo_) record->ApplyPFActionTables(redo_);
 }
 
 int PFActionsRestore::Size() { return kBaseSize + kEntrySize * (undo_.Entries() + redo_.Entries()); }

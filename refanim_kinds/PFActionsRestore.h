@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "refanim_kinds/PFActionTables.h"
 
 class RefAnimPFSource;
@@ -17,10 +18,8 @@ class PFActionsRestore : public RestoreObj {
   int Size() override;
 
  private:
-  RefAnimPFSource* record_;
-  AnimHandle handle_;
+  OwnerByHandle<RefAnimPFSource> record_;
   PFActionTables undo_;
   PFActionTables redo_;
   bool haveRedo_ = false;
-  bool Alive() const;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "refanim_kinds/PFActionTables.h"
 
 class RefAnimPFSource;
@@ -15,9 +16,7 @@ class PFConnectionsRestore : public RestoreObj {
   int Size() override;
 
  private:
-  bool Alive() const;
-  RefAnimPFSource* record_;
-  AnimHandle handle_;
+  OwnerByHandle<RefAnimPFSource> record_;
   DeletedConnections undo_;
   DeletedConnections redo_;
 };

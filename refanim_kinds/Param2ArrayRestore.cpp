@@ -3,17 +3,10 @@
 #include <algorithm>
 
 Param2ArrayRestore::Param2ArrayRestore(RefAnimPblock2* record, bool tabs, Pblock2Param* added)
-    : record_(record), handle_(record->GetHandle()), tabs_(tabs), undo_(*record->LiveTable(tabs)), added_(added) {}
+    : record_(record), tabs_(tabs), undo_(*record->LiveTable(tabs)), added_(added) {}
 
 Param2ArrayRestore::~Param2ArrayRestore() {
   if (undone_ && std::find(redo_.begin(), redo_.end(), added_) != redo_.end()) delete added_;
-}
-
-RefAnimPblock2* Param2ArrayRestore::Live() {
-  // A record deleted inside a hold stays in memory while an undo entry can
-  // bring it back, and undo brings it back before this runs; one freed for
-  // good is left alone.
-  return Animatable::GetAnimByHandle(handle_) == record_ ? record_ : nullptr;
 }
 
 void Param2ArrayRestore::Restore(int isUndo) {

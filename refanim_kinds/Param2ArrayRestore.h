@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "refanim_kinds/RefAnimPblock2.h"
 
 class Param2ArrayRestore : public RestoreObj {
@@ -19,10 +20,9 @@ class Param2ArrayRestore : public RestoreObj {
 
  private:
   // Null once the record is gone for good.
-  RefAnimPblock2* Live();
+  RefAnimPblock2* Live() { return record_.Get(); }
 
-  RefAnimPblock2* record_;
-  AnimHandle handle_;
+  OwnerByHandle<RefAnimPblock2> record_;
   bool tabs_;
   RefAnimPblock2::ParamTable undo_;
   RefAnimPblock2::ParamTable redo_;

@@ -1,9 +1,7 @@
 #include "refanim_kinds/ParamArrayRestore.h"
 
 ParamArrayRestore::ParamArrayRestore(RefAnimPblock* record)
-    : record_(record), handle_(record->GetHandle()), count_(static_cast<int>(record->Entries().size())) {}
-
-RefAnimPblock* ParamArrayRestore::Live() { return Animatable::GetAnimByHandle(handle_) == record_ ? record_ : nullptr; }
+    : record_(record), count_(static_cast<int>(record->Entries().size())) {}
 
 void ParamArrayRestore::Restore(int isUndo) {
   RefAnimPblock* record = Live();

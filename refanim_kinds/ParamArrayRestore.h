@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "refanim_kinds/RefAnimPblock.h"
 
 class ParamArrayRestore : public RestoreObj {
@@ -17,10 +18,9 @@ class ParamArrayRestore : public RestoreObj {
   int Size() override { return 16; }
 
  private:
-  RefAnimPblock* Live();
+  RefAnimPblock* Live() { return record_.Get(); }
 
-  RefAnimPblock* record_;
-  AnimHandle handle_;
+  OwnerByHandle<RefAnimPblock> record_;
   int count_;
   std::vector<PblockParam> cut_;
 };

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 PblockParamRestore::PblockParamRestore(RefAnimPblock* record, int position)
-    : record_(record), handle_(record->GetHandle()), position_(position), undo_{0, 0, 0}, redo_{0, 0, 0} {
+    : record_(record), position_(position), undo_{0, 0, 0}, redo_{0, 0, 0} {
   if (PblockParam* entry = Entry()) std::copy(entry->value, entry->value + 3, undo_);
 }
 
 PblockParam* PblockParamRestore::Entry() {
-  if (Animatable::GetAnimByHandle(handle_) != record_) return nullptr;
-  std::vector<PblockParam>& entries = record_->Entries();
+  RefAnimPblock* record = record_.Get();
+  if (!record) return nullptr;
+  std::vector<PblockParam>& entries = record->Entries();
   return position_ >= 0 && position_ < static_cast<int>(entries.size()) ? &entries[static_cast<size_t>(position_)]
                                                                         : nullptr;
 }

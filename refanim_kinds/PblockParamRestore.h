@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Hold.h"
+#include "core/OwnerByHandle.h"
 #include "refanim_kinds/RefAnimPblock.h"
 
 class PblockParamRestore : public RestoreObj {
@@ -19,8 +20,7 @@ class PblockParamRestore : public RestoreObj {
   // longer reaches it.
   PblockParam* Entry();
 
-  RefAnimPblock* record_;
-  AnimHandle handle_;
+  OwnerByHandle<RefAnimPblock> record_;
   int position_;
   float undo_[3];
   float redo_[3];

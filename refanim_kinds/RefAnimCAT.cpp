@@ -397,7 +397,7 @@ void RefAnimCAT::SetAnim(ReferenceTarget* anim) {
 
 void RefAnimCAT::MarkModified(std::uint16_t bit) {
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-  if (bit) SetShortFlag(&overriddenParams_, bit, TRUE, TRUE);
+  if (bit) SetShortFlag(this, &overriddenParams_, bit, TRUE, TRUE);
 }
 
 void RefAnimCAT::CompareColourMode() {
@@ -493,7 +493,7 @@ void RefAnimCAT::CompareLayers() {
   if (!LayersDiffer(control)) return;
   MarkModified(CAT_OVR_LAYERS);
   ReadLayers(control);
-  SetShortFlag(&overriddenParams_, CAT_OVR_CAT_MODE, TRUE, TRUE);
+  SetShortFlag(this, &overriddenParams_, CAT_OVR_CAT_MODE, TRUE, TRUE);
 }
 
 void RefAnimCAT::CheckLayerCount() {
@@ -558,7 +558,7 @@ void RefAnimCAT::Collect(Animatable*) {
         AdoptNode(optional, nullptr);
       } else if (!optional && hasOptionalNode_) {
         hasOptionalNode_ = 0;
-        SetShortFlag(&overriddenParams_, CAT_OVR_OPTIONAL_NODE, FALSE, TRUE);
+        SetShortFlag(this, &overriddenParams_, CAT_OVR_OPTIONAL_NODE, FALSE, TRUE);
       }
       // The footprints lose the rig that placed them: each keeps the place
       // it has now (a footprint of the user's own stays where it was laid).
@@ -656,7 +656,7 @@ void RefAnimCAT::TrackLimb(size_t limbIndex) {
     INode* node = cat::CallNode(limb, part.get);
     int& flag = limbs_[limbIndex].*part.flag;
     if (node && !flag) {
-      if (theHold.Holding()) theHold.Put(new StringTabRestore(part.table));
+      if (theHold.Holding()) theHold.Put(new StringTabRestore(this, part.table));
       flag = 1;
       if (FindStringInTab(*part.table, key) < 0) part.table->Append(new WStr(key));
       AdoptNode(node, nullptr);
@@ -665,7 +665,7 @@ void RefAnimCAT::TrackLimb(size_t limbIndex) {
       RecordLayerTransforms(node);
       MarkModified(0);
     } else if (!node && flag) {
-      if (theHold.Holding()) theHold.Put(new StringTabRestore(part.table));
+      if (theHold.Holding()) theHold.Put(new StringTabRestore(this, part.table));
       flag = 0;
       RemoveStringFromTab(*part.table, key);
     }

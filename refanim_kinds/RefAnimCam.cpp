@@ -69,8 +69,8 @@ void RefAnimCam::SwitchTest(GenCamera* cam) {
   for (const CameraSwitch& s : kSwitches) {
     bool now = s.get(cam) != FALSE;
     if (now == ((stateBits_ & s.bit) != 0)) continue;
-    if (!(overrideBits_ & s.bit)) SetCharFlag(&overrideBits_, s.bit, TRUE, TRUE);
-    SetCharFlag(&stateBits_, s.bit, now ? TRUE : FALSE, TRUE);
+    if (!(overrideBits_ & s.bit)) SetCharFlag(this, &overrideBits_, s.bit, TRUE, TRUE);
+    SetCharFlag(this, &stateBits_, s.bit, now ? TRUE : FALSE, TRUE);
     if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
   }
 }

@@ -88,7 +88,7 @@ void RefAnimMtl::Capture(Mtl* mtl) {
   for (const Setting& s : kSettings) {
     switch (s.kind) {
       case SettingKind::Flag:
-        SetCharFlag(&flagBits_, s.flagBit, mtl->TestMtlFlag(s.mask) ? TRUE : FALSE, FALSE);
+        SetCharFlag(this, &flagBits_, s.flagBit, mtl->TestMtlFlag(s.mask) ? TRUE : FALSE, FALSE);
         break;
       case SettingKind::Field:
         (s.bit == MTLOVR_SAMPLE_TYPE ? sampleType_ : sampleTiling_) = FieldOf(mtl, s);
@@ -122,7 +122,7 @@ void RefAnimMtl::Collect(Animatable* root) {
       case SettingKind::Flag: {
         const bool now = mtl->TestMtlFlag(s.mask) != 0;
         differs = now != (TestCharFlag(&flagBits_, s.flagBit) != 0);
-        if (differs) SetCharFlag(&flagBits_, s.flagBit, now ? TRUE : FALSE, FALSE);
+        if (differs) SetCharFlag(this, &flagBits_, s.flagBit, now ? TRUE : FALSE, FALSE);
         break;
       }
       case SettingKind::Field: {
@@ -142,7 +142,7 @@ void RefAnimMtl::Collect(Animatable* root) {
         break;
     }
     if (differs) {
-      SetShortFlag(&overrideBits_, s.bit, TRUE, FALSE);
+      SetShortFlag(this, &overrideBits_, s.bit, TRUE, FALSE);
       changed = true;
     }
   }
@@ -162,7 +162,7 @@ RefResult RefAnimMtl::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
       if (static_cast<ReferenceTarget*>(map) != activeMap_) {
         ReplaceReference(1, map);
         if (!TestFlag(REFANIM_TOGGLED)) SetFlag(REFANIM_TOGGLED, TRUE, TRUE);
-        SetShortFlag(&overrideBits_, MTLOVR_ACTIVE_MAP, TRUE, FALSE);
+        SetShortFlag(this, &overrideBits_, MTLOVR_ACTIVE_MAP, TRUE, FALSE);
       }
     } else if (message == REFMSG_NODE_NAMECHANGE) {
       const WStr now(mtl->GetName());
@@ -220,7 +220,7 @@ void RefAnimMtl::Override(Animatable* root) {
           if (overridden)
             mtl->SetMtlFlag(s.mask, TestCharFlag(&flagBits_, s.flagBit) ? TRUE : FALSE);
           else
-            SetCharFlag(&flagBits_, s.flagBit, mtl->TestMtlFlag(s.mask) ? TRUE : FALSE, FALSE);
+            SetCharFlag(this, &flagBits_, s.flagBit, mtl->TestMtlFlag(s.mask) ? TRUE : FALSE, FALSE);
           break;
         case SettingKind::Field: {
           std::uint8_t& kept = s.bit == MTLOVR_SAMPLE_TYPE ? sampleType_ : sampleTiling_;

@@ -150,7 +150,7 @@ void RefAnimStdLight::SetAnim(ReferenceTarget* anim) {
 // ---- the user's edits ----
 
 void RefAnimStdLight::MarkSetting(std::uint32_t bit, BOOL undoable) {
-  if (!(overrideBits_ & bit)) SetLongFlag(&overrideBits_, bit, TRUE, undoable);
+  if (!(overrideBits_ & bit)) SetLongFlag(this, &overrideBits_, bit, TRUE, undoable);
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, undoable);
 }
 
@@ -185,7 +185,7 @@ void RefAnimStdLight::ProjectorTest(GenLight* light) {
   UseGlobalTest(light);
   ReferenceTarget* map = ProjMapOf(light);
   if (map == projMap_) return;
-  if (!(overrideBits_ & STDLIGHT_PROJ_MAP)) SetLongFlag(&overrideBits_, STDLIGHT_PROJ_MAP, TRUE, TRUE);
+  if (!(overrideBits_ & STDLIGHT_PROJ_MAP)) SetLongFlag(this, &overrideBits_, STDLIGHT_PROJ_MAP, TRUE, TRUE);
   SetProjectorMapRef(map);
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
 }
@@ -241,7 +241,7 @@ void RefAnimStdLight::Collect(Animatable* root) {
     if (!same) {
       SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
       SetFlag(REFANIM_LOCDEP, TRUE, FALSE);
-      SetLongFlag(&overrideBits_, STDLIGHT_EXCLUSION, TRUE, FALSE);
+      SetLongFlag(this, &overrideBits_, STDLIGHT_EXCLUSION, TRUE, FALSE);
     }
   }
   // The viewport test.

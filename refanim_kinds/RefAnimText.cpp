@@ -58,7 +58,7 @@ void RefAnimText::SetAnim(ReferenceTarget* anim) {
 // written into the reloaded shape.
 void RefAnimText::Mark(std::uint8_t bit, BOOL undoable) {
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-  if (!(overrideBits_ & bit)) SetCharFlag(&overrideBits_, bit, TRUE, undoable);
+  if (!(overrideBits_ & bit)) SetCharFlag(this, &overrideBits_, bit, TRUE, undoable);
 }
 
 RefResult RefAnimText::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID, RefMessage message,

@@ -79,7 +79,7 @@ TEST_F(DeletedNamesUndoTest, ForgottenNameComesBackAtItsPlaces) {
   // Without a hold the change is made all the same.
   helper->ForgetDeletedNode(L"B");
   EXPECT_EQ(Names(helper), (std::vector<WStr>{L"C"}));
-  EXPECT_EQ(DeletedNameRestore::RemoveAll(&helper->NodesToDelete(), L"Absent"), nullptr);
+  EXPECT_EQ(DeletedNameRestore::RemoveAll(helper, &helper->NodesToDelete(), L"Absent"), nullptr);
 }
 
 // Undo of a deletion followed by a forget, both in one step, in reverse.

@@ -587,7 +587,7 @@ TEST_F(OverrideTest, RecordsReachTheHelperThroughTheirOwner) {
   EXPECT_EQ(record->GetHelper(), helper);
   record->QueuePostOverride();
   ASSERT_EQ(helper->GetRefAnimQueue().Count(), 1);
-  EXPECT_EQ(helper->GetRefAnimQueue()[0], record);
+  EXPECT_EQ(helper->QueuedRefAnim(0), record);
 
   helper->NodesToDelete().Append(new WStr(L"Gone"));
   helper->NodesToDelete().Append(new WStr(L"Kept"));
