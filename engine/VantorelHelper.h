@@ -34,6 +34,7 @@
 #include "Tab.h"
 #include "WStr.h"
 #include "core/StringTabUtils.h"
+#include "engine/PreviousSettings.h"
 #include "engine/VantorelHelperInterface.h"
 #include "refanim/ReferenceServices.h"
 
@@ -250,6 +251,10 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // Sets an int parameter at time 0 with the accessor disabled, so neither
   // the accessor nor the manager window reacts to the plug-in's own change.
   void SetParamIntQuietly(ParamID id, int value);
+  // A refused set of Active, FileName or a proxy setting: the value the
+  // block held before it is stored again, with the accessor off. Answers
+  // false for another parameter.
+  bool PutBackRefusedSet(ParamID id);
   BOOL IsAccessorEnabled() const { return accessorEnabled_ != 0; }
   void SetAccessorEnabled(BOOL on) { accessorEnabled_ = on ? 1 : 0; }
   BOOL IsLoaded() const { return loaded_ != 0; }
@@ -295,6 +300,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   Tab<RefLayer*> refLayers_;
   Tab<RenamedLayer*> renamedLayers_;
   int accessorEnabled_ = 1;
+  PreviousSettings previousSettings_;
   StringTab nodesToDelete_;
   ReferenceTarget* mergeLibrary_ = nullptr;
   // Where each record was last seen in RefNodes (checked on every use).
