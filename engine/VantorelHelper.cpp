@@ -23,6 +23,7 @@
 #include "engine/EngineNotifications.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
+#include "engine/MergeReferenceFile.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
@@ -59,6 +60,7 @@ VantorelHelper::VantorelHelper(BOOL loading) {
       RegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
     }
     pendingHelpers.Append(this);
+    pendingReadDepth_ = GetNestedMergeDepth();
   } else {
     // Naming the description keeps it linked wherever the helper is.
     if (GetVantorelHelperParamBlockDesc()) GetVantorelHelperDesc()->MakeAutoParamBlocks(this);

@@ -257,6 +257,9 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   bool PutBackRefusedSet(ParamID id);
   BOOL IsAccessorEnabled() const { return accessorEnabled_ != 0; }
   void SetAccessorEnabled(BOOL on) { accessorEnabled_ = on ? 1 : 0; }
+  // For a helper the scene loader built: the nested-merge depth of the
+  // read that built it.
+  int PendingReadDepth() const { return pendingReadDepth_; }
   BOOL IsLoaded() const { return loaded_ != 0; }
   void SetLoaded(BOOL on) { loaded_ = on ? 1 : 0; }
   BOOL GetNestedSwap() const { return nestedSwap_ != 0; }
@@ -293,6 +296,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   std::function<bool(INode*)> runningMerge_;
   int collectGeneration_ = 0;
   int loaded_ = 0;
+  int pendingReadDepth_ = 0;
   int nestedSwap_ = 0;
   IParamBlock2* pblock_ = nullptr;
   Tab<RefNode*> refNodes_;
@@ -327,7 +331,9 @@ inline VantorelHelper* AsVantorelHelper(ReferenceServices* owner) { return dynam
 // Every live helper, in order of construction.
 Tab<VantorelHelper*>& GetAllHelpers();
 // The helpers the scene loader built that wait for the post-open reload
-// decision. A destroyed helper leaves it.
+// decision. A destroyed helper leaves it. Each remembers how deep in the
+// host's nested merges the read that built it ran (PendingReadDepth): it
+// waits for the end of that read, not of a merge nested inside it.
 Tab<VantorelHelper*>& GetPendingHelpers();
 // TRUE while the engine's notification table is registered.
 BOOL AreEngineNotificationsRegistered();
