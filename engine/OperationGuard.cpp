@@ -24,9 +24,9 @@ int ownMerge = kNoOwnMerge;
 int runningSaves = 0;
 bool ownSaveAsked = false;
 
-const int kWatchedCodes[] = {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW, NOTIFY_FILE_PRE_OPEN,
-                             NOTIFY_FILE_PRE_MERGE,   VT_HOST_NOTIFY_NESTED_MERGE_BEGIN,
-                             NOTIFY_FILE_PRE_SAVE,    NOTIFY_FILE_POST_SAVE};
+const int kWatchedCodes[] = {
+    NOTIFY_SYSTEM_PRE_RESET,           NOTIFY_SYSTEM_PRE_NEW, NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_PRE_MERGE,
+    VT_HOST_NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_FILE_PRE_SAVE,  NOTIFY_FILE_POST_SAVE};
 
 WStr RefusalText(const MCHAR* what, RunningWork running) {
   WStr text(what);

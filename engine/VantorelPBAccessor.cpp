@@ -51,8 +51,8 @@ void VantorelPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int
   IParamBlock2* block = helper->GetPBlock();
   switch (id) {
     case VH_ACTIVE:
-      RefuseOperationWhileRunning(helper, id,
-                                  L"Loading or unloading the reference for its new Active state (the value is put back)");
+      RefuseOperationWhileRunning(
+          helper, id, L"Loading or unloading the reference for its new Active state (the value is put back)");
       if (block->GetInt(VH_ACTIVE, 0)) {
         LoadReference(helper);
       } else {
