@@ -265,6 +265,9 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     BOOL written = FALSE;
     {
       OperationPhaseScope phase(VT_PHASE_SAVEAS);
+      // The guard this holds refuses saves started from callbacks; this
+      // one is the plug-in's own.
+      const OwnSaveScope ownSave;
       written = GetCOREInterface()->SaveNodes(&nodes, path.data());
     }
     if (!written) {

@@ -1,6 +1,7 @@
 #include "engine/OperationGuard.h"
 
 #include "SceneFile.h"
+#include "core/OperationState.h"
 #include "engine/EngineNotifications.h"
 
 namespace {
@@ -17,14 +18,23 @@ enum OwnMerge : int {
 
 int operationDepth = 0;
 int ownMerge = kNoOwnMerge;
+// Saves between their pre-save and post-save notifications. The host
+// sends the post-save whenever it sent the pre-save and no handler refused
+// it (also when writing fails), so each save opened here is closed again.
+int runningSaves = 0;
+bool ownSaveAsked = false;
 
-const int kRefusedCodes[] = {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW, NOTIFY_FILE_PRE_OPEN,
-                             NOTIFY_FILE_PRE_MERGE, VT_HOST_NOTIFY_NESTED_MERGE_BEGIN};
+const int kWatchedCodes[] = {
+    NOTIFY_SYSTEM_PRE_RESET,           NOTIFY_SYSTEM_PRE_NEW, NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_PRE_MERGE,
+    VT_HOST_NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_FILE_PRE_SAVE,  NOTIFY_FILE_POST_SAVE};
 
-WStr RefusalText(const MCHAR* what) {
+WStr RefusalText(const MCHAR* what, RunningWork running) {
   WStr text(what);
-  text += L" was refused: a reference operation is running, and the callback it was asked from must not change "
-          L"the references or the scene under it.";
+  text += running == RunningWork::kUndoOrRedo
+              ? L" was refused: an undo or redo is running, and the callback it was asked from must not change the "
+                L"references or the scene under it."
+              : L" was refused: a reference operation is running, and the callback it was asked from must not "
+                L"change the references or the scene under it.";
   return text;
 }
 
@@ -33,16 +43,25 @@ WStr RefusalText(const MCHAR* what) {
 OperationGuard::OperationGuard() { ++operationDepth; }
 OperationGuard::~OperationGuard() { --operationDepth; }
 
-bool IsReferenceOperationRunning() { return operationDepth > 0; }
+bool IsReferenceOperationRunning() { return operationDepth > 0 || runningSaves > 0; }
 
-OperationRunningError::OperationRunningError(const MCHAR* what) : MAXException(RefusalText(what), 0) {}
+OperationRunningError::OperationRunningError(const MCHAR* what, RunningWork running)
+    : MAXException(RefusalText(what, running), 0) {}
+
+void ForgetUnfinishedSaves() { runningSaves = 0; }
+
+bool RefusesReferenceRequests() { return IsReferenceOperationRunning() || IsUndoOrRedoing(); }
 
 void RefuseWhileOperationRuns(const MCHAR* what) {
   if (IsReferenceOperationRunning()) throw OperationRunningError(what);
+  if (IsUndoOrRedoing()) throw OperationRunningError(what, RunningWork::kUndoOrRedo);
 }
 
 OwnMergeScope::OwnMergeScope() : saved_(ownMerge) { ownMerge = kOwnMergeAsked; }
 OwnMergeScope::~OwnMergeScope() { ownMerge = saved_; }
+
+OwnSaveScope::OwnSaveScope() : saved_(ownSaveAsked) { ownSaveAsked = true; }
+OwnSaveScope::~OwnSaveScope() { ownSaveAsked = saved_; }
 
 void RefuseSceneChangeDuringOperation(void* /*param*/, NotifyInfo* info) {
   if (!info) return;
@@ -75,15 +94,33 @@ void RefuseSceneChangeDuringOperation(void* /*param*/, NotifyInfo* info) {
     case NOTIFY_SYSTEM_PRE_NEW:
       RefuseWhileOperationRuns(L"A new scene");
       return;
+    case NOTIFY_FILE_PRE_SAVE:
+      // A save writes the references' content as the plug-in prepares it
+      // for the file: started while an operation has that content half
+      // loaded, or inside another save whose preparation is still in the
+      // scene, it would write the content twice or not at all, and its own
+      // preparation would rebuild records the running work holds.
+      if (ownSaveAsked) {
+        ownSaveAsked = false;
+      } else {
+        RefuseWhileOperationRuns(L"Saving the scene");
+      }
+      ++runningSaves;
+      return;
+    case NOTIFY_FILE_POST_SAVE:
+      // The plug-in's own post-save handler, which puts the scene back,
+      // comes next and holds a guard of its own.
+      if (runningSaves > 0) --runningSaves;
+      return;
     default:
       return;
   }
 }
 
 void RegisterOperationGuardHandlers() {
-  for (int code : kRefusedCodes) RegisterNotification(&RefuseSceneChangeDuringOperation, nullptr, code);
+  for (int code : kWatchedCodes) RegisterNotification(&RefuseSceneChangeDuringOperation, nullptr, code);
 }
 
 void UnregisterOperationGuardHandlers() {
-  for (int code : kRefusedCodes) UnRegisterNotification(&RefuseSceneChangeDuringOperation, nullptr, code);
+  for (int code : kWatchedCodes) UnRegisterNotification(&RefuseSceneChangeDuringOperation, nullptr, code);
 }

@@ -1,18 +1,22 @@
 // The one guard of the reference operations. While a load, an unload, a
-// reload, a dismiss, a merge for good, a duplicate, an add or a save's
-// handlers run, the plug-in calls out to code it does not control: host
-// notifications reach the user's script callbacks and other plug-ins'
-// handlers. Such code may read, print and change its own nodes, but what
-// would pull the running operation's ground away is refused while the guard
-// is held:
+// reload, a dismiss, a merge for good, a duplicate, an add or a save runs
+// (a save from its pre-save notification until the plug-in has put the
+// scene back after it), the plug-in calls out to code it does not control:
+// host notifications reach the user's script callbacks and other plug-ins'
+// handlers. The same holds while the host's undo system runs an undo or a
+// redo: its records (the plug-in's among them) change the scene, and the
+// changes are announced. Such code may read, print and change its own
+// nodes, but what would pull the running work's ground away is refused:
 // - a reference operation asked for through the script interfaces (the
 //   global interface's and a helper's, and the helper parameters whose set
-//   starts a load, an unload or a reload) throws a script error;
-// - a scene reset, new scene, scene open or file merge is stopped at the
-//   host's pre-notification (the host sends it before it changes anything
-//   and an exception thrown by a handler reaches the caller), except the
-//   plug-in's own merge of a reference's file, which it announces just
-//   before it asks the host (OwnMergeScope).
+//   starts a load, an unload or a reload) throws a script error; a refused
+//   parameter set is put back to its previous value;
+// - a scene reset, new scene, scene open, file merge or scene save is
+//   stopped at the host's pre-notification (the host sends it before it
+//   changes anything and an exception thrown by a handler reaches the
+//   caller), except the plug-in's own merge of a reference's file and its
+//   own save of a reference's nodes, which it announces just before it asks
+//   the host (OwnMergeScope, OwnSaveScope).
 // The plug-in's own nested work (a master that holds a reference, loaded
 // inside the outer load) calls the engine directly and is not refused.
 //
@@ -34,16 +38,29 @@ class OperationGuard {
   OperationGuard& operator=(const OperationGuard&) = delete;
 };
 
+// TRUE while a guard is held or a save runs.
 bool IsReferenceOperationRunning();
 
-// The error a refused request ends with; its text names what was refused.
+// What runs that refuses the requests above.
+enum class RunningWork { kReferenceOperation, kUndoOrRedo };
+
+// The error a refused request ends with; its text names what was refused
+// and what runs.
 class OperationRunningError : public MAXException {
  public:
-  explicit OperationRunningError(const MCHAR* what);
+  explicit OperationRunningError(const MCHAR* what, RunningWork running = RunningWork::kReferenceOperation);
 };
 
+// A save whose post-save never came (a handler ended its pre-save
+// broadcast with an exception, or a test sent the notification alone) is
+// taken as over. For a fresh start between tests.
+void ForgetUnfinishedSaves();
+
+// Whether such a request is refused now.
+bool RefusesReferenceRequests();
+
 // Throws OperationRunningError for what (e.g. L"Vantorel.RemoveAllVantorel")
-// while a reference operation runs.
+// while a reference operation, an undo or a redo runs.
 void RefuseWhileOperationRuns(const MCHAR* what);
 
 // The next merge the host starts is the plug-in's own: announced for the
@@ -59,8 +76,22 @@ class OwnMergeScope {
   int saved_;
 };
 
-// Host notifications: pre-reset, pre-new, pre-open (of a scene), pre-merge
-// and the begin of a nested merge.
+// The next save the host starts is the plug-in's own (a reference's nodes
+// written to its master): announced for the life of the scope, taken by
+// that save's pre-save notification.
+class OwnSaveScope {
+ public:
+  OwnSaveScope();
+  ~OwnSaveScope();
+  OwnSaveScope(const OwnSaveScope&) = delete;
+  OwnSaveScope& operator=(const OwnSaveScope&) = delete;
+
+ private:
+  bool saved_;
+};
+
+// Host notifications: pre-reset, pre-new, pre-open (of a scene), pre-merge,
+// the begin of a nested merge, pre-save and post-save.
 void RefuseSceneChangeDuringOperation(void* param, NotifyInfo* info);
 void RegisterOperationGuardHandlers();
 void UnregisterOperationGuardHandlers();

@@ -11,6 +11,7 @@
 #include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
 #include "engine/LoadingStack.h"
+#include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
 #include "engine/SlateEditorState.h"
@@ -65,17 +66,34 @@ int ReloadOnOpen(VantorelHelper* helper) {
   }
 }
 
-void OnPostOpenReload(void* /*param*/, NotifyInfo* /*info*/) {
-  UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
-  UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
-  const OperationGuard guard;
+void OnPostOpenReload(void* /*param*/, NotifyInfo* info) {
+  // The end of an open, or of a merge at the current nested depth. A merge
+  // nested in the read that built a waiting helper (a reference loaded or
+  // copied by a callback of an open or a merge) ends before that read: its
+  // helper waits for its own read's end, when the scene it came with is
+  // whole.
+  const bool mergeEnd = info && info->intcode == VT_HOST_NOTIFY_MERGE_DONE;
+  const int endingDepth = mergeEnd ? GetNestedMergeDepth() : 0;
+  Tab<VantorelHelper*>& pending = GetPendingHelpers();
   // Watched before the bracket opens: its broadcast reaches the user's
   // callbacks, which may delete waiting helpers; a reload may take another
   // waiting helper with it (a reference merged for good). Those are skipped.
   std::vector<HelperWatch> batch;
-  for (VantorelHelper* helper : GetPendingHelpers())
+  for (int i = 0; i < pending.Count();) {
+    VantorelHelper* helper = pending[i];
+    if (helper && helper->PendingReadDepth() < endingDepth) {
+      ++i;
+      continue;
+    }
     if (helper) batch.emplace_back(helper);
-  GetPendingHelpers().ZeroCount();
+    pending.Delete(i, 1);
+  }
+  if (pending.Count() == 0) {
+    UnRegisterNotification(&OnPostOpenReload, nullptr, NOTIFY_FILE_POST_OPEN);
+    UnRegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
+  }
+  if (batch.empty()) return;
+  const OperationGuard guard;
   const bool opened = !IsInOperation();
   if (opened) PreProcess();
   for (const HelperWatch& watch : batch)

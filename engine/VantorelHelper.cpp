@@ -23,6 +23,7 @@
 #include "engine/EngineNotifications.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
+#include "engine/MergeReferenceFile.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
@@ -59,6 +60,7 @@ VantorelHelper::VantorelHelper(BOOL loading) {
       RegisterNotification(&OnPostOpenReload, nullptr, VT_HOST_NOTIFY_MERGE_DONE);
     }
     pendingHelpers.Append(this);
+    pendingReadDepth_ = GetNestedMergeDepth();
   } else {
     // Naming the description keeps it linked wherever the helper is.
     if (GetVantorelHelperParamBlockDesc()) GetVantorelHelperDesc()->MakeAutoParamBlocks(this);
@@ -176,6 +178,7 @@ void VantorelHelper::SetReference(int i, RefTargetHandle rtarg) {
       pblock_ = pblock;
       ForgetPersistRefRead();
       if (!pblock_) return;
+      previousSettings_.Take(pblock_);
       cachedUseNamePrefix_ = pblock_->GetInt(VH_USE_NAME_PREFIX, 0);
       int reloadIfChanged = pblock_->GetInt(VH_RELOAD_IF_CHANGED, 0) ? 1 : 0;
       int reloadType = pblock_->GetInt(VH_PERSIST_RELOAD_TYPE, 0);
@@ -291,7 +294,10 @@ BOOL VantorelHelper::IsRealDependency(ReferenceTarget* rtarg) {
 
 RefResult VantorelHelper::NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
                                            RefMessage message, BOOL propagate) {
-  if (hTarget && hTarget == pblock_) ForgetPersistRefRead();
+  if (hTarget && hTarget == pblock_) {
+    ForgetPersistRefRead();
+    if (message == REFMSG_CHANGE) previousSettings_.Changed(pblock_, pblock_->LastNotifyParamID());
+  }
   if (hTarget && hTarget == pblock_ && pblock_->LastNotifyParamID() >= 0 && accessorEnabled_) RequestManagerRefresh();
   if (hTarget && hTarget == mergeLibrary_ && message == REFMSG_SUBANIM_STRUCTURE_CHANGED) {
     // Keeps the scene material library empty while a merge runs.
@@ -335,6 +341,21 @@ int VantorelHelper::GetParamInt(ParamID id) { return pblock_ ? pblock_->GetInt(i
 WStr VantorelHelper::GetParamString(ParamID id) {
   const MCHAR* text = pblock_ ? pblock_->GetStr(id, 0) : nullptr;
   return text ? WStr(text) : WStr();
+}
+
+bool VantorelHelper::PutBackRefusedSet(ParamID id) {
+  if (!pblock_) return false;
+  const int saved = accessorEnabled_;
+  accessorEnabled_ = 0;
+  bool done = false;
+  try {
+    done = previousSettings_.PutBack(pblock_, id);
+  } catch (...) {
+    accessorEnabled_ = saved;
+    throw;
+  }
+  accessorEnabled_ = saved;
+  return done;
 }
 
 void VantorelHelper::SetParamIntQuietly(ParamID id, int value) {

@@ -34,6 +34,7 @@
 #include "Tab.h"
 #include "WStr.h"
 #include "core/StringTabUtils.h"
+#include "engine/PreviousSettings.h"
 #include "engine/VantorelHelperInterface.h"
 #include "refanim/ReferenceServices.h"
 
@@ -255,8 +256,15 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // Sets an int parameter at time 0 with the accessor disabled, so neither
   // the accessor nor the manager window reacts to the plug-in's own change.
   void SetParamIntQuietly(ParamID id, int value);
+  // A refused set of Active, FileName or a proxy setting: the value the
+  // block held before it is stored again, with the accessor off. Answers
+  // false for another parameter.
+  bool PutBackRefusedSet(ParamID id);
   BOOL IsAccessorEnabled() const { return accessorEnabled_ != 0; }
   void SetAccessorEnabled(BOOL on) { accessorEnabled_ = on ? 1 : 0; }
+  // For a helper the scene loader built: the nested-merge depth of the
+  // read that built it.
+  int PendingReadDepth() const { return pendingReadDepth_; }
   BOOL IsLoaded() const { return loaded_ != 0; }
   void SetLoaded(BOOL on) { loaded_ = on ? 1 : 0; }
   BOOL GetNestedSwap() const { return nestedSwap_ != 0; }
@@ -293,6 +301,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   std::function<bool(INode*)> runningMerge_;
   int collectGeneration_ = 0;
   int loaded_ = 0;
+  int pendingReadDepth_ = 0;
   int nestedSwap_ = 0;
   IParamBlock2* pblock_ = nullptr;
   Tab<RefNode*> refNodes_;
@@ -300,6 +309,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   Tab<RefLayer*> refLayers_;
   Tab<RenamedLayer*> renamedLayers_;
   int accessorEnabled_ = 1;
+  PreviousSettings previousSettings_;
   StringTab nodesToDelete_;
   ReferenceTarget* mergeLibrary_ = nullptr;
   // Where each record was last seen in RefNodes (checked on every use).
@@ -326,7 +336,9 @@ inline VantorelHelper* AsVantorelHelper(ReferenceServices* owner) { return dynam
 // Every live helper, in order of construction.
 Tab<VantorelHelper*>& GetAllHelpers();
 // The helpers the scene loader built that wait for the post-open reload
-// decision. A destroyed helper leaves it.
+// decision. A destroyed helper leaves it. Each remembers how deep in the
+// host's nested merges the read that built it ran (PendingReadDepth): it
+// waits for the end of that read, not of a merge nested inside it.
 Tab<VantorelHelper*>& GetPendingHelpers();
 // TRUE while the engine's notification table is registered.
 BOOL AreEngineNotificationsRegistered();

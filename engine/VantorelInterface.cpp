@@ -274,12 +274,14 @@ INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, B
     block->SetValue(VH_USE_PROXY_IN_VIEWPORT, 0, proxyViewport ? 1 : 0);
     block->SetValue(VH_USE_PROXY_IN_RENDER, 0, proxyRender ? 1 : 0);
   }
+  // On again before the load: a callback of the load that sets this
+  // reference's Active or FileName is refused, not stored unnoticed.
+  helper->SetAccessorEnabled(TRUE);
   if (load) LoadReference(helper);
   if (removed()) {
     RequestManagerRefresh();
     return nullptr;
   }
-  helper->SetAccessorEnabled(TRUE);
   RequestManagerRefresh();
   return node;
 }

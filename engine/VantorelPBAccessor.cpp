@@ -22,11 +22,19 @@ void WithAccessorOff(VantorelHelper* helper, Change change) {
 }
 
 // A set that would load, unload or reload the reference is not acted on
-// while a reference operation runs (the set then comes from a callback of
-// that operation): the reference stays as it is, and the script learns why.
-// The host has stored the value by then; it stays.
-void RefuseOperationWhileRunning(const MCHAR* what) {
-  if (IsReferenceOperationRunning()) throw OperationRunningError(what);
+// while a reference operation, an undo or a redo runs (the set then comes
+// from a callback of that work): the reference stays as it is, and the
+// script learns why. The host has stored the value by then: it is put back,
+// so what the user reads, what the running work loads and what a save
+// writes is the value before the refused set. While holding, the put-back
+// is recorded after the set, so an undo or redo of the two ends at that
+// value too.
+void RefuseOperationWhileRunning(VantorelHelper* helper, ParamID id, const MCHAR* what) {
+  if (!RefusesReferenceRequests()) return;
+  const RunningWork running =
+      IsReferenceOperationRunning() ? RunningWork::kReferenceOperation : RunningWork::kUndoOrRedo;
+  helper->PutBackRefusedSet(id);
+  throw OperationRunningError(what, running);
 }
 
 }  // namespace
@@ -43,7 +51,8 @@ void VantorelPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int
   IParamBlock2* block = helper->GetPBlock();
   switch (id) {
     case VH_ACTIVE:
-      RefuseOperationWhileRunning(L"Loading or unloading the reference for its new Active state (the value stays set)");
+      RefuseOperationWhileRunning(
+          helper, id, L"Loading or unloading the reference for its new Active state (the value is put back)");
       if (block->GetInt(VH_ACTIVE, 0)) {
         LoadReference(helper);
       } else {
@@ -56,13 +65,18 @@ void VantorelPBAccessor::Set(PB2Value& v, ReferenceMaker* owner, ParamID id, int
       if (!block->GetInt(VH_USE_PROXY_IN_VIEWPORT, 0)) break;
       [[fallthrough]];
     case VH_FILE_NAME:
-      RefuseOperationWhileRunning(id == VH_FILE_NAME
-                                      ? L"Reloading the reference for its new FileName (the value stays set)"
-                                      : L"Reloading the reference for its new proxy file (the value stays set)");
-      WithAccessorOff(helper, [helper] { helper->Reload(); });
+      RefuseOperationWhileRunning(helper, id,
+                                  id == VH_FILE_NAME
+                                      ? L"Reloading the reference for its new FileName (the value is put back)"
+                                      : L"Reloading the reference for its new proxy file (the value is put back)");
+      // With the accessor on: a callback of this reload that sets the
+      // reference's FileName or Active again is refused, not stored
+      // unnoticed.
+      helper->Reload();
       break;
     case VH_USE_PROXY_IN_VIEWPORT:
-      RefuseOperationWhileRunning(L"Reloading the reference for its new proxy setting (the value stays set)");
+      RefuseOperationWhileRunning(helper, id,
+                                  L"Reloading the reference for its new proxy setting (the value is put back)");
       helper->Reload();
       break;
     case VH_USE_NAME_PREFIX:

@@ -3,10 +3,10 @@
 // and the last broadcast of each notification the operation sends, the
 // callback removes every reference, deletes every helper node, resets the
 // scene, opens a plain scene or one with a reference, reloads every
-// reference, merges a scene with a reference or merges every reference for
-// good. Whatever it does, the operation ends with the engine idle, no node
-// of a reference twice in the scene, and each kept reference's content in
-// the scene and in a file saved afterwards.
+// reference, merges a scene with a reference, merges every reference for
+// good or saves the scene. Whatever it does, the operation ends with the
+// engine idle, no node of a reference twice in the scene, and each kept
+// reference's content in the scene and in a file saved afterwards.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -54,6 +54,7 @@ const Action kActions[] = {
     {"ReloadAll", L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"},
     {"MergeWithReference", L"mergeMaxFile withRef"},
     {"MergeAllForGood", L"Vantorel.MergeVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"},
+    {"Save", L"saveMaxFile fromCallback"},
 };
 
 // The content names of the masters.
@@ -108,7 +109,7 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
         L"\nresetMaxFile #noPrompt\n"
         L"m1 = " + Quoted(FilePath("m1.max")) + L"\nm2 = " + Quoted(FilePath("m2.max")) + L"\nplainFile = " +
         Quoted(FilePath("plain.max")) + L"\nwithRef = " + Quoted(FilePath("withref.max")) + L"\nouter = " +
-        Quoted(FilePath("outer.max")) + L"\nsaved = " + Quoted(FilePath("saved.max")) + L"\nrows = " +
+        Quoted(FilePath("outer.max")) + L"\nsaved = " + Quoted(FilePath("saved.max")) + L"\nfromCallback = " + Quoted(FilePath("callback.max")) + L"\nrows = " +
         Quoted(FilePath("row.max")) + L"\n");
   }
 

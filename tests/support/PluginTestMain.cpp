@@ -8,6 +8,7 @@
 #include "HostReset.h"
 #include "LinkedInPlugin.h"
 #include "MAXException.h"
+#include "engine/OperationGuard.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -19,6 +20,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   host::FinishStartup();
+  // Some tests send a save's notifications alone: each test starts with no
+  // save running.
+  host::AddResetHook([] { ForgetUnfinishedSaves(); });
   int status = RUN_ALL_TESTS();
   host::ShutdownPlugins();
   return status;
