@@ -35,6 +35,9 @@ class HOST_API ScriptedCustAttrib : public CustAttrib {
   void GetClassName(WStr& s, bool localized = true) const override { s = L"Scripted Attribute"; }
   // The definition's name.
   const MCHAR* GetName(bool localized = true) override { return name_.data(); }
+  // An attribute is a set of parameters bound to its owner, not a track
+  // that can be copied and pasted on its own.
+  BOOL CanCopyAnim() override { return FALSE; }
 
   // Slot 0: the parameter block (only an older-form block is taken).
   int NumRefs() override { return 1; }
