@@ -3,7 +3,9 @@
 // these on the referenced content (an attribute's value, an attribute added
 // or removed, a container's content, an XRef object's file or node). The
 // edit undoes and redoes, survives a reload, a save and open and the reload
-// after it, while the master's change of what the user left comes through.
+// after it, while the master's change of what the user left comes through;
+// an undone edit leaves nothing behind, and an attribute edit made after
+// an undo or redo is kept as the user left it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,12 +27,13 @@ struct KindEdit {
   const wchar_t* after;       // userRead after the edit, kept from then on
   const wchar_t* masterRead;  // shows what the user left
   const wchar_t* masterNext;  // masterRead once the next master is reloaded
-  bool undoRedo = true;       // the edit is undone and redone before the reloads
 };
 void PrintTo(const KindEdit& c, std::ostream* os) { *os << c.name; }
 
 #define RIG_DEF L"def = attributes \"Rig\" #(#amount, #float, 1.5) #(#count, #integer, 3)\n"
 
+const std::wstring kBox = L"b = box name:\"Box01\"\n";
+const std::wstring kNextBox = kBox + L"b.length = 40\nnext = #(b)\n";
 const std::wstring kBoxRig = L"b = box name:\"Box01\"\n" RIG_DEF L"custAttributes.add b def\n";
 const std::wstring kNextBoxRig = kBoxRig + L"b.length = 40\na = custAttributes.get b 1\na.amount = 2.5\na.count = 10\nnext = #(b)\n";
 const std::wstring kModRig =
@@ -67,10 +70,10 @@ const KindEdit kEdits[] = {
     {"AttributeAdded", kBoxRig.c_str(), kNextBoxRig.c_str(),
      L"custAttributes.add $Box01 (attributes \"Mine\" #(#weight, #float, 4))",
      L"(custAttributes.get $Box01 \"Mine\") != undefined", L"false", L"true", L"(custAttributes.get $Box01 1).count",
-     L"10",
-     // An added attribute undone and redone is lost at the next reload (the
-     // record goes): an open fault, shown by the disabled test below.
-     false},
+     L"10"},
+    {"AttributeAddedToBareObject", kBox.c_str(), kNextBox.c_str(),
+     L"custAttributes.add $Box01 (attributes \"Mine\" #(#weight, #float, 4))", L"custAttributes.count $Box01", L"0",
+     L"1", L"$Box01.length", L"40.0"},
     {"AttributeRemoved", kBoxRig.c_str(), kNextBoxRig.c_str(), L"custAttributes.delete $Box01 1",
      L"custAttributes.count $Box01", L"1", L"0", L"$Box01.length", L"40.0"},
     {"ContainerNodeAdded", kContainer.c_str(), kNextContainer.c_str(), L"$C.AddNodeToContent $Out", CONTENT,
@@ -101,12 +104,10 @@ TEST_P(ScriptedRecordKindsTest, UsersEditSurvivesAndTheMastersChangeComesThrough
   ExpectState("referenced", c.before, masterBefore.data());
   Run(WStr(L"undo on (") + c.edit + L")");
   ExpectState("edited", c.after, masterBefore.data());
-  if (c.undoRedo) {
-    Run(L"actionMan.executeAction 0 \"40015\"");
-    ExpectState("undone", c.before, masterBefore.data());
-    Run(L"actionMan.executeAction 0 \"40016\"");
-    ExpectState("redone", c.after, masterBefore.data());
-  }
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  ExpectState("undone", c.before, masterBefore.data());
+  Run(L"actionMan.executeAction 0 \"40016\"");
+  ExpectState("redone", c.after, masterBefore.data());
   Reload();
   ExpectState("reloaded", c.after, masterBefore.data());
 
@@ -119,12 +120,28 @@ TEST_P(ScriptedRecordKindsTest, UsersEditSurvivesAndTheMastersChangeComesThrough
   ExpectState("opened and reloaded", c.after, c.masterNext);
 }
 
+// An edit the user undid leaves nothing behind: the reloads show the file,
+// the master's next version included.
+TEST_P(ScriptedRecordKindsTest, UndoneEditLeavesNothingForTheReloads) {
+  const KindEdit& c = GetParam();
+  MakeMaster(c.master);
+  Reference();
+  const WStr masterBefore = Show(c.masterRead);
+  Run(WStr(L"undo on (") + c.edit + L")");
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  ExpectState("undone", c.before, masterBefore.data());
+  Reload();
+  ExpectState("reloaded", c.before, masterBefore.data());
+  RewriteMaster(c.nextMaster);
+  Reload();
+  EXPECT_EQ(Show(c.masterRead), WStr(c.masterNext)) << "reloaded with the next master";
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ScriptedRecordKindsTest, ::testing::ValuesIn(kEdits), testsupport::CaseNames());
 
-// Open fault: the attribute a user added, undone and redone, is back on the
-// object with its record, yet the reload that follows drops the record and
-// the attribute with it.
-TEST_F(ReloadScriptScene, DISABLED_AddedAttributeUndoneAndRedoneSurvivesTheReload) {
+// The attribute a user added, undone and redone, is back on the object
+// with its record, and the reload that follows keeps both.
+TEST_F(ReloadScriptScene, AddedAttributeUndoneAndRedoneSurvivesTheReload) {
   MakeMaster(kBoxRig.c_str());
   Reference();
   Run(L"undo on (custAttributes.add $Box01 (attributes \"Mine\" #(#weight, #float, 4)))");
@@ -133,5 +150,56 @@ TEST_F(ReloadScriptScene, DISABLED_AddedAttributeUndoneAndRedoneSurvivesTheReloa
   Reload();
   EXPECT_EQ(Show(L"custAttributes.count $Box01"), WStr(L"2"));
 }
+
+// The user's next attribute edit after one undone or redone: what the
+// reload keeps is what the user left, and the master's change of the
+// attribute it kept from the file comes through.
+struct FollowUp {
+  const char* name;
+  const wchar_t* steps;  // the edits, undos and redos, in order
+  const wchar_t* names;  // the object's attributes the user left
+  const wchar_t* rig;    // the file's attribute's count after the next master ("-": gone)
+};
+void PrintTo(const FollowUp& c, std::ostream* os) { *os << c.name; }
+
+#define ADD_MINE L"undo on (custAttributes.add $Box01 (attributes \"Mine\" #(#weight, #float, 4)))\n"
+#define DELETE_FIRST L"undo on (custAttributes.delete $Box01 1)\n"
+#define UNDO_STEP L"actionMan.executeAction 0 \"40015\"\n"
+#define REDO_STEP L"actionMan.executeAction 0 \"40016\"\n"
+
+const FollowUp kFollowUps[] = {
+    {"RemovalUndoneThenMadeAgain", DELETE_FIRST UNDO_STEP DELETE_FIRST, L"", L"-"},
+    {"RemovalUndoneThenAnotherAdded", DELETE_FIRST UNDO_STEP ADD_MINE, L"Rig Mine ", L"10"},
+    {"RemovalRedoneThenAnotherAdded", DELETE_FIRST UNDO_STEP REDO_STEP ADD_MINE, L"Mine ", L"-"},
+    {"AdditionRedoneThenTheFileOnesRemoved", ADD_MINE UNDO_STEP REDO_STEP DELETE_FIRST, L"Mine ", L"-"},
+    {"AdditionUndoneThenAnotherAdded", ADD_MINE UNDO_STEP ADD_MINE, L"Rig Mine ", L"10"},
+};
+
+class AttributeFollowUpTest : public ReloadScriptScene, public ::testing::WithParamInterface<FollowUp> {
+ protected:
+  static WStr Names() {
+    return Show(
+        L"(s = \"\"; for i = 1 to custAttributes.count $Box01 do s += (custAttributes.get $Box01 i).name + \" \"; s)");
+  }
+  static WStr RigCount() {
+    return Show(L"(a = custAttributes.get $Box01 \"Rig\"; if a == undefined then \"-\" else a.count as string)");
+  }
+};
+
+TEST_P(AttributeFollowUpTest, ReloadsKeepWhatTheUserLeft) {
+  const FollowUp& c = GetParam();
+  MakeMaster(kBoxRig.c_str());
+  Reference();
+  Run(c.steps);
+  ASSERT_EQ(Names(), WStr(c.names)) << "edited";
+  Reload();
+  EXPECT_EQ(Names(), WStr(c.names)) << "reloaded";
+  RewriteMaster(kNextBoxRig.c_str());
+  Reload();
+  EXPECT_EQ(Names(), WStr(c.names)) << "reloaded with the next master";
+  EXPECT_EQ(RigCount(), WStr(c.rig));
+}
+
+INSTANTIATE_TEST_SUITE_P(Attributes, AttributeFollowUpTest, ::testing::ValuesIn(kFollowUps), testsupport::CaseNames());
 
 }  // namespace
