@@ -25,6 +25,13 @@ Animatable* RecordedAnim(RefSubAnim* node, int i) {
   return child ? child->Anim : nullptr;
 }
 
+// The last name of record's path; empty when it has none.
+WStr LastPathName(RefAnim* record) {
+  Tab<WStr*> names = record->GetPath();  // the record's own strings
+  const int n = names.Count();
+  return n > 0 && names[n - 1] ? *names[n - 1] : WStr();
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ change handler
@@ -103,13 +110,23 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
   if (!(kind == 0 || (kind & REFANIM_KIND_F_DESCEND) || kind == REFANIM_KIND_NODE)) return;
   const int n = node->Children.Count();
   const int m = GetNumPathSubs(anim, parent, subIndex);
+  // An undo or redo may tell of an attribute table while a slot it
+  // restores is still empty, and fill the slot after: a picture taken then
+  // shows the slot empty. The attribute now there is the pictured one when
+  // a record of this item names it at that place (the undo or redo brought
+  // the record back with the attribute).
+  auto pictured = [&](int i, Animatable* live) {
+    Animatable* recordedAnim = RecordedAnim(node, i);
+    if (recordedAnim || !live || !IsCustAttribContainer(anim)) return recordedAnim;
+    return FindRefAnim(live, ExtendRefPath(numbers, i)) ? live : nullptr;
+  };
 
   if (m == n) {
     for (int i = 0; i < n; ++i) {
       WStr name;
       Animatable* live = GetPathSub(anim, parent, i, name, subIndex);
       RefSubAnim* recorded = node->Children[i];
-      Animatable* recordedAnim = recorded ? recorded->Anim : nullptr;
+      Animatable* recordedAnim = pictured(i, live);
       ScopedRefPathNames childNames(ExtendRefPath(names, name));
       RefPathNumbers childNumbers = ExtendRefPath(numbers, i);
       if (live == anim && (!recorded || recordedAnim == anim)) {
@@ -140,7 +157,7 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
       for (int j = 0; j < limit; ++j) {
         WStr ignored;
         Animatable* live = GetPathSub(anim, parent, j, ignored, subIndex);
-        if (live != anim && live != RecordedAnim(node, j)) return j;
+        if (live != anim && live != pictured(j, live)) return j;
       }
       return limit;
     };
@@ -177,6 +194,9 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
         if (!record || record->TestFlag(REFANIM_REMOVED)) continue;
         Tab<int> path = record->GetPathByNumber();
         if (!SameRefPath(path, removedAt)) continue;
+        // A slot pictured empty has no name of its own: the record there
+        // kept the attribute's.
+        if (!RecordedAnim(node, i) && recordedName.isNull()) recordedName = LastPathName(record);
         DeleteReference(j + 1);
         break;
       }

@@ -38,11 +38,18 @@
 //                        could not be loaded (the entry stays, unresolved),
 //                        with the reason written to the listener
 //   xrefs.getXRefFileCount(), xrefs.deleteAllXRefs()
+//   xrefs.addNewXRefObject "f" "Box01" [name:"N"]
+//                        a new node with an XRef object (XRefObjectBuiltins)
+//   container name:"C"   a new node with a Container helper; its content is
+//                        changed through the helper's interface:
+//                        c.AddNodeToContent n, c.RemoveNodeFromContent n,
+//                        c.GetContentNodes recursive
 //
 // A constructor checks every keyword before it builds anything, so a
 // wrong argument is a script error that leaves the scene as it was.
 #include <vector>
 
+#include "ContainerHelper.h"
 #include "CreateInstance.h"
 #include "Directories.h"
 #include "Interface.h"
@@ -57,6 +64,7 @@
 #include "script/NodeProperties.h"
 #include "script/ParamBlockScript.h"
 #include "script/ScriptBuiltins.h"
+#include "script/XRefObjectScript.h"
 
 namespace host {
 namespace {
@@ -447,6 +455,7 @@ ScriptValue AddNewXRefFileFn(ScriptCall& call) {
 std::shared_ptr<ScriptStructObject> MakeXRefs() {
   auto xrefs = std::make_shared<ScriptStructObject>(L"<Interface:xrefs>");
   xrefs->Method(L"addNewXRefFile", AddNewXRefFileFn);
+  xrefs->Method(L"addNewXRefObject", script::AddNewXRefObjectFn);
   xrefs->Method(L"getXRefFileCount", [](ScriptCall& call) {
     call.RequireArgs(0);
     return ScriptValue::Integer(GetCOREInterface()->GetRootNode()->GetXRefFileCount());
@@ -463,6 +472,7 @@ std::shared_ptr<ScriptStructObject> MakeXRefs() {
 const NodeClass kNodeClasses[] = {
     {L"box", GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID},
     {L"dummy", HELPER_CLASS_ID, DUMMY_CLASS_ID},
+    {L"container", HELPER_CLASS_ID, CONTAINER_CLASS_ID},
     {L"projector", HELPER_CLASS_ID, PROJECTOR_HELPER_CLASS_ID},
     {L"splineShape", SHAPE_CLASS_ID, SPLINESHAPE_CLASS_ID},
     {L"omniLight", LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID},

@@ -342,6 +342,15 @@ const CloneCase kCloneCases[] = {
      L"t = pfTest name:\"Age\"\npfAppendAction ev t\npfWireEvent src ev\npfWireEvent src ev2\npfWireEvent src ev3",
      L"Age", L"pfSetNextEvent n (nodeIn r \"Ev2\")", L"pfSetNextEvent n (nodeIn r \"Ev3\")",
      L"e = pfGetNextEvent n\nif e == undefined then \"-\" else e.name"},
+    // Custom attributes, containers, XRef objects.
+    {"CustomAttributeValue",
+     L"b = box name:\"Crate\"\ncustAttributes.add b (attributes \"Rig\" #(#amount, #float, 1.5))", L"Crate",
+     L"(custAttributes.get n 1).amount = 7", L"(custAttributes.get n 1).amount = 9", L"(custAttributes.get n 1).amount"},
+    {"ContainerContent", L"c = container name:\"Box\"\nc.AddNodeToContent (dummy name:\"In\")\ndummy name:\"Out\"",
+     L"Box", L"n.AddNodeToContent (nodeIn r \"Out\")", L"n.RemoveNodeFromContent (nodeIn r \"In\")",
+     L"s = \"\"\nfor x in n.GetContentNodes true do s += x.name + \" \"\ns"},
+    {"XRefObjectTarget", L"xrefs.addNewXRefObject \"/scenes/a.max\" \"Chair\" name:\"Seat\"", L"Seat",
+     L"n.objectName = \"Stool\"", L"n.fileName = \"/scenes/b.max\"", L"n.fileName + \":\" + n.objectName"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatedKindEditsTest, ::testing::ValuesIn(kCloneCases), testsupport::CaseNames());
