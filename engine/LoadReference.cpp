@@ -198,11 +198,16 @@ class SpareRefNodes : public ReferenceMaker {
 
 // Handlers that exist only while a load runs; the registrations end with
 // the load on every path.
+
+// The nodes added to the scene while the records take their merged nodes,
+// by handle: the load decides later which of them the content holds.
+using NodesMadeDuringLoad = std::vector<AnimHandle>;
+
 void OnLoadNodeAdded(void* param, NotifyInfo* info) {
   if (GetNestedMergeDepth() != 0 || !info) return;
   // A handler called before this one may have deleted the node.
   auto* node = static_cast<INode*>(info->callParam);
-  if (IsAnimAlive(node)) static_cast<TrackedNodes*>(param)->Add(node);
+  if (IsAnimAlive(node)) static_cast<NodesMadeDuringLoad*>(param)->push_back(Animatable::GetHandleByAnim(node));
 }
 
 void OnLoadNodeDeleted(void* param, NotifyInfo* info) {
@@ -238,8 +243,8 @@ void OnMergedLayerDeleted(void* param, NotifyInfo* info) {
 // the load ends, however it ends.
 class LoadRegistrations {
  public:
-  LoadRegistrations(TrackedNodes& merged, TrackedNodes& toDelete, MergedLayers& layers)
-      : merged_(&merged), toDelete_(&toDelete), layers_(&layers) {}
+  LoadRegistrations(TrackedNodes& merged, TrackedNodes& toDelete, MergedLayers& layers, NodesMadeDuringLoad& made)
+      : merged_(&merged), toDelete_(&toDelete), layers_(&layers), made_(&made) {}
   ~LoadRegistrations() {
     EndNodeHandlers();
     EndLayerHandlers();
@@ -261,14 +266,14 @@ class LoadRegistrations {
   void BeginNodeHandlers() {
     RegisterNotification(&OnLoadNodeDeleted, toDelete_, NOTIFY_SCENE_PRE_DELETED_NODE);
     RegisterNotification(&OnLoadNodeDeleted, merged_, NOTIFY_SCENE_PRE_DELETED_NODE);
-    RegisterNotification(&OnLoadNodeAdded, merged_, NOTIFY_SCENE_ADDED_NODE);
+    RegisterNotification(&OnLoadNodeAdded, made_, NOTIFY_SCENE_ADDED_NODE);
     nodeHandlers_ = true;
   }
   void EndNodeHandlers() {
     if (!nodeHandlers_) return;
     UnRegisterNotification(&OnLoadNodeDeleted, toDelete_, NOTIFY_SCENE_PRE_DELETED_NODE);
     UnRegisterNotification(&OnLoadNodeDeleted, merged_, NOTIFY_SCENE_PRE_DELETED_NODE);
-    UnRegisterNotification(&OnLoadNodeAdded, merged_, NOTIFY_SCENE_ADDED_NODE);
+    UnRegisterNotification(&OnLoadNodeAdded, made_, NOTIFY_SCENE_ADDED_NODE);
     nodeHandlers_ = false;
   }
 
@@ -276,6 +281,7 @@ class LoadRegistrations {
   TrackedNodes* merged_;
   TrackedNodes* toDelete_;
   MergedLayers* layers_;
+  NodesMadeDuringLoad* made_;
   bool layerHandlers_ = false;
   bool nodeHandlers_ = false;
 };
@@ -376,8 +382,62 @@ void MonitorMaterials(VantorelHelper* helper, const INodeTab& merged, Tab<Mtl*>&
 // record at work is held until its update returns, and the helper is
 // looked up again before the next record is read (HelperGoneError when it
 // is gone).
+// Whether the reference's content holds the node: walking up its
+// dependents (through neither layers nor other nodes) meets a node of this
+// merge or of the helper's records. A referenced object makes such nodes
+// while the records put the user's edits back on it (a rig's IK target, a
+// text's elements); a node a user's callback makes meanwhile is held by
+// nothing of the reference and stays the user's.
+class ContentHolderSearch : public DependentEnumProc {
+ public:
+  ContentHolderSearch(INode* node, VantorelHelper* helper, const TrackedNodes& merged)
+      : node_(node), helper_(helper), merged_(merged) {}
+  int proc(ReferenceMaker* maker) override {
+    if (maker == node_) return DEP_ENUM_CONTINUE;
+    const SClass_ID superClass = maker->SuperClassID();
+    if (superClass == LAYER_CLASS_ID || superClass == REFBASE_SUPER_CLASS_ID) return DEP_ENUM_SKIP;
+    if (superClass != BASENODE_CLASS_ID) return DEP_ENUM_CONTINUE;
+    auto* holder = dynamic_cast<INode*>(maker);
+    RefNode* record = holder ? GetRefNodeFromAnim(holder) : nullptr;
+    if (holder && (merged_.Contains(holder) || (record && record->GetOwner() == helper_))) {
+      found_ = true;
+      return DEP_ENUM_HALT;
+    }
+    return DEP_ENUM_SKIP;
+  }
+  bool Found() const { return found_; }
+
+ private:
+  INode* node_;
+  VantorelHelper* helper_;
+  const TrackedNodes& merged_;
+  bool found_ = false;
+};
+
+// Moves the nodes made so far that the content holds to the merged list;
+// answers whether any moved. The others stay waiting: what holds a node
+// may take it only after it was announced.
+bool TakeNodesTheContentHolds(VantorelHelper* helper, TrackedNodes& merged, NodesMadeDuringLoad& made) {
+  bool took = false;
+  size_t kept = 0;
+  for (AnimHandle handle : made) {
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!node || merged.Contains(node)) continue;
+    ContentHolderSearch search(node, helper, merged);
+    node->DoEnumDependents(&search);
+    if (search.Found()) {
+      merged.Add(node);
+      took = true;
+    } else {
+      made[kept++] = handle;
+    }
+  }
+  made.resize(kept);
+  return took;
+}
+
 void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& spares,
-                  bool& duplicate) {
+                  NodesMadeDuringLoad& made, bool& duplicate) {
   RecordsByName<RefNode> byName;
   byName.Reserve(static_cast<size_t>(helper->RefNodes().Count()));
   for (RefNode* record : helper->RefNodes())
@@ -389,7 +449,9 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
   std::wstring text;
   // One hold moves from matched record to matched record.
   KeepAlive hold;
-  for (int i = 0; i < merged.Size(); ++i) {
+  for (int i = 0;; ++i) {
+    // The nodes the records' work made join once the content holds them.
+    if (i >= merged.Size() && (made.empty() || !TakeNodesTheContentHolds(helper, merged, made))) break;
     INode* node = merged.LiveAt(i);
     if (!node || GetRefBaseFromAnim(node)) continue;
     text.assign(node->GetName());
@@ -564,7 +626,8 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
   double initTime = 0.0;
   // Why the file could not be merged when its check's copy was.
   std::optional<MAXException> masterLost;
-  LoadRegistrations registrations(merged, toDelete, layers);
+  NodesMadeDuringLoad madeDuringLoad;
+  LoadRegistrations registrations(merged, toDelete, layers, madeDuringLoad);
   SpareRefNodes spares;
   HoldResume hold;
   try {
@@ -616,12 +679,15 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
       helper->SetFileTime(fileTime);
 
       // Helpers of references the file holds do not stay references: their
-      // content stays as plain content, their nodes go.
+      // content stays as this reference's content, their nodes go. The
+      // content is what their records hold: they loaded it with a merge of
+      // their own while this one ran.
       for (int i = mergedNodes.Count() - 1; i >= 0; --i) {
         VantorelHelper* nested = NestedHelperOf(mergedNodes[i]);
         if (!nested) continue;
         if (!helper->GetNestedSwap() && NeedsProxySwap(nested)) helper->SetNestedSwap(TRUE);
         merged.Remove(mergedNodes[i]);
+        ForEachRecord(nested->RefNodes(), [&](RefNode* record) { merged.Add(record->GetNode()); });
         MergeHelper(nested);
       }
       watch.Check();
@@ -679,7 +745,7 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
         // While the merged nodes meet their records, a record may ask
         // whether a node it finds came with this merge.
         RunningMergeScope running(watch, merged);
-        MonitorNodes(watch, helper, merged, spares, duplicate);
+        MonitorNodes(watch, helper, merged, spares, madeDuringLoad, duplicate);
       }
       spares.Release();
       step = VT_STEP_LOAD_NODES_MONITORED;

@@ -1,6 +1,5 @@
 #include "engine/MergeReferenceFile.h"
 
-#include <deque>
 #include <filesystem>
 #include <system_error>
 #include <unordered_set>
@@ -10,7 +9,6 @@
 #include "MtlLib.h"
 #include "SceneFile.h"
 #include "UIRecorder.h"
-#include "core/AnimPropertyUtils.h"
 #include "core/DependencySearch.h"
 #include "core/ErrorReport.h"
 #include "core/OwnNodeDeletion.h"
@@ -50,64 +48,20 @@ std::filesystem::path CanonicalOf(const WStr& path) {
   return ec ? p.lexically_normal() : canonical;
 }
 
-// listed: the nodes the tab held before the walk, or null when it held
-// none. The walk itself meets each node once (a node has one parent), so
-// only those need looking up.
-void CollectUnmarkedNodeTree(INode* node, INodeTab& mergedNodes, const std::unordered_set<INode*>* listed,
-                             MergeProp* marker) {
-  for (int i = 0; i < node->NumberOfChildren(); ++i) {
-    INode* child = node->GetChildNode(i);
-    if (!child) continue;
-    // Removal answers whether this merge's marker was there; an outer
-    // merge's marker (same id) does not count.
-    const bool existedBefore = RemoveAnimProperty(child, marker) != FALSE;
-    if (!existedBefore && (!listed || !listed->contains(child))) mergedNodes.Append(child);
-    CollectUnmarkedNodeTree(child, mergedNodes, listed, marker);
-  }
-}
-
-// Removes the marker from every node that still carries it (failure path:
-// no node may keep a marker that is about to cease to exist).
-void RemoveMarkerTree(INode* node, MergeProp* marker) {
-  for (int i = 0; i < node->NumberOfChildren(); ++i) {
-    INode* child = node->GetChildNode(i);
-    if (!child) continue;
-    RemoveAnimProperty(child, marker);
-    RemoveMarkerTree(child, marker);
-  }
-}
-
-// The marker of the merges at one level of nesting. A node deleted while a
-// merge runs can outlive the merge (an undo record or the host keeps its
-// memory) and still carry the marker, which its property list reaches when
-// it is freed: the markers live as long as the module.
-MergeProp& MarkerForLevel(int level) {
-  static std::deque<MergeProp> markers;
-  while (static_cast<int>(markers.size()) <= level) markers.emplace_back();
-  return markers[static_cast<size_t>(level)];
-}
-
 // What a merge changed before the host merge and must put back on every
 // path, in the order the successful path puts it back.
 struct MergeState {
-  MergeState(VantorelHelper* h, int level) : helper(h), marker(MarkerForLevel(level)) {}
+  explicit MergeState(VantorelHelper* h) : helper(h) {}
   // The host's merge reaches other code (its notifications), which may
   // delete the helper; a deleted helper holds no library any more.
   HelperWatch helper;
   bool pushed = false;
   bool optionSwitched = false;
   bool libraryHeld = false;
-  bool marked = false;
   // By handle: the host's merge reaches other code, which may free a
   // material of the library (a reference removed, its nodes deleted).
   std::vector<AnimHandle> keptMaterials;
-  MergeProp& marker;
 
-  void RemoveMarkers() {
-    if (!marked) return;
-    marked = false;
-    if (INode* root = GetCOREInterface()->GetRootNode()) RemoveMarkerTree(root, &marker);
-  }
   void ReleaseLibrary() {
     if (!libraryHeld) return;
     libraryHeld = false;
@@ -138,7 +92,6 @@ struct MergeState {
   }
   // Every exit path of a merge that got past the circular check.
   void Finish() {
-    RemoveMarkers();
     ReleaseLibrary();
     RefillLibrary();
     PopPath();
@@ -163,28 +116,14 @@ bool IsSameFilePath(const WStr& a, const WStr& b) {
   return CanonicalOf(a) == CanonicalOf(b);
 }
 
-void MarkNodeTree(INode* node, MergeProp* marker) {
-  for (int i = 0; i < node->NumberOfChildren(); ++i) {
-    INode* child = node->GetChildNode(i);
-    if (!child) continue;
-    AddAnimProperty(child, marker);
-    MarkNodeTree(child, marker);
-  }
-}
-
-void MarkSceneNodes(MergeProp* marker) {
-  if (INode* root = GetCOREInterface()->GetRootNode()) MarkNodeTree(root, marker);
-}
-
-void CollectUnmarkedNodes(INodeTab& mergedNodes, MergeProp* marker) {
-  INode* root = GetCOREInterface()->GetRootNode();
-  if (!root) return;
+void AppendMergedNodes(INodeTab& mergedNodes, const INodeTab& made) {
   if (mergedNodes.Count() == 0) {
-    CollectUnmarkedNodeTree(root, mergedNodes, nullptr, marker);
+    mergedNodes = made;
     return;
   }
-  const std::unordered_set<INode*> listed(mergedNodes.begin(), mergedNodes.end());
-  CollectUnmarkedNodeTree(root, mergedNodes, &listed, marker);
+  std::unordered_set<INode*> listed(mergedNodes.begin(), mergedNodes.end());
+  for (INode* node : made)
+    if (listed.insert(node).second) mergedNodes.Append(node);
 }
 
 void ThrowWithLastOperation(WStr text, int step, const MAXException* exception) {
@@ -212,7 +151,7 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     }
   }
 
-  MergeState state(helper, stack.Count());
+  MergeState state(helper);
   int step = -1;
   try {
     stack.Append(new WStr(path));
@@ -236,24 +175,26 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
     state.libraryHeld = true;
     step = VT_STEP_MERGE_SCENE_MTLS;
 
-    MarkSceneNodes(&state.marker);
-    state.marked = true;
     BOOL mergedOk = FALSE;
+    // Only what the host's merge made is the reference's: the nodes the
+    // user's callbacks make while it runs stay the user's. The host hands
+    // them over once its last handler has run, so none of them can have
+    // been freed meanwhile.
+    INodeTab made;
     {
       // The merge's notifications are told apart from a merge a handler
       // would start while this one runs (which is refused).
       const OwnMergeScope ownMerge;
       const WStr& source = readFrom ? *readFrom : path;
       mergedOk = ip->MergeFromFile(source.data(), TRUE, FALSE, FALSE, MERGE_DUPS_KEEP_BOTH, nullptr,
-                                   MERGE_DUP_MTL_AUTO_RENAME, 0, FALSE, nullptr, 0);
+                                   MERGE_DUP_MTL_AUTO_RENAME, 0, FALSE, &made, 0);
     }
     // The host answers FALSE (and keeps its text) for a file it cannot
     // read: that is a failed merge, not an empty one.
     if (!mergedOk) throw MAXException(host::LastSceneFileError(), 0);
     step = VT_STEP_MERGE_MERGED;
 
-    CollectUnmarkedNodes(mergedNodes, &state.marker);
-    state.marked = false;
+    AppendMergedNodes(mergedNodes, made);
     if (state.helper.Gone()) {
       // The reference is gone: nothing of its merge stays.
       if (mergedNodes.Count() > 0) DeleteOwnNodes(mergedNodes, false, false);

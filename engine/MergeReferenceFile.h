@@ -2,11 +2,10 @@
 // the plug-in merges a file. Around the host's merge it refuses circular
 // references between files, keeps the scene material library from renaming
 // the incoming materials, switches the layer manager's "duplicate layers
-// without the same hierarchy" option off, and marks every node that existed
-// before, so that the new nodes can be told apart afterwards.
+// without the same hierarchy" option off, and takes from the host's merge
+// the nodes it made (not those a user's callback made meanwhile).
 #pragma once
 
-#include "AnimProperty.h"
 #include "INodeTab.h"
 #include "MAXException.h"
 #include "Notify.h"
@@ -20,34 +19,21 @@ constexpr int VT_STEP_MERGE_SCENE_MTLS = 111;
 constexpr int VT_STEP_MERGE_MERGED = 112;
 constexpr int VT_STEP_MERGE_XREF_CHECK = 113;
 
-// The marker a merge puts on every node that exists before it. It has no
-// data; removing it from a property list never deletes it (the merge owns
-// its one instance).
-class MergeProp : public AnimProperty {
- public:
-  BOOL DontDelete() override { return TRUE; }
-  DWORD ID() override { return kId; }
-  static constexpr DWORD kId = 0x9663dfa5;
-};
-
 // Merges the file at path (the main or the proxy file, a full path) for
-// helper and appends the merged nodes, each once, parents before children,
-// to mergedNodes. Answers 1 when the file was merged, 0 when nothing was:
-// the path is empty, or the merge would be circular (a message box unless
-// the host is quiet). Throws MAXException "Error Merging File" (with the
-// step reached and the host's text) on any failure, after putting the scene
-// material library, the layer-manager option, the merge markers and the
-// loading stack back as they were. With readFrom, the host reads that file
-// (a copy of path) in its place; path stays the file being merged for the
-// circular check and the loading stack.
+// helper and appends the nodes the host's merge made that are still alive
+// when it returns, each once, parents before children, to mergedNodes.
+// Answers 1 when the file was merged, 0 when nothing was: the path is
+// empty, or the merge would be circular (a message box unless the host is
+// quiet). Throws MAXException "Error Merging File" (with the step reached
+// and the host's text) on any failure, after putting the scene material
+// library, the layer-manager option and the loading stack back as they
+// were. With readFrom, the host reads that file (a copy of path) in its
+// place; path stays the file being merged for the circular check and the
+// loading stack.
 int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& mergedNodes, const WStr* readFrom = nullptr);
 
-// Appends marker to every node below the scene root (not the root).
-void MarkSceneNodes(MergeProp* marker);
-void MarkNodeTree(INode* node, MergeProp* marker);
-// Walks every node below the scene root: removes marker from the nodes
-// that carry it and appends the others to mergedNodes (each once).
-void CollectUnmarkedNodes(INodeTab& mergedNodes, MergeProp* marker);
+// Appends the nodes of made that mergedNodes does not hold yet.
+void AppendMergedNodes(INodeTab& mergedNodes, const INodeTab& made);
 
 // Appends "\nLastOperation: " and the step's text when step is 0 or more,
 // then throws text with the exception's message (ThrowErrorText).

@@ -1202,8 +1202,11 @@ void MergeUnder(INode* root, const WStr& path, const MergeOptions& options, INod
   if (nested) BroadcastNotification(NOTIFY_NESTED_MERGE_BEGIN);
   struct NestedEnd {
     bool on;
-    ~NestedEnd() {
-      if (on) BroadcastNotification(NOTIFY_NESTED_MERGE_END);
+    ~NestedEnd() { Announce(); }
+    void Announce() {
+      if (!on) return;
+      on = false;
+      BroadcastNotification(NOTIFY_NESTED_MERGE_END);
     }
   } nestedEnd{nested};
   WStr name = path;
@@ -1243,27 +1246,37 @@ void MergeUnder(INode* root, const WStr& path, const MergeOptions& options, INod
       lib->Add(m);  // tells the library's dependents
     }
   }
+  // By handle from here on: the post-load callbacks and every handler
+  // after them may delete merged nodes.
+  std::vector<AnimHandle> handles;
+  handles.reserve(static_cast<std::size_t>(merged.Count()));
+  for (INode* node : merged) handles.push_back(Animatable::GetHandleByAnim(node));
+  auto live = [&](std::size_t i) { return dynamic_cast<INode*>(Animatable::GetAnimByHandle(handles[i])); };
   b.Release();
   ip->SetSaveRequiredFlag(TRUE);
   b.RunPostLoadCallbacks();
-  // Handlers may delete nodes: only live ones are announced and handed out.
-  std::vector<AnimHandle> handles;
-  for (INode* node : merged) handles.push_back(Animatable::GetHandleByAnim(node));
-  auto live = [&](std::size_t i) { return dynamic_cast<INode*>(Animatable::GetAnimByHandle(handles[i])); };
+  // Only live nodes are announced and selected.
   for (std::size_t i = 0; i < handles.size(); ++i)
     if (INode* node = live(i)) {
       QueueNodeEvent(NodeEventKind::Added, node);
       PinScope pin(node);
       BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
     }
-  INodeTab present;
-  for (std::size_t i = 0; i < handles.size(); ++i)
-    if (INode* node = live(i)) present.Append(node);
-  if (options.selectMerged) ip->SelectNodeTab(present, TRUE, FALSE);
-  if (mergedNodes)
-    for (INode* node : present) mergedNodes->Append(node);
+  if (options.selectMerged) {
+    INodeTab present;
+    for (std::size_t i = 0; i < handles.size(); ++i)
+      if (INode* node = live(i)) present.Append(node);
+    ip->SelectNodeTab(present, TRUE, FALSE);
+  }
   BroadcastNotification(NOTIFY_FILE_POST_MERGE, const_cast<MCHAR*>(name.data()));
   BroadcastNotification(NOTIFY_MERGE_DONE);
+  nestedEnd.Announce();
+  // Handed out once no handler runs any more: the caller gets the merge's
+  // nodes still alive, never a node a handler made, nor the place of one a
+  // handler deleted.
+  if (mergedNodes)
+    for (std::size_t i = 0; i < handles.size(); ++i)
+      if (INode* node = live(i)) mergedNodes->Append(node);
 }
 
 }  // namespace

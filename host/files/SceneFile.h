@@ -62,8 +62,10 @@ HOST_API void OpenScene(const WStr& path);
 // under the scene root, nodes whose names the scene has already are kept
 // beside them, layers are taken over by name (see the layer manager's
 // duplicate-layer option), materials keep their names or are renamed
-// against the material library's current content (dupMtlAction). The merged
-// nodes, parents before children, are appended to mergedNodes when given.
+// against the material library's current content (dupMtlAction). The nodes
+// the merge made, parents before children, are appended to mergedNodes when
+// given, after the merge's last notification: only those still alive then,
+// and none a handler made.
 HOST_API void MergeScene(const WStr& path, const MergeOptions& options = MergeOptions(), INodeTab* mergedNodes = nullptr);
 // Loads an XRef scene: the file's nodes are merged under xrefRoot, the root
 // of an XRef scene entry (INode::AddNewXRefFile with loadNow). The same

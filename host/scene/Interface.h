@@ -170,7 +170,8 @@ class HOST_API Interface {
   // beside scene nodes of the same name; dupMtlAction 1000 renames incoming
   // materials whose names the material library has, any other value keeps
   // their names. reparentAction and includeFullGroup do not matter to a
-  // merge of whole files. The merged nodes go to mergedNodes when given.
+  // merge of whole files. The nodes the merge made that are still alive
+  // when it returns go to mergedNodes when given (host::MergeScene).
   BOOL MergeFromFile(const MCHAR* name, BOOL mergeAll = FALSE, BOOL selMerged = FALSE, BOOL refresh = TRUE,
                      int dupAction = 1, Tab<MSTR*>* mrgList = nullptr, int dupMtlAction = 0, int reparentAction = 0,
                      BOOL includeFullGroup = FALSE, INodeTab* mergedNodes = nullptr, int reserved = 0);

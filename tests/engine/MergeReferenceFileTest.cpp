@@ -10,7 +10,6 @@
 #include "NotifyCodes.h"
 #include "SceneFile.h"
 #include "UIRecorder.h"
-#include "core/AnimPropertyUtils.h"
 #include "core/NodeCollections.h"
 #include "engine/MergeReferenceFile.h"
 #include "tests/model/ModelTestScene.h"
@@ -47,15 +46,6 @@ class MergeReferenceFileTest : public modeltest::SceneFixture {
     for (INode* node : nodes) names.push_back(WStr(node->GetName()));
     return names;
   }
-  static int CountMarkedNodes(INode* node) {
-    int n = 0;
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-      INode* child = node->GetChildNode(i);
-      if (GetAnimProperty(child, MergeProp::kId)) ++n;
-      n += CountMarkedNodes(child);
-    }
-    return n;
-  }
   static bool LayerOptionOn() {
     return GetCOREInterface()->GetLayerManager()->GetDuplicateLayerWithoutSameHierarchyOnMerge();
   }
@@ -73,7 +63,6 @@ TEST_F(MergeReferenceFileTest, MergedNodesComeInPreOrderBesideSameNamedSceneNode
   EXPECT_EQ(MergeReferenceFile(helper, path, merged), 1);
   EXPECT_EQ(Names(merged), (std::vector<WStr>{L"Box01", L"Box02", L"Lamp"}));
   EXPECT_FALSE(merged.Contains(existing));
-  EXPECT_EQ(CountMarkedNodes(GetCOREInterface()->GetRootNode()), 0);
   ASSERT_EQ(GetLoadingStack().Count(), 1);
   EXPECT_EQ(*GetLoadingStack()[0], WStr(L"/elsewhere/outer.max"));
   EXPECT_TRUE(LayerOptionOn());
@@ -174,8 +163,7 @@ TEST_F(MergeReferenceFileTest, EmptyPathMergesNothingSilently) {
 }
 
 // A file that cannot be merged: the error names the step, and the scene
-// material library, the option, the markers and the loading stack are as
-// before.
+// material library, the option and the loading stack are as before.
 TEST_F(MergeReferenceFileTest, FailedMergeThrowsWithItsStepAndPutsEverythingBack) {
   WStr damaged = FilePath("damaged.max");
   {
@@ -202,7 +190,6 @@ TEST_F(MergeReferenceFileTest, FailedMergeThrowsWithItsStepAndPutsEverythingBack
     ASSERT_EQ(library->Count(), 1);
     EXPECT_EQ(library->Get(0), static_cast<MtlBase*>(sceneBox->GetMtl()));
     EXPECT_TRUE(LayerOptionOn());
-    EXPECT_EQ(CountMarkedNodes(ip->GetRootNode()), 0);
     EXPECT_EQ(GetLoadingStack().Count(), 0);
     EXPECT_EQ(helper->GetMergeLibrary(), nullptr);
   }

@@ -623,6 +623,83 @@ TEST_F(SceneFileTest, HandlerOfTheAnnouncementStopsTheChangeBeforeItBegins) {
   EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 1);
 }
 
+// What a merge hands its caller is the nodes it made and that are still
+// alive when it returns: handlers run until its last notification (104 of
+// a nested merge included) and may make nodes or delete merged ones.
+struct HandedOutCase {
+  const char* name;
+  int code;
+  // Merge the file again (nested) before acting, on the outer merge's
+  // post-merge notification.
+  bool nested;
+  // Delete the merged node "B" before making a node.
+  bool deleteMerged;
+};
+
+struct HandedOutState {
+  bool deleteMerged = false;
+  bool acted = false;
+  WStr path;
+};
+
+void MakeNodeOnce(void* param, NotifyInfo*) {
+  auto* state = static_cast<HandedOutState*>(param);
+  if (state->acted) return;
+  state->acted = true;
+  Interface* ip = GetCOREInterface();
+  if (state->deleteMerged)
+    if (INode* b = ip->GetINodeByName(L"B")) ip->DeleteNode(b);
+  auto* box = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
+  ip->CreateObjectNode(box, L"Extra");
+}
+
+void MergeNestedOnce(void* param, NotifyInfo*) {
+  auto* state = static_cast<HandedOutState*>(param);
+  UnRegisterNotification(&MergeNestedOnce, param, NOTIFY_FILE_POST_MERGE);
+  host::MergeScene(state->path);
+}
+
+TEST_F(SceneFileTest, MergeHandsOutOnlyItsOwnNodesStillAliveWhenItReturns) {
+  const HandedOutCase cases[] = {
+      {"NodeAdded", NOTIFY_SCENE_ADDED_NODE, false, false},
+      {"PostMerge", NOTIFY_FILE_POST_MERGE, false, false},
+      {"MergeDone", NOTIFY_MERGE_DONE, false, false},
+      {"MergeDoneDeletes", NOTIFY_MERGE_DONE, false, true},
+      {"NestedEnd", NOTIFY_NESTED_MERGE_END, true, false},
+      {"NestedEndDeletes", NOTIFY_NESTED_MERGE_END, true, true},
+  };
+  INode* a = Box(L"A");
+  a->AttachChild(Box(L"B"));
+  const WStr path = PathOf("handed.vtscene");
+  host::SaveScene(path);
+  for (const HandedOutCase& c : cases) {
+    host::ResetScene(false);
+    HandedOutState state;
+    state.deleteMerged = c.deleteMerged;
+    state.path = path;
+    RegisterNotification(&MakeNodeOnce, &state, c.code);
+    if (c.nested) RegisterNotification(&MergeNestedOnce, &state, NOTIFY_FILE_POST_MERGE);
+    INodeTab merged;
+    host::MergeScene(path, host::MergeOptions(), &merged);
+    UnRegisterNotification(&MergeNestedOnce, &state, NOTIFY_FILE_POST_MERGE);
+    UnRegisterNotification(&MakeNodeOnce, &state, c.code);
+    ASSERT_TRUE(state.acted) << c.name;
+    ASSERT_NE(ip->GetINodeByName(L"Extra"), nullptr) << c.name;
+    std::vector<std::wstring> names;
+    for (INode* node : merged) {
+      ASSERT_EQ(Animatable::GetAnimByHandle(Animatable::GetHandleByAnim(node)), node) << c.name;
+      names.emplace_back(node->GetName());
+    }
+    // The outer merge's own A (first in the scene), and B unless deleted;
+    // never the nested merge's nodes nor the handler's.
+    const std::vector<std::wstring> expected =
+        c.deleteMerged ? std::vector<std::wstring>{L"A"} : std::vector<std::wstring>{L"A", L"B"};
+    EXPECT_EQ(names, expected) << c.name;
+    ASSERT_GE(merged.Count(), 1) << c.name;
+    EXPECT_EQ(merged[0], ip->GetRootNode()->GetChildNode(0)) << c.name;
+  }
+}
+
 // A save that cannot write a file the open would take fails: an object
 // that refuses its data, or one that stands below itself through its real
 // references (every open refuses that file, so the save must not report
