@@ -13,6 +13,7 @@
 // callback saved opening as the same save after the operation would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -62,10 +63,11 @@ const Action kActions[] = {
     {"MergeAllForGood", L"Vantorel.MergeVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"},
     {"Save", L"saveMaxFile callbackSaved"},
     {"AddNode", L"box name:\"Marker\""},
-    {"EditReferencedNode", L"if isValidNode $Crate do $Crate.pos = [7,7,7]"},
+    {"EditReferencedNode", L"if $Crate != undefined do $Crate.pos = [7,7,7]"},
     {"Undo", L"actionMan.executeAction 0 \"40015\""},
-    {"FileName", L"ref.FileName = plainFile"},
-    {"Active", L"ref.Active = false"},
+    // The flag is set only when the set was not refused.
+    {"FileName", L"ref.FileName = plainFile\nfileNameTaken = true"},
+    {"Active", L"ref.Active = false\nactiveTaken = true"},
 };
 
 // The user's own node the AddNode action makes.
@@ -182,9 +184,12 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
   // One row; answers what went wrong (empty when nothing did).
   std::string RunRow(const TableOperation& op, int code, int at, const Action& action) {
     StartScene();
+    std::map<std::wstring, int> before = ContentCounts();
     if (op.setup) Run(WStr(op.setup));
+    // An undo or redo of a rename may bring a name back.
+    for (auto& [name, count] : ContentCounts()) before[name] = std::max(before[name], count);
     std::remove(FilePath("callback.max").ToUTF8().c_str());
-    const std::map<std::wstring, int> before = ContentCounts();
+    Run(L"fileNameTaken = false\nactiveTaken = false");
     bool ran = false;
     {
       const enginetest::UserCallback callback(code, action.script, at);
@@ -204,12 +209,23 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
     const bool opOpens = opText.find(L"loadMaxFile") != std::wstring::npos;
     const bool opens = actionText.find(L"loadMaxFile") != std::wstring::npos || opOpens;
     const bool merges = actionText.find(L"mergeMaxFile") != std::wstring::npos;
+    // A refused set of a reference's FileName or Active changes nothing.
+    FPValue refFileName;
+    const bool refValid = ExecuteMAXScriptScript(L"ref.FileName", MAXScript::ScriptSource::NonEmbedded, TRUE,
+                                                 &refFileName, FALSE) != FALSE;
+    const bool fileNameTaken = Run(L"fileNameTaken").i != 0;
+    if (ran && std::string(action.name) == "FileName" && refValid && !fileNameTaken &&
+        Run(L"ref.FileName == m1").i == 0)
+      fail("a refused FileName reads back " + refFileName.GetText().ToUTF8());
+    if (ran && std::string(action.name) == "Active" && refValid && Run(L"activeTaken").i == 0 &&
+        Run(L"ref.Active").i == 0)
+      fail("a refused Active reads back false");
     for (const MCHAR* name : kContentNames) {
       const std::wstring n(name);
       int allowed = before.at(n) + (opens ? 1 : 0) + (merges && n == L"Barrel" ? 1 : 0);
       if (n == L"Crate" || n == L"Lid") allowed += op.addsM1;
       if (n == L"Barrel") allowed += op.addsM2;
-      if (n == L"Plain") allowed = (opens ? 1 : 0) + op.addsPlain;
+      if (n == L"Plain") allowed = (opens ? 1 : 0) + op.addsPlain + (fileNameTaken ? 1 : 0);
       if (Count(name) > allowed)
         fail(WStr(name).ToUTF8() + " is " + std::to_string(Count(name)) + " times in the scene");
     }
