@@ -1,14 +1,21 @@
-// Every reference operation against a user's callback that does something
-// harmful on a notification the operation sends: on the first, the second
-// and the last broadcast of each notification the operation sends, the
-// callback removes every reference, deletes every helper node, resets the
-// scene, opens a plain scene or one with a reference, reloads every
-// reference, merges a scene with a reference, merges every reference for
-// good or saves the scene. Whatever it does, the operation ends with the
-// engine idle, no node of a reference twice in the scene, and each kept
-// reference's content in the scene and in a file saved afterwards.
+// Every reference operation, and every undo and redo of an edit of a
+// referenced node, against a user's callback that does something harmful on
+// a notification the operation sends: on the first, the second and the last
+// broadcast of each notification the operation sends, the callback removes
+// every reference, deletes every helper node, resets the scene, opens a
+// plain scene or one with a reference, reloads every reference, merges a
+// scene with a reference, merges every reference for good, saves the scene,
+// makes a node of its own, edits a referenced node, undoes, or sets a
+// reference's FileName or Active. Whatever it does, the operation ends with
+// the engine idle, no node of a reference twice in the scene, each kept
+// reference's content in the scene and in a file saved afterwards, the
+// user's own node still there after the references reload, and a file the
+// callback saved opening as the same save after the operation would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,11 +61,23 @@ const Action kActions[] = {
     {"ReloadAll", L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"},
     {"MergeWithReference", L"mergeMaxFile withRef"},
     {"MergeAllForGood", L"Vantorel.MergeVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"},
-    {"Save", L"saveMaxFile fromCallback"},
+    {"Save", L"saveMaxFile callbackSaved"},
+    {"AddNode", L"box name:\"Marker\""},
+    {"EditReferencedNode", L"if $Crate != undefined do $Crate.pos = [7,7,7]"},
+    {"Undo", L"actionMan.executeAction 0 \"40015\""},
+    // The flag is set only when the set was not refused.
+    {"FileName", L"ref.FileName = plainFile\nfileNameTaken = true"},
+    {"Active", L"ref.Active = false\nactiveTaken = true"},
 };
 
+// The user's own node the AddNode action makes.
+constexpr const MCHAR* kMarker = L"Marker";
+
 // The content names of the masters.
-const MCHAR* const kContentNames[] = {L"Crate", L"Lid", L"Barrel", L"Plain"};
+const MCHAR* const kContentNames[] = {L"Crate", L"Lid", L"Barrel", L"Plain", L"PathD", L"Spinner"};
+
+constexpr const MCHAR* kUndo = L"actionMan.executeAction 0 \"40015\"";
+constexpr const MCHAR* kRedo = L"actionMan.executeAction 0 \"40016\"";
 
 struct TableOperation {
   const char* name;
@@ -69,6 +88,9 @@ struct TableOperation {
   int addsM1;
   int addsM2;
   int addsPlain = 0;
+  // Run before the callback is registered (an edit to undo, an undo to
+  // redo); its notifications are not counted.
+  const MCHAR* setup = nullptr;
 };
 
 void PrintTo(const TableOperation& o, std::ostream* os) { *os << o.name; }
@@ -103,13 +125,19 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
         L"box name:\"Barrel\" layer:\"Casks\" material:(standardMaterial name:\"Blue\")\n"
         L"saveMaxFile " + Quoted(FilePath("m2.max")) + L"\nresetMaxFile #noPrompt\n"
         L"box name:\"Plain\"\nsaveMaxFile " + Quoted(FilePath("plain.max")) + L"\nresetMaxFile #noPrompt\n"
+        L"rig = catRig name:\"Bob\"\ncatAddLayer rig \"Walk\" #CATMotion\ndummy name:\"PathD\"\n"
+        L"b = box name:\"Spinner\"\nb.controller.rotation = euler_xyz()\nl = float_list()\n"
+        L"b.controller.rotation.x_rotation = l\nl.setName 1 \"A\"\n"
+        L"for n in #(\"B\", \"C\") do (l.available = bezier_float(); l.setName (l.getCount()) n)\nl.setActive 2\n"
+        L"saveMaxFile " + Quoted(FilePath("m3.max")) + L"\nresetMaxFile #noPrompt\n"
         L"r = Vantorel.AddVantorel " + Quoted(FilePath("m2.max")) + L"\nr.PersistRef = true\n"
         L"saveMaxFile " + Quoted(FilePath("withref.max")) + L"\nresetMaxFile #noPrompt\n"
         L"Vantorel.AddVantorel " + Quoted(FilePath("m1.max")) + L"\nsaveMaxFile " + Quoted(FilePath("outer.max")) +
         L"\nresetMaxFile #noPrompt\n"
         L"m1 = " + Quoted(FilePath("m1.max")) + L"\nm2 = " + Quoted(FilePath("m2.max")) + L"\nplainFile = " +
         Quoted(FilePath("plain.max")) + L"\nwithRef = " + Quoted(FilePath("withref.max")) + L"\nouter = " +
-        Quoted(FilePath("outer.max")) + L"\nsaved = " + Quoted(FilePath("saved.max")) + L"\nfromCallback = " + Quoted(FilePath("callback.max")) + L"\nrows = " +
+        Quoted(FilePath("outer.max")) + L"\nsaved = " + Quoted(FilePath("saved.max")) + L"\nm3 = " + Quoted(FilePath("m3.max")) + L"\ncallbackSaved = " +
+        Quoted(FilePath("callback.max")) + L"\nrows = " +
         Quoted(FilePath("row.max")) + L"\n");
   }
 
@@ -135,13 +163,38 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
     return names;
   }
 
+  // The scene's content counts once the file is opened; the scene is reset
+  // afterwards.
+  static std::map<std::wstring, int> OpenedCounts(const WStr& file) {
+    std::map<std::wstring, int> counts;
+    if (!ExecuteMAXScriptScript((L"loadMaxFile " + Quoted(file)).data(), MAXScript::ScriptSource::NonEmbedded, TRUE,
+                                nullptr, FALSE))
+      return counts;
+    counts = ContentCounts();
+    counts[kMarker] = Count(kMarker);
+    ExecuteMAXScriptScript(L"resetMaxFile #noPrompt", MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
+    return counts;
+  }
+  static std::string Describe(const std::map<std::wstring, int>& counts) {
+    std::string text;
+    for (const auto& [name, count] : counts) text += WStr(name.c_str()).ToUTF8() + "=" + std::to_string(count) + " ";
+    return text;
+  }
+
   // One row; answers what went wrong (empty when nothing did).
   std::string RunRow(const TableOperation& op, int code, int at, const Action& action) {
     StartScene();
-    const std::map<std::wstring, int> before = ContentCounts();
+    std::map<std::wstring, int> before = ContentCounts();
+    if (op.setup) Run(WStr(op.setup));
+    // An undo or redo of a rename may bring a name back.
+    for (auto& [name, count] : ContentCounts()) before[name] = std::max(before[name], count);
+    std::remove(FilePath("callback.max").ToUTF8().c_str());
+    Run(L"fileNameTaken = false\nactiveTaken = false");
+    bool ran = false;
     {
       const enginetest::UserCallback callback(code, action.script, at);
       ExecuteMAXScriptScript(op.script, MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
+      ran = callback.Ran();
     }
     std::string failure;
     auto fail = [&](const std::string& what) { failure += what + "; "; };
@@ -151,18 +204,36 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
     // The scene may have been replaced (an open) or added to (a merge) by
     // the operation or by a callback outside the operation: each such step
     // may add one copy of a master's content, no more.
-    const bool opens = std::wstring(action.script).find(L"loadMaxFile") != std::wstring::npos ||
-                       std::wstring(op.script).find(L"loadMaxFile") != std::wstring::npos;
-    const bool merges = std::wstring(action.script).find(L"mergeMaxFile") != std::wstring::npos;
+    const std::wstring actionText(action.script);
+    const std::wstring opText(op.script);
+    const bool opOpens = opText.find(L"loadMaxFile") != std::wstring::npos;
+    const bool opens = actionText.find(L"loadMaxFile") != std::wstring::npos || opOpens;
+    const bool merges = actionText.find(L"mergeMaxFile") != std::wstring::npos;
+    // A refused set of a reference's FileName or Active changes nothing.
+    FPValue refFileName;
+    const bool refValid = ExecuteMAXScriptScript(L"ref.FileName", MAXScript::ScriptSource::NonEmbedded, TRUE,
+                                                 &refFileName, FALSE) != FALSE;
+    const bool fileNameTaken = Run(L"fileNameTaken").i != 0;
+    if (ran && std::string(action.name) == "FileName" && refValid && !fileNameTaken &&
+        Run(L"ref.FileName == m1").i == 0)
+      fail("a refused FileName reads back " + refFileName.GetText().ToUTF8());
+    if (ran && std::string(action.name) == "Active" && refValid && Run(L"activeTaken").i == 0 &&
+        Run(L"ref.Active").i == 0)
+      fail("a refused Active reads back false");
     for (const MCHAR* name : kContentNames) {
       const std::wstring n(name);
       int allowed = before.at(n) + (opens ? 1 : 0) + (merges && n == L"Barrel" ? 1 : 0);
       if (n == L"Crate" || n == L"Lid") allowed += op.addsM1;
       if (n == L"Barrel") allowed += op.addsM2;
-      if (n == L"Plain") allowed = (opens ? 1 : 0) + op.addsPlain;
+      if (n == L"Plain") allowed = (opens ? 1 : 0) + op.addsPlain + (fileNameTaken ? 1 : 0);
       if (Count(name) > allowed)
         fail(WStr(name).ToUTF8() + " is " + std::to_string(Count(name)) + " times in the scene");
     }
+    // The user's own node made by the callback stays the user's, unless the
+    // operation itself replaced the scene after it.
+    const bool madeMarker = ran && std::string(action.name) == "AddNode" && !opOpens;
+    if (madeMarker && Count(kMarker) != 1)
+      fail("the callback's own node is " + std::to_string(Count(kMarker)) + " times in the scene");
     // Each kept reference's content is in the scene and in a saved file.
     const std::vector<std::wstring> kept = KeptContentNames();
     for (const std::wstring& name : kept)
@@ -177,6 +248,27 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
     }
     if (IsInOperation() || GetOperationPhase() != VT_PHASE_NONE || IsReferenceOperationRunning())
       fail("the save left the engine busy");
+    // A reload of every reference takes back nothing of the user's own.
+    ExecuteMAXScriptScript(L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)",
+                           MAXScript::ScriptSource::NonEmbedded, TRUE, nullptr, FALSE);
+    if (madeMarker && Count(kMarker) != 1)
+      fail("after a reload the callback's own node is " + std::to_string(Count(kMarker)) + " times in the scene");
+    // A file the callback saved opens as the same save after the operation
+    // would; a callback before the operation replaced or added to the scene
+    // saved the scene as it was then, which may hold less but never more.
+    if (std::ifstream(FilePath("callback.max").ToUTF8()).good()) {
+      const std::map<std::wstring, int> byCallback = OpenedCounts(FilePath("callback.max"));
+      const std::map<std::wstring, int> after = OpenedCounts(FilePath("row.max"));
+      bool same = byCallback == after;
+      if (!same && (opOpens || opText.find(L"mergeMaxFile") != std::wstring::npos)) {
+        same = true;
+        for (const auto& [name, count] : byCallback)
+          if (count > after.at(name)) same = false;
+      }
+      if (!same)
+        fail("the file the callback saved opens as " + Describe(byCallback) + "where the save after it opens as " +
+             Describe(after));
+    }
     return failure;
   }
 };
@@ -185,6 +277,7 @@ TEST_P(OperationCallbackTableTest, HarmfulCallbacksLeaveTheSceneSound) {
   const TableOperation& op = GetParam();
   // Which notifications the operation sends, and how often.
   StartScene();
+  if (op.setup) Run(WStr(op.setup));
   std::map<int, int> counts;
   {
     BroadcastCounter counter;
@@ -225,6 +318,22 @@ const TableOperation kTableOperations[] = {
     {"OpenSceneWithReference", L"loadMaxFile withRef", 0, 1},
     {"MergeSceneWithReference", L"mergeMaxFile withRef", 0, 1},
     {"NestedReference", L"Vantorel.AddVantorel outer", 1, 0},
+    // Undo and redo of the user's edits of referenced nodes.
+    {"UndoRename", kUndo, 0, 0, 0, L"undo on ($Crate.name = \"MyCrate\")"},
+    {"RedoRename", kRedo, 0, 0, 0, L"undo on ($Crate.name = \"MyCrate\")\nactionMan.executeAction 0 \"40015\""},
+    {"UndoUnlink", kUndo, 0, 0, 0, L"undo on ($Lid.parent = undefined)"},
+    {"RedoUnlink", kRedo, 0, 0, 0, L"undo on ($Lid.parent = undefined)\nactionMan.executeAction 0 \"40015\""},
+    {"UndoUserProperties", kUndo, 0, 0, 0, L"undo on (setUserPropBuffer $Crate \"x=1\")"},
+    {"RedoUserProperties", kRedo, 0, 0, 0,
+     L"undo on (setUserPropBuffer $Crate \"x=1\")\nactionMan.executeAction 0 \"40015\""},
+    {"UndoCATLayerEdit", kUndo, 0, 0, 0, L"cat = Vantorel.AddVantorel m3\nundo on (catSetLayer $Bob 1 #pathNode $PathD)"},
+    {"RedoCATLayerEdit", kRedo, 0, 0, 0,
+     L"cat = Vantorel.AddVantorel m3\nundo on (catSetLayer $Bob 1 #pathNode $PathD)\nactionMan.executeAction 0 \"40015\""},
+    {"UndoListEdit", kUndo, 0, 0, 0,
+     L"cat = Vantorel.AddVantorel m3\nundo on ($Spinner.controller.rotation.x_rotation.setActive 3)"},
+    {"RedoListEdit", kRedo, 0, 0, 0,
+     L"cat = Vantorel.AddVantorel m3\nundo on ($Spinner.controller.rotation.x_rotation.setActive 3)\n"
+     L"actionMan.executeAction 0 \"40015\""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Operations, OperationCallbackTableTest, ::testing::ValuesIn(kTableOperations),
