@@ -23,18 +23,33 @@ int ownMerge = kNoOwnMerge;
 // it (also when writing fails), so each save opened here is closed again.
 int runningSaves = 0;
 bool ownSaveAsked = false;
+// From the announcement of a scene open, reset or new scene to its end. The
+// plug-in lets go of the references at the announcement (before any user's
+// handler of it runs): a save in between would write their content as plain
+// nodes beside the helpers that load it again.
+bool sceneReplacing = false;
 
 const int kWatchedCodes[] = {
     NOTIFY_SYSTEM_PRE_RESET,           NOTIFY_SYSTEM_PRE_NEW, NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_PRE_MERGE,
-    VT_HOST_NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_FILE_PRE_SAVE,  NOTIFY_FILE_POST_SAVE};
+    VT_HOST_NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_FILE_PRE_SAVE,  NOTIFY_FILE_POST_SAVE, NOTIFY_FILE_POST_OPEN,
+    NOTIFY_SYSTEM_POST_RESET,          NOTIFY_SYSTEM_POST_NEW};
 
 WStr RefusalText(const MCHAR* what, RunningWork running) {
   WStr text(what);
-  text += running == RunningWork::kUndoOrRedo
-              ? L" was refused: an undo or redo is running, and the callback it was asked from must not change the "
-                L"references or the scene under it."
-              : L" was refused: a reference operation is running, and the callback it was asked from must not "
-                L"change the references or the scene under it.";
+  switch (running) {
+    case RunningWork::kUndoOrRedo:
+      text += L" was refused: an undo or redo is running, and the callback it was asked from must not change the "
+              L"references or the scene under it.";
+      break;
+    case RunningWork::kSceneReplacement:
+      text += L" was refused: the scene is being replaced (opened, reset or made new), and its references are "
+              L"already let go.";
+      break;
+    default:
+      text += L" was refused: a reference operation is running, and the callback it was asked from must not "
+              L"change the references or the scene under it.";
+      break;
+  }
   return text;
 }
 
@@ -48,7 +63,10 @@ bool IsReferenceOperationRunning() { return operationDepth > 0 || runningSaves >
 OperationRunningError::OperationRunningError(const MCHAR* what, RunningWork running)
     : MAXException(RefusalText(what, running), 0) {}
 
-void ForgetUnfinishedSaves() { runningSaves = 0; }
+void ForgetUnfinishedSaves() {
+  runningSaves = 0;
+  sceneReplacing = false;
+}
 
 bool RefusesReferenceRequests() { return IsReferenceOperationRunning() || IsUndoOrRedoing(); }
 
@@ -85,14 +103,24 @@ void RefuseSceneChangeDuringOperation(void* /*param*/, NotifyInfo* info) {
     case NOTIFY_FILE_PRE_OPEN: {
       // Material libraries and other files open without replacing the scene.
       const auto* fileType = static_cast<const int*>(info->callParam);
-      if (fileType && *fileType == FILE_TYPE_SCENE) RefuseWhileOperationRuns(L"Opening a scene");
+      if (fileType && *fileType == FILE_TYPE_SCENE) {
+        RefuseWhileOperationRuns(L"Opening a scene");
+        sceneReplacing = true;
+      }
       return;
     }
     case NOTIFY_SYSTEM_PRE_RESET:
       RefuseWhileOperationRuns(L"Resetting the scene");
+      sceneReplacing = true;
       return;
     case NOTIFY_SYSTEM_PRE_NEW:
       RefuseWhileOperationRuns(L"A new scene");
+      sceneReplacing = true;
+      return;
+    case NOTIFY_FILE_POST_OPEN:
+    case NOTIFY_SYSTEM_POST_RESET:
+    case NOTIFY_SYSTEM_POST_NEW:
+      sceneReplacing = false;
       return;
     case NOTIFY_FILE_PRE_SAVE:
       // A save writes the references' content as the plug-in prepares it
@@ -104,6 +132,7 @@ void RefuseSceneChangeDuringOperation(void* /*param*/, NotifyInfo* info) {
         ownSaveAsked = false;
       } else {
         RefuseWhileOperationRuns(L"Saving the scene");
+        if (sceneReplacing) throw OperationRunningError(L"Saving the scene", RunningWork::kSceneReplacement);
       }
       ++runningSaves;
       return;

@@ -42,7 +42,7 @@ class OperationGuard {
 bool IsReferenceOperationRunning();
 
 // What runs that refuses the requests above.
-enum class RunningWork { kReferenceOperation, kUndoOrRedo };
+enum class RunningWork { kReferenceOperation, kUndoOrRedo, kSceneReplacement };
 
 // The error a refused request ends with; its text names what was refused
 // and what runs.
@@ -53,7 +53,8 @@ class OperationRunningError : public MAXException {
 
 // A save whose post-save never came (a handler ended its pre-save
 // broadcast with an exception, or a test sent the notification alone) is
-// taken as over. For a fresh start between tests.
+// taken as over, and so is a scene replacement whose end never came. For a
+// fresh start between tests.
 void ForgetUnfinishedSaves();
 
 // Whether such a request is refused now.

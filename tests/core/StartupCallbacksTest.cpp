@@ -27,8 +27,10 @@ TEST_F(StartupCallbacksTest, FileOpeningOnlyBetweenPreOpenAndPostOpen) {
 
 TEST_F(StartupCallbacksTest, OtherNotificationsLeaveTheFlagAlone) {
   BroadcastNotification(NOTIFY_FILE_PRE_OPEN);
-  for (int code : {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW, NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE,
-                   NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE})
+  // A save comes before the resets: none is asked for while the scene is
+  // being replaced.
+  for (int code : {NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE, NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE,
+                   NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_PRE_NEW})
     BroadcastNotification(code);
   EXPECT_TRUE(IsFileOpening());
   BroadcastNotification(NOTIFY_FILE_POST_OPEN);

@@ -66,7 +66,7 @@ const Action kActions[] = {
     {"EditReferencedNode", L"if $Crate != undefined do $Crate.pos = [7,7,7]"},
     {"Undo", L"actionMan.executeAction 0 \"40015\""},
     // The flag is set only when the set was not refused.
-    {"FileName", L"ref.FileName = plainFile\nfileNameTaken = true"},
+    {"FileName", L"ref.FileName = m2\nfileNameTaken = true"},
     {"Active", L"ref.Active = false\nactiveTaken = true"},
 };
 
@@ -76,8 +76,8 @@ constexpr const MCHAR* kMarker = L"Marker";
 // The content names of the masters.
 const MCHAR* const kContentNames[] = {L"Crate", L"Lid", L"Barrel", L"Plain", L"PathD", L"Spinner"};
 
-constexpr const MCHAR* kUndo = L"actionMan.executeAction 0 \"40015\"";
-constexpr const MCHAR* kRedo = L"actionMan.executeAction 0 \"40016\"";
+constexpr const MCHAR* kUndoTheEdit = L"actionMan.executeAction 0 \"40015\"";
+constexpr const MCHAR* kRedoTheEdit = L"actionMan.executeAction 0 \"40016\"";
 
 struct TableOperation {
   const char* name;
@@ -215,7 +215,7 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
                                                  &refFileName, FALSE) != FALSE;
     const bool fileNameTaken = Run(L"fileNameTaken").i != 0;
     if (ran && std::string(action.name) == "FileName" && refValid && !fileNameTaken &&
-        Run(L"ref.FileName == m1").i == 0)
+        Run(L"ref.FileName == m2").i != 0)
       fail("a refused FileName reads back " + refFileName.GetText().ToUTF8());
     if (ran && std::string(action.name) == "Active" && refValid && Run(L"activeTaken").i == 0 &&
         Run(L"ref.Active").i == 0)
@@ -225,7 +225,8 @@ class OperationCallbackTableTest : public enginetest::SceneScriptFixture,
       int allowed = before.at(n) + (opens ? 1 : 0) + (merges && n == L"Barrel" ? 1 : 0);
       if (n == L"Crate" || n == L"Lid") allowed += op.addsM1;
       if (n == L"Barrel") allowed += op.addsM2;
-      if (n == L"Plain") allowed = (opens ? 1 : 0) + op.addsPlain + (fileNameTaken ? 1 : 0);
+      if (n == L"Barrel" && fileNameTaken) ++allowed;
+      if (n == L"Plain") allowed = (opens ? 1 : 0) + op.addsPlain;
       if (Count(name) > allowed)
         fail(WStr(name).ToUTF8() + " is " + std::to_string(Count(name)) + " times in the scene");
     }
@@ -319,20 +320,26 @@ const TableOperation kTableOperations[] = {
     {"MergeSceneWithReference", L"mergeMaxFile withRef", 0, 1},
     {"NestedReference", L"Vantorel.AddVantorel outer", 1, 0},
     // Undo and redo of the user's edits of referenced nodes.
-    {"UndoRename", kUndo, 0, 0, 0, L"undo on ($Crate.name = \"MyCrate\")"},
-    {"RedoRename", kRedo, 0, 0, 0, L"undo on ($Crate.name = \"MyCrate\")\nactionMan.executeAction 0 \"40015\""},
-    {"UndoUnlink", kUndo, 0, 0, 0, L"undo on ($Lid.parent = undefined)"},
-    {"RedoUnlink", kRedo, 0, 0, 0, L"undo on ($Lid.parent = undefined)\nactionMan.executeAction 0 \"40015\""},
-    {"UndoUserProperties", kUndo, 0, 0, 0, L"undo on (setUserPropBuffer $Crate \"x=1\")"},
-    {"RedoUserProperties", kRedo, 0, 0, 0,
+    {"UndoRename", kUndoTheEdit, 0, 0, 0, L"undo on ($Crate.name = \"MyCrate\")"},
+    {"RedoRename", kRedoTheEdit, 0, 0, 0, L"undo on ($Crate.name = \"MyCrate\")\nactionMan.executeAction 0 \"40015\""},
+    {"UndoUnlink", kUndoTheEdit, 0, 0, 0, L"undo on ($Lid.parent = undefined)"},
+    {"RedoUnlink", kRedoTheEdit, 0, 0, 0, L"undo on ($Lid.parent = undefined)\nactionMan.executeAction 0 \"40015\""},
+    {"UndoUserProperties", kUndoTheEdit, 0, 0, 0, L"undo on (setUserPropBuffer $Crate \"x=1\")"},
+    {"RedoUserProperties", kRedoTheEdit, 0, 0, 0,
      L"undo on (setUserPropBuffer $Crate \"x=1\")\nactionMan.executeAction 0 \"40015\""},
-    {"UndoCATLayerEdit", kUndo, 0, 0, 0, L"cat = Vantorel.AddVantorel m3\nundo on (catSetLayer $Bob 1 #pathNode $PathD)"},
-    {"RedoCATLayerEdit", kRedo, 0, 0, 0,
-     L"cat = Vantorel.AddVantorel m3\nundo on (catSetLayer $Bob 1 #pathNode $PathD)\nactionMan.executeAction 0 \"40015\""},
-    {"UndoListEdit", kUndo, 0, 0, 0,
-     L"cat = Vantorel.AddVantorel m3\nundo on ($Spinner.controller.rotation.x_rotation.setActive 3)"},
-    {"RedoListEdit", kRedo, 0, 0, 0,
-     L"cat = Vantorel.AddVantorel m3\nundo on ($Spinner.controller.rotation.x_rotation.setActive 3)\n"
+    // The CAT layer and list records send no notification of their own: the
+    // same undo entry renames a node, undone before them and redone first.
+    {"UndoCATLayerEdit", kUndoTheEdit, 0, 0, 0,
+     L"cat = Vantorel.AddVantorel m3\nundo on (catSetLayer $Bob 1 #pathNode $PathD; $Crate.name = \"MyCrate\")"},
+    {"RedoCATLayerEdit", kRedoTheEdit, 0, 0, 0,
+     L"cat = Vantorel.AddVantorel m3\nundo on ($Crate.name = \"MyCrate\"; catSetLayer $Bob 1 #pathNode $PathD)\n"
+     L"actionMan.executeAction 0 \"40015\""},
+    {"UndoListEdit", kUndoTheEdit, 0, 0, 0,
+     L"cat = Vantorel.AddVantorel m3\n"
+     L"undo on ($Spinner.controller.rotation.x_rotation.setActive 3; $Crate.name = \"MyCrate\")"},
+    {"RedoListEdit", kRedoTheEdit, 0, 0, 0,
+     L"cat = Vantorel.AddVantorel m3\n"
+     L"undo on ($Crate.name = \"MyCrate\"; $Spinner.controller.rotation.x_rotation.setActive 3)\n"
      L"actionMan.executeAction 0 \"40015\""},
 };
 

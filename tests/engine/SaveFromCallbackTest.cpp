@@ -28,8 +28,7 @@ struct SaveCase {
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
-class SaveFromCallbackTest : public enginetest::SceneScriptFixture,
-                             public ::testing::WithParamInterface<SaveCase> {
+class SaveFromCallbackScene : public enginetest::SceneScriptFixture {
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
@@ -49,6 +48,8 @@ class SaveFromCallbackTest : public enginetest::SceneScriptFixture,
     EXPECT_EQ(Run(L"$Crate.pos.x").f, 5.0f);
   }
 };
+
+class SaveFromCallbackTest : public SaveFromCallbackScene, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveFromCallbackTest, IsRefusedAndWritesNothing) {
   const SaveCase& c = GetParam();
@@ -93,7 +94,7 @@ const SaveCase kSaveCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SaveFromCallbackTest, ::testing::ValuesIn(kSaveCases),
                          [](const ::testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
-using SaveFromCallbackOutsideTest = SaveFromCallbackTest;
+using SaveFromCallbackOutsideTest = SaveFromCallbackScene;
 
 // Outside any operation the same callback's save goes through, and the
 // plug-in's own save of a reference's nodes is no save from a callback.
@@ -109,5 +110,57 @@ TEST_F(SaveFromCallbackOutsideTest, SavesOutsideAnOperationAndTheReferencesOwnSa
   EXPECT_EQ(Run(L"r.SaveAs copy").i, TRUE);
   EXPECT_TRUE(Exists("copy.max"));
 }
+
+}  // namespace
+
+namespace {
+
+// A save from a callback of a scene open or reset: at the announcement the
+// plug-in has let go of the references while their content is still in the
+// scene, so the save is refused; once the new scene is in, it goes through
+// and writes each referenced node once.
+struct SceneChangeSaveCase {
+  const char* name;
+  int notification;
+  const MCHAR* sceneChange;
+  bool refused;
+};
+
+void PrintTo(const SceneChangeSaveCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveDuringSceneChangeTest : public SaveFromCallbackScene,
+                                  public ::testing::WithParamInterface<SceneChangeSaveCase> {};
+
+TEST_P(SaveDuringSceneChangeTest, IsRefusedUntilTheNewSceneIsIn) {
+  const SceneChangeSaveCase& c = GetParam();
+  Run(L"r = Vantorel.AddVantorel m1\n$Crate.pos = [5,5,5]\n$Lid.name = \"MyLid\"\nsaveMaxFile saved\n"
+      L"callbackSaved = undefined");
+  host::ClearListener();
+  {
+    UserCallback callback(c.notification, L"callbackSaved = saveMaxFile fromCallback");
+    Run(WStr(c.sceneChange));
+    EXPECT_TRUE(callback.Ran());
+  }
+  const bool refusal =
+      host::ListenerText().str().find(L"Saving the scene was refused: the scene is being replaced") !=
+      std::wstring::npos;
+  EXPECT_EQ(refusal, c.refused) << host::ListenerText().ToUTF8();
+  EXPECT_EQ(Exists("callback.max"), !c.refused);
+  if (c.refused) return;
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile fromCallback");
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1);
+  ExpectContentWithEdits("the file the callback saved, opened");
+}
+
+const SceneChangeSaveCase kSceneChangeCases[] = {
+    {"PreOpen", NOTIFY_FILE_PRE_OPEN, L"loadMaxFile saved", true},
+    {"PreReset", NOTIFY_SYSTEM_PRE_RESET, L"resetMaxFile #noPrompt", true},
+    {"PostOpen", NOTIFY_FILE_POST_OPEN, L"loadMaxFile saved", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveDuringSceneChangeTest, ::testing::ValuesIn(kSceneChangeCases),
+                         [](const ::testing::TestParamInfo<SceneChangeSaveCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
