@@ -159,7 +159,7 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   virtual INode* GetOwnerNode();
   virtual ReferenceServices* GetHelper();
   // Another record of the same owner records anim at these numbers.
-  virtual BOOL IsDuplicatePath(Animatable* anim, Tab<int> numbers);
+  virtual BOOL IsDuplicatePath(Animatable* anim, const Tab<int>& numbers);
   virtual int GetReplaceAlways();
   virtual void SetReplaceAlways(int replaceAlways);
   virtual void OverrideModifier(Animatable* root, IDerivedObject* derivObj, ModContext* mc);

@@ -596,11 +596,13 @@ BOOL RefAnim::FindAnimByPath(Animatable* root, const Tab<WStr*>& path, const Tab
   owner = nullptr;
   if (n == 0 || pathNumbers.Count() != n) return fail(false);
   anim = root;
+  // An empty item compares as an empty text.
+  static const WStr kNoItem;
   for (int i = 0; i < n; ++i) {
     if (!anim) return fail(false);
     Animatable* child = nullptr;
     const WStr* item = path[i];
-    int index = FindPathSub(&child, anim, owner, pathNumbers[i], item ? *item : WStr(), paramIndex);
+    int index = FindPathSub(&child, anim, owner, pathNumbers[i], item ? *item : kNoItem, paramIndex);
     owner = anim;
     subNum = index;
     if (index < 0) return fail(i == n - 1);
@@ -626,7 +628,9 @@ BOOL RefAnim::GetAnimByPath(Animatable* root, Animatable** anim, Animatable** ow
   return result;
 }
 
-BOOL RefAnim::IsDuplicatePath(Animatable* anim, Tab<int> numbers) { return HasDuplicatePath(this, anim, numbers); }
+BOOL RefAnim::IsDuplicatePath(Animatable* anim, const Tab<int>& numbers) {
+  return HasDuplicatePath(this, anim, numbers);
+}
 
 void RefAnim::HoldPathByNumber() {
   if (!theHold.Holding()) return;
