@@ -41,8 +41,11 @@ class NestedHelperMergeCallbackTest : public enginetest::SceneScriptFixture,
   }
 
   static void ExpectRecordsLive(VantorelHelper* helper) {
-    for (RefNode* record : helper->RefNodes())
-      if (record && record->GetNode()) EXPECT_TRUE(IsAnimAlive(record->GetNode()));
+    for (RefNode* record : helper->RefNodes()) {
+      if (record && record->GetNode()) {
+        EXPECT_TRUE(IsAnimAlive(record->GetNode()));
+      }
+    }
   }
 };
 
