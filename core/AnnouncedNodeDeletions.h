@@ -7,7 +7,16 @@
 // deletion is about is the one whose deletion was announced last and is
 // still under way: handlers of an announcement may delete other nodes, whose
 // deletions begin and end inside it.
+//
+// A handler of an announcement that throws makes the host abandon that
+// deletion: it never finishes. Its entry must not stay on top, or the
+// deletion it was announced inside would not be taken for its node's. The
+// plug-in drops what it sees abandoned: the deletion its own handler
+// refuses, and every one announced inside a call of its own that asks the
+// host to delete nodes and ends with an exception.
 #pragma once
+
+#include <cstddef>
 
 #include "INode.h"
 
@@ -15,7 +24,25 @@
 void NoteNodeDeletionAnnounced(INode* node);
 // The host finished the node's deletion.
 void NoteNodeDeletionFinished(INode* node);
+// The node's deletion was announced and will not go on (a handler of the
+// announcement is about to throw).
+void NoteNodeDeletionAbandoned(INode* node);
 // TRUE when the node's deletion is the innermost one under way.
 BOOL IsNodeDeletionUnderWay(INode* node);
 // The deletions under way are abandoned with the scene.
 void ForgetNodeDeletions();
+
+// Held around a call that asks the host to delete nodes: when the call
+// ends with an exception, the deletions announced inside it that did not
+// finish are dropped.
+class NodeDeletionCallScope {
+ public:
+  NodeDeletionCallScope();
+  ~NodeDeletionCallScope();
+  NodeDeletionCallScope(const NodeDeletionCallScope&) = delete;
+  NodeDeletionCallScope& operator=(const NodeDeletionCallScope&) = delete;
+
+ private:
+  std::size_t depth_;
+  int exceptions_;
+};

@@ -12,7 +12,7 @@ BOOL ignoringAnimChanges = FALSE;
 BOOL removingHelpers = FALSE;
 BOOL fileOpening = FALSE;
 BOOL saveRefsAsMerged = FALSE;
-Tab<RefAnim*> postDuplicateList;
+Tab<AnimHandle> postDuplicateList;
 
 }  // namespace
 
@@ -67,7 +67,10 @@ void SetFileOpeningFlag(BOOL on) { fileOpening = on; }
 BOOL GetSaveRefsAsMergedFlag() { return saveRefsAsMerged; }
 void SetSaveRefsAsMergedFlag(BOOL on) { saveRefsAsMerged = on; }
 
-Tab<RefAnim*>& GetPostDuplicateList() { return postDuplicateList; }
+Tab<AnimHandle>& GetPostDuplicateList() { return postDuplicateList; }
+void ListForPostDuplicate(Animatable* record) {
+  if (record) postDuplicateList.Append(Animatable::GetHandleByAnim(record));
+}
 
 BOOL IsUndoOrRedoing() {
   if (theHold.Restoring()) return TRUE;

@@ -8,8 +8,6 @@
 #include "HostTypes.h"
 #include "Tab.h"
 
-class RefAnim;
-
 // Operation phase codes.
 constexpr int VT_PHASE_NONE = 0;
 constexpr int VT_PHASE_LOAD = 1;
@@ -95,8 +93,12 @@ BOOL GetSaveRefsAsMergedFlag();
 void SetSaveRefsAsMergedFlag(BOOL on);
 
 // Records that asked for a pass after the host has cloned the nodes of a
-// duplicate. The list never owns its entries; callers append and empty it.
-Tab<RefAnim*>& GetPostDuplicateList();
+// duplicate, by handle: the clone runs user code (its notifications) that
+// may delete a listed record with its node or helper, so the walk looks
+// each one up again. The list never owns its entries; callers append and
+// empty it.
+Tab<AnimHandle>& GetPostDuplicateList();
+void ListForPostDuplicate(Animatable* record);
 
 // TRUE while the host's undo system runs an undo or a redo.
 BOOL IsUndoOrRedoing();

@@ -4,6 +4,7 @@
 
 #include "INode.h"
 #include "Interface.h"
+#include "core/AnnouncedNodeDeletions.h"
 
 namespace {
 
@@ -26,5 +27,6 @@ void UnpairFromOutside(const INodeTab& nodes) {
 
 unsigned int DeleteOwnNodes(INodeTab& nodes, bool keepChildTM, bool redraw) {
   UnpairFromOutside(nodes);
+  const NodeDeletionCallScope call;
   return GetCOREInterface()->DeleteNodes(nodes, keepChildTM, redraw, false);
 }

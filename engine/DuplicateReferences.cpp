@@ -65,12 +65,14 @@ void RestoreRecordsAfterCopy(VantorelHelper* helper) {
   ForEachRecordWatched(watch, helper->RefNodes(), [](RefNode* record) { record->RestoreAfterSave(); });
 }
 
+// Each record is looked up by handle when its turn comes: the clone, and
+// the records released before it, may have deleted it.
 void ReleasePostDuplicateList() {
-  Tab<RefAnim*>& list = GetPostDuplicateList();
-  Tab<RefAnim*> pending = list;
+  Tab<AnimHandle>& list = GetPostDuplicateList();
+  Tab<AnimHandle> pending = list;
   list.ZeroCount();
-  for (RefAnim* record : pending)
-    if (record) record->ReleaseTempState();
+  for (AnimHandle handle : pending)
+    if (auto* record = dynamic_cast<RefAnim*>(Animatable::GetAnimByHandle(handle))) record->ReleaseTempState();
 }
 
 }  // namespace

@@ -177,8 +177,11 @@ void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {
   // The helper node's deletion stops here: without the helper the nodes
   // the host kept would stay in the scene as plain nodes, their records
   // and the user's overrides gone. A later deletion finishes the work.
-  if (!helper->Dismiss() && watch.Get() && HoldsSceneNodes(helper))
+  if (!helper->Dismiss() && watch.Get() && HoldsSceneNodes(helper)) {
+    // The host abandons the deletion it announced.
+    NoteNodeDeletionAbandoned(node);
     throw MAXException(L"The reference is kept: the host would not delete all of its nodes", 0);
+  }
   if (!IsRemovingHelpers())
     RegisterNotification(&OnPostDeleteRefresh, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
 }

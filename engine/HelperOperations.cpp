@@ -3,6 +3,7 @@
 #include "Hold.h"
 #include "Interface.h"
 #include "SceneFile.h"
+#include "core/AnnouncedNodeDeletions.h"
 #include "core/DependencySearch.h"
 #include "core/NodeCollections.h"
 #include "core/ErrorReport.h"
@@ -229,7 +230,10 @@ int VantorelHelper::Merge() {
     PruneRefLayers(this);
     // Deleting the node frees this helper when nothing else holds it: no
     // member is touched after it.
-    if (INode* node = FindDependentNode(this)) GetCOREInterface()->DeleteNode(node, FALSE);
+    if (INode* node = FindDependentNode(this)) {
+      const NodeDeletionCallScope call;
+      GetCOREInterface()->DeleteNode(node, FALSE);
+    }
   } catch (const MAXException& e) {
     SetOperationPhase(savedPhase);
     ShowErrorReport(WStr(L"Error Merging Reference"), -1, &e);

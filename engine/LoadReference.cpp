@@ -239,6 +239,20 @@ void OnMergedLayerDeleted(void* param, NotifyInfo* info) {
   layers->byLayer.erase(layer);
 }
 
+// The list forgets each node the host deletes, for the life of the scope.
+class DeletionsFollowed {
+ public:
+  explicit DeletionsFollowed(TrackedNodes& nodes) : nodes_(&nodes) {
+    RegisterNotification(&OnLoadNodeDeleted, nodes_, NOTIFY_SCENE_PRE_DELETED_NODE);
+  }
+  ~DeletionsFollowed() { UnRegisterNotification(&OnLoadNodeDeleted, nodes_, NOTIFY_SCENE_PRE_DELETED_NODE); }
+  DeletionsFollowed(const DeletionsFollowed&) = delete;
+  DeletionsFollowed& operator=(const DeletionsFollowed&) = delete;
+
+ private:
+  TrackedNodes* nodes_;
+};
+
 // The registrations of one load; whatever is still registered goes when
 // the load ends, however it ends.
 class LoadRegistrations {
@@ -681,14 +695,25 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
       // Helpers of references the file holds do not stay references: their
       // content stays as this reference's content, their nodes go. The
       // content is what their records hold: they loaded it with a merge of
-      // their own while this one ran.
-      for (int i = mergedNodes.Count() - 1; i >= 0; --i) {
-        VantorelHelper* nested = NestedHelperOf(mergedNodes[i]);
-        if (!nested) continue;
-        if (!helper->GetNestedSwap() && NeedsProxySwap(nested)) helper->SetNestedSwap(TRUE);
-        merged.Remove(mergedNodes[i]);
-        ForEachRecord(nested->RefNodes(), [&](RefNode* record) { merged.Add(record->GetNode()); });
-        MergeHelper(nested);
+      // their own while this one ran. Deleting a nested helper's node is
+      // announced, and a handler may delete other merged nodes (or other
+      // nested helpers) meanwhile: the nested helpers' nodes are held by
+      // handle, and the merged list follows the deletions.
+      std::vector<AnimHandle> nestedNodes;
+      for (int i = mergedNodes.Count() - 1; i >= 0; --i)
+        if (NestedHelperOf(mergedNodes[i])) nestedNodes.push_back(Animatable::GetHandleByAnim(mergedNodes[i]));
+      if (!nestedNodes.empty()) {
+        const DeletionsFollowed followed(merged);
+        for (AnimHandle handle : nestedNodes) {
+          auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+          VantorelHelper* nested = NestedHelperOf(node);
+          if (!nested) continue;
+          watch.Check();
+          if (!helper->GetNestedSwap() && NeedsProxySwap(nested)) helper->SetNestedSwap(TRUE);
+          merged.Remove(node);
+          ForEachRecord(nested->RefNodes(), [&](RefNode* record) { merged.Add(record->GetNode()); });
+          MergeHelper(nested);
+        }
       }
       watch.Check();
       hold.Resume();

@@ -42,7 +42,7 @@ void ModifierKeeper::Keep(RefAnim& record, Animatable* root, int wrapperRef, boo
   if (phase == VT_PHASE_PRESAVE) {
     Arm(&record);
   } else if (phase == VT_PHASE_DUPLICATE) {
-    GetPostDuplicateList().Append(&record);
+    ListForPostDuplicate(&record);
   }
 }
 

@@ -537,7 +537,7 @@ void RefAnimPFSource::Collect(Animatable* root) {
           holder->ReplaceReference(0, action->GetObjectRef());
           action->SetObjectRef(holder);
         }
-      GetPostDuplicateList().Append(this);
+      ListForPostDuplicate(this);
     }
   }
   if (GetOperationPhase() == VT_PHASE_PRESAVE) RegisterNotification(OnPostSaveRefresh, this, NOTIFY_FILE_POST_SAVE);

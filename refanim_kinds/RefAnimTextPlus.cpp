@@ -108,7 +108,7 @@ void RefAnimTextPlus::Collect(Animatable* root) {
   // The nodes are out already (a save that never reached its post-save):
   // reading again would keep the emptied object's values in place of the
   // user's.
-  if (nodes_.Count() > 0) {
+  if (!taken_.empty()) {
     if (phase == VT_PHASE_PRESAVE) ArmPostSave();
     return;
   }
@@ -119,12 +119,11 @@ void RefAnimTextPlus::Collect(Animatable* root) {
   elementCount_ = list->Count();
   if (elementCount_ == 0) return;
   if (pb) pb->SetValue(kParam16, 0, 0);
-  nodes_.ZeroCount();
+  taken_.clear();
   for (int n = elementCount_ - 1; n >= 0; --n) {
     INode* e = list->Entry(n);
-    bool kept = false;
-    for (int k = 0; k < nodes_.Count() && !kept; ++k) kept = nodes_[k] == e;
-    if (!kept) nodes_.Insert(0, 1, &e);
+    const AnimHandle handle = e ? Animatable::GetHandleByAnim(e) : 0;
+    if (std::find(taken_.begin(), taken_.end(), handle) == taken_.end()) taken_.insert(taken_.begin(), handle);
     if (e) {
       RefNode* refNode = GetRefNodeFromAnim(e);
       if (!refNode) refNode = AdoptNode(e, nullptr);
@@ -138,16 +137,26 @@ void RefAnimTextPlus::Collect(Animatable* root) {
   if (phase == VT_PHASE_PRESAVE)
     ArmPostSave();
   else if (phase == VT_PHASE_DUPLICATE)
-    GetPostDuplicateList().Append(this);
+    ListForPostDuplicate(this);
 }
 
 void RefAnimTextPlus::ReleaseTempState() {
   if (ReferenceTarget* obj = GetAnim()) {
+    // A node deleted meanwhile comes back as the empty entry the list
+    // would have kept for it.
     if (TextPlusElements* list = ElementsOf(obj))
-      for (int i = 0; i < nodes_.Count(); ++i) list->Append(nodes_[i]);
+      for (AnimHandle handle : taken_)
+        list->Append(handle ? dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle)) : nullptr);
     if (IParamBlock2* pb = FirstBlock(obj)) pb->SetValue(kParam16, 0, param16_);
   }
-  nodes_.ZeroCount();
+  taken_.clear();
+}
+
+INodeTab RefAnimTextPlus::GetTakenNodes() const {
+  INodeTab nodes;
+  for (AnimHandle handle : taken_)
+    nodes.Append(handle ? dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle)) : nullptr);
+  return nodes;
 }
 
 // Armed once: a save that never reached its post-save leaves the handler
@@ -216,7 +225,7 @@ void RefAnimTextPlus::Override(Animatable* root) {
   if (found->ClassID() != kTextPlusClassID) return;
   // The element nodes taken out at the collect went with the unload; the
   // reloaded object's take their place.
-  nodes_.ZeroCount();
+  taken_.clear();
   INode* ownerNode = GetOwnerNode();
   TextPlusElements* mine = ElementsOf(recorded);
   TextPlusElements* theirs = ElementsOf(found);

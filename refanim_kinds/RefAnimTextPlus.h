@@ -8,6 +8,8 @@
 // base override puts in place.
 #pragma once
 
+#include <vector>
+
 #include "INodeTab.h"
 #include "Notify.h"
 #include "refanim_kinds/RefAnimWithRefs.h"
@@ -36,7 +38,8 @@ class RefAnimTextPlus : public RefAnimWithRefs {
 
   int GetElementCount() const { return elementCount_; }
   int GetKeptParam16() const { return param16_; }
-  const INodeTab& GetTakenNodes() const { return nodes_; }
+  // The element nodes taken out, in list order (null where one is gone).
+  INodeTab GetTakenNodes() const;
   bool IsPostSaveArmed() const { return postSaveArmed_; }
 
  private:
@@ -46,7 +49,9 @@ class RefAnimTextPlus : public RefAnimWithRefs {
 
   int elementCount_ = 0;
   int param16_ = 0;
-  INodeTab nodes_;
+  // By handle: the save and the duplicate they are taken out for run user
+  // code (notifications) that may delete them before they go back.
+  std::vector<AnimHandle> taken_;
   bool postSaveArmed_ = false;
 };
 

@@ -42,6 +42,7 @@ inline WStr NotificationArgument(int code) {
       {NOTIFY_NODE_LAYER_CHANGED, L"#nodeLayerChanged"},
       {NOTIFY_NODE_NAME_SET, L"#nodeNameSet"},
       {NOTIFY_MERGE_DONE, L"#mergeDone"},
+      {NOTIFY_POST_NODES_CLONED, L"#postNodesCloned"},
   };
   for (const Named& n : kNames)
     if (n.code == code) return WStr(n.name);

@@ -49,7 +49,7 @@ struct MapEdit {
   const wchar_t* effectsChannel;
 };
 
-const MapEdit kEdits[] = {
+const MapEdit kMapEdits[] = {
     {"Renamed", L"map.name = \"MyTiles\"", L"MyTiles", L"2"},
     {"EffectsChannel", L"map.effectsChannel = 5", L"Checks", L"5"},
     {"RenamedAndEffectsChannel", L"map.name = \"MyTiles\"\nmap.effectsChannel = 5", L"MyTiles", L"5"},
@@ -86,7 +86,7 @@ TEST_P(MapEditTest, UsersNameAndChannelComeBackWithTheMastersChanges) {
   CheckAll(c, "after a second reload");
 }
 
-INSTANTIATE_TEST_SUITE_P(Edits, MapEditTest, ::testing::ValuesIn(kEdits),
+INSTANTIATE_TEST_SUITE_P(Edits, MapEditTest, ::testing::ValuesIn(kMapEdits),
                          [](const ::testing::TestParamInfo<MapEdit>& info) { return info.param.label; });
 
 // The record that follows a map: found among the map's dependents.
