@@ -2,6 +2,7 @@
 
 #include "FileTimes.h"
 #include "Interface.h"
+#include "SceneFile.h"
 #include "core/PathUtils.h"
 
 namespace {
@@ -25,11 +26,19 @@ bool CheckedMaster::Check(const WStr& path) {
   if (!GetCOREInterface()->CheckSceneFile(path.data())) return false;
   path_ = path;
   GetFileLastWriteTime(path.data(), fileTime_);
-  auto copy = std::make_unique<PrivateTempFile>(CopyName(path));
-  if (copy->IsOpen() && copy->CopyFrom(path)) copy_ = std::move(copy);
   return true;
 }
 
-const WStr* CheckedMaster::CopyOf(const WStr& path) const {
-  return copy_ && !path_.isNull() && path == path_ ? &copy_->Path() : nullptr;
+const WStr* CheckedMaster::CopyAfterLostMerge(const WStr& path) {
+  if (path_.isNull() || path != path_) return nullptr;
+  if (copy_) return &copy_->Path();
+  auto copy = std::make_unique<PrivateTempFile>(CopyName(path));
+  if (!copy->IsOpen()) return nullptr;
+  // Taken after the temporary file is made and written before anything
+  // else calls the host: the host keeps these bytes until its next check,
+  // open or merge.
+  const std::vector<std::uint8_t>* bytes = host::CheckedSceneFileBytes(path);
+  if (!bytes || !copy->WriteAll(bytes->data(), bytes->size())) return nullptr;
+  copy_ = std::move(copy);
+  return &copy_->Path();
 }

@@ -3,9 +3,11 @@
 // does not control (its own notifications, the host's deletions), which
 // may delete the file or put something unreadable in its place. For a
 // reference kept in the scene the unloaded content exists nowhere else:
-// the check keeps a copy of this process alone, and a merge that finds the
-// file gone merges the copy instead, so what was checked is what comes
-// back.
+// the host keeps what the check read while it merges, and when the merge
+// finds the file no longer readable the check's bytes are written to a
+// copy of this process alone and the copy is merged instead, so what was
+// checked is what comes back. A merge that reads the file as checked
+// writes no copy.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +24,15 @@ class CheckedMaster {
 
   // Checks path with the host's scene-file check; FALSE when it fails (the
   // host's reason in host::LastSceneFileError()). A passed check keeps the
-  // copy and the file's time; when no copy can be made (no room in the
-  // temporary folder) the check still stands, without a copy.
+  // path and the file's time.
   bool Check(const WStr& path);
 
-  // The copy of the file at path as the check found it, or null: no copy,
-  // or path is not the file that was checked.
-  const WStr* CopyOf(const WStr& path) const;
+  // After a merge of path failed because the file no longer reads as its
+  // check found it: a copy of what the check read, or null (path is not the
+  // file that was checked, the host kept nothing, or no copy could be made,
+  // as with no room in the temporary folder). The copy lives as long as
+  // this object.
+  const WStr* CopyAfterLostMerge(const WStr& path);
   // The file's last-write time when it was checked (0 when unknown).
   std::uint64_t FileTime() const { return fileTime_; }
 

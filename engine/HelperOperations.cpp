@@ -101,8 +101,9 @@ class PrefixOffScope {
 // unload would have thrown away content that, for a reference kept in the
 // scene, exists nowhere else. The file is read and checked first; when it
 // fails, the failure is reported as a failed load would be and the
-// reference stays as it is (content, records, flags). A passed check keeps
-// a copy of what it read for the load (CheckedMaster).
+// reference stays as it is (content, records, flags). What a passed check
+// read stands in for the file when the merge can no longer read it
+// (CheckedMaster).
 bool CanReloadFrom(VantorelHelper* helper, CheckedMaster& checked) {
   if (!helper->GetParamInt(VH_ACTIVE)) return true;
   const WStr path = GetLoadFilePath(helper);

@@ -593,7 +593,7 @@ void AbortLoad(VantorelHelper* helper, WStr text, const INodeTab& mergedNodes, B
   DeleteLeftovers(helper, mergedNodes);
 }
 
-int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
+int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
   const OperationGuard guard;
   const WorkedReferenceScope worked(Animatable::GetHandleByAnim(helper));
   const BOOL wasInOperation = IsInOperation();
@@ -638,7 +638,7 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
   int step = -1;
   double mergeTime = 0.0;
   double initTime = 0.0;
-  // Why the file could not be merged when its check's copy was.
+  // Why the file could not be merged when what its check read was.
   std::optional<MAXException> masterLost;
   NodesMadeDuringLoad madeDuringLoad;
   LoadRegistrations registrations(merged, toDelete, layers, madeDuringLoad);
@@ -669,9 +669,11 @@ int LoadReference(VantorelHelper* helper, const CheckedMaster* checked) {
       // The file passed its check before the unload; when it no longer
       // reads now (deleted or replaced meanwhile), what the check read
       // comes back in its place. Any other failure is the load's.
-      const WStr* copy = checked ? checked->CopyOf(path) : nullptr;
-      if (!copy || watch.Gone() || mergedNodes.Count() > 0 || ip->CheckSceneFile(path.data())) throw;
-      masterLost.emplace(host::LastSceneFileError(), 0);
+      if (!checked || watch.Gone() || mergedNodes.Count() > 0) throw;
+      const MAXException lost(host::LastSceneFileError(), 0);
+      const WStr* copy = checked->CopyAfterLostMerge(path);
+      if (!copy) throw;
+      masterLost.emplace(lost);
       mergedFile = MergeReferenceFile(helper, path, mergedNodes, copy);
     }
     merged.Rebuild(mergedNodes);

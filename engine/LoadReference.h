@@ -33,10 +33,10 @@ constexpr int VT_STEP_LOAD_UNDO_CLEARED = 91;
 // last unload left nodes the host still would not delete).
 //
 // checked: what the check before a reload's unload found. When the file
-// no longer reads as a scene file at the merge, the load merges the
-// check's copy instead, so the unloaded content comes back; the failure is
+// no longer reads as a scene file at the merge, the load merges a copy
+// of what the check read instead, so the unloaded content comes back; the failure is
 // reported and the load answers 0 with the reference loaded.
-int LoadReference(VantorelHelper* helper, const CheckedMaster* checked = nullptr);
+int LoadReference(VantorelHelper* helper, CheckedMaster* checked = nullptr);
 
 // The file a load of the helper merges now: the proxy file when the proxy
 // is in use for the viewport (or, while rendering, for the render), else

@@ -60,7 +60,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +71,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -98,6 +102,7 @@
 #include "engine/VantorelHelper.h"
 #include "engine/VantorelInterface.h"
 #include "tests/support/LinkedInPlugin.h"
+#include "tests/support/ProcessIo.h"
 
 namespace {
 
@@ -424,14 +429,17 @@ Steps BareMerge(int nodes) {
 
 // (a') What the host alone spends on a reload's two big steps, without the
 // plug-in: deleting every merged node, then merging the file again. A reload
-// cannot cost less than this.
+// cannot cost less than this. Each run starts from a scene freshly merged,
+// as each reload starts from a reference freshly loaded and edited.
 Steps HostDeleteAndMerge(int nodes) {
   const WStr path = Master(nodes);
-  host::ResetScene(false);
   auto merged = std::make_shared<INodeTab>();
-  host::MergeScene(path, host::MergeOptions(), merged.get());
-  host::ClearPendingNodeEvents();
-  return {nullptr,
+  return {[path, merged] {
+            host::ResetScene(false);
+            merged->SetCount(0);
+            host::MergeScene(path, host::MergeOptions(), merged.get());
+            host::ClearPendingNodeEvents();
+          },
           [path, merged] {
             GetCOREInterface()->DeleteNodes(*merged, false, false, false);
             merged->SetCount(0);
@@ -451,18 +459,23 @@ Steps FirstLoad(int nodes) {
           [helper, nodes] { return CheckEdits(*helper, nodes, EditSet::kNone); }};
 }
 
-// (c) The reload with the user's edits in place.
+// (c) The reload with the user's edits in place: the first reload after
+// the edits, the one a user waits for (each run references the master
+// again and makes the edits anew before it).
 Prepare Reload(EditSet set) {
   return [set](int nodes) -> Steps {
     Master(nodes);
-    host::ResetScene(false);
-    VantorelHelper* helper = ReferenceMaster(nodes);
-    EditNodes(nodes, set);
-    host::ClearPendingNodeEvents();
+    auto helper = std::make_shared<VantorelHelper*>(nullptr);
     auto loaded = std::make_shared<int>(0);
-    return {nullptr, [helper, loaded] { *loaded = helper->Reload(); },
+    return {[helper, nodes, set] {
+              host::ResetScene(false);
+              *helper = ReferenceMaster(nodes);
+              EditNodes(nodes, set);
+              host::ClearPendingNodeEvents();
+            },
+            [helper, loaded] { *loaded = (*helper)->Reload(); },
             [helper, loaded, nodes, set] {
-              return *loaded == 1 ? CheckEdits(helper, nodes, set) : std::string("the reload failed");
+              return *loaded == 1 ? CheckEdits(*helper, nodes, set) : std::string("the reload failed");
             }};
   };
 }
@@ -624,21 +637,48 @@ void RunRow(benchmark::State& state, const Prepare& prepare) {
   host::ResetScene(false);
 }
 
-// --run-once: the row's operation once to warm up, then once measured (the
-// only instrumented code under callgrind with --instr-atstart=no).
-int RunOnce(const std::string& name, int nodes) {
-  const Row* row = nullptr;
+const Row* FindRow(const std::string& name) {
   for (const Row& r : Rows())
-    if (name == r.name) row = &r;
-  if (!row) {
-    std::cerr << "no row " << name << "\n";
-    return 2;
-  }
+    if (name == r.name) return &r;
+  std::cerr << "no row " << name << "\n";
+  return nullptr;
+}
+
+// The process's CPU time and the wall clock, in seconds.
+struct Clocks {
+  double cpu;
+  double wall;
+};
+
+Clocks Now() {
+  timespec cpu{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+  const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+  return {static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9,
+          std::chrono::duration<double>(wall).count()};
+}
+
+// --run-once: the row's operation once to warm up, then once measured (the
+// only instrumented code under callgrind with --instr-atstart=no). Prints
+// what the measured operation read and wrote through the kernel (rchar and
+// wchar: files, the page cache's too) next to the master's size, and its
+// CPU and wall time (meaningless under callgrind).
+int RunOnce(const std::string& name, int nodes) {
+  const Row* row = FindRow(name);
+  if (!row) return 2;
   std::string note;
+  std::optional<testsupport::ProcessIo> ioStart;
+  std::optional<testsupport::ProcessIo> ioEnd;
+  Clocks start{};
+  Clocks end{};
   try {
     Steps steps = row->prepare(nodes);
     for (int pass = 0; pass < 2; ++pass) {
       if (steps.before) steps.before();
+      if (pass == 1) {
+        ioStart = testsupport::ReadProcessIo();
+        start = Now();
+      }
 #if VT_BENCH_CALLGRIND
       if (pass == 1) CALLGRIND_START_INSTRUMENTATION;
 #endif
@@ -646,6 +686,10 @@ int RunOnce(const std::string& name, int nodes) {
 #if VT_BENCH_CALLGRIND
       if (pass == 1) CALLGRIND_STOP_INSTRUMENTATION;
 #endif
+      if (pass == 1) {
+        end = Now();
+        ioEnd = testsupport::ReadProcessIo();
+      }
       const std::string fault = steps.check();
       host::ClearPendingNodeEvents();
       if (!fault.empty()) {
@@ -664,6 +708,70 @@ int RunOnce(const std::string& name, int nodes) {
   std::cout << name << " " << nodes << " ok" << (VT_BENCH_CALLGRIND ? "" : " (built without callgrind requests)")
             << "\n";
   if (!note.empty()) std::cout << name << " " << nodes << " " << note << "\n";
+  if (ioStart && ioEnd)
+    std::cout << name << " " << nodes << " io read_bytes " << ioEnd->read - ioStart->read << " written_bytes "
+              << ioEnd->written - ioStart->written << " master_bytes "
+              << std::filesystem::file_size(Master(nodes).ToUTF8()) << "\n";
+  std::printf("%s %d time cpu_ms %.1f wall_ms %.1f\n", name.c_str(), nodes, (end.cpu - start.cpu) * 1e3,
+              (end.wall - start.wall) * 1e3);
+  return 0;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// --pairs=<row>,<row>...: each row against the floor in pairs in this one
+// process, the floor first then the row, each from its own fresh start
+// (the floor a freshly merged scene, a reload a freshly loaded and edited
+// reference), both checked. Prints per row the medians of the floor's and
+// the row's CPU and wall times and the median of the pairs' ratios.
+int RunPairs(const std::string& list, int nodes, int count) {
+  const Row* floor = FindRow("BM_HostDeleteAndMerge");
+  if (!floor) return 2;
+  try {
+    Steps floorSteps = floor->prepare(nodes);
+    for (std::size_t at = 0; at <= list.size();) {
+      const std::size_t comma = std::min(list.find(',', at), list.size());
+      const std::string name = list.substr(at, comma - at);
+      at = comma + 1;
+      const Row* row = FindRow(name);
+      if (!row) return 2;
+      Steps steps = row->prepare(nodes);
+      std::vector<double> floorCpu, floorWall, rowCpu, rowWall, ratioCpu, ratioWall;
+      for (int pair = 0; pair < count; ++pair) {
+        for (Steps* s : {&floorSteps, &steps}) {
+          if (s->before) s->before();
+          const Clocks start = Now();
+          s->run();
+          const Clocks end = Now();
+          const std::string fault = s->check();
+          host::ClearPendingNodeEvents();
+          if (!fault.empty()) {
+            std::cerr << name << " " << nodes << ": " << fault << "\n";
+            return 1;
+          }
+          (s == &floorSteps ? floorCpu : rowCpu).push_back(end.cpu - start.cpu);
+          (s == &floorSteps ? floorWall : rowWall).push_back(end.wall - start.wall);
+        }
+        ratioCpu.push_back(rowCpu.back() / floorCpu.back());
+        ratioWall.push_back(rowWall.back() / floorWall.back());
+      }
+      std::printf("pairs %s %d count %d floor_cpu_ms %.1f row_cpu_ms %.1f ratio_cpu %.2f floor_wall_ms %.1f "
+                  "row_wall_ms %.1f ratio_wall %.2f\n",
+                  name.c_str(), nodes, count, Median(floorCpu) * 1e3, Median(rowCpu) * 1e3, Median(ratioCpu),
+                  Median(floorWall) * 1e3, Median(rowWall) * 1e3, Median(ratioWall));
+      std::fflush(stdout);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "pairs " << nodes << ": " << e.what() << "\n";
+    return 1;
+  } catch (const MAXException& e) {
+    std::cerr << "pairs " << nodes << ": " << e.message.ToUTF8() << "\n";
+    return 1;
+  }
   return 0;
 }
 
@@ -698,6 +806,8 @@ int Heap(int nodes) {
 
 int main(int argc, char** argv) {
   std::string once;
+  std::string pairs;
+  int pairCount = 15;
   bool heap = false;
   int nodes = 10000;
   std::vector<char*> rest;
@@ -705,6 +815,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--run-once=", 0) == 0)
       once = arg.substr(std::strlen("--run-once="));
+    else if (arg.rfind("--pairs=", 0) == 0)
+      pairs = arg.substr(std::strlen("--pairs="));
+    else if (arg.rfind("--count=", 0) == 0)
+      pairCount = std::stoi(arg.substr(std::strlen("--count=")));
     else if (arg == "--heap")
       heap = true;
     else if (arg.rfind("--nodes=", 0) == 0)
@@ -713,12 +827,12 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
   }
   int restCount = static_cast<int>(rest.size());
-  const bool benchmarks = once.empty() && !heap;
+  const bool benchmarks = once.empty() && pairs.empty() && !heap;
   if (benchmarks) {
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-  } else if (restCount > 1 || nodes <= 0) {
-    std::cerr << "usage: " << argv[0] << " [--run-once=<row> | --heap] [--nodes=<n>]\n";
+  } else if (restCount > 1 || nodes <= 0 || pairCount <= 0) {
+    std::cerr << "usage: " << argv[0] << " [--run-once=<row> | --pairs=<row>,... [--count=<n>] | --heap] [--nodes=<n>]\n";
     return 2;
   }
   host::ResetHostForTest();
@@ -732,6 +846,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (!once.empty()) {
     status = RunOnce(once, nodes);
+  } else if (!pairs.empty()) {
+    status = RunPairs(pairs, nodes, pairCount);
   } else if (heap) {
     status = Heap(nodes);
   } else {

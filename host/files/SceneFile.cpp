@@ -1082,15 +1082,29 @@ struct CheckedFile {
   unsigned long classes = 0;
 };
 std::optional<CheckedFile> g_checked;
+// Set when an open or merge of the checked file could not read or check it.
+bool g_checkedLost = false;
 
+// When the file was checked and no longer reads or checks, what the check
+// read stays (CheckedSceneFileBytes) until the next check, open or merge.
 ParsedSceneFile ParseToBuild(const WStr& path) {
   std::optional<CheckedFile> checked = std::move(g_checked);
   g_checked.reset();
-  const bool reusable = checked && checked->classes == ClassDirectoryGeneration() && checked->parsed.path == path;
+  g_checkedLost = false;
+  const bool samePath = checked && checked->parsed.path == path;
+  const bool reusable = samePath && checked->classes == ClassDirectoryGeneration();
   if (reusable && SceneFileHolds(path, checked->parsed.bytes)) return std::move(checked->parsed);
-  std::vector<std::uint8_t> bytes = ReadSceneFileBytes(path);
-  if (reusable && checked->parsed.bytes == bytes) return std::move(checked->parsed);
-  return ParseSceneBytes(std::move(bytes), path);
+  try {
+    std::vector<std::uint8_t> bytes = ReadSceneFileBytes(path);
+    if (reusable && checked->parsed.bytes == bytes) return std::move(checked->parsed);
+    return ParseSceneBytes(std::move(bytes), path);
+  } catch (const MAXException&) {
+    if (samePath) {
+      g_checked = std::move(checked);
+      g_checkedLost = true;
+    }
+    throw;
+  }
 }
 
 }  // namespace
@@ -1291,8 +1305,13 @@ void LoadXRefScene(INode* xrefRoot, const WStr& path) { MergeUnder(xrefRoot, pat
 
 void CheckSceneFile(const WStr& path) {
   g_checked.reset();
+  g_checkedLost = false;
   CheckedFile checked{ParseSceneFile(path), ClassDirectoryGeneration()};
   g_checked = std::move(checked);
+}
+
+const std::vector<std::uint8_t>* CheckedSceneFileBytes(const WStr& path) {
+  return g_checkedLost && g_checked && g_checked->parsed.path == path ? &g_checked->parsed.bytes : nullptr;
 }
 
 // ================================================================ dump

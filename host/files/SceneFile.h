@@ -26,6 +26,9 @@
 // All three throw MAXException with a text naming the file and the fault.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "INodeTab.h"
 #include "WStr.h"
 
@@ -79,6 +82,13 @@ HOST_API void LoadXRefScene(INode* xrefRoot, const WStr& path);
 // nothing: what an open or merge of it would refuse at once is thrown with
 // the same text. Only the objects' own data is not tried.
 HOST_API void CheckSceneFile(const WStr& path);
+
+// After an open or merge of path found that the file no longer reads or
+// checks as its last check found it (deleted, or replaced by what does not
+// read), the bytes that check read: the header and the sections this host
+// reads, a scene file of their own. Else null. They stay until the next
+// check, open or merge.
+HOST_API const std::vector<std::uint8_t>* CheckedSceneFileBytes(const WStr& path);
 
 // TRUE while an open or merge runs (nesting depth > 0).
 HOST_API int SceneFileDepth();

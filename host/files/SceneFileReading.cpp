@@ -19,6 +19,8 @@ namespace {
 // Section headers are read through a window of this size, so that a file
 // of many small sections costs few reads.
 constexpr std::size_t kHeaderWindow = std::size_t{1} << 16;
+// The unit of stat's st_blocks.
+constexpr std::uint64_t kStatBlockSize = 512;
 // A file is compared with what it should hold a block of this size at a
 // time.
 constexpr std::size_t kCompareBlock = std::size_t{1} << 18;
@@ -43,6 +45,7 @@ class SceneFileDescriptor {
     if (fstat(fd_, &st) != 0) Fail(L"the file cannot be read");
     if (!S_ISREG(st.st_mode)) Fail(L"not a regular file (a folder, a device or a pipe)");
     size_ = static_cast<std::uint64_t>(st.st_size);
+    allocated_ = static_cast<std::uint64_t>(st.st_blocks) * kStatBlockSize;
     if (size_ > kMaxSceneFileSize) {
       WStr reason;
       reason.printf(L"the file is too large for a scene file (more than %lld bytes)",
@@ -57,6 +60,8 @@ class SceneFileDescriptor {
   SceneFileDescriptor& operator=(const SceneFileDescriptor&) = delete;
 
   std::uint64_t Size() const { return size_; }
+  // The bytes the file takes on disk (less than its size when sparse).
+  std::uint64_t AllocatedSize() const { return allocated_; }
 
   [[noreturn]] void Fail(const WStr& reason) const { ThrowSceneFileError(path_, reason); }
 
@@ -88,6 +93,7 @@ class SceneFileDescriptor {
   WStr path_;
   int fd_ = -1;
   std::uint64_t size_ = 0;
+  std::uint64_t allocated_ = 0;
   std::vector<std::uint8_t> window_;
   std::uint64_t windowAt_ = 0;
 };
@@ -101,36 +107,58 @@ struct Section {
   std::uint64_t length;
 };
 
-// Every chunk inside the container chunk at pos must fit in its parent,
-// as every section fits in the file: checked from the chunk headers alone,
-// before the content is read, so a section that declares more than its
-// chunks account for (a sparse file's zeros) is refused without reading
-// or holding it. Containers nest as deep as the parse allows.
-void CheckSectionChunks(SceneFileDescriptor& file, std::uint64_t pos, std::uint64_t length) {
-  struct Level {
-    std::uint64_t pos;
-    std::uint64_t end;
+// Appends a read section to bytes in one pass over its bytes. Every chunk
+// inside a container section must fit in its parent, as every section fits
+// in the file: the walk over the chunk headers reads the section in file
+// order a window at a time, never further than a window past the last
+// header it found fitting, so a section that declares more than its chunks
+// account for (a sparse file's zeros) is refused having read and held only
+// the chunks before the first that does not fit. Containers nest as deep
+// as the parse allows.
+void ReadSection(SceneFileDescriptor& file, const Section& section, std::vector<std::uint8_t>& bytes) {
+  const std::size_t base = bytes.size();
+  const std::uint64_t end = section.pos + section.length;
+  // Bytes of the section read so far, from its start.
+  std::uint64_t read = 0;
+  auto readUpTo = [&](std::uint64_t pos) {
+    if (pos <= section.pos + read) return;
+    const std::uint64_t to = std::min(end, std::max(pos, section.pos + read + kHeaderWindow));
+    const std::size_t n = static_cast<std::size_t>(to - section.pos - read);
+    bytes.resize(bytes.size() + n);
+    file.ReadAt(section.pos + read, bytes.data() + base + read, n);
+    read += n;
   };
-  std::vector<Level> levels{{pos + kChunkHeaderSize, pos + length}};
-  while (!levels.empty()) {
-    Level& level = levels.back();
-    if (level.pos == level.end) {
-      levels.pop_back();
-      continue;
-    }
-    const std::uint64_t at = level.pos;
-    if (level.end - at < kChunkHeaderSize)
-      file.Fail(AtByte(L"the file is damaged or cut short (truncated chunk header at byte %lld)", at));
-    const std::uint32_t word = GetU32(file.HeaderAt(at) + 2);
-    const std::uint64_t chunkLength = word & kChunkMaxLength;
-    if (chunkLength < kChunkHeaderSize || chunkLength > level.end - at)
-      file.Fail(AtByte(L"the file is damaged or cut short (chunk at byte %lld runs past its end)", at));
-    level.pos = at + chunkLength;
-    if (word & kChunkContainerBit) {
-      if (levels.size() >= kMaxSceneChunkDepth) file.Fail(L"chunks are nested too deeply");
-      levels.push_back({at + kChunkHeaderSize, at + chunkLength});
+  auto headerAt = [&](std::uint64_t pos) {
+    readUpTo(pos + kChunkHeaderSize);
+    return bytes.data() + base + (pos - section.pos);
+  };
+  if (GetU32(headerAt(section.pos) + 2) & kChunkContainerBit) {
+    struct Level {
+      std::uint64_t pos;
+      std::uint64_t end;
+    };
+    std::vector<Level> levels{{section.pos + kChunkHeaderSize, end}};
+    while (!levels.empty()) {
+      Level& level = levels.back();
+      if (level.pos == level.end) {
+        levels.pop_back();
+        continue;
+      }
+      const std::uint64_t at = level.pos;
+      if (level.end - at < kChunkHeaderSize)
+        file.Fail(AtByte(L"the file is damaged or cut short (truncated chunk header at byte %lld)", at));
+      const std::uint32_t word = GetU32(headerAt(at) + 2);
+      const std::uint64_t chunkLength = word & kChunkMaxLength;
+      if (chunkLength < kChunkHeaderSize || chunkLength > level.end - at)
+        file.Fail(AtByte(L"the file is damaged or cut short (chunk at byte %lld runs past its end)", at));
+      level.pos = at + chunkLength;
+      if (word & kChunkContainerBit) {
+        if (levels.size() >= kMaxSceneChunkDepth) file.Fail(L"chunks are nested too deeply");
+        levels.push_back({at + kChunkHeaderSize, at + chunkLength});
+      }
     }
   }
+  readUpTo(end);
 }
 
 }  // namespace
@@ -162,7 +190,6 @@ std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path) {
       file.Fail(AtByte(L"the file is damaged or cut short (chunk at byte %lld runs past its end)", pos));
     if (ended) file.Fail(L"unexpected data after the end mark");
     if (IsReadSection(id)) {
-      if (GetU32(h + 2) & kChunkContainerBit) CheckSectionChunks(file, pos, length);
       sections.push_back({pos, length});
       total += length;
     }
@@ -170,13 +197,12 @@ std::vector<std::uint8_t> ReadSceneFileBytes(const WStr& path) {
     ended = id == kChunkEnd;
   }
 
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(total));
-  std::memcpy(bytes.data(), header, kSceneHeaderSize);
-  std::size_t at = kSceneHeaderSize;
-  for (const Section& s : sections) {
-    file.ReadAt(s.pos, bytes.data() + at, static_cast<std::size_t>(s.length));
-    at += static_cast<std::size_t>(s.length);
-  }
+  // Room for what the sections declare, as far as the file holds bytes on
+  // disk: a sparse file's declared zeros get no room before they are read.
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(static_cast<std::size_t>(std::min(total, std::max<std::uint64_t>(file.AllocatedSize(), kSceneHeaderSize))));
+  bytes.assign(header, header + kSceneHeaderSize);
+  for (const Section& s : sections) ReadSection(file, s, bytes);
   return bytes;
 }
 

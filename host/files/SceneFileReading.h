@@ -3,11 +3,12 @@
 // read, the header, the format version and the length of every top-level
 // section are checked against the file's size: a file whose sections do not
 // account for its size exactly (cut short, or followed by anything after its
-// end mark) is refused having read only its section headers. So is a
-// section this host reads whose chunks, at any depth, do not fit in their
-// parents: its content is never read nor held. Then only the sections this
-// host reads are read; a section it does not know is skipped without being
-// read.
+// end mark) is refused having read only its section headers. Then only the
+// sections this host reads are read, each byte once: the walk over a
+// section's chunk headers reads it in file order a window ahead, so a
+// section whose chunks, at any depth, do not fit in their parents is
+// refused having read only the chunks before the first that does not fit.
+// A section this host does not know is skipped without being read.
 #pragma once
 
 #include <cstdint>

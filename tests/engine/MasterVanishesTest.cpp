@@ -5,7 +5,8 @@
 // back what the check read; the reference keeps its content and the
 // user's edits, in the scene and in the saved scene, and the failure is
 // reported. A master rewritten with other bytes at the same size is
-// merged as it then is.
+// merged as it then is. A reload that finds its master as checked reads
+// it no more than twice and writes no copy of it.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -13,9 +14,12 @@
 #include <string>
 #include <tuple>
 
+#include "Directories.h"
 #include "Interface.h"
+#include "Notify.h"
 #include "SceneFile.h"
 #include "UIRecorder.h"
+#include "ProcessIo.h"
 #include "core/VantorelNotifyCodes.h"
 #include "engine/VantorelHelper.h"
 #include "tests/engine/OperationsTestScene.h"
@@ -183,5 +187,45 @@ INSTANTIATE_TEST_SUITE_P(Notifications, MasterRewrittenTest, ::testing::Values(N
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == NOTIFY_VT_UNLOAD_BEGIN ? "UnloadBegins" : "LoadBegins");
                          });
+
+// The check reads the master once and the merge compares it with what the
+// check read: twice in all, and nothing written in the temporary folder
+// (nor anywhere else: the reload writes far less than the file's size).
+class MasterReadTest : public opstest::OperationsFixture {};
+
+TEST_F(MasterReadTest, AReloadThatFindsItsMasterAsCheckedReadsItTwiceAndWritesNoCopy) {
+  const auto io = testsupport::ReadProcessIo();
+  if (!io) GTEST_SKIP() << "this kernel does not count a process's reads";
+  const WStr master = FilePath("many.max");
+  Run(L"for i = 1 to 2000 do box name:(\"Box\" + i as string) pos:[i, 0, 0]\nsaveMaxFile \"" + master +
+      L"\"\nresetMaxFile #noPrompt\n");
+  const std::uint64_t size = fs::file_size(master.ToUTF8());
+  // Larger than the blocks the host reads and compares by, many times over.
+  ASSERT_GT(size, std::uint64_t{1} << 20);
+  ASSERT_NE(Reference(master), nullptr);
+  // The files in the temporary folder, counted before the reload and while
+  // it merges, when a copy would be there.
+  struct TempFolder {
+    static std::size_t Files() {
+      std::size_t n = 0;
+      std::error_code ec;
+      for (const auto& entry : fs::directory_iterator(fs::path(GetCOREInterface()->GetDir(APP_TEMP_DIR)), ec))
+        n += entry.is_regular_file() ? 1 : 0;
+      return n;
+    }
+    static void AtMerge(void* param, NotifyInfo*) { *static_cast<std::size_t*>(param) = Files(); }
+  };
+  std::size_t atMerge = 0;
+  RegisterNotification(&TempFolder::AtMerge, &atMerge, NOTIFY_VT_LOAD_BEGIN);
+  const std::size_t before = TempFolder::Files();
+  const auto start = testsupport::ReadProcessIo();
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  const auto end = testsupport::ReadProcessIo();
+  UnRegisterNotification(&TempFolder::AtMerge, &atMerge, NOTIFY_VT_LOAD_BEGIN);
+  EXPECT_EQ(Count(L"Box2000"), 1);
+  EXPECT_EQ(atMerge, before);
+  EXPECT_LE(end->read - start->read, 2 * size + size / 4) << "master of " << size << " bytes";
+  EXPECT_LT(end->written - start->written, size / 4) << "master of " << size << " bytes";
+}
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "MaxScript.h"
 #include "NamedSelSets.h"
 #include "NotifyCodes.h"
+#include "ProcessIo.h"
 #include "SceneDump.h"
 #include "SceneFile.h"
 #include "SceneFileBytes.h"
@@ -269,6 +270,97 @@ TEST_F(SceneFileTest, MergeAfterACheckTakesWhatTheFileHoldsThen) {
     EXPECT_STREQ(merged[0]->GetName(), step.expected);
   }
   std::filesystem::remove_all(file);
+}
+
+// A merge reads the file's bytes once: the walk over its chunk headers
+// reads them on the way.
+TEST_F(SceneFileTest, AMergeReadsTheFileOnce) {
+  constexpr int kBoxes = 3000;
+  const auto before = testsupport::ReadProcessIo();
+  if (!before) GTEST_SKIP() << "this kernel does not count a process's reads";
+  for (int i = 0; i < kBoxes; ++i) Box((L"Box" + std::to_wstring(i)).c_str());
+  const WStr path = PathOf("many.vtscene");
+  host::SaveScene(path);
+  host::ResetScene(false);
+  const std::uint64_t size = std::filesystem::file_size(path.ToUTF8());
+  // Larger than the windows the reading goes by, many times over.
+  ASSERT_GT(size, std::uint64_t{1} << 20);
+  const auto start = testsupport::ReadProcessIo();
+  INodeTab merged;
+  host::MergeScene(path, host::MergeOptions(), &merged);
+  const auto end = testsupport::ReadProcessIo();
+  ASSERT_EQ(merged.Count(), kBoxes);
+  EXPECT_LT(end->read - start->read, size + size / 4) << "file of " << size << " bytes";
+  std::filesystem::remove(path.ToUTF8());
+}
+
+// A check followed by a merge of the same file that can no longer read it:
+// what the check read stays with the host until the next check, open or
+// merge, a scene file of its own. A merge that reads the file, as checked
+// or changed, keeps nothing.
+TEST_F(SceneFileTest, WhatACheckReadStaysWhenTheMergeCannotReadTheFile) {
+  const WStr path = PathOf("lost.vtscene");
+  const WStr copy = PathOf("lost-copy.vtscene");
+  const std::string file = path.ToUTF8();
+  Box(L"First");
+  host::SaveScene(path);
+  const std::vector<std::uint8_t> first = ReadBytes(file);
+  host::ResetScene(false);
+  Box(L"Second");
+  host::SaveScene(copy);
+  const std::vector<std::uint8_t> second = ReadBytes(copy.ToUTF8());
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"unchanged", [] {}, false},
+      {"saved again", [&] { WriteBytes(file, second); }, false},
+      {"deleted", [&] { std::filesystem::remove(file); }, true},
+      {"cut short", [&] { WriteBytes(file, std::vector<std::uint8_t>(first.begin(), first.end() - 1)); }, true},
+      {"replaced by a folder", [&] {
+         std::filesystem::remove(file);
+         std::filesystem::create_directory(file);
+       }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(file);
+    WriteBytes(file, first);
+    host::CheckSceneFile(path);
+    EXPECT_EQ(host::CheckedSceneFileBytes(path), nullptr);
+    c.between();
+    host::ResetScene(false);
+    INodeTab merged;
+    if (!c.lost) {
+      host::MergeScene(path, host::MergeOptions(), &merged);
+      EXPECT_EQ(host::CheckedSceneFileBytes(path), nullptr);
+      continue;
+    }
+    EXPECT_THROW(host::MergeScene(path, host::MergeOptions(), &merged), MAXException);
+    EXPECT_EQ(host::CheckedSceneFileBytes(copy), nullptr);
+    const std::vector<std::uint8_t>* kept = host::CheckedSceneFileBytes(path);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(*kept, first);
+    // Merged from a file of their own, they are the file as checked.
+    WriteBytes(copy.ToUTF8(), *kept);
+    host::ResetScene(false);
+    host::MergeScene(copy, host::MergeOptions(), &merged);
+    ASSERT_EQ(merged.Count(), 1);
+    EXPECT_STREQ(merged[0]->GetName(), L"First");
+    EXPECT_EQ(host::CheckedSceneFileBytes(path), nullptr);
+  }
+  // Kept until the next check.
+  std::filesystem::remove_all(file);
+  WriteBytes(file, first);
+  host::CheckSceneFile(path);
+  std::filesystem::remove(file);
+  EXPECT_THROW(host::MergeScene(path), MAXException);
+  ASSERT_NE(host::CheckedSceneFileBytes(path), nullptr);
+  host::CheckSceneFile(copy);
+  EXPECT_EQ(host::CheckedSceneFileBytes(path), nullptr);
+  std::filesystem::remove(copy.ToUTF8());
 }
 
 // An XRef scene entry loaded at once: the file's nodes come under the
