@@ -228,6 +228,11 @@ void RefNode::CompareTMLocks() {
 // ------------------------------------------------------------ scan commits
 
 void RefNode::CommitLightScan() {
+  // Most nodes exclude no light and found none: nothing to sort.
+  if (ExclLights.Count() == 0 && PendingExclLights.Count() == 0) {
+    SetOverridden(REFNODE_OVR_EXCL_LIST, FALSE, FALSE);
+    return;
+  }
   for (int k = ExclLights.Count() - 1; k >= 0; --k) {
     if (ExclLights[k]) continue;
     // An empty entry holds no reference: only the table shrinks.
@@ -257,6 +262,12 @@ void RefNode::CommitLightScan() {
 }
 
 void RefNode::CommitMiscLightScan() {
+  // As above: with nothing kept and nothing found there is nothing to move.
+  if (ExclListMiscObjects.Count() == 0 && PendingExclListMiscObjects.Count() == 0 &&
+      PendingExclListMiscLists.Count() == 0) {
+    SetOverridden(REFNODE_OVR_EXCL_LIST_MISC, FALSE, FALSE);
+    return;
+  }
   while (ExclListMiscLists.Count() < ExclListMiscObjects.Count()) ExclListMiscLists.Append(0);
   while (PendingExclListMiscLists.Count() < PendingExclListMiscObjects.Count()) PendingExclListMiscLists.Append(0);
   for (int k = ExclListMiscObjects.Count() - 1; k >= 0; --k) {
