@@ -66,6 +66,10 @@ BOOL RefAnimPRS::RepointAsNew(ReferenceTarget* anim, int kind) {
 
 RefResult RefAnimPRS::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                                        BOOL) {
+  // Only a change or an exchanged sub-controller can mark the record: any
+  // other message (a deletion's word above all, which the unload sends for
+  // every record) is answered before asking whose operation is under way.
+  if (message != REFMSG_CHANGE && message != REFMSG_SUBANIM_STRUCTURE_CHANGED) return REF_STOP;
   if (GetOperationPhase() != VT_PHASE_NONE) {
     // An exchanged sub-controller counts during any operation; a change of
     // the values counts only where the operation leaves this record's

@@ -1,8 +1,9 @@
 #include "SceneEvents.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "INode.h"
@@ -14,15 +15,57 @@ using host::NodeEventKind;
 
 constexpr int kKinds = static_cast<int>(NodeEventKind::Count);
 
+// The keys already queued for one kind: a key is queued for every node a
+// deletion, merge or change touches, so the set probes a flat table in
+// place instead of taking a heap block per key. Key 0 (no node) is never
+// kept, so it marks an empty place.
+class QueuedKeys {
+ public:
+  // True when key was not in the set yet.
+  bool Insert(NodeKey key) {
+    if ((count_ + 1) * 2 > places_.size()) Grow();
+    const std::size_t mask = places_.size() - 1;
+    for (std::size_t i = PlaceOf(key, mask);; i = (i + 1) & mask) {
+      if (places_[i] == key) return false;
+      if (places_[i] == 0) {
+        places_[i] = key;
+        ++count_;
+        return true;
+      }
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFirstSize = 16;
+  static std::size_t PlaceOf(NodeKey key, std::size_t mask) {
+    const std::uint64_t mixed = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(mixed ^ (mixed >> 32)) & mask;
+  }
+  void Grow() {
+    std::vector<NodeKey> old = std::move(places_);
+    places_.assign(old.empty() ? kFirstSize : old.size() * 2, 0);
+    const std::size_t mask = places_.size() - 1;
+    for (NodeKey key : old) {
+      if (key == 0) continue;
+      std::size_t i = PlaceOf(key, mask);
+      while (places_[i] != 0) i = (i + 1) & mask;
+      places_[i] = key;
+    }
+  }
+
+  std::vector<NodeKey> places_;  // a power of two in size, at most half full
+  std::size_t count_ = 0;
+};
+
 // The events of one kind waiting for one callback.
 struct PendingKind {
   bool fired = false;
   std::vector<NodeKey> keys;
-  std::unordered_set<NodeKey> seen;
+  QueuedKeys seen;
 
   void Add(NodeKey key) {
     fired = true;
-    if (key != 0 && seen.insert(key).second) keys.push_back(key);
+    if (key != 0 && seen.Insert(key)) keys.push_back(key);
   }
 };
 

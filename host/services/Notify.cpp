@@ -60,6 +60,9 @@ struct State {
   Registry saved;
   bool haveSaved = false;
   std::uint64_t nextSerial = 1;
+  // Moves on with every change of the current registrations: a broadcast
+  // whose handlers changed none needs not look each entry up again.
+  std::uint64_t changes = 0;
 };
 
 State& S() {
@@ -82,6 +85,7 @@ void Compact(Registry& r, CodeList& list) {
 bool RemoveKey(Registry& r, const Key& k) {
   auto it = r.live.find(k);
   if (it == r.live.end()) return false;
+  ++S().changes;
   const Place place = it->second;
   r.live.erase(it);
   auto codeIt = r.byCode.find(k.code);
@@ -108,6 +112,7 @@ int RegisterNotification(NOTIFYPROC proc, void* param, int code) {
   Key k{proc, param, code};
   if (r.live.count(k)) return TRUE;
   std::uint64_t serial = S().nextSerial++;
+  ++S().changes;
   CodeList& list = r.byCode[code];
   r.live.emplace(k, Place{serial, list.entries.size()});
   list.entries.push_back(Registration{k, serial});
@@ -139,6 +144,7 @@ void BroadcastNotification(int code, void* callParam) {
   std::vector<Registration> more;
   const Registration* snapshot = inPlace;
   std::size_t count = 0;
+  const std::uint64_t changesAtCopy = S().changes;
   {
     Registry& r = S().current;
     auto it = r.byCode.find(code);
@@ -158,9 +164,11 @@ void BroadcastNotification(int code, void* callParam) {
   for (std::size_t i = 0; i < count; ++i) {
     const Registration& reg = snapshot[i];
     if (reg.removed) continue;
-    const Registry& r = S().current;
-    auto it = r.live.find(reg.key);
-    if (it == r.live.end() || it->second.serial != reg.serial) continue;  // removed meanwhile
+    if (S().changes != changesAtCopy) {
+      const Registry& r = S().current;
+      auto it = r.live.find(reg.key);
+      if (it == r.live.end() || it->second.serial != reg.serial) continue;  // removed meanwhile
+    }
     reg.key.proc(reg.key.param, &info);
   }
 }
@@ -183,9 +191,14 @@ void SaveNotificationState() {
 }
 
 void RestoreNotificationState() {
-  if (S().haveSaved) S().current = S().saved;
+  if (!S().haveSaved) return;
+  S().current = S().saved;
+  ++S().changes;
 }
 
-void ClearNotifications() { S().current = Registry(); }
+void ClearNotifications() {
+  S().current = Registry();
+  ++S().changes;
+}
 
 }  // namespace host

@@ -1,5 +1,6 @@
 // The selection, the scene event manager's batches and named selection
 // sets.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -57,6 +58,43 @@ TEST_F(SceneEvents, EventsWaitForTheDeliveryPointAndComeOncePerKey) {
   EXPECT_EQ(Animatable::GetAnimByHandle(log.keys[0][0]), a);
   host::DeliverPendingNodeEvents();
   EXPECT_EQ(log.calls.size(), 3u);  // nothing new
+  sem->UnRegisterCallback(log.key);
+}
+
+// More keys than a batch starts with room for, each queued twice in a
+// mixed order: every key still comes once, where it was first queued, and
+// the next batch starts empty.
+TEST_F(SceneEvents, ManyKeysComeOnceEachInTheOrderFirstQueued) {
+  constexpr int kNodes = 300;
+  std::vector<INode*> nodes;
+  for (int i = 0; i < kNodes; ++i) nodes.push_back(MakeNode((L"N" + std::to_wstring(i)).c_str()));
+  EventLog log;
+  ISceneEventManager* sem = GetCOREInterface()->GetISceneEventManager();
+  log.key = sem->RegisterCallback(&log, FALSE, 0, FALSE);
+
+  std::vector<NodeEventNamespace::NodeKey> expected;
+  for (int i = 0; i < kNodes; ++i) {
+    nodes[static_cast<size_t>(i)]->SetName((L"M" + std::to_wstring(i)).c_str());
+    expected.push_back(Animatable::GetHandleByAnim(nodes[static_cast<size_t>(i)]));
+    // A node renamed before again, from the back.
+    INode* back = nodes[static_cast<size_t>(kNodes - 1 - i / 2)];
+    back->SetName((L"R" + std::to_wstring(i)).c_str());
+    expected.push_back(Animatable::GetHandleByAnim(back));
+  }
+  // Each key in the place it was first queued.
+  std::vector<NodeEventNamespace::NodeKey> firstPlaces;
+  for (NodeEventNamespace::NodeKey k : expected)
+    if (std::find(firstPlaces.begin(), firstPlaces.end(), k) == firstPlaces.end()) firstPlaces.push_back(k);
+  ASSERT_EQ(firstPlaces.size(), static_cast<size_t>(kNodes));
+
+  host::DeliverPendingNodeEvents();
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"name", "end"}));
+  EXPECT_EQ(log.keys[0], firstPlaces);
+
+  nodes[7]->SetName(L"again");
+  host::DeliverPendingNodeEvents();
+  ASSERT_EQ(log.keys.size(), 2u);
+  EXPECT_EQ(log.keys[1], (std::vector<NodeEventNamespace::NodeKey>{Animatable::GetHandleByAnim(nodes[7])}));
   sem->UnRegisterCallback(log.key);
 }
 
