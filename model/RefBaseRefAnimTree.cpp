@@ -86,10 +86,10 @@ namespace {
 // Puts child i of anim on the path and answers it; a level that keeps its
 // children's names (custom attribute containers, list controllers) builds
 // the name now and keeps a copy in its tree node.
-Animatable* PushPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int i, int subIndex,
-                          bool keepsNames, RefSubAnim* node, std::vector<RefPathItem>& names) {
+Animatable* PushPathChild(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int i,
+                          int subIndex, bool keepsNames, RefSubAnim* node, std::vector<RefPathItem>& names) {
   names.emplace_back(anim, cls, parent, i, subIndex);
-  if (!keepsNames) return GetPathChild(anim, cls, parent, i, subIndex);
+  if (!keepsNames) return GetPathChild(anim, cls, rule, parent, i, subIndex);
   RefPathItem& item = names.back();
   Animatable* child = GetPathSub(anim, cls, parent, i, item.text, subIndex);
   item.built = true;
@@ -233,6 +233,7 @@ bool RefBase::RepointRefAnims() {
     if (RefSubAnim* tree = root ? RecordedTree : nullptr) {
       tree->Anim = root;
       const PathClass rootClass = GetPathClass(root);
+      const PathRule rootRule = GetPathRule(root, rootClass);
       const int subs = GetNumPathSubs(root, rootClass, nullptr, -1);
       same = tree->Children.Count() == subs && tree->Names.Count() == 0;
       // Paths are a few items deep: room for the usual depth, grown on
@@ -242,7 +243,7 @@ bool RefBase::RepointRefAnims() {
       RefPathNumbers& numbers = path.Numbers();
       int cursor = 0;
       for (int i = 0; same && i < subs; ++i) {
-        Animatable* child = GetPathChild(root, rootClass, nullptr, i, -1);
+        Animatable* child = GetPathChild(root, rootClass, rootRule, nullptr, i, -1);
         // An empty child ends its branch here: the recorded one is empty too.
         if (!child) {
           same = tree->Children[i] == nullptr;
@@ -276,6 +277,7 @@ bool RefBase::RewalkRefAnims(Animatable* root) {
   try {
     // The root level as RestartRecordedTree makes it (no names kept).
     const PathClass rootClass = GetPathClass(root);
+    const PathRule rootRule = GetPathRule(root, rootClass);
     const int subs = GetNumPathSubs(root, rootClass, nullptr, -1);
     tree = RefSubAnim::Make(root, subs);
     RepointPath path;
@@ -284,7 +286,7 @@ bool RefBase::RewalkRefAnims(Animatable* root) {
     int cursor = 0;
     same = true;
     for (int i = 0; same && i < subs; ++i) {
-      Animatable* child = GetPathChild(root, rootClass, nullptr, i, -1);
+      Animatable* child = GetPathChild(root, rootClass, rootRule, nullptr, i, -1);
       names.emplace_back(root, rootClass, nullptr, i, -1);
       numbers.Append(i);
       same = RewalkLevel(child, root, tree, names, numbers, -1, cursor);
@@ -317,6 +319,8 @@ bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* pare
   const int kind = subIndex < 0 ? GetRefAnimKind(anim, cls, parent) : 0;
   const int count =
       (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, cls, parent, subIndex) : 1;
+  // Child 0 is read without the rule: a level of one child needs none.
+  const PathRule rule = count > 1 ? GetPathRule(anim, cls) : PathRule::kAsked;
   RefSubAnim* node = RefSubAnim::Make(anim, count);
   parentNode->Children.Append(node);
 
@@ -328,7 +332,7 @@ bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* pare
   const bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
-    Animatable* child = PushPathChild(anim, cls, parent, i, subIndex, keepsNames, node, names);
+    Animatable* child = PushPathChild(anim, cls, rule, parent, i, subIndex, keepsNames, node, names);
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
       numbers.Append(i);
       const bool same = RewalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1, cursor);
@@ -364,6 +368,8 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   const int kind = subIndex < 0 ? GetRefAnimKind(anim, cls, parent) : 0;
   const int count =
       (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, cls, parent, subIndex) : 1;
+  // Child 0 is read without the rule: a level of one child needs none.
+  const PathRule rule = count > 1 ? GetPathRule(anim, cls) : PathRule::kAsked;
   const bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
   // The level's shape is checked before its entry is touched: a tree of
   // another shape fails at its first such level without repointing that
@@ -397,7 +403,7 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
         return false;
       }
     } else {
-      child = GetPathChild(anim, cls, parent, i, subIndex);
+      child = GetPathChild(anim, cls, rule, parent, i, subIndex);
     }
     // Most children are empty (no controller, no custom attributes): such a
     // child ends its branch, and the recorded one must be empty too.
@@ -690,13 +696,14 @@ void RefBase::CreateRefAnims(SpareRefAnims& spares) {
   FreeRefSubAnim(RecordedTree);
   RecordedTree = nullptr;
   const PathClass rootClass = GetPathClass(root);
+  const PathRule rootRule = GetPathRule(root, rootClass);
   const int subs = GetNumPathSubs(root, rootClass, nullptr, -1);
   RecordedTree = RefSubAnim::Make(root, subs);
   RepointPath path;
   std::vector<RefPathItem>& names = path.Names();
   RefPathNumbers& numbers = path.Numbers();
   for (int i = 0; i < subs; ++i) {
-    Animatable* child = GetPathChild(root, rootClass, nullptr, i, -1);
+    Animatable* child = GetPathChild(root, rootClass, rootRule, nullptr, i, -1);
     names.emplace_back(root, rootClass, nullptr, i, -1);
     numbers.Append(i);
     WalkLevelWithSpares(child, root, RecordedTree, names, numbers, -1, filter, spares);
@@ -718,6 +725,8 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
   const int kind = subIndex < 0 ? GetRefAnimKind(anim, cls, parent) : 0;
   const int count =
       (kind == 0 || (kind & REFANIM_KIND_F_DESCEND)) ? GetNumPathSubs(anim, cls, parent, subIndex) : 1;
+  // Child 0 is read without the rule: a level of one child needs none.
+  const PathRule rule = count > 1 ? GetPathRule(anim, cls) : PathRule::kAsked;
   RefSubAnim* node = RefSubAnim::Make(anim, count);
   parentNode->Children.Append(node);
 
@@ -733,7 +742,7 @@ void RefBase::WalkLevelWithSpares(Animatable* anim, Animatable* parent, RefSubAn
   const bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
   if (keepsNames) node->Names.Reserve(count);
   for (int i = 0; i < count; ++i) {
-    Animatable* child = PushPathChild(anim, cls, parent, i, subIndex, keepsNames, node, names);
+    Animatable* child = PushPathChild(anim, cls, rule, parent, i, subIndex, keepsNames, node, names);
     const bool descends = i == 0 || !record || record->TracksSubAnim(i - 1);
     if (descends && !child) {
       // An empty child ends its branch as the level below would end it:

@@ -207,12 +207,12 @@ Animatable* GeneralRule(Animatable* anim, const PathClass& cls, int e, Sink& nam
   int subs = anim->NumSubs();
   if (e < subs) {
     Animatable* child = anim->SubAnim(e);
-    if (child && child->SuperClassID() == PARAMETER_BLOCK2_CLASS_ID) {
+    const SClass_ID childSc = child ? child->SuperClassID() : 0;
+    if (childSc == PARAMETER_BLOCK2_CLASS_ID) {
       if (IsOwnParamBlock(anim, child)) return nullptr;
       if constexpr (Sink::kWanted) SetBlockName(name, static_cast<IParamBlock2*>(child));
       return child;
     }
-    SClass_ID childSc = child ? child->SuperClassID() : 0;
     if ((childSc == MATERIAL_CLASS_ID || childSc == TEXMAP_CLASS_ID) && cls.superClass != REFBASE_SUPER_CLASS_ID &&
         cls.classId != kMultiMtlClassID)
       return nullptr;
@@ -450,6 +450,74 @@ Animatable* GetPathChild(Animatable* anim, Animatable* parent, int c, int paramI
 Animatable* GetPathChildOfClass(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex) {
   NoItem sink;
   return PathChild(anim, cls, parent, c, sink, paramIndex);
+}
+
+PathRule GetPathRule(Animatable* anim, const PathClass& cls) {
+  if (!anim) return PathRule::kAsked;
+  // As PathChild chooses, for every child past child 0: a class whose
+  // choice also depends on the child is left to PathChild.
+  const Class_ID& cid = cls.classId;
+  switch (cls.superClass) {
+    case OSM_CLASS_ID:
+      if (cid == kMorpherClassID || cid == kClothClassID1 || cid == kClothClassID2) return PathRule::kAsked;
+      break;
+    case TEXMAP_CLASS_ID:
+      if (cid == kTexmapSkip7ClassID) return PathRule::kAsked;
+      break;
+    case CUST_ATTRIB_CLASS_ID:
+    case GEN_DERIVOB_CLASS_ID:
+    case PARAMETER_BLOCK_CLASS_ID:
+      return PathRule::kAsked;
+    case CTRL_FLOAT_CLASS_ID:
+      if (cid == kLayerFloatClassID || cid == kListLikeFloat1 || cid == kListLikeFloat2) return PathRule::kAsked;
+      break;
+    case CTRL_MATRIX3_CLASS_ID:
+      if (cid == kListLikeMatrix3) return PathRule::kAsked;
+      break;
+    case REF_MAKER_CLASS_ID:
+      if (cid == CUSTATTRIB_CONTAINER_CLASS_ID) return PathRule::kAsked;
+      break;
+    case BASENODE_CLASS_ID:
+      return PathRule::kNode;
+    case GEOMOBJECT_CLASS_ID:
+      if (cid == kPFSourceClassID) return PathRule::kAsked;
+      break;
+    case HELPER_CLASS_ID:
+      if (cid == kPFEventClassID || cid == kHelperSkip1ClassID) return PathRule::kAsked;
+      break;
+    case PARAMETER_BLOCK2_CLASS_ID:
+      return ExactTypeCast<IParamBlock2>(anim) ? PathRule::kParamBlock2 : PathRule::kAsked;
+    default:
+      break;
+  }
+  return PathRule::kGeneral;
+}
+
+namespace {
+
+// PathChild by the level's rule.
+template <class Sink>
+Animatable* PathChildByRule(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int c,
+                            Sink& name, int paramIndex) {
+  if (!anim || c < 0 || (c == 0 && paramIndex < 0)) return PathChild(anim, cls, parent, c, name, paramIndex);
+  switch (rule) {
+    case PathRule::kGeneral:
+      return GeneralRule(anim, cls, c - 1, name);
+    case PathRule::kNode:
+      return NodeChild(static_cast<INode*>(static_cast<ReferenceTarget*>(anim)), c - 1, name);
+    case PathRule::kParamBlock2:
+      return ParamChild(static_cast<IParamBlock2*>(anim), cls, c, name, paramIndex);
+    default:
+      return PathChild(anim, cls, parent, c, name, paramIndex);
+  }
+}
+
+}  // namespace
+
+Animatable* GetPathChildByRule(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int c,
+                               int paramIndex) {
+  NoItem sink;
+  return PathChildByRule(anim, cls, rule, parent, c, sink, paramIndex);
 }
 
 bool IsPathSubName(Animatable* anim, Animatable* parent, int c, int paramIndex, const WStr& name) {

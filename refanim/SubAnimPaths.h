@@ -68,6 +68,20 @@ inline Animatable* GetPathChild(Animatable* anim, const PathClass& cls, Animatab
 }
 bool IsPathSubName(Animatable* anim, const PathClass& cls, Animatable* parent, int number, int paramIndex,
                    const WStr& name);
+// Which of the numbering's rules gives the children (past child 0) of an
+// animatable of a class. Most classes follow one rule for every child: a
+// walk that reads all children of a level decides it once for the level
+// instead of once a child. kAsked leaves it to GetPathChildOfClass.
+enum class PathRule : unsigned char { kAsked, kGeneral, kNode, kParamBlock2 };
+PathRule GetPathRule(Animatable* anim, const PathClass& cls);
+// The same child as GetPathChild, by the level's rule (GetPathRule(anim, cls)).
+Animatable* GetPathChildByRule(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int number,
+                               int paramIndex);
+inline Animatable* GetPathChild(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int number,
+                                int paramIndex) {
+  if (number == 0 && paramIndex < 0 && anim) return anim->GetCustAttribContainer();
+  return GetPathChildByRule(anim, cls, rule, parent, number, paramIndex);
+}
 int FindPathSub(Animatable** child, Animatable* anim, Animatable* parent, int number, const WStr& name, int paramIndex);
 // The host's localized sub-anim name of sub-anim i.
 WStr& GetSubAnimName(WStr& out, Animatable* anim, int i);
