@@ -12,6 +12,7 @@
 #include "core/ExactTypeCast.h"
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
+#include "core/SharedStrings.h"
 #include "core/ModuleInstance.h"
 #include "core/StringLoader.h"
 #include "core/ValueUtils.h"
@@ -56,13 +57,15 @@ constexpr int kBOString = 39;
 constexpr int kIMBMString = 41;
 constexpr int kMBOString = 42;
 
-// The text of a path token: the string table's, else the literal. A walk
+// The text of a path token: the string table's, else the literal, as the
+// shared copy of that text (core/SharedStrings.h), which a record's path
+// keeps too: the two compare by address before comparing text. A walk
 // names thousands of levels with the same few tokens: each is read from the
 // string table once for the module handle it was read through, and again
 // only when the handle changes.
 class PathTokens {
  public:
-  static const MCHAR* Text(int id, const MCHAR* literal) {
+  static const WStr& Text(int id, const MCHAR* literal) {
     static PathTokens tokens;
     return tokens.Lookup(id, literal);
   }
@@ -70,36 +73,58 @@ class PathTokens {
  private:
   static constexpr int kSlots = 16;
 
-  const MCHAR* Lookup(int id, const MCHAR* literal) {
+  const WStr& Lookup(int id, const MCHAR* literal) {
     HINSTANCE instance = GetModuleInstance();
     if (instance != instance_) {
       for (Slot& slot : slots_) slot = Slot{};
       instance_ = instance;
     }
     for (Slot& slot : slots_) {
-      if (slot.id == id) return slot.found ? slot.text.data() : literal;
+      if (slot.id == id) return *slot.text;
       if (slot.id < 0) {
-        const MCHAR* text = GetString(id);
         slot.id = id;
-        slot.found = text != nullptr;
-        if (text) slot.text = text;
-        return text ? slot.text.data() : literal;
+        slot.text = Read(id, literal);
+        return *slot.text;
       }
     }
+    return *Read(id, literal);
+  }
+
+  static const WStr* Read(int id, const MCHAR* literal) {
     const MCHAR* text = GetString(id);
-    return text ? text : literal;
+    return SharedString(WStr(text ? text : literal));
   }
 
   struct Slot {
     int id = -1;
-    bool found = false;
-    WStr text;
+    const WStr* text = nullptr;
   };
   HINSTANCE instance_ = nullptr;
   Slot slots_[kSlots];
 };
 
-const MCHAR* Token(int id, const MCHAR* literal) { return PathTokens::Text(id, literal); }
+const WStr& Token(int id, const MCHAR* literal) { return PathTokens::Text(id, literal); }
+
+// The path item of a node's child e, fixed by the number alone (null: the
+// child has none).
+const WStr* NodeItem(int e) {
+  switch (e) {
+    case 0:
+      return &Token(kVisString, L"Vis");
+    case 1:
+      return &Token(kModsString, L"Mods");
+    case 2:
+      return &Token(kTMString, L"TM");
+    case 3:
+      return &Token(kBOString, L"BO");
+    case 5:
+      return &Token(kIMBMString, L"IMBM");
+    case 6:
+      return &Token(kMBOString, L"MBO");
+    default:
+      return nullptr;
+  }
+}
 
 // Where PathChild puts the path item of the child it finds: nowhere, into a
 // text, or against a text (whether the item would be that text). The item
@@ -124,7 +149,8 @@ struct ItemAgainst {
   const WStr* expected;
   bool same;
   void Set(const MCHAR* text) { same = *expected == text; }
-  void Set(const WStr& text) { same = *expected == text; }
+  // The same text object (a shared copy) needs no comparing.
+  void Set(const WStr& text) { same = expected == &text || *expected == text; }
 };
 
 bool Is(Animatable* a, SClass_ID sc, const Class_ID& cid) {
@@ -235,26 +261,23 @@ Animatable* GeneralRule(Animatable* anim, const PathClass& cls, int e, Sink& nam
 
 template <class Sink>
 Animatable* NodeChild(INode* node, int e, Sink& name) {
+  if constexpr (Sink::kWanted) {
+    if (const WStr* item = NodeItem(e)) name.Set(*item);
+  }
   switch (e) {
     case 0:
-      if constexpr (Sink::kWanted) name.Set(Token(kVisString, L"Vis"));
       return node->GetVisController();
     case 1: {
-      if constexpr (Sink::kWanted) name.Set(Token(kModsString, L"Mods"));
       Object* top = node->GetObjOrWSMRef();
       return top && top->SuperClassID() == GEN_DERIVOB_CLASS_ID ? top : nullptr;
     }
     case 2:
-      if constexpr (Sink::kWanted) name.Set(Token(kTMString, L"TM"));
       return node->GetTMController();
     case 3:
-      if constexpr (Sink::kWanted) name.Set(Token(kBOString, L"BO"));
       return StepToBaseObject(node->GetObjectRef());
     case 5:
-      if constexpr (Sink::kWanted) name.Set(Token(kIMBMString, L"IMBM"));
       return node->GetImageBlurMultController();
     case 6:
-      if constexpr (Sink::kWanted) name.Set(Token(kMBOString, L"MBO"));
       return node->GetMotBlurOnOffController();
     default:
       return nullptr;
@@ -527,6 +550,13 @@ bool IsPathSubName(Animatable* anim, Animatable* parent, int c, int paramIndex, 
 
 bool IsPathSubName(Animatable* anim, const PathClass& cls, Animatable* parent, int c, int paramIndex,
                    const WStr& name) {
+  // A node's items past child 0 are fixed by their number: the node is not
+  // asked for the child.
+  if (anim && c > 0 && cls.superClass == BASENODE_CLASS_ID) {
+    const WStr* item = NodeItem(c - 1);
+    if (!item) return name.Length() == 0;
+    return item == &name || *item == name;
+  }
   ItemAgainst sink(name);
   PathChild(anim, cls, parent, c, sink, paramIndex);
   return sink.same;

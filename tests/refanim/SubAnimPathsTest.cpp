@@ -11,6 +11,7 @@
 #include "ParamBlock2.h"
 #include "PluginLoader.h"
 #include "RefAnimTestSupport.h"
+#include "core/SharedStrings.h"
 #include "refanim/SubAnimPaths.h"
 
 namespace {
@@ -147,6 +148,13 @@ TEST_F(SubAnimPathsTest, NodeChildrenHaveFixedNumbersAndTokens) {
     WStr name;
     EXPECT_EQ(GetPathSub(node, nullptr, c.number, name, -1), c.anim) << c.number;
     EXPECT_EQ(name, WStr(c.name)) << c.number;
+    // The item compares the same as a record's shared copy and as a text of
+    // its own, and differs from another child's.
+    EXPECT_TRUE(IsPathSubName(node, nullptr, c.number, -1, *SharedString(WStr(c.name)))) << c.number;
+    EXPECT_TRUE(IsPathSubName(node, nullptr, c.number, -1, WStr(c.name))) << c.number;
+    const WStr other(c.name[0] == L'T' ? L"BO" : L"TM");
+    EXPECT_FALSE(IsPathSubName(node, nullptr, c.number, -1, other)) << c.number;
+    EXPECT_FALSE(IsPathSubName(node, nullptr, c.number, -1, *SharedString(other))) << c.number;
   }
   EXPECT_EQ(GetNumPathSubs(node, nullptr, -1), 8);
   EXPECT_EQ(GetNumPathSubs(node, top, -1), 0);
