@@ -569,45 +569,64 @@ int GetNumPathSubs(Animatable* anim, Animatable* parent, int paramIndex) {
 
 int GetNumPathSubs(Animatable* anim, const PathClass& cls, Animatable* parent, int paramIndex) {
   if (!anim) return 0;
-  const SClass_ID sc = cls.superClass;
   const Class_ID& cid = cls.classId;
-  if (sc == BASENODE_CLASS_ID && parent) return 0;
-  // Only a derived object's superclass can answer the derived-object
-  // interface (AsDerived's rule).
-  if (IDerivedObject* derived = sc == GEN_DERIVOB_CLASS_ID ? AsDerived(anim) : nullptr) {
-    int mods = 0;
-    int links = 0;
-    // As DerivedChain counts them: a looping stack ends after its bound.
-    for (IDerivedObject* d = derived; d; d = AsDerived(d->GetObjRef())) {
-      mods += d->NumModifiers();
-      if (++links > kMaxDerivedChain) break;
+  // Each rule below belongs to one superclass: the walk's most frequent
+  // classes (nodes, transform, position, rotation and scale controllers,
+  // objects) go straight to theirs without the other classes' checks.
+  switch (cls.superClass) {
+    case BASENODE_CLASS_ID:
+      if (parent) return 0;
+      break;
+    case GEN_DERIVOB_CLASS_ID:
+      // Only a derived object's superclass can answer the derived-object
+      // interface (AsDerived's rule).
+      if (IDerivedObject* derived = AsDerived(anim)) {
+        int mods = 0;
+        int links = 0;
+        // As DerivedChain counts them: a looping stack ends after its bound.
+        for (IDerivedObject* d = derived; d; d = AsDerived(d->GetObjRef())) {
+          mods += d->NumModifiers();
+          if (++links > kMaxDerivedChain) break;
+        }
+        bool belowNode = parent && parent->SuperClassID() == BASENODE_CLASS_ID;
+        return mods + (belowNode ? 1 : 2);
+      }
+      break;
+    case PARAMETER_BLOCK2_CLASS_ID: {
+      auto* pb = ExactTypeCast<IParamBlock2>(anim);
+      if (!pb) return 1;
+      if (paramIndex < 0) return pb->NumParams() + 1;
+      if (paramIndex >= pb->NumParams()) return 0;
+      return pb->Count(pb->IndextoID(paramIndex));
     }
-    bool belowNode = parent && parent->SuperClassID() == BASENODE_CLASS_ID;
-    return mods + (belowNode ? 1 : 2);
-  }
-  if (sc == PARAMETER_BLOCK2_CLASS_ID) {
-    auto* pb = ExactTypeCast<IParamBlock2>(anim);
-    if (!pb) return 1;
-    if (paramIndex < 0) return pb->NumParams() + 1;
-    if (paramIndex >= pb->NumParams()) return 0;
-    return pb->Count(pb->IndextoID(paramIndex));
-  }
-  if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
-    auto* container = static_cast<ICustAttribContainer*>(static_cast<ReferenceTarget*>(anim));
-    return container->GetNumCustAttribs() + 1;
-  }
-  if (sc == OSM_CLASS_ID && cid == kMorpherClassID) return 101;
-  if ((sc == MATERIAL_CLASS_ID && cid == kMultiMtlClassID) || sc == PARAMETER_BLOCK_CLASS_ID ||
-      (sc == CTRL_FLOAT_CLASS_ID && cid == kFloatSubsPlusOne))
-    return anim->NumSubs() + 1;
-  if (sc == CTRL_FLOAT_CLASS_ID && cid == kFloatTabEntry) {
-    if (IsLastTabEntryEmpty(anim)) return anim->NumSubs() > 0 ? 2 : 1;
-    return anim->NumSubs() + 1;
-  }
-  if (sc == CTRL_MATRIX3_CLASS_ID) {
-    if (cid == kMatrix3Two) return 2;
-    for (const Class_ID& listed : kMatrix3SubsPlusOne)
-      if (cid == listed) return anim->NumSubs() + 1;
+    case REF_MAKER_CLASS_ID:
+      if (cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
+        auto* container = static_cast<ICustAttribContainer*>(static_cast<ReferenceTarget*>(anim));
+        return container->GetNumCustAttribs() + 1;
+      }
+      break;
+    case OSM_CLASS_ID:
+      if (cid == kMorpherClassID) return 101;
+      break;
+    case MATERIAL_CLASS_ID:
+      if (cid == kMultiMtlClassID) return anim->NumSubs() + 1;
+      break;
+    case PARAMETER_BLOCK_CLASS_ID:
+      return anim->NumSubs() + 1;
+    case CTRL_FLOAT_CLASS_ID:
+      if (cid == kFloatSubsPlusOne) return anim->NumSubs() + 1;
+      if (cid == kFloatTabEntry) {
+        if (IsLastTabEntryEmpty(anim)) return anim->NumSubs() > 0 ? 2 : 1;
+        return anim->NumSubs() + 1;
+      }
+      break;
+    case CTRL_MATRIX3_CLASS_ID:
+      if (cid == kMatrix3Two) return 2;
+      for (const Class_ID& listed : kMatrix3SubsPlusOne)
+        if (cid == listed) return anim->NumSubs() + 1;
+      break;
+    default:
+      break;
   }
   if (cls.listController) return anim->NumSubs() + 1;
   return anim->NumSubs() + anim->NumParamBlocks() + 1;
