@@ -44,6 +44,10 @@ void RefModsRestore::Restore(int isUndo) {
   if (!node) return;
   if (isUndo) Take(node, RedoState);
   Put(node, Undo);
+  // The hold that put this record is over. A node deleted within it was
+  // out of reach when it ended, so its mark is cleared once undo brings it
+  // back, or its next edit would put no record.
+  node->ClearAFlag(MODS_HELD);
 }
 
 void RefModsRestore::Redo() {

@@ -585,3 +585,22 @@ TEST_F(RefNodeModifiersTest, StateOfAModifierLockAndReset) {
 }
 
 }  // namespace
+
+// A stack edit and the node's deletion in one step: undo brings the node
+// and its record back, and the record's next stack edit is undoable too.
+TEST_F(RefNodeModifiersTest, AnEditAfterUndoingTheNodesDeletionIsUndoneWithItsRecords) {
+  const std::string entries = EntryText(Record(box1_));
+  UserStep([&] {
+    host::DeleteNodeModifier(*box1_, FindMod(box1_, "A"));
+    GetCOREInterface()->DeleteNode(box1_);
+  });
+  ASSERT_TRUE(theHold.Undo());
+  RefNode* r1 = Record(box1_);
+  ASSERT_NE(r1, nullptr);
+  EXPECT_FALSE(r1->TestAFlag(MODS_HELD));
+  EXPECT_EQ(EntryText(r1), entries);
+  UserStep([&] { host::DeleteNodeModifier(*box1_, FindMod(box1_, "B")); });
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(StackText(box1_), kFileStack1);
+  EXPECT_EQ(EntryText(r1), entries);
+}
