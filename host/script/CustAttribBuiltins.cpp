@@ -173,10 +173,19 @@ ScriptValue DeleteFn(ScriptCall& call) {
   return ScriptValue::Bool(true);
 }
 
+// The index of the parameter of a's block that a script names, -1 when
+// there is none.
+int FindParam(ScriptedCustAttrib* a, const WStr& name) {
+  IParamBlock* block = a->Block();
+  for (int i = 0; block && i < block->NumParams(); ++i)
+    if (SameScriptName(block->GetParamName(i), name)) return i;
+  return -1;
+}
+
 bool GetAttributeProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
   auto* a = dynamic_cast<ScriptedCustAttrib*>(anim);
   if (!a) return false;
-  const int i = a->FindParam(name);
+  const int i = FindParam(a, name);
   if (i < 0) {
     if (!SameScriptName(name, L"name")) return false;
     out = ScriptValue::String(WStr(a->GetName(false)));
@@ -191,7 +200,7 @@ bool GetAttributeProperty(Animatable* anim, const WStr& name, ScriptValue& out) 
 bool SetAttributeProperty(Animatable* anim, const WStr& name, const ScriptValue& value) {
   auto* a = dynamic_cast<ScriptedCustAttrib*>(anim);
   if (!a) return false;
-  const int i = a->FindParam(name);
+  const int i = FindParam(a, name);
   if (i < 0) return false;
   IParamBlock* block = a->Block();
   if (block->GetParameterType(i) == TYPE_INT) {
