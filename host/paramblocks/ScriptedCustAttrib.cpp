@@ -1,7 +1,5 @@
 #include "ScriptedCustAttrib.h"
 
-#include <cwctype>
-
 #include "ChunkIO.h"
 #include "Hold.h"
 #include "PluginLoader.h"
@@ -17,13 +15,6 @@ host::StdClassDesc& ScriptedAttribDesc() {
   static host::StdClassDesc desc(CUST_ATTRIB_CLASS_ID, SCRIPTED_CUSTATTRIB_CLASS_ID, L"Scripted Attribute", L"",
                                  [](BOOL) -> void* { return static_cast<Animatable*>(new ScriptedCustAttrib()); });
   return desc;
-}
-
-bool SameName(const WStr& a, const WStr& b) {
-  if (a.Length() != b.Length()) return false;
-  for (int i = 0; i < a.Length(); ++i)
-    if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i]))) return false;
-  return true;
 }
 
 }  // namespace
@@ -64,13 +55,6 @@ void ScriptedCustAttrib::SetReference(int i, RefTargetHandle rtarg) {
 Animatable* ScriptedCustAttrib::SubAnim(int i) { return i == 0 ? block_ : nullptr; }
 
 WStr ScriptedCustAttrib::SubAnimName(int i, bool) { return i == 0 ? WStr(kBlockName) : WStr(); }
-
-int ScriptedCustAttrib::FindParam(const WStr& name) {
-  if (!block_) return -1;
-  for (int i = 0; i < block_->NumParams(); ++i)
-    if (SameName(block_->GetParamName(i), name)) return i;
-  return -1;
-}
 
 RefTargetHandle ScriptedCustAttrib::Clone(RemapDir& remap) {
   auto* copy = new ScriptedCustAttrib();

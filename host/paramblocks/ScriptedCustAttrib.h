@@ -47,18 +47,11 @@ class HOST_API ScriptedCustAttrib : public CustAttrib {
   Animatable* SubAnim(int i) override;
   WStr SubAnimName(int i, bool localized = true) override;
   int SubNumToRefNum(int subNum) override { return subNum == 0 ? 0 : -1; }
-  RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
-                             BOOL propagate) override {
-    return REF_SUCCEED;
-  }
   RefTargetHandle Clone(RemapDir& remap) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
 
   IParamBlock* Block() { return block_; }
-  // The index of the parameter of that name (letter case ignored, as
-  // scripts name things), -1 when there is none.
-  int FindParam(const WStr& name);
 
  private:
   WStr name_;

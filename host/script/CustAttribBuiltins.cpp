@@ -38,10 +38,6 @@ namespace {
 
 using K = ScriptValue::Kind;
 
-[[noreturn]] void CannotConvert(const ScriptValue& v, const wchar_t* type) {
-  throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: " + type);
-}
-
 class AttributeDefinition : public ScriptObject {
  public:
   AttributeDefinition(WStr name, std::vector<AttributeParamSpec> params)
@@ -70,9 +66,9 @@ AttributeParamSpec ParamSpecOf(const ScriptValue& v) {
     throw ScriptError(L"Runtime error", L"attributes: a parameter is #(name, type[, default]), got " + v.ToPrintString());
   AttributeParamSpec spec;
   if ((items[0].kind() != K::Name && items[0].kind() != K::String) || items[0].Text().Length() == 0)
-    CannotConvert(items[0], L"Name");
+    ThrowCannotConvert(items[0], L"Name");
   spec.name = items[0].Text();
-  if (items[1].kind() != K::Name) CannotConvert(items[1], L"Name");
+  if (items[1].kind() != K::Name) ThrowCannotConvert(items[1], L"Name");
   if (SameScriptName(items[1].Text(), L"float"))
     spec.type = TYPE_FLOAT;
   else if (SameScriptName(items[1].Text(), L"integer"))
@@ -82,7 +78,7 @@ AttributeParamSpec ParamSpecOf(const ScriptValue& v) {
   if (items.size() == 3) {
     const ScriptValue& d = items[2];
     if (spec.type == TYPE_INT ? d.kind() != K::Integer : !d.IsNumber())
-      CannotConvert(d, spec.type == TYPE_INT ? L"Integer" : L"Float");
+      ThrowCannotConvert(d, spec.type == TYPE_INT ? L"Integer" : L"Float");
     spec.defaultValue = static_cast<float>(d.AsFloat());
   }
   return spec;
@@ -113,7 +109,7 @@ Animatable* OwnerArg(const ScriptValue& v) {
     return obj->FindBaseObject();
   }
   Animatable* anim = v.kind() == K::HostObject ? v.AsHostObject() : nullptr;
-  if (!anim) CannotConvert(v, L"MAXWrapper");
+  if (!anim) ThrowCannotConvert(v, L"MAXWrapper");
   return anim;
 }
 
@@ -135,14 +131,14 @@ int AttributeIndex(Animatable* owner, const ScriptValue& which) {
   }
   if (which.kind() == K::String) return FindByName(container, which.Text());
   if (auto def = DefinitionOf(which)) return FindByName(container, def->Name());
-  CannotConvert(which, L"Integer");
+  ThrowCannotConvert(which, L"Integer");
 }
 
 ScriptValue AddFn(ScriptCall& call) {
   call.RequireArgs(2);
   Animatable* owner = OwnerArg(call.args[0]);
   auto def = DefinitionOf(call.args[1]);
-  if (!def) CannotConvert(call.args[1], L"AttributeDef");
+  if (!def) ThrowCannotConvert(call.args[1], L"AttributeDef");
   if (FindByName(owner->GetCustAttribContainer(), def->Name()) >= 0) return ScriptValue::Bool(false);
   owner->AllocCustAttribContainer();
   ICustAttribContainer* container = owner->GetCustAttribContainer();
@@ -173,10 +169,19 @@ ScriptValue DeleteFn(ScriptCall& call) {
   return ScriptValue::Bool(true);
 }
 
+// The index of the parameter of a's block that a script names, -1 when
+// there is none.
+int FindParam(ScriptedCustAttrib* a, const WStr& name) {
+  IParamBlock* block = a->Block();
+  for (int i = 0; block && i < block->NumParams(); ++i)
+    if (SameScriptName(block->GetParamName(i), name)) return i;
+  return -1;
+}
+
 bool GetAttributeProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
   auto* a = dynamic_cast<ScriptedCustAttrib*>(anim);
   if (!a) return false;
-  const int i = a->FindParam(name);
+  const int i = FindParam(a, name);
   if (i < 0) {
     if (!SameScriptName(name, L"name")) return false;
     out = ScriptValue::String(WStr(a->GetName(false)));
@@ -191,14 +196,14 @@ bool GetAttributeProperty(Animatable* anim, const WStr& name, ScriptValue& out) 
 bool SetAttributeProperty(Animatable* anim, const WStr& name, const ScriptValue& value) {
   auto* a = dynamic_cast<ScriptedCustAttrib*>(anim);
   if (!a) return false;
-  const int i = a->FindParam(name);
+  const int i = FindParam(a, name);
   if (i < 0) return false;
   IParamBlock* block = a->Block();
   if (block->GetParameterType(i) == TYPE_INT) {
-    if (value.kind() != K::Integer) CannotConvert(value, L"Integer");
+    if (value.kind() != K::Integer) ThrowCannotConvert(value, L"Integer");
     block->SetValue(i, 0, value.AsInt());
   } else {
-    if (!value.IsNumber()) CannotConvert(value, L"Float");
+    if (!value.IsNumber()) ThrowCannotConvert(value, L"Float");
     block->SetValue(i, 0, static_cast<float>(value.AsFloat()));
   }
   return true;

@@ -424,19 +424,23 @@ void ScriptCall::RequireArgs(int n) const {
   throw ScriptError(L"Argument count error", m);
 }
 
-const WStr& ScriptCall::StringArg(int i) const {
-  const ScriptValue& v = args.at(static_cast<size_t>(i));
-  if (v.kind() != ScriptValue::Kind::String)
-    throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: String");
+void ThrowCannotConvert(const ScriptValue& v, const wchar_t* type) {
+  throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: " + type);
+}
+
+const WStr& AsScriptString(const ScriptValue& v) {
+  if (v.kind() != ScriptValue::Kind::String) ThrowCannotConvert(v, L"String");
   return v.Text();
 }
 
-bool ScriptCall::BoolArg(int i) const {
-  const ScriptValue& v = args.at(static_cast<size_t>(i));
-  if (v.kind() != ScriptValue::Kind::Bool)
-    throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Boolean");
+bool AsScriptBool(const ScriptValue& v) {
+  if (v.kind() != ScriptValue::Kind::Bool) ThrowCannotConvert(v, L"Boolean");
   return v.AsBool();
 }
+
+const WStr& ScriptCall::StringArg(int i) const { return AsScriptString(args.at(static_cast<size_t>(i))); }
+
+bool ScriptCall::BoolArg(int i) const { return AsScriptBool(args.at(static_cast<size_t>(i))); }
 
 bool ScriptObject::GetProperty(const WStr&, ScriptValue&) { return false; }
 bool ScriptObject::SetProperty(const WStr&, const ScriptValue&) { return false; }

@@ -148,6 +148,14 @@ class HOST_API ScriptError {
   int column;
 };
 
+// The language's conversion error: v cannot be taken as a value of type
+// (a type name as scripts see it: "String", "Boolean", "Float" ...).
+[[noreturn]] HOST_API void ThrowCannotConvert(const ScriptValue& v, const wchar_t* type);
+// v's text; a conversion error unless v is a string.
+HOST_API const WStr& AsScriptString(const ScriptValue& v);
+// v as a boolean; a conversion error unless v is one.
+HOST_API bool AsScriptBool(const ScriptValue& v);
+
 // The arguments of one call: positional values, then name:value keywords.
 struct HOST_API ScriptCall {
   WStr name;  // what is called, for messages

@@ -33,10 +33,6 @@ namespace {
 
 using K = ScriptValue::Kind;
 
-[[noreturn]] void CannotConvert(const ScriptValue& v, const wchar_t* type) {
-  throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: " + type);
-}
-
 ShapeObject* TextShapeOf(Animatable* anim) {
   Object* obj = nullptr;
   if (auto* node = dynamic_cast<INode*>(anim)) {
@@ -49,16 +45,6 @@ ShapeObject* TextShapeOf(Animatable* anim) {
 }
 
 ITextObject* TextOf(ShapeObject* shape) { return static_cast<ITextObject*>(shape->GetInterface(I_TEXTOBJECT)); }
-
-const WStr& StringValue(const ScriptValue& v) {
-  if (v.kind() != K::String) CannotConvert(v, L"String");
-  return v.Text();
-}
-
-bool BoolValue(const ScriptValue& v) {
-  if (v.kind() != K::Bool) CannotConvert(v, L"Boolean");
-  return v.AsBool();
-}
 
 bool GetTextProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
   ShapeObject* shape = TextShapeOf(anim);
@@ -86,21 +72,21 @@ bool SetTextProperty(Animatable* anim, const WStr& name, const ScriptValue& valu
   if (!shape) return false;
   ITextObject* t = TextOf(shape);
   if (SameScriptName(name, L"text")) {
-    if (!t->ChangeText(StringValue(value)))
+    if (!t->ChangeText(AsScriptString(value)))
       throw ScriptError(L"Runtime error", L"the font " + WStr(t->GetFont()) + L" cannot show " + value.ToPrintString());
   } else if (SameScriptName(name, L"font")) {
     DWORD style = (t->GetItalic() ? TEXTOBJ_ITALIC : 0) | (t->GetUnderline() ? TEXTOBJ_UNDERLINE : 0);
-    t->ChangeFont(StringValue(value), style);
+    t->ChangeFont(AsScriptString(value), style);
   } else if (SameScriptName(name, L"italic")) {
-    t->SetItalic(BoolValue(value) ? TRUE : FALSE);
+    t->SetItalic(AsScriptBool(value) ? TRUE : FALSE);
   } else if (SameScriptName(name, L"underline")) {
-    t->SetUnderline(BoolValue(value) ? TRUE : FALSE);
+    t->SetUnderline(AsScriptBool(value) ? TRUE : FALSE);
   } else if (SameScriptName(name, L"alignment")) {
-    if (value.kind() != K::Integer) CannotConvert(value, L"Integer");
+    if (value.kind() != K::Integer) ThrowCannotConvert(value, L"Integer");
     if (!t->SetAlignment(value.AsInt() - 1))
       throw ScriptError(L"Runtime error", L"alignment must be 1 to 4, got " + value.ToPrintString());
   } else if (SameScriptName(name, L"realWorldMapSize")) {
-    shape->SetUsePhysicalScaleUVs(BoolValue(value) ? TRUE : FALSE);
+    shape->SetUsePhysicalScaleUVs(AsScriptBool(value) ? TRUE : FALSE);
   } else {
     return false;
   }
@@ -117,7 +103,7 @@ ScriptValue MakeText(ScriptCall& call) {
     if (!known) throw ScriptError(L"Runtime error", L"Text has no keyword " + keyword);
   }
   const ScriptValue* name = call.Keyword(L"name");
-  if (name) StringValue(*name);
+  if (name) AsScriptString(*name);
   auto* obj = static_cast<Object*>(CreateInstance(SHAPE_CLASS_ID, TEXT_SHAPE_CLASS_ID));
   if (!obj) throw ScriptError(L"Runtime error", L"Text is not a shape class");
   // Font before text: the text must be one the font can show.
@@ -141,7 +127,7 @@ ScriptValue MakeTextPlus(ScriptCall& call) {
         !SameScriptName(keyword, L"elementMode"))
       throw ScriptError(L"Runtime error", L"TextPlus has no keyword " + keyword);
   const ScriptValue* name = call.Keyword(L"name");
-  if (name) StringValue(*name);
+  if (name) AsScriptString(*name);
   auto* obj = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, TEXTPLUS_CLASS_ID));
   if (!obj) throw ScriptError(L"Runtime error", L"TextPlus is not an object class");
   try {
@@ -162,7 +148,7 @@ TextPlusElements* ElementsArg(const ScriptValue& v) {
   if (auto* node = dynamic_cast<INode*>(anim); node && node->GetObjectRef())
     anim = node->GetObjectRef()->FindBaseObject();
   TextPlusElements* list = GetTextPlusElements(anim);
-  if (!list) CannotConvert(v, L"TextPlus");
+  if (!list) ThrowCannotConvert(v, L"TextPlus");
   return list;
 }
 
@@ -178,7 +164,7 @@ ScriptValue AppendElementFn(ScriptCall& call) {
   call.RequireArgs(2);
   TextPlusElements* list = ElementsArg(call.args[0]);
   INode* node = script::ScriptValueNode(call.args[1]);
-  if (!node) CannotConvert(call.args[1], L"node");
+  if (!node) ThrowCannotConvert(call.args[1], L"node");
   list->Append(node);
   return ScriptValue::Ok();
 }
@@ -186,7 +172,7 @@ ScriptValue AppendElementFn(ScriptCall& call) {
 ScriptValue DeleteElementFn(ScriptCall& call) {
   call.RequireArgs(2);
   TextPlusElements* list = ElementsArg(call.args[0]);
-  if (call.args[1].kind() != K::Integer) CannotConvert(call.args[1], L"Integer");
+  if (call.args[1].kind() != K::Integer) ThrowCannotConvert(call.args[1], L"Integer");
   int index = call.args[1].AsInt() - 1;
   if (index < 0 || index >= list->Count())
     throw ScriptError(L"Runtime error", L"no element " + call.args[1].ToPrintString());

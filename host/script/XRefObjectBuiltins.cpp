@@ -25,24 +25,12 @@
 namespace host {
 namespace {
 
-using K = ScriptValue::Kind;
-
 XRefObject* XRefOf(Animatable* anim) {
   if (auto* node = dynamic_cast<INode*>(anim)) {
     Object* obj = node->GetObjectRef();
     return obj ? dynamic_cast<XRefObject*>(obj->FindBaseObject()) : nullptr;
   }
   return dynamic_cast<XRefObject*>(anim);
-}
-
-const WStr& TextValue(const ScriptValue& v) {
-  if (v.kind() != K::String) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: String");
-  return v.Text();
-}
-
-BOOL SwitchValue(const ScriptValue& v) {
-  if (v.kind() != K::Bool) throw ScriptError(L"Unable to convert", v.ToPrintString() + L" to type: Boolean");
-  return v.AsBool() ? TRUE : FALSE;
 }
 
 bool GetXRefProperty(Animatable* anim, const WStr& name, ScriptValue& out) {
@@ -71,19 +59,19 @@ bool SetXRefProperty(Animatable* anim, const WStr& name, const ScriptValue& valu
   XRefObject* x = XRefOf(anim);
   if (!x) return false;
   if (SameScriptName(name, L"fileName"))
-    x->SetSrcFileName(TextValue(value));
+    x->SetSrcFileName(AsScriptString(value));
   else if (SameScriptName(name, L"objectName"))
-    x->SetSrcItemName(TextValue(value));
+    x->SetSrcItemName(AsScriptString(value));
   else if (SameScriptName(name, L"proxyFileName"))
-    x->SetProxyFileName(TextValue(value));
+    x->SetProxyFileName(AsScriptString(value));
   else if (SameScriptName(name, L"proxyObjectName"))
-    x->SetProxyItemName(TextValue(value));
+    x->SetProxyItemName(AsScriptString(value));
   else if (SameScriptName(name, L"displayProxy"))
-    x->SetDisplayProxy(SwitchValue(value));
+    x->SetDisplayProxy(AsScriptBool(value) ? TRUE : FALSE);
   else if (SameScriptName(name, L"renderProxy"))
-    x->SetRenderProxy(SwitchValue(value));
+    x->SetRenderProxy(AsScriptBool(value) ? TRUE : FALSE);
   else if (SameScriptName(name, L"useLocal"))
-    x->SetUseLocal(SwitchValue(value));
+    x->SetUseLocal(AsScriptBool(value) ? TRUE : FALSE);
   else
     return false;
   return true;
@@ -107,7 +95,7 @@ ScriptValue AddNewXRefObjectFn(ScriptCall& call) {
   const ScriptValue* name = nullptr;
   for (const auto& [keyword, value] : call.keywords) {
     if (!SameScriptName(keyword, L"name")) throw ScriptError(L"Unknown property", L"\"" + keyword + L"\"");
-    TextValue(value);
+    AsScriptString(value);
     name = &value;
   }
   RegisterXRefObjectClass();
