@@ -199,13 +199,18 @@ bool SetAttributeProperty(Animatable* anim, const WStr& name, const ScriptValue&
   const int i = FindParam(a, name);
   if (i < 0) return false;
   IParamBlock* block = a->Block();
+  BOOL stored = FALSE;
   if (block->GetParameterType(i) == TYPE_INT) {
     if (value.kind() != K::Integer) ThrowCannotConvert(value, L"Integer");
-    block->SetValue(i, 0, value.AsInt());
+    stored = block->SetValue(i, 0, value.AsInt());
   } else {
     if (!value.IsNumber()) ThrowCannotConvert(value, L"Float");
-    block->SetValue(i, 0, static_cast<float>(value.AsFloat()));
+    stored = block->SetValue(i, 0, static_cast<float>(value.AsFloat()));
   }
+  // A block read from a file may hold a parameter of a type no script
+  // definition makes (a point, a colour): such a set stores nothing.
+  if (!stored)
+    throw ScriptError(L"Runtime error", L"The attribute's parameter " + name + L" is neither a float nor an integer");
   return true;
 }
 

@@ -174,3 +174,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadAttributeScriptTest, ::testing::ValuesIn(kBad
                          [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+namespace {
+
+// A block read from a file may hold a parameter of a type no script
+// definition makes: setting it from a script is an error, not a set that
+// stores nothing.
+TEST_F(CustAttribScript, SettingAParameterOfAnotherTypeIsAnError) {
+  Run(L"b = box name:\"Box01\"");
+  Animatable* object = BoxObject();
+  object->AllocCustAttribContainer();
+  object->GetCustAttribContainer()->AppendCustAttrib(
+      new ScriptedCustAttrib(L"Odd", {AttributeParamSpec{L"spot", TYPE_POINT3, 0}}));
+  auto o = scripttest::Exec(L"(custAttributes.get b 1).spot = 2");
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.error.str().find(L"neither a float nor an integer"), std::wstring::npos) << o.error.ToUTF8();
+}
+
+}  // namespace
