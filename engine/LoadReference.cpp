@@ -29,7 +29,6 @@
 #include "core/WaitCursor.h"
 #include "engine/CheckedMaster.h"
 #include "engine/DuplicatedNames.h"
-#include "engine/EngineNotifications.h"
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/HelperOperations.h"

@@ -68,11 +68,14 @@ void ForgetUnfinishedSaves() {
   sceneReplacing = false;
 }
 
-bool RefusesReferenceRequests() { return IsReferenceOperationRunning() || IsUndoOrRedoing(); }
+std::optional<RunningWork> WorkRefusingRequests() {
+  if (IsReferenceOperationRunning()) return RunningWork::kReferenceOperation;
+  if (IsUndoOrRedoing()) return RunningWork::kUndoOrRedo;
+  return std::nullopt;
+}
 
 void RefuseWhileOperationRuns(const MCHAR* what) {
-  if (IsReferenceOperationRunning()) throw OperationRunningError(what);
-  if (IsUndoOrRedoing()) throw OperationRunningError(what, RunningWork::kUndoOrRedo);
+  if (const std::optional<RunningWork> running = WorkRefusingRequests()) throw OperationRunningError(what, *running);
 }
 
 OwnMergeScope::OwnMergeScope() : saved_(ownMerge) { ownMerge = kOwnMergeAsked; }

@@ -26,6 +26,8 @@
 // notification can start a merge.
 #pragma once
 
+#include <optional>
+
 #include "MAXException.h"
 #include "Notify.h"
 
@@ -57,8 +59,8 @@ class OperationRunningError : public MAXException {
 // fresh start between tests.
 void ForgetUnfinishedSaves();
 
-// Whether such a request is refused now.
-bool RefusesReferenceRequests();
+// The work that refuses such a request now, or none.
+std::optional<RunningWork> WorkRefusingRequests();
 
 // Throws OperationRunningError for what (e.g. L"Vantorel.RemoveAllVantorel")
 // while a reference operation, an undo or a redo runs.

@@ -343,32 +343,34 @@ WStr VantorelHelper::GetParamString(ParamID id) {
   return text ? WStr(text) : WStr();
 }
 
+namespace {
+
+// The accessor is off for the life of the scope and back as it was however
+// the scope ends.
+class AccessorOffScope {
+ public:
+  explicit AccessorOffScope(int& enabled) : enabled_(enabled), saved_(enabled) { enabled_ = 0; }
+  ~AccessorOffScope() { enabled_ = saved_; }
+  AccessorOffScope(const AccessorOffScope&) = delete;
+  AccessorOffScope& operator=(const AccessorOffScope&) = delete;
+
+ private:
+  int& enabled_;
+  int saved_;
+};
+
+}  // namespace
+
 bool VantorelHelper::PutBackRefusedSet(ParamID id) {
   if (!pblock_) return false;
-  const int saved = accessorEnabled_;
-  accessorEnabled_ = 0;
-  bool done = false;
-  try {
-    done = previousSettings_.PutBack(pblock_, id);
-  } catch (...) {
-    accessorEnabled_ = saved;
-    throw;
-  }
-  accessorEnabled_ = saved;
-  return done;
+  const AccessorOffScope off(accessorEnabled_);
+  return previousSettings_.PutBack(pblock_, id);
 }
 
 void VantorelHelper::SetParamIntQuietly(ParamID id, int value) {
   if (!pblock_) return;
-  int saved = accessorEnabled_;
-  accessorEnabled_ = 0;
-  try {
-    pblock_->SetValue(id, 0, value);
-  } catch (...) {
-    accessorEnabled_ = saved;
-    throw;
-  }
-  accessorEnabled_ = saved;
+  const AccessorOffScope off(accessorEnabled_);
+  pblock_->SetValue(id, 0, value);
 }
 
 // ------------------------------------------------------------ tables

@@ -30,11 +30,10 @@ void WithAccessorOff(VantorelHelper* helper, Change change) {
 // is recorded after the set, so an undo or redo of the two ends at that
 // value too.
 void RefuseOperationWhileRunning(VantorelHelper* helper, ParamID id, const MCHAR* what) {
-  if (!RefusesReferenceRequests()) return;
-  const RunningWork running =
-      IsReferenceOperationRunning() ? RunningWork::kReferenceOperation : RunningWork::kUndoOrRedo;
+  const std::optional<RunningWork> running = WorkRefusingRequests();
+  if (!running) return;
   helper->PutBackRefusedSet(id);
-  throw OperationRunningError(what, running);
+  throw OperationRunningError(what, *running);
 }
 
 }  // namespace

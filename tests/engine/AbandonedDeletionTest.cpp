@@ -7,8 +7,7 @@
 // user's, and the next reload does not bring the node back.
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "CaseNames.h"
 #include "MAXException.h"
 #include "Notify.h"
 #include "NotifyCodes.h"
@@ -45,12 +44,10 @@ class AbandonedDeletionTest : public enginetest::SceneScriptFixture, public ::te
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
-    const WStr crates = FilePath("crates.max");
-    const WStr lamps = FilePath("lamps.max");
-    Run(L"box name:\"Crate\"\nbox name:\"Lid\"\nsaveMaxFile " + Quoted(crates) +
-        L"\nresetMaxFile #noPrompt\nomniLight name:\"Lamp\"\nsaveMaxFile " + Quoted(lamps) +
-        L"\nresetMaxFile #noPrompt\ncrates = Vantorel.AddVantorel " + Quoted(crates) +
-        L"\nlamps = Vantorel.AddVantorel " + Quoted(lamps) + L"\n");
+    const WStr crates = SaveScene("crates.max", L"box name:\"Crate\"\nbox name:\"Lid\"");
+    const WStr lamps = SaveScene("lamps.max", L"omniLight name:\"Lamp\"");
+    Run(L"crates = Vantorel.AddVantorel " + Quoted(crates) + L"\nlamps = Vantorel.AddVantorel " + Quoted(lamps) +
+        L"\n");
   }
 };
 
@@ -82,9 +79,6 @@ const AbandonedCase kAbandonedCases[] = {
     {"HelperDeletionRefused", L"delete $lamps"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, AbandonedDeletionTest, ::testing::ValuesIn(kAbandonedCases),
-                         [](const ::testing::TestParamInfo<AbandonedCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, AbandonedDeletionTest, ::testing::ValuesIn(kAbandonedCases), testsupport::CaseNames());
 
 }  // namespace

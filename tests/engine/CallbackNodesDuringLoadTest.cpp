@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
+#include "CaseNames.h"
 #include "NotifyCodes.h"
 #include "engine/VantorelHelper.h"
 #include "tests/engine/SceneScriptFixture.h"
@@ -18,12 +18,16 @@ namespace {
 // The user's node, made once however often the callback runs.
 constexpr const MCHAR* kMakeUserMarker = L"if $Marker == undefined do box name:\"Marker\"";
 
+// The operation a callback runs inside, and what runs before the callback
+// is registered.
+struct Operation {
+  const MCHAR* setUp;
+  const MCHAR* run;
+};
+
 struct CallbackLoadCase {
   const char* name;
-  // Run before the callback is registered.
-  const MCHAR* setUp;
-  // The operation the callback runs inside.
-  const MCHAR* operation;
+  const Operation* operation;
   int code;
   // How many references hold the master's content afterwards.
   int references;
@@ -42,17 +46,22 @@ constexpr const MCHAR* kSavedReferenceWithEdits =
     L"saveMaxFile scene\nresetMaxFile #noPrompt\n";
 constexpr const MCHAR* kSceneWithoutReference = L"resetMaxFile #noPrompt\n";
 
+constexpr Operation kAddMaster{kSceneWithoutReference, L"Vantorel.AddVantorel master"};
+constexpr Operation kAddOuter{kSceneWithoutReference, L"Vantorel.AddVantorel outer"};
+constexpr Operation kReload{kReferenceWithEdits, L"r.Reload()"};
+constexpr Operation kReloadVantorel{kReferenceWithEdits, L"Vantorel.ReloadVantorel #(1)"};
+constexpr Operation kDuplicate{kReferenceWithEdits, L"Vantorel.DuplicateVantorel #(1)"};
+constexpr Operation kOpen{kSavedReferenceWithEdits, L"loadMaxFile scene"};
+
 class CallbackNodesDuringLoadTest : public enginetest::SceneScriptFixture,
                                     public ::testing::WithParamInterface<CallbackLoadCase> {
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
-    const WStr master = FilePath("master.max");
-    const WStr outer = FilePath("outer.max");
-    Run(L"box name:\"Crate\"\nbox name:\"Lid\" parent:$Crate\nsaveMaxFile " + Quoted(master) +
-        L"\nresetMaxFile #noPrompt\nVantorel.AddVantorel " + Quoted(master) + L"\nsaveMaxFile " + Quoted(outer) +
-        L"\nresetMaxFile #noPrompt\nmaster = " + Quoted(master) + L"\nouter = " + Quoted(outer) + L"\nscene = " +
-        Quoted(FilePath("scene.max")) + L"\nsaved = " + Quoted(FilePath("saved.max")) + L"\n");
+    const WStr master = SaveScene("master.max", L"box name:\"Crate\"\nbox name:\"Lid\" parent:$Crate");
+    const WStr outer = SaveScene("outer.max", L"Vantorel.AddVantorel " + Quoted(master));
+    Run(L"master = " + Quoted(master) + L"\nouter = " + Quoted(outer) + L"\nscene = " + Quoted(FilePath("scene.max")) +
+        L"\nsaved = " + Quoted(FilePath("saved.max")) + L"\n");
   }
 
   // Whether any reference lists a node of that name among its nodes.
@@ -69,10 +78,10 @@ class CallbackNodesDuringLoadTest : public enginetest::SceneScriptFixture,
 
 TEST_P(CallbackNodesDuringLoadTest, TheUserNodeStaysTheUsersThroughReloadAndSave) {
   const CallbackLoadCase& c = GetParam();
-  Run(c.setUp);
+  Run(c.operation->setUp);
   {
     const enginetest::UserCallback callback(c.code, kMakeUserMarker, c.at);
-    Run(c.operation);
+    Run(c.operation->run);
     ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the operation";
   }
   ASSERT_EQ(Count(L"Marker"), 1);
@@ -94,26 +103,26 @@ TEST_P(CallbackNodesDuringLoadTest, TheUserNodeStaysTheUsersThroughReloadAndSave
 }
 
 const CallbackLoadCase kCallbackLoadCases[] = {
-    {"AddPreMerge", kSceneWithoutReference, L"Vantorel.AddVantorel master", NOTIFY_FILE_PRE_MERGE, 1},
+    {"AddPreMerge", &kAddMaster, NOTIFY_FILE_PRE_MERGE, 1},
     // The first node added is the helper's own, before the merge.
-    {"AddNodeAdded", kSceneWithoutReference, L"Vantorel.AddVantorel master", NOTIFY_SCENE_ADDED_NODE, 1, 2},
-    {"AddPostMerge", kSceneWithoutReference, L"Vantorel.AddVantorel master", NOTIFY_FILE_POST_MERGE, 1},
-    {"AddMergeDone", kSceneWithoutReference, L"Vantorel.AddVantorel master", NOTIFY_MERGE_DONE, 1},
-    {"ReloadPostMerge", kReferenceWithEdits, L"r.Reload()", NOTIFY_FILE_POST_MERGE, 1},
-    {"ReloadNodeAdded", kReferenceWithEdits, L"r.Reload()", NOTIFY_SCENE_ADDED_NODE, 1},
-    {"ReloadNameSet", kReferenceWithEdits, L"r.Reload()", NOTIFY_NODE_NAME_SET, 1},
-    {"ReloadLinked", kReferenceWithEdits, L"r.Reload()", NOTIFY_NODE_LINKED, 1},
-    {"ReloadVantorelMergeDone", kReferenceWithEdits, L"Vantorel.ReloadVantorel #(1)", NOTIFY_MERGE_DONE, 1},
-    {"DuplicatePostMerge", kReferenceWithEdits, L"Vantorel.DuplicateVantorel #(1)", NOTIFY_FILE_POST_MERGE, 2},
-    {"DuplicateNameSet", kReferenceWithEdits, L"Vantorel.DuplicateVantorel #(1)", NOTIFY_NODE_NAME_SET, 2},
-    {"OpenPostMerge", kSavedReferenceWithEdits, L"loadMaxFile scene", NOTIFY_FILE_POST_MERGE, 1},
-    {"OpenNameSet", kSavedReferenceWithEdits, L"loadMaxFile scene", NOTIFY_NODE_NAME_SET, 1},
-    {"NestedMergeBegin", kSceneWithoutReference, L"Vantorel.AddVantorel outer", NOTIFY_NESTED_MERGE_BEGIN, 1},
-    {"NestedMergeEnd", kSceneWithoutReference, L"Vantorel.AddVantorel outer", NOTIFY_NESTED_MERGE_END, 1},
+    {"AddNodeAdded", &kAddMaster, NOTIFY_SCENE_ADDED_NODE, 1, 2},
+    {"AddPostMerge", &kAddMaster, NOTIFY_FILE_POST_MERGE, 1},
+    {"AddMergeDone", &kAddMaster, NOTIFY_MERGE_DONE, 1},
+    {"ReloadPostMerge", &kReload, NOTIFY_FILE_POST_MERGE, 1},
+    {"ReloadNodeAdded", &kReload, NOTIFY_SCENE_ADDED_NODE, 1},
+    {"ReloadNameSet", &kReload, NOTIFY_NODE_NAME_SET, 1},
+    {"ReloadLinked", &kReload, NOTIFY_NODE_LINKED, 1},
+    {"ReloadVantorelMergeDone", &kReloadVantorel, NOTIFY_MERGE_DONE, 1},
+    {"DuplicatePostMerge", &kDuplicate, NOTIFY_FILE_POST_MERGE, 2},
+    {"DuplicateNameSet", &kDuplicate, NOTIFY_NODE_NAME_SET, 2},
+    {"OpenPostMerge", &kOpen, NOTIFY_FILE_POST_MERGE, 1},
+    {"OpenNameSet", &kOpen, NOTIFY_NODE_NAME_SET, 1},
+    {"NestedMergeBegin", &kAddOuter, NOTIFY_NESTED_MERGE_BEGIN, 1},
+    {"NestedMergeEnd", &kAddOuter, NOTIFY_NESTED_MERGE_END, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loads, CallbackNodesDuringLoadTest, ::testing::ValuesIn(kCallbackLoadCases),
-                         [](const ::testing::TestParamInfo<CallbackLoadCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseNames());
 
 // Merged nodes a callback deletes before the merge hands them over are not
 // the reference's; a node the callback makes after the deletion is not

@@ -9,8 +9,7 @@
 // referenced node.
 #include <gtest/gtest.h>
 
-#include <string>
-
+#include "CaseNames.h"
 #include "core/LiveAnim.h"
 #include "core/OperationState.h"
 #include "tests/engine/SceneScriptFixture.h"
@@ -32,12 +31,10 @@ class NestedHelperMergeCallbackTest : public enginetest::SceneScriptFixture,
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
-    const WStr master = FilePath("master.max");
-    const WStr outer = FilePath("outer.max");
+    const WStr master = SaveScene("master.max", L"box name:\"Crate\"\nbox name:\"Lid\"");
     // The outer master: a node of its own, listed before its nested helper.
-    Run(L"box name:\"Crate\"\nbox name:\"Lid\"\nsaveMaxFile " + Quoted(master) +
-        L"\nresetMaxFile #noPrompt\nbox name:\"Floor\"\nVantorel.AddVantorel " + Quoted(master) +
-        L"\nsaveMaxFile " + Quoted(outer) + L"\nresetMaxFile #noPrompt\nouter = " + Quoted(outer) + L"\n");
+    const WStr outer = SaveScene("outer.max", L"box name:\"Floor\"\nVantorel.AddVantorel " + Quoted(master));
+    Run(L"outer = " + Quoted(outer) + L"\n");
   }
 
   static void ExpectRecordsLive(VantorelHelper* helper) {
@@ -87,8 +84,6 @@ const NestedMergeDeletion kNestedMergeDeletions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NestedHelperMergeCallbackTest, ::testing::ValuesIn(kNestedMergeDeletions),
-                         [](const ::testing::TestParamInfo<NestedMergeDeletion>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testsupport::CaseNames());
 
 }  // namespace

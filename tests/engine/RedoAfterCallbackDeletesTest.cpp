@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "CaseNames.h"
 #include "Directories.h"
 #include "core/OperationState.h"
 #include "tests/engine/SceneScriptFixture.h"
@@ -91,6 +92,6 @@ const RedoCase kRedoCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, RedoAfterCallbackDeletesTest, ::testing::ValuesIn(kRedoCases),
-                         [](const ::testing::TestParamInfo<RedoCase>& info) { return std::string(info.param.name); });
+                         testsupport::CaseNames());
 
 }  // namespace

@@ -35,6 +35,13 @@ class SceneScriptFixture : public modeltest::SceneFixture {
     return node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
   }
   static WStr Quoted(const WStr& path) { return WStr(L"\"") + path + L"\""; }
+  // Runs script, saves what it made as the file name of this test's folder
+  // and empties the scene again; answers the file's path.
+  WStr SaveScene(const char* name, const WStr& script) const {
+    const WStr path = FilePath(name);
+    Run(script + L"\nsaveMaxFile " + Quoted(path) + L"\nresetMaxFile #noPrompt\n");
+    return path;
+  }
 };
 
 }  // namespace enginetest
