@@ -139,7 +139,7 @@ INode* ContainerObject::GetContainerNode() {
 BOOL ContainerObject::AddNodeToContent(INode* node) {
   if (!IsAlive(node)) return FALSE;
   INode* own = GetContainerNode();
-  if (!own || node == own || IsBelow(own, node) || node->GetParentNode() == own) return FALSE;
+  if (!own || node == own || IsBelow(own, node) || IsBelow(node, own)) return FALSE;
   const AnimHandle ownHandle = Animatable::GetHandleByAnim(own);
   const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
   own->AttachChild(node, TRUE);

@@ -47,7 +47,8 @@ class HOST_API IContainerObject : public FPMixinInterface {
   // Links node below the container's node; TRUE when it is content now and
   // was not before. Refused (FALSE, nothing changes) for a null or deleted
   // node, when the helper stands on no node, for the container's own node
-  // or one above it, and for a node that is content already.
+  // or one above it, and for a node that is content already (at any depth,
+  // as RemoveNodeFromContent counts it).
   virtual BOOL AddNodeToContent(INode* node) = 0;
   // Links node, content at any depth, to the scene's root; TRUE when it was
   // content. Anything else answers FALSE and changes nothing.

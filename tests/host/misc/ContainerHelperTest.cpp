@@ -174,6 +174,7 @@ const RefusedCase kRefused[] = {
     {"AddTheContainersOwnNode", true, L"C"},
     {"AddANodeAboveTheContainer", true, L"Top"},
     {"AddContentAgain", true, L"In"},
+    {"AddContentBelowContentAgain", true, L"Deeper"},
     {"AddANullNode", true, nullptr},
     {"RemoveANodeThatIsNoContent", false, L"Out"},
     {"RemoveTheContainersOwnNode", false, L"C"},
@@ -187,6 +188,7 @@ TEST_P(RefusedContentTest, ChangesNothing) {
   top->AttachChild(node);
   INode* in = NewDummy(L"In");
   node->AttachChild(in);
+  in->AttachChild(NewDummy(L"Deeper"));
   NewDummy(L"Out");
   IContainerObject* container = InterfaceOf(node);
   INode* given = GetParam().node ? GetCOREInterface()->GetINodeByName(GetParam().node) : nullptr;
@@ -196,7 +198,7 @@ TEST_P(RefusedContentTest, ChangesNothing) {
   if (given) {
     EXPECT_EQ(given->GetParentNode(), parentBefore);
   }
-  EXPECT_EQ(Content(container, true), (std::vector<WStr>{L"In"}));
+  EXPECT_EQ(Content(container, true), (std::vector<WStr>{L"In", L"Deeper"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedContentTest, ::testing::ValuesIn(kRefused),
