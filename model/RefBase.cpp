@@ -258,10 +258,7 @@ WStr RefBase::GetTypeName() {
 BOOL RefBase::IsPersistRef() { return Owner && Owner->IsPersistRef() ? TRUE : FALSE; }
 
 BOOL RefBase::IsOperationWorkingOnOwner() const {
-  if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
-  // No reference noted: every reference counts, without asking the owner.
-  if (GetWorkedReference() == 0) return TRUE;
-  return IsOperationWorkingOn(Owner ? Owner->GetReferenceHandle() : 0);
+  return IsOperationWorkingOnHelper([this] { return Owner; });
 }
 
 void RefBase::AppendRefAnim(RefAnim* record) {

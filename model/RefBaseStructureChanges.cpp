@@ -27,7 +27,7 @@ Animatable* RecordedAnim(RefSubAnim* node, int i) {
 
 // The last name of record's path; empty when it has none.
 WStr LastPathName(RefAnim* record) {
-  Tab<WStr*> names = record->GetPath();  // the record's own strings
+  const Tab<WStr*>& names = record->PathItems();
   const int n = names.Count();
   return n > 0 && names[n - 1] ? *names[n - 1] : WStr();
 }
@@ -110,6 +110,7 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
   if (!(kind == 0 || (kind & REFANIM_KIND_F_DESCEND) || kind == REFANIM_KIND_NODE)) return;
   const int n = node->Children.Count();
   const int m = GetNumPathSubs(anim, parent, subIndex);
+  const bool isContainer = IsCustAttribContainer(anim) != FALSE;
   // An undo or redo may tell of an attribute table while a slot it
   // restores is still empty, and fill the slot after: a picture taken then
   // shows the slot empty. The attribute now there is the pictured one when
@@ -117,7 +118,7 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
   // the record back with the attribute).
   auto pictured = [&](int i, Animatable* live) {
     Animatable* recordedAnim = RecordedAnim(node, i);
-    if (recordedAnim || !live || !IsCustAttribContainer(anim)) return recordedAnim;
+    if (recordedAnim || !live || !isContainer) return recordedAnim;
     return FindRefAnim(live, ExtendRefPath(numbers, i)) ? live : nullptr;
   };
 
@@ -150,7 +151,7 @@ void RefBase::CompareSubAnimTree(RefSubAnim* node, Animatable* parent, const Ref
     return;
   }
 
-  if (IsCustAttribContainer(anim)) {
+  if (isContainer) {
     // The first position whose live child is neither the container itself
     // nor the child recorded there.
     auto firstDifference = [&](int limit) {

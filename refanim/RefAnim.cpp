@@ -321,11 +321,7 @@ int RefAnim::GetReplaceAlways() { return replaceAlways_; }
 void RefAnim::SetReplaceAlways(int replaceAlways) { replaceAlways_ = replaceAlways; }
 
 BOOL RefAnim::IsOperationWorkingOnOwner() const {
-  if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
-  // No reference noted: every reference counts, without asking the owner.
-  if (GetWorkedReference() == 0) return TRUE;
-  ReferenceServices* reference = owner_ ? owner_->GetOwner() : nullptr;
-  return IsOperationWorkingOn(reference ? reference->GetReferenceHandle() : 0);
+  return IsOperationWorkingOnHelper([this] { return owner_ ? owner_->GetOwner() : nullptr; });
 }
 
 BOOL RefAnim::GetPersistRef() { return owner_ ? owner_->IsPersistRef() : FALSE; }

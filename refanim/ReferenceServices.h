@@ -8,6 +8,7 @@
 
 #include "INode.h"
 #include "WStr.h"
+#include "core/OperationState.h"
 #include "core/StringTabUtils.h"
 
 class RefAnim;
@@ -53,3 +54,17 @@ class ReferenceServices {
   // Records never own or delete their reference.
   ~ReferenceServices() = default;
 };
+
+// TRUE when a change of an item of a record may be the plug-in's own work:
+// an operation runs, and it is no load or unload of another reference
+// (core/OperationState.h). helperOf answers the record's helper (null:
+// none); it is called only when the operation names a reference, so
+// outside operations this is one read.
+template <class HelperOf>
+BOOL IsOperationWorkingOnHelper(HelperOf helperOf) {
+  if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
+  // No reference noted: every reference counts, without asking the owner.
+  if (GetWorkedReference() == 0) return TRUE;
+  ReferenceServices* helper = helperOf();
+  return IsOperationWorkingOn(helper ? helper->GetReferenceHandle() : 0);
+}

@@ -342,15 +342,52 @@ Animatable* ParamChild(IParamBlock2* pb, const PathClass& cls, int c, Sink& name
   return nullptr;
 }
 
-// Path child c of anim; its path item goes to name (the child is the same
-// whatever the sink).
-template <class Sink>
-Animatable* PathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c, Sink& name, int paramIndex) {
-  if (!anim || c < 0) return nullptr;
-  if (c == 0 && paramIndex < 0) {
-    if constexpr (Sink::kWanted) name.Set(L"CAC");
-    return anim->GetCustAttribContainer();
+// GetPathRule, inline for PathChild: the one choice of rule for every
+// child past child 0. A class whose choice also depends on the child is
+// asked (AskedChild).
+inline PathRule RuleOf(Animatable* anim, const PathClass& cls) {
+  if (!anim) return PathRule::kAsked;
+  const Class_ID& cid = cls.classId;
+  switch (cls.superClass) {
+    case OSM_CLASS_ID:
+      if (cid == kMorpherClassID || cid == kClothClassID1 || cid == kClothClassID2) return PathRule::kAsked;
+      break;
+    case TEXMAP_CLASS_ID:
+      if (cid == kTexmapSkip7ClassID) return PathRule::kAsked;
+      break;
+    case CUST_ATTRIB_CLASS_ID:
+    case GEN_DERIVOB_CLASS_ID:
+    case PARAMETER_BLOCK_CLASS_ID:
+      return PathRule::kAsked;
+    case CTRL_FLOAT_CLASS_ID:
+      if (cid == kLayerFloatClassID || cid == kListLikeFloat1 || cid == kListLikeFloat2) return PathRule::kAsked;
+      break;
+    case CTRL_MATRIX3_CLASS_ID:
+      if (cid == kListLikeMatrix3) return PathRule::kAsked;
+      break;
+    case REF_MAKER_CLASS_ID:
+      if (cid == CUSTATTRIB_CONTAINER_CLASS_ID) return PathRule::kAsked;
+      break;
+    case BASENODE_CLASS_ID:
+      return PathRule::kNode;
+    case GEOMOBJECT_CLASS_ID:
+      if (cid == kPFSourceClassID) return PathRule::kAsked;
+      break;
+    case HELPER_CLASS_ID:
+      if (cid == kPFEventClassID || cid == kHelperSkip1ClassID) return PathRule::kAsked;
+      break;
+    case PARAMETER_BLOCK2_CLASS_ID:
+      return ExactTypeCast<IParamBlock2>(anim) ? PathRule::kParamBlock2 : PathRule::kAsked;
+    default:
+      break;
   }
+  return PathRule::kGeneral;
+}
+
+// Path child c (past child 0) of a class whose rule depends on the child
+// (PathRule::kAsked).
+template <class Sink>
+Animatable* AskedChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c, Sink& name) {
   int e = c - 1;
   const Class_ID& cid = cls.classId;
   switch (cls.superClass) {
@@ -407,8 +444,6 @@ Animatable* PathChild(Animatable* anim, const PathClass& cls, Animatable* parent
         return attribute;
       }
       break;
-    case BASENODE_CLASS_ID:
-      return NodeChild(static_cast<INode*>(static_cast<ReferenceTarget*>(anim)), e, name);
     case GEN_DERIVOB_CLASS_ID:
       if (IDerivedObject* derived = AsDerived(anim)) return DerivedChild(derived, parent, c, name);
       return nullptr;
@@ -435,12 +470,40 @@ Animatable* PathChild(Animatable* anim, const PathClass& cls, Animatable* parent
       if (cid == kHelperSkip1ClassID && c == 1) return nullptr;
       break;
     case PARAMETER_BLOCK2_CLASS_ID:
-      if (auto* pb = ExactTypeCast<IParamBlock2>(anim)) return ParamChild(pb, cls, c, name, paramIndex);
+      // Only a block of another type is asked: it has no children.
       return nullptr;
     default:
       break;
   }
   return GeneralRule(anim, cls, e, name);
+}
+
+// Path child c (past child 0) of anim by the level's rule.
+template <class Sink>
+Animatable* ChildByRule(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int c, Sink& name,
+                        int paramIndex) {
+  switch (rule) {
+    case PathRule::kGeneral:
+      return GeneralRule(anim, cls, c - 1, name);
+    case PathRule::kNode:
+      return NodeChild(static_cast<INode*>(static_cast<ReferenceTarget*>(anim)), c - 1, name);
+    case PathRule::kParamBlock2:
+      return ParamChild(static_cast<IParamBlock2*>(anim), cls, c, name, paramIndex);
+    default:
+      return AskedChild(anim, cls, parent, c, name);
+  }
+}
+
+// Path child c of anim; its path item goes to name (the child is the same
+// whatever the sink).
+template <class Sink>
+Animatable* PathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c, Sink& name, int paramIndex) {
+  if (!anim || c < 0) return nullptr;
+  if (c == 0 && paramIndex < 0) {
+    if constexpr (Sink::kWanted) name.Set(L"CAC");
+    return anim->GetCustAttribContainer();
+  }
+  return ChildByRule(anim, cls, RuleOf(anim, cls), parent, c, name, paramIndex);
 }
 
 }  // namespace
@@ -475,72 +538,13 @@ Animatable* GetPathChildOfClass(Animatable* anim, const PathClass& cls, Animatab
   return PathChild(anim, cls, parent, c, sink, paramIndex);
 }
 
-PathRule GetPathRule(Animatable* anim, const PathClass& cls) {
-  if (!anim) return PathRule::kAsked;
-  // As PathChild chooses, for every child past child 0: a class whose
-  // choice also depends on the child is left to PathChild.
-  const Class_ID& cid = cls.classId;
-  switch (cls.superClass) {
-    case OSM_CLASS_ID:
-      if (cid == kMorpherClassID || cid == kClothClassID1 || cid == kClothClassID2) return PathRule::kAsked;
-      break;
-    case TEXMAP_CLASS_ID:
-      if (cid == kTexmapSkip7ClassID) return PathRule::kAsked;
-      break;
-    case CUST_ATTRIB_CLASS_ID:
-    case GEN_DERIVOB_CLASS_ID:
-    case PARAMETER_BLOCK_CLASS_ID:
-      return PathRule::kAsked;
-    case CTRL_FLOAT_CLASS_ID:
-      if (cid == kLayerFloatClassID || cid == kListLikeFloat1 || cid == kListLikeFloat2) return PathRule::kAsked;
-      break;
-    case CTRL_MATRIX3_CLASS_ID:
-      if (cid == kListLikeMatrix3) return PathRule::kAsked;
-      break;
-    case REF_MAKER_CLASS_ID:
-      if (cid == CUSTATTRIB_CONTAINER_CLASS_ID) return PathRule::kAsked;
-      break;
-    case BASENODE_CLASS_ID:
-      return PathRule::kNode;
-    case GEOMOBJECT_CLASS_ID:
-      if (cid == kPFSourceClassID) return PathRule::kAsked;
-      break;
-    case HELPER_CLASS_ID:
-      if (cid == kPFEventClassID || cid == kHelperSkip1ClassID) return PathRule::kAsked;
-      break;
-    case PARAMETER_BLOCK2_CLASS_ID:
-      return ExactTypeCast<IParamBlock2>(anim) ? PathRule::kParamBlock2 : PathRule::kAsked;
-    default:
-      break;
-  }
-  return PathRule::kGeneral;
-}
-
-namespace {
-
-// PathChild by the level's rule.
-template <class Sink>
-Animatable* PathChildByRule(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int c,
-                            Sink& name, int paramIndex) {
-  if (!anim || c < 0 || (c == 0 && paramIndex < 0)) return PathChild(anim, cls, parent, c, name, paramIndex);
-  switch (rule) {
-    case PathRule::kGeneral:
-      return GeneralRule(anim, cls, c - 1, name);
-    case PathRule::kNode:
-      return NodeChild(static_cast<INode*>(static_cast<ReferenceTarget*>(anim)), c - 1, name);
-    case PathRule::kParamBlock2:
-      return ParamChild(static_cast<IParamBlock2*>(anim), cls, c, name, paramIndex);
-    default:
-      return PathChild(anim, cls, parent, c, name, paramIndex);
-  }
-}
-
-}  // namespace
+PathRule GetPathRule(Animatable* anim, const PathClass& cls) { return RuleOf(anim, cls); }
 
 Animatable* GetPathChildByRule(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int c,
                                int paramIndex) {
   NoItem sink;
-  return PathChildByRule(anim, cls, rule, parent, c, sink, paramIndex);
+  if (!anim || c < 0 || (c == 0 && paramIndex < 0)) return PathChild(anim, cls, parent, c, sink, paramIndex);
+  return ChildByRule(anim, cls, rule, parent, c, sink, paramIndex);
 }
 
 bool IsPathSubName(Animatable* anim, Animatable* parent, int c, int paramIndex, const WStr& name) {

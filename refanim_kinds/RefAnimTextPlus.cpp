@@ -144,9 +144,10 @@ void RefAnimTextPlus::ReleaseTempState() {
   if (ReferenceTarget* obj = GetAnim()) {
     // A node deleted meanwhile comes back as the empty entry the list
     // would have kept for it.
-    if (TextPlusElements* list = ElementsOf(obj))
-      for (AnimHandle handle : taken_)
-        list->Append(handle ? dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle)) : nullptr);
+    if (TextPlusElements* list = ElementsOf(obj)) {
+      const INodeTab nodes = GetTakenNodes();
+      for (int i = 0; i < nodes.Count(); ++i) list->Append(nodes[i]);
+    }
     if (IParamBlock2* pb = FirstBlock(obj)) pb->SetValue(kParam16, 0, param16_);
   }
   taken_.clear();
