@@ -16,6 +16,7 @@
 // - RenderFloats: visibility and image blur multiplier at time 0, the five
 //   GI floats.
 // - BoneFlags: 0x1 bone on, 0x2 auto align, 0x4 freeze length, 0x10 axis flip.
+#include <cmath>
 #include <cstring>
 
 #include "CustAttrib.h"
@@ -67,12 +68,29 @@ BOOL HoldsBeyondLocDep(RefAnim* record, ReferenceTarget* target) {
 
 bool PointSame(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// Below this magnitude no product of two stored numbers overflows, so the
+// conversion to Euler angles (sines and cosines of angles, products and
+// sums of a quaternion's numbers, an arcsine of a clamped value, arctangents
+// of finite values) yields numbers only.
+constexpr float kConvertsToNumbersBound = 1e18f;
+
+// Whether the rotation's conversion to XYZ Euler angles surely gives three
+// numbers: every stored number is finite and small enough (a NaN fails the
+// comparison too).
+bool ConvertsToNumbers(const RefNodeRotation& r) {
+  for (float v : r.v)
+    if (!(std::fabs(v) <= kConvertsToNumbersBound)) return false;
+  return true;
+}
+
 // Whether two rotations read the same in XYZ Euler angles. The same stored
 // rotation converts to the same angles, so the conversion runs once then;
 // the angles are still compared with themselves, as an angle that is not a
-// number never reads the same.
+// number never reads the same. Where the stored numbers cannot convert to
+// anything but numbers, the same rotation reads the same without converting.
 bool RotationSame(const RefNodeRotation& a, const RefNodeRotation& b) {
   if (a.code == b.code && std::memcmp(a.v, b.v, sizeof(a.v)) == 0) {
+    if (ConvertsToNumbers(a)) return true;
     const Point3 euler = RefNodeSwitches::ToXYZEuler(a);
     return PointSame(euler, euler);
   }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "Hold.h"
@@ -240,6 +241,51 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"tm_lock", [](INode* b, INode*) { b->SetTransformLock(INODE_LOCKPOS, INODE_LOCK_X, TRUE); },
                  REFNODE_OVR_TM_LOCKS}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.what); });
+
+// A skin pose rotation the user left alone, as the file gave it: the
+// record compares it in XYZ Euler angles, where an angle that is not a
+// number never reads the same.
+struct SkinRotationCase {
+  const char* what;
+  RotationValue rotation;
+  bool marked;
+};
+
+class RefNodeSkinRotationTest : public RefNodeTest, public ::testing::WithParamInterface<SkinRotationCase> {};
+
+TEST_P(RefNodeSkinRotationTest, UnchangedRotationIsMarkedOnlyWhereItsAnglesAreNoNumbers) {
+  auto* pose = dynamic_cast<INodeSkinPose*>(box_->GetInterface(SKINPOSE_INTERFACE));
+  ASSERT_NE(pose, nullptr);
+  pose->SetSkinRotValue(GetParam().rotation);
+  // The record takes the rotation as the file's, as when it gets its node.
+  record_->StoreProperties();
+  ASSERT_FALSE(record_->IsOverridden(REFNODE_OVR_SKIN_POSE));
+  {
+    OperationPhaseScope presave(VT_PHASE_PRESAVE);
+    record_->Collect();
+  }
+  EXPECT_EQ(record_->IsOverridden(REFNODE_OVR_SKIN_POSE) != FALSE, GetParam().marked) << GetParam().what;
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Rotations, RefNodeSkinRotationTest,
+    ::testing::Values(SkinRotationCase{"quat", RotationValue(Quat{0, 0, 0.6f, 0.8f}), false},
+                      SkinRotationCase{"euler_zyx", RotationValue(Point3(0.1f, 0.2f, 0.3f), RotationValue::kZYX), false},
+                      SkinRotationCase{"large_quat", RotationValue(Quat{1e17f, 1e17f, 1e17f, 1e17f}), false},
+                      // Its products overflow: the conversion meets infinity
+                      // less infinity.
+                      SkinRotationCase{"huge_quat", RotationValue(Quat{1e20f, 1e20f, 1e20f, 1e20f}), true},
+                      SkinRotationCase{"nan_quat", RotationValue(Quat{kNaN, 0, 0, 1}), true},
+                      SkinRotationCase{"nan_euler_xyz", RotationValue(Point3(0, kNaN, 0), RotationValue::kXYZ), true},
+                      // XYZ angles are read as stored: huge and infinite
+                      // angles are still the same numbers.
+                      SkinRotationCase{"huge_euler_xyz", RotationValue(Point3(1e30f, 0, 0), RotationValue::kXYZ), false},
+                      SkinRotationCase{"infinite_euler_xyz", RotationValue(Point3(kInf, 0, 0), RotationValue::kXYZ),
+                                       false}),
+    [](const ::testing::TestParamInfo<SkinRotationCase>& info) { return std::string(info.param.what); });
 
 TEST_F(RefNodeTest, UndoClearsTheHiddenAndTheWireColourMarks) {
   theHold.Begin();
