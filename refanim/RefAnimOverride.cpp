@@ -154,54 +154,14 @@ struct LocDepQuery {
   int generation;
 };
 
-BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim);
-
-// The scan of IsLocationDependent: whether a dependent of anim decides for
-// it (the answer is stored by the caller). A query for anim that comes back
-// round a cycle of dependents during the scan answers the result stored
-// before it.
-BOOL ScanDependents(const LocDepQuery& query, Animatable* anim) {
-  ReferenceTarget* target = AsTarget(anim);
-  if (!target) return FALSE;
-  DependentIterator it(target);
-  while (ReferenceMaker* dep = it.Next()) {
-    SClass_ID sc = dep->SuperClassID();
-    // Only makers of the generic superclass are told apart by class.
-    const Class_ID cid = sc == REF_MAKER_CLASS_ID ? dep->ClassID() : Class_ID();
-    bool decides = false;
-    if (sc == BASENODE_CLASS_ID) {
-      decides = !HasRefNode(dep);
-    } else if (sc == REFANIM_SUPERCLASS_ID) {
-      decides = HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target) != FALSE;
-    } else if (sc == REFBASE_SUPER_CLASS_ID) {
-      // A RefBase, RefNode or RefMaterial: no record flags to set aside,
-      // its own answer counts, the one it gives for a reference not kept
-      // in the scene: a kept reference's records hold all they reference
-      // for real, its own modifiers and material too, and such a
-      // reference's next load would otherwise keep an entry for each
-      // (and the master's deletions with them) as if something outside
-      // used it.
-      auto* owner = dynamic_cast<RefAnimOwner*>(dep);
-      decides = (owner ? owner->HoldsForUse(target) : dep->IsRealDependency(target)) != FALSE;
-    } else if (sc == REF_MAKER_CLASS_ID && cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
-      Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
-      decides = owner && owner->IsRefMaker() && AnswerLocDep(query, owner);
-    } else if (sc == REF_MAKER_CLASS_ID && cid == kSkippedDependentClass) {
-      decides = false;
-    } else {
-      bool listedTarget = false;
-      if (sc == REF_MAKER_CLASS_ID && cid == kListedTargetsDependentClass)
-        for (const Class_ID& listed : kListedTargetClasses) listedTarget = listedTarget || anim->ClassID() == listed;
-      decides = listedTarget || (dep->IsRefMaker() && AnswerLocDep(query, dep));
-    }
-    if (decides) return TRUE;
-  }
-  return FALSE;
-}
+BOOL ScanDependents(const LocDepQuery& query, Animatable* anim);
+BOOL AnswerByMark(const LocDepQuery& query, Animatable* anim);
 
 // The answer for anim: the one kept in the question's generation, else a
-// scan whose result is kept.
-BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim) {
+// scan whose result is kept. Most questions of a pass find their answer
+// kept (each recorded animatable is asked about again by its children's
+// scans): that look stays inline, in the scan too.
+inline BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim) {
   if (!anim) return FALSE;
   // Within a collect pass the answer is kept beside the animatable, with
   // the same rules as a mark on it.
@@ -214,6 +174,65 @@ BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim) {
       return answer.result;
     }
   }
+  return AnswerByMark(query, anim);
+}
+
+// The scan of IsLocationDependent: whether a dependent of anim decides for
+// it (the answer is stored by the caller). A query for anim that comes back
+// round a cycle of dependents during the scan answers the result stored
+// before it.
+//
+// The superclasses are told apart in the order they come most often: each
+// recorded animatable has its records among its dependents, then the
+// nodes, then the makers of the generic superclass (only those are told
+// apart by class). Each superclass has one rule, so the order decides
+// nothing.
+BOOL ScanDependents(const LocDepQuery& query, Animatable* anim) {
+  ReferenceTarget* target = AsTarget(anim);
+  if (!target) return FALSE;
+  DependentIterator it(target);
+  while (ReferenceMaker* dep = it.Next()) {
+    const SClass_ID sc = dep->SuperClassID();
+    if (sc == REFANIM_SUPERCLASS_ID) {
+      if (HoldsBeyondLocDep(static_cast<RefAnim*>(dep), target)) return TRUE;
+      continue;
+    }
+    if (sc == BASENODE_CLASS_ID) {
+      if (!HasRefNode(dep)) return TRUE;
+      continue;
+    }
+    if (sc == REFBASE_SUPER_CLASS_ID) {
+      // A RefBase, RefNode or RefMaterial: no record flags to set aside,
+      // its own answer counts, the one it gives for a reference not kept
+      // in the scene: a kept reference's records hold all they reference
+      // for real, its own modifiers and material too, and such a
+      // reference's next load would otherwise keep an entry for each
+      // (and the master's deletions with them) as if something outside
+      // used it.
+      auto* owner = dynamic_cast<RefAnimOwner*>(dep);
+      if ((owner ? owner->HoldsForUse(target) : dep->IsRealDependency(target)) != FALSE) return TRUE;
+      continue;
+    }
+    if (sc == REF_MAKER_CLASS_ID) {
+      const Class_ID cid = dep->ClassID();
+      if (cid == CUSTATTRIB_CONTAINER_CLASS_ID) {
+        Animatable* owner = static_cast<ICustAttribContainer*>(dep)->GetOwner();
+        if (owner && owner->IsRefMaker() && AnswerLocDep(query, owner)) return TRUE;
+        continue;
+      }
+      if (cid == kSkippedDependentClass) continue;
+      if (cid == kListedTargetsDependentClass)
+        for (const Class_ID& listed : kListedTargetClasses)
+          if (anim->ClassID() == listed) return TRUE;
+    }
+    if (dep->IsRefMaker() && AnswerLocDep(query, dep)) return TRUE;
+  }
+  return FALSE;
+}
+
+// The answer outside a pass (or for an animatable without a handle): the
+// mark on the animatable, made or rescanned as needed.
+BOOL AnswerByMark(const LocDepQuery& query, Animatable* anim) {
   LocDepFlag* mark = query.asking->GetLocDepFlag(anim);
   if (mark && mark->generation == query.generation) return mark->result;
   if (mark) {
