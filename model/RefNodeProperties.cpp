@@ -390,7 +390,6 @@ BOOL RefNode::IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker*
   // start: the maker whose dependents are walked (the target itself first).
   ReferenceTarget* walked = start ? dynamic_cast<ReferenceTarget*>(start) : target;
   if (!walked || depth > kMaxWalkDepth) return FALSE;
-  const bool targetIsNode = target && target->SuperClassID() == BASENODE_CLASS_ID;
   auto walkInto = [&](ReferenceMaker* maker) -> BOOL {
     if (!maker || !maker->IsRefMaker()) return FALSE;
     return IsObjectUsedElsewhereWalk(target, maker, depth + 1);
@@ -398,13 +397,13 @@ BOOL RefNode::IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker*
   DependentIterator it(walked);
   for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next()) {
     SClass_ID sc = dep->SuperClassID();
-    Class_ID cid = dep->ClassID();
     if (sc == BASENODE_CLASS_ID) {
       if (GetRefNodeFromAnim(dep)) continue;
       return TRUE;
     }
     bool generic = false;
     if (sc == REF_MAKER_CLASS_ID) {
+      const Class_ID cid = dep->ClassID();
       if (cid == kCustAttribContainerClassId) {
         auto* container = dynamic_cast<ICustAttribContainer*>(dep);
         auto* owner = container ? dynamic_cast<ReferenceMaker*>(container->GetOwner()) : nullptr;
@@ -444,7 +443,9 @@ BOOL RefNode::IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker*
       if (walkInto(dep)) return TRUE;
       continue;
     }
-    if (cid == kNodeHolderClassId && targetIsNode) {
+    // Classes are read only where a rule needs them: most dependents are
+    // told apart by superclass alone.
+    if (dep->ClassID() == kNodeHolderClassId && target && target->SuperClassID() == BASENODE_CLASS_ID) {
       auto* holder = dynamic_cast<ReferenceTarget*>(dep);
       if (!holder) continue;
       ReferenceMaker* last = nullptr;
