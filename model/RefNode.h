@@ -20,6 +20,7 @@
 #include "Layer.h"
 #include "Mtl.h"
 #include "RotationValue.h"
+#include "core/ExactTypeCast.h"
 #include "core/SparseTab.h"
 #include "core/SparseWStr.h"
 #include "model/NodeRecordSceneEvents.h"
@@ -181,7 +182,9 @@ class RefNode : public RefBase, public RefNodeInterface {
   INode* GetNode() {
     if (Target != CachedNodeOf) {
       CachedNodeOf = Target;
-      CachedNode = dynamic_cast<INode*>(Target);
+      // Each reload gives every record a fresh node: the cast answers a
+      // node without a run-time type search.
+      CachedNode = ExactTypeCast<INode>(Target);
     }
     return CachedNode;
   }
