@@ -540,11 +540,47 @@ Animatable* GetPathChildOfClass(Animatable* anim, const PathClass& cls, Animatab
 
 PathRule GetPathRule(Animatable* anim, const PathClass& cls) { return RuleOf(anim, cls); }
 
+namespace {
+
+// Each rule's child without its path item, out of line: a walk asks for
+// every child of a level, and each call then sets up only the frame of the
+// rule the level takes.
+[[gnu::noinline]] Animatable* GeneralChild(Animatable* anim, const PathClass& cls, int c) {
+  NoItem sink;
+  return GeneralRule(anim, cls, c - 1, sink);
+}
+
+[[gnu::noinline]] Animatable* NodePathChild(Animatable* anim, int c) {
+  NoItem sink;
+  return NodeChild(static_cast<INode*>(static_cast<ReferenceTarget*>(anim)), c - 1, sink);
+}
+
+[[gnu::noinline]] Animatable* ParamBlockChild(Animatable* anim, const PathClass& cls, int c, int paramIndex) {
+  NoItem sink;
+  return ParamChild(static_cast<IParamBlock2*>(anim), cls, c, sink, paramIndex);
+}
+
+[[gnu::noinline]] Animatable* AskedPathChild(Animatable* anim, const PathClass& cls, Animatable* parent, int c) {
+  NoItem sink;
+  return AskedChild(anim, cls, parent, c, sink);
+}
+
+}  // namespace
+
 Animatable* GetPathChildByRule(Animatable* anim, const PathClass& cls, PathRule rule, Animatable* parent, int c,
                                int paramIndex) {
-  NoItem sink;
-  if (!anim || c < 0 || (c == 0 && paramIndex < 0)) return PathChild(anim, cls, parent, c, sink, paramIndex);
-  return ChildByRule(anim, cls, rule, parent, c, sink, paramIndex);
+  if (!anim || c < 0) return nullptr;
+  if (c == 0 && paramIndex < 0) return anim->GetCustAttribContainer();
+  switch (rule) {
+    case PathRule::kGeneral:
+      return GeneralChild(anim, cls, c);
+    case PathRule::kNode:
+      return NodePathChild(anim, c);
+    case PathRule::kParamBlock2:
+      return ParamBlockChild(anim, cls, c, paramIndex);
+    default:
+      return AskedPathChild(anim, cls, parent, c);
+  }
 }
 
 bool IsPathSubName(Animatable* anim, Animatable* parent, int c, int paramIndex, const WStr& name) {

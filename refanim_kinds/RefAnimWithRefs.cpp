@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 #include "ParamBlock2.h"
 #include "RefMessages.h"
@@ -27,12 +28,33 @@ bool IsParamBlockOf(Animatable* anim, ReferenceTarget* r) {
 
 bool IsPathChildOf(Animatable* anim, ReferenceTarget* r) {
   const int n = GetNumPathSubs(anim, nullptr, -1);
-  for (int j = 0; j < n; ++j) {
-    WStr name;
-    if (GetPathSub(anim, nullptr, j, name, -1) == static_cast<Animatable*>(r)) return true;
-  }
+  for (int j = 0; j < n; ++j)
+    if (GetPathChild(anim, nullptr, j, -1) == static_cast<Animatable*>(r)) return true;
   return false;
 }
+
+// The references SetAnim picks: an animatable has a handful, kept in place;
+// only more take a heap block.
+class PickedRefs {
+ public:
+  void Append(ReferenceTarget* r) {
+    if (count_ < kInPlace) {
+      inPlace_[count_] = r;
+    } else {
+      if (more_.empty()) more_.assign(inPlace_, inPlace_ + kInPlace);
+      more_.push_back(r);
+    }
+    ++count_;
+  }
+  int Count() const { return count_; }
+  ReferenceTarget* const* Items() const { return count_ <= kInPlace ? inPlace_ : more_.data(); }
+
+ private:
+  static constexpr int kInPlace = 8;
+  ReferenceTarget* inPlace_[kInPlace];
+  std::vector<ReferenceTarget*> more_;
+  int count_ = 0;
+};
 
 }  // namespace
 
@@ -71,16 +93,16 @@ void RefAnimWithRefs::ClearWatched() {
   watched_.ZeroCount();
 }
 
-void RefAnimWithRefs::SetWatched(const Tab<ReferenceTarget*>& picked) {
+void RefAnimWithRefs::SetWatched(ReferenceTarget* const* picked, int count) {
   ClearWatched();
-  watched_.SetCount(picked.Count());
+  watched_.SetCount(count);
   for (int j = 0; j < watched_.Count(); ++j) watched_[j] = nullptr;
-  for (int j = 0; j < picked.Count(); ++j) ReplaceReference(j + 1, picked[j], FALSE);
+  for (int j = 0; j < count; ++j) ReplaceReference(j + 1, picked[j], FALSE);
 }
 
 void RefAnimWithRefs::SetAnim(ReferenceTarget* anim) {
   if (!TestFlag(REFANIM_MODIFIED) && anim) {
-    Tab<ReferenceTarget*> picked;
+    PickedRefs picked;
     for (int i = 0; i < anim->NumRefs(); ++i) {
       ReferenceTarget* r = anim->GetReference(i);
       if (!r) continue;
@@ -101,7 +123,7 @@ void RefAnimWithRefs::SetAnim(ReferenceTarget* anim) {
     }
     // The table always follows the new animatable: references left over
     // from the previous one would swallow the user's next change.
-    SetWatched(picked);
+    SetWatched(picked.Items(), picked.Count());
   }
   RefAnim::SetAnim(anim);
 }

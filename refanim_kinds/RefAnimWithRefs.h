@@ -49,8 +49,9 @@ class RefAnimWithRefs : public RefAnim {
   BOOL IsTrackingEnabled() const { return enabled_ ? TRUE : FALSE; }
 
  protected:
-  // Makes picked the watched references (references 1 to n).
-  void SetWatched(const Tab<ReferenceTarget*>& picked);
+  // Makes the count targets at picked the watched references (references
+  // 1 to count).
+  void SetWatched(ReferenceTarget* const* picked, int count);
   // Drops references 1 to n and empties the table.
   void ClearWatched();
 
