@@ -26,7 +26,7 @@ constexpr int kTypeNameString = 24;
 // More records than any item can have; a larger count in a file is damage.
 constexpr int kMaxRefAnims = 1 << 20;
 
-int OverrideFlagByte(RefAnim* record) { return record ? (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) : 0; }
+int OverrideFlagByte(const RefAnim* record) { return record ? (record->FlagBits() & REFANIM_OVERRIDE_FLAGS) : 0; }
 
 }  // namespace
 

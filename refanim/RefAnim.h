@@ -126,6 +126,9 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // Without undo.
   virtual void SetFlags(int flags);
   virtual int GetFlags();
+  // The flag byte as GetFlags answers it, without the virtual call, for
+  // walks that read it for every record.
+  std::uint8_t FlagBits() const { return flags_; }
   // Sets or clears the mask bits, with an undo record when undoable and
   // the host holds.
   virtual void SetFlag(BYTE mask, BOOL on, BOOL undoable);
