@@ -287,6 +287,12 @@ void RefNode::ApplyNamePrefix(WStr prefix) {
 // last: reading the helper's parameter costs more than the checks of the
 // target, and only a target they would leave out needs it.
 BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
+  // A save asks about every slot: for a kept reference the helper's answer,
+  // read once per save, settles each without a look at the slot. Outside a
+  // save the persist switch is a parameter lookup, so the slot goes first.
+  // Neither question changes what the other answers.
+  const int phase = GetOperationPhase();
+  if ((phase == VT_PHASE_PRESAVE || phase == VT_PHASE_SAVING) && IsPersistRef()) return TRUE;
   return HoldsForUse(rtarg) || IsPersistRef() ? TRUE : FALSE;
 }
 
