@@ -283,11 +283,17 @@ void RefNode::ApplyNamePrefix(WStr prefix) {
   node->SetName(prefix.isNull() ? name : prefix + L"_" + name);
 }
 
-// A kept reference (PersistRef) holds everything for real. That is asked
-// last: reading the helper's parameter costs more than the checks of the
-// target, and only a target they would leave out needs it.
-BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
-  return HoldsForUse(rtarg) || IsPersistRef() ? TRUE : FALSE;
+// A kept reference (PersistRef) holds everything for real. Outside a save
+// that is asked last: reading the helper's parameter costs more than the
+// checks of the target, and only a target they would leave out needs it. A
+// save asks about every slot and reads the helper's answer once per save, so
+// there it goes first and settles every slot of a kept reference. Neither
+// question changes what the other answers. Flattened, and the slot test
+// called directly (no class derives from RefNode), so that it stays inline.
+[[gnu::flatten]] BOOL RefNode::IsRealDependency(ReferenceTarget* rtarg) {
+  const int phase = GetOperationPhase();
+  if ((phase == VT_PHASE_PRESAVE || phase == VT_PHASE_SAVING) && IsPersistRef()) return TRUE;
+  return RefNode::HoldsForUse(rtarg) || IsPersistRef() ? TRUE : FALSE;
 }
 
 BOOL RefNode::HoldsForUse(ReferenceTarget* rtarg) {

@@ -218,9 +218,12 @@ IOResult RefAnim::Load(ILoad* iload) {
 
 IOResult RefAnim::LoadChunk(ILoad*) { return IO_OK; }
 
+// Asked for every record's slot by each save and by the collect's walks:
+// the record's own flag byte is read in place (no kind changes how a flag
+// is tested).
 BOOL RefAnim::IsRealDependency(ReferenceTarget*) {
   if (KeepsModifiedAnim()) return TRUE;
-  return TestFlag(REFANIM_REPLACED | REFANIM_LOCDEP);
+  return TestCharFlag(&flags_, REFANIM_REPLACED | REFANIM_LOCDEP) ? TRUE : FALSE;
 }
 
 RefTargetHandle RefAnim::Clone(RemapDir& remap) {
@@ -326,7 +329,7 @@ BOOL RefAnim::IsOperationWorkingOnOwner() const {
 
 BOOL RefAnim::GetPersistRef() { return owner_ ? owner_->IsPersistRef() : FALSE; }
 
-BOOL RefAnim::KeepsModifiedAnim() { return TestFlag(REFANIM_MODIFIED); }
+BOOL RefAnim::KeepsModifiedAnim() { return TestCharFlag(&flags_, REFANIM_MODIFIED) ? TRUE : FALSE; }
 
 BOOL RefAnim::TracksSubAnim(int) {
   if (KeepsModifiedAnim() || TestFlag(REFANIM_REPLACED)) return FALSE;

@@ -119,6 +119,9 @@ struct ClassKeyHash {
   std::size_t operator()(const ClassKey& k) const noexcept { return std::hash<Class_ID>()(k.cid) ^ (k.sc * 0x9E3779B1u); }
 };
 
+// Up to this many holders of one target are matched by comparing makers.
+constexpr std::size_t kFewHolders = 4;
+
 void PutInts(ChunkWriter& w, USHORT id, const std::vector<int>& v) {
   static std::vector<std::uint8_t> b;  // reused: one chunk of this kind per object
   b.resize(4 * (v.size() + 1));
@@ -378,20 +381,42 @@ std::vector<int> SceneWriter::DependentsTable() {
   std::vector<int> mark(n, -1);
   std::vector<int> table;
   for (std::size_t t = 0; t < n; ++t) {
-    if (first[t + 1] - first[t] < 2) continue;
-    for (std::size_t k = first[t]; k < first[t + 1]; ++k) mark[static_cast<std::size_t>(holder[k])] = static_cast<int>(t);
+    const std::size_t holders = first[t + 1] - first[t];
+    if (holders < 2) continue;
     // The target, its count once the holders are known, then the holders.
     table.push_back(static_cast<int>(t));
     const std::size_t countAt = table.size();
     table.push_back(0);
-    // Only the writer's own bookkeeping runs in this walk, so the list
-    // cannot change under it and needs no snapshot.
-    for (host::DepLink* link = RefGraph::FirstDependent(objects_[t]); link; link = link->nextDep) {
-      if (!link->Alive()) continue;
-      int id = IdOf(link->maker);
-      if (id != PointerIds::kAbsent && mark[static_cast<std::size_t>(id)] == static_cast<int>(t)) {
-        table.push_back(id);
-        mark[static_cast<std::size_t>(id)] = -1;
+    // A maker has one link to a target, so the walk ends once every holder
+    // was met. Only the writer's own bookkeeping runs in this walk, so the
+    // list cannot change under it and needs no snapshot.
+    std::size_t found = 0;
+    if (holders <= kFewHolders) {
+      // Most shared targets have two or three holders: their makers are
+      // compared in place instead of looking every dependent's id up.
+      ReferenceMaker* makers[kFewHolders];
+      for (std::size_t k = 0; k < holders; ++k)
+        makers[k] = static_cast<ReferenceMaker*>(objects_[static_cast<std::size_t>(holder[first[t] + k])]);
+      for (host::DepLink* link = RefGraph::FirstDependent(objects_[t]); link && found < holders; link = link->nextDep) {
+        if (!link->Alive()) continue;
+        for (std::size_t k = 0; k < holders; ++k) {
+          if (makers[k] != link->maker) continue;
+          table.push_back(holder[first[t] + k]);
+          makers[k] = nullptr;
+          ++found;
+          break;
+        }
+      }
+    } else {
+      for (std::size_t k = first[t]; k < first[t + 1]; ++k) mark[static_cast<std::size_t>(holder[k])] = static_cast<int>(t);
+      for (host::DepLink* link = RefGraph::FirstDependent(objects_[t]); link && found < holders; link = link->nextDep) {
+        if (!link->Alive()) continue;
+        int id = IdOf(link->maker);
+        if (id != PointerIds::kAbsent && mark[static_cast<std::size_t>(id)] == static_cast<int>(t)) {
+          table.push_back(id);
+          mark[static_cast<std::size_t>(id)] = -1;
+          ++found;
+        }
       }
     }
     table[countAt] = static_cast<int>(table.size() - countAt - 1);

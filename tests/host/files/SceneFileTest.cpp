@@ -571,6 +571,39 @@ TEST_F(SceneFileTest, SlotsAreRestoredAfterEveryLoadTargetsFirstAndDependentsKee
   EXPECT_LT(at("inner:0:full"), at("newer:1:full"));
 }
 
+// The order of a target's dependents comes back for a few holders (matched
+// maker by maker) and for many (matched by their ids) alike, with a maker
+// that holds the target in two slots counted once.
+TEST_F(SceneFileTest, DependentsKeepTheirOrderForFewAndManyHolders) {
+  for (int holders : {2, 4, 5, 7}) {
+    host::ResetScene(false);
+    StdMat* shared = NewDefaultStdMat(L"Shared");
+    std::vector<Holder*> makers;
+    for (int i = 0; i < holders; ++i) makers.push_back(NewHolder("h" + std::to_string(i), 2));
+    // Linked in an order unlike the nodes' order, the second maker twice.
+    for (int i = holders - 1; i >= 0; i -= 2) makers[static_cast<std::size_t>(i)]->ReplaceReference(0, shared);
+    for (int i = holders - 2; i >= 0; i -= 2) makers[static_cast<std::size_t>(i)]->ReplaceReference(0, shared);
+    makers[1]->ReplaceReference(1, shared);
+    for (int i = 0; i < holders; ++i) ip->CreateObjectNode(makers[static_cast<std::size_t>(i)], (L"N" + std::to_wstring(i)).c_str());
+    auto order = [](ReferenceTarget* t) {
+      std::vector<std::string> tags;
+      DependentIterator it(t);
+      while (ReferenceMaker* m = it.Next())
+        if (auto* h = dynamic_cast<Holder*>(m)) tags.push_back(h->tag);
+      return tags;
+    };
+    const std::vector<std::string> before = order(shared);
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(holders));
+    WStr path = PathOf("holders.vtscene");
+    host::SaveScene(path);
+    host::ResetScene(false);
+    host::OpenScene(path);
+    auto* first = dynamic_cast<Holder*>(ip->GetINodeByName(L"N0")->GetObjectRef());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(order(first->GetReference(0)), before) << holders << " holders";
+  }
+}
+
 TEST_F(SceneFileTest, PostLoadCallbacksRunByPriorityAfterTheReferences) {
   Holder* late = NewHolder("late", 1);
   Holder* early = NewHolder("early", 1);
