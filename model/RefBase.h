@@ -119,6 +119,9 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // Runs RefAnim::Override on every record, records appended during the
   // pass included.
   virtual void ApplyOverrides();
+  // The same pass from entry first on: the entries before it are left as
+  // they are.
+  void ApplyOverridesFrom(int first);
   // Moves the record to a freshly merged item: drops the records without an
   // override, re-applies the others, then records the rest anew.
   virtual void Update(ReferenceTarget* newTarget);
@@ -206,6 +209,11 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // new record's place (RepointEntry's rule); otherwise the record is made.
   // The table and the tree are the ones CreateRefAnims makes.
   void CreateRefAnims(SpareRefAnims& spares);
+  // Whether every record could wait in spares (SpareRefAnims::CanSpare:
+  // none carries an override, holds a reference or is locked) and the
+  // item's tree is recorded: an update may then leave the records in their
+  // entries and point them at the new item in place (RepointRefAnims).
+  bool HasOnlySpareRefAnims();
   // Raises a MAXException: message, the record's description and the
   // caught exception's text.
   [[noreturn]] void ThrowRefAnimError(RefAnim* record, const WStr& message, const MAXException* exception);
@@ -279,8 +287,11 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // with its recorded tree (a record of the item's earlier copy that is
   // given the new item): each entry is pointed at the item's animatable of
   // its path. FALSE (every entry dropped, the tree freed) where the item is
-  // not the one recorded.
-  bool RepointRefAnims();
+  // not the one recorded. With inPlaceOnly, a tree of another shape is not
+  // walked again and FALSE leaves the entries and the tree to the caller:
+  // the entries the walk reached before it failed hold the new item's
+  // animatables, the others are as they were.
+  bool RepointRefAnims(bool inPlaceOnly = false);
   // Drops every entry and frees the recorded tree.
   void ForgetRefAnims();
   // One level of AdoptRefAnims' walk; FALSE where the item differs from the

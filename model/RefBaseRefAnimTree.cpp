@@ -225,7 +225,7 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
   return RepointRefAnims();
 }
 
-bool RefBase::RepointRefAnims() {
+bool RefBase::RepointRefAnims(bool inPlaceOnly) {
   BusyScope busy(this);
   Animatable* root = GetSubAnimRoot();
   bool same = false;
@@ -262,6 +262,7 @@ bool RefBase::RepointRefAnims() {
     same = false;
   }
   if (same) return true;
+  if (inPlaceOnly) return false;
   // A tree of another shape may still stand for the same item: the
   // records' own walk then tells.
   if (root && RecordedTree && RewalkRefAnims(root)) return true;
@@ -660,6 +661,16 @@ void RefBase::SetAsideUnusedRefAnims(SpareRefAnims& spares) {
   });
 }
 
+bool RefBase::HasOnlySpareRefAnims() {
+  if (!RecordedTree) return false;
+  // An edited record is the usual reason not to: the flags are read first.
+  for (RefAnim* record : RefAnims)
+    if (record && (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0) return false;
+  for (RefAnim* record : RefAnims)
+    if (record && !SpareRefAnims::CanSpare(record)) return false;
+  return true;
+}
+
 // The paths FindRefAnim can find during CreateRefAnims(spares), as a
 // 64-bit filter: FindRefAnim finds only this record's own entries at the
 // path asked for, and the walk's paths differ from each other, so an entry
@@ -804,13 +815,15 @@ void RefBase::Collect() {
   if (RecollectPending) Recollect();
 }
 
-void RefBase::ApplyOverrides() {
+void RefBase::ApplyOverrides() { ApplyOverridesFrom(0); }
+
+void RefBase::ApplyOverridesFrom(int first) {
   BusyScope busy(this);
   Animatable* root = GetSubAnimRoot();
   if (!root) return;
   // The count is read again each step: records appended by an override are
   // overridden in the same pass.
-  for (int i = 0; i < RefAnims.Count(); ++i) {
+  for (int i = first; i < RefAnims.Count(); ++i) {
     RefAnim* record = RefAnims[i];
     if (!record) continue;
     try {

@@ -157,6 +157,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   void Collect() override;
   void StoreProperties() override;
   void ApplyOverrides() override;
+  // ApplyOverrides with the records' pass from entry firstRecord on.
+  void ApplyNodeOverrides(int firstRecord);
   void Update(ReferenceTarget* newTarget) override;
   // A node record always collects, whether its node is there or not.
   void RememberOverrides() override { Collect(); }
@@ -239,6 +241,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // old node has taken the record back, which keeps it and its loaded
   // state from before the update.
   [[noreturn]] void ReportKeptNode(INode* fresh, BOOL wasLoaded, int step, const MAXException* exception);
+  // Whether an update onto fresh may leave the records in their entries
+  // (HasOnlySpareRefAnims) and point them at fresh in place: neither this
+  // record nor fresh has modifiers, whose re-apply moves and makes records.
+  bool CanUpdateRecordsInPlace(INode* fresh);
   // The error text: message, the record's description (item's name when
   // that fails) and the step reached (step < 0: none).
   WStr ErrorText(INode* item, const WStr& message, int step);

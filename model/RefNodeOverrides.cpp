@@ -81,7 +81,9 @@ int AddNodeToObjectNodeList(ReferenceTarget* object, int list, INode* node) {
   return 0;
 }
 
-void RefNode::ApplyOverrides() {
+void RefNode::ApplyOverrides() { ApplyNodeOverrides(0); }
+
+void RefNode::ApplyNodeOverrides(int firstRecord) {
   BusyScope busy(this);
   int step = -1;
   struct Applier {
@@ -116,7 +118,7 @@ void RefNode::ApplyOverrides() {
       if (IsOverridden(a.bit)) (this->*a.apply)();
     }
     OverrideModifiers();
-    RefBase::ApplyOverrides();
+    ApplyOverridesFrom(firstRecord);
     Busy = 1;
     step = kStepChildren;
     if (IsOverridden(REFNODE_OVR_CHILDREN)) OverrideChildren();

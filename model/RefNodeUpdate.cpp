@@ -133,7 +133,31 @@ void RefNode::Update(ReferenceTarget* newTarget) {
     }
     for (int k = Children.Count() - 1; k >= 0; --k)
       if (!Children[k]) Children.Delete(k, 1);
-    {
+    if (CanUpdateRecordsInPlace(fresh)) {
+      // Every record lacks an override and holds nothing: dropping them and
+      // taking each back as the walk meets it would leave them where they
+      // are. They stay in their entries while the user's changes are put
+      // back, and follow the new node in place.
+      const int recorded = RefAnims.Count();
+      step = kStepCleaned;
+      ApplyNodeOverrides(recorded);
+      Busy = 1;
+      step = kStepOverrideRef;
+      // Records that hold nothing hear no message, so the user's changes
+      // cannot have touched them; only records they appended would be new.
+      if (RefAnims.Count() != recorded || !RepointRefAnims(true)) {
+        // A node of another shape than the one recorded: the way below,
+        // from the records as the failed walk left them. Each one it reached
+        // lets go of the new animatables as it is set aside (its table was
+        // its only holder), and the walk of the new node points it at them
+        // again where it takes it, as it would have taken it untouched: the
+        // table and every animatable's holders come out as that way leaves
+        // them.
+        SpareRefAnims spares;
+        SetAsideUnusedRefAnims(spares);
+        CreateRefAnims(spares);
+      }
+    } else {
       // The records without an override leave the table before the user's
       // changes are put back, as if dropped; the walk of the new node then
       // gives each the place its new record would take, pointed at the new
@@ -174,6 +198,15 @@ void RefNode::Update(ReferenceTarget* newTarget) {
     if (oldKept) ReportKeptNode(fresh, wasLoaded, step, nullptr);
     ReportError(fresh, WStr(L"Unknown Error Updating RefNode"), step, nullptr);
   }
+}
+
+bool RefNode::CanUpdateRecordsInPlace(INode* fresh) {
+  // The records first: an edit of the node's own animatables fails there.
+  if (!HasOnlySpareRefAnims()) return false;
+  if (WSRefMods.Count() > 0 || OSRefMods.Count() > 0 || DeletedMods.Count() > 0 || RenamedMods.Count() > 0 ||
+      ToggledMods.Count() > 0)
+    return false;
+  return !fresh->GetWSMDerivedObject() && !DerivedOf(fresh->GetObjectRef());
 }
 
 void RefNode::ReportKeptNode(INode* fresh, BOOL wasLoaded, int step, const MAXException* exception) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,93 @@ INSTANTIATE_TEST_SUITE_P(Changes, EditedNodeMasterChangeTest,
                                            EditedCase{"RenamedSubAnim", MasterChange::RenamedSubAnim},
                                            EditedCase{"LostModifier", MasterChange::LostModifier},
                                            EditedCase{"LostController", MasterChange::LostController}),
+                         testsupport::CaseNames());
+
+// A crate without modifiers whose X rotation runs through a float list A,
+// B, C, sharing its material with "Shelf"; and what its master's author
+// changes later, each but the sizes giving the crate's sub-anims another
+// shape than its records recorded.
+enum class PlainCrateChange { Sizes, RenamedItem, AddedItem, LostItem, OtherController };
+
+struct PlainCrateCase {
+  const char* name;
+  PlainCrateChange change;
+};
+
+void PrintTo(const PlainCrateCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const wchar_t* kPlainCrateMaster =
+    L"m = standardMaterial name:\"Wood\"\n"
+    L"b = box name:\"Crate\" height:10 length:20 material:m\nb.controller.rotation = euler_xyz()\n"
+    L"l = float_list()\nb.controller.rotation.x_rotation = l\nl.setName 1 \"A\"\n"
+    L"for n in #(\"B\", \"C\") do (l.available = bezier_float(); l.setName (l.getCount()) n)\n"
+    L"s = box name:\"Shelf\" pos:[50,0,0] height:5 material:m\n";
+
+class PlainCrateReloadTest : public EditedNodeReloadTest, public ::testing::WithParamInterface<PlainCrateCase> {
+ protected:
+  void WritePlainMasters(PlainCrateChange change) {
+    master_ = FilePath("master.max");
+    changed_ = FilePath("changed.max");
+    const wchar_t* edit = L"";
+    switch (change) {
+      case PlainCrateChange::Sizes:
+        edit = L"$Crate.height = 30\n";
+        break;
+      case PlainCrateChange::RenamedItem:
+        edit = L"$Crate.controller.rotation.x_rotation.setName 2 \"Beta\"\n";
+        break;
+      case PlainCrateChange::AddedItem:
+        edit = L"$Crate.controller.rotation.x_rotation.available = bezier_float()\n";
+        break;
+      case PlainCrateChange::LostItem:
+        edit = L"$Crate.controller.rotation.x_rotation.deleteItem 3\n";
+        break;
+      case PlainCrateChange::OtherController:
+        edit = L"$Crate.controller.rotation.x_rotation = bezier_float()\n";
+        break;
+    }
+    Run(WStr(kPlainCrateMaster) + L"saveMaxFile " + Quoted(master_) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
+        Quoted(master_) + L"\n" + edit + L"saveMaxFile " + Quoted(changed_) + L"\nresetMaxFile #noPrompt\n");
+  }
+  static std::string FileBytes(const WStr& path) {
+    std::ifstream in(path.ToUTF8(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+};
+
+// The user only renamed the crate, so none of its records carries a change.
+// The reload that meets the master's change leaves the crate's entries
+// those of a fresh reference, and the scene as any later reload of the
+// same master leaves it: saved right after it and after one more reload,
+// the files are the same byte for byte (they hold the records' table and,
+// for every animatable, the order of what refers to it).
+TEST_P(PlainCrateReloadTest, TheReloadMeetingTheChangeLeavesWhatTheNextReloadLeaves) {
+  WritePlainMasters(GetParam().change);
+  const WStr first = FilePath("first.max");
+  const WStr second = FilePath("second.max");
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\nref.PersistRef = true\n$Crate.name = \"MyCrate\"\n");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  ChangeMaster();
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"MyCrate"), 1);
+  EXPECT_TRUE(EditedPlaces(L"MyCrate").empty());
+  const std::vector<std::string> reloaded = EntryLines(L"ref", L"Crate");
+  Run(L"saveMaxFile " + Quoted(first) + L"\n");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Joined(EntryLines(L"ref", L"Crate")), Joined(reloaded));
+  Run(L"saveMaxFile " + Quoted(second) + L"\n");
+  const std::string firstBytes = FileBytes(first);
+  ASSERT_FALSE(firstBytes.empty());
+  EXPECT_TRUE(firstBytes == FileBytes(second));
+  EXPECT_EQ(Joined(reloaded), Joined(FreshCrateEntries()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PlainCrateReloadTest,
+                         ::testing::Values(PlainCrateCase{"Sizes", PlainCrateChange::Sizes},
+                                           PlainCrateCase{"RenamedItem", PlainCrateChange::RenamedItem},
+                                           PlainCrateCase{"AddedItem", PlainCrateChange::AddedItem},
+                                           PlainCrateCase{"LostItem", PlainCrateChange::LostItem},
+                                           PlainCrateCase{"OtherController", PlainCrateChange::OtherController}),
                          testsupport::CaseNames());
 
 // What the user did not edit of an edited node follows the master at
