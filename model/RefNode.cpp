@@ -428,10 +428,6 @@ WStr RefNode::GetTypeName() {
 
 BOOL RefNode::HasOverrides() { return RefBase::HasOverrides() || OverriddenFlags != 0 ? TRUE : FALSE; }
 
-void RefNode::SetOverridden(std::uint32_t mask, BOOL on, BOOL undoable) {
-  SetLongFlag(this, &OverriddenFlags, mask, on, undoable);
-}
-
 void RefNode::SetWhenClear(std::uint32_t mask, BOOL undoable) {
   if (!IsOverridden(mask)) SetOverridden(mask, TRUE, undoable);
 }

@@ -21,6 +21,7 @@
 #include "Mtl.h"
 #include "RotationValue.h"
 #include "core/ExactTypeCast.h"
+#include "core/FlagRestore.h"
 #include "core/SparseTab.h"
 #include "core/SparseWStr.h"
 #include "model/NodeRecordSceneEvents.h"
@@ -203,7 +204,10 @@ class RefNode : public RefBase, public RefNodeInterface {
 
   // --- Flags ---
   BOOL IsOverridden(std::uint32_t mask) const { return (OverriddenFlags & mask) ? TRUE : FALSE; }
-  void SetOverridden(std::uint32_t mask, BOOL on, BOOL undoable);
+  // Inline: every collect sets several flags of every node record.
+  void SetOverridden(std::uint32_t mask, BOOL on, BOOL undoable) {
+    SetLongFlag(this, &OverriddenFlags, mask, on, undoable);
+  }
   std::uint32_t GetOverriddenFlags() const { return OverriddenFlags; }
   BOOL IsObjectShared() const { return IsOverridden(REFNODE_OBJ_SHARED); }
   BOOL IsModifiersLocked() const { return IsOverridden(REFNODE_MODS_LOCKED); }

@@ -176,11 +176,22 @@ void RefNode::CaptureGroupFlags() {
 void RefNode::CaptureTMLocks() {
   INode* node = GetNode();
   if (!node) return;
-  std::uint16_t locks = 0;
-  for (int type = 0; type < 3; ++type)
-    for (int axis = 0; axis < 3; ++axis)
-      if (node->GetTransformLock(type, axis)) locks = static_cast<std::uint16_t>(locks | (1u << (3 * type + axis)));
-  TMLocks = locks;
+  // The nine locks read one by one, the bits gathered in a local: every
+  // node is read on each capture and each collect.
+  unsigned locks = 0;
+  auto read = [&](int type, int axis) {
+    if (node->GetTransformLock(type, axis)) locks |= 1u << (3 * type + axis);
+  };
+  read(0, 0);
+  read(0, 1);
+  read(0, 2);
+  read(1, 0);
+  read(1, 1);
+  read(1, 2);
+  read(2, 0);
+  read(2, 1);
+  read(2, 2);
+  TMLocks = static_cast<std::uint16_t>(locks);
 }
 
 void RefNode::CollectWireColor() {
@@ -210,31 +221,47 @@ void RefNode::StoreProperties() {
 
 // ------------------------------------------------------------ comparisons
 
+// Each comparison reads the node's values once, compares them with the
+// record's in place and stores them only where they differ: a collect runs
+// over every node before each unload and each save, and most nodes are as
+// they were.
+
 void RefNode::CompareObjectOffset() {
-  Point3 pos = ObjOffsetPos;
-  Quat rot = ObjOffsetRot;
-  ScaleValue scale = ObjOffsetScale;
-  CaptureObjectOffset();
-  bool same = PointSame(pos, ObjOffsetPos) && QuatNear(rot, ObjOffsetRot) && PointSame(scale.s, ObjOffsetScale.s) &&
-              QuatNear(scale.q, ObjOffsetScale.q);
+  INode* node = GetNode();
+  if (!node) return;
+  const Point3 pos = node->GetObjOffsetPos();
+  const Quat rot = node->GetObjOffsetRot();
+  const ScaleValue scale = node->GetObjOffsetScale();
+  const bool same = PointSame(ObjOffsetPos, pos) && QuatNear(ObjOffsetRot, rot) &&
+                    PointSame(ObjOffsetScale.s, scale.s) && QuatNear(ObjOffsetScale.q, scale.q);
+  ObjOffsetPos = pos;
+  ObjOffsetRot = rot;
+  ObjOffsetScale = scale;
   if (!same) SetOverridden(REFNODE_OVR_OBJECT_OFFSET_TM, TRUE, TRUE);
 }
 
 void RefNode::CompareSkinPose() {
   INode* node = GetNode();
-  if (!node || !node->GetInterface(SKINPOSE_INTERFACE)) return;
-  Point3 pos = SkinPosePos;
-  RefNodeRotation rot = SkinPoseRot;
-  Point3 factors = SkinPoseScale.s;
-  CaptureSkinPose();
-  bool same = PointSame(pos, SkinPosePos) && RotationSame(rot, SkinPoseRot) && PointSame(factors, SkinPoseScale.s);
+  auto* pose = node ? static_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
+  if (!pose) return;
+  const Point3 pos = pose->SkinPos();
+  const RefNodeRotation rot = RefNodeSwitches::FromRotationValue(pose->SkinRotValue());
+  const ScaleValue scale = pose->SkinScaleValue();
+  const bool same = PointSame(SkinPosePos, pos) && RotationSame(SkinPoseRot, rot) && PointSame(SkinPoseScale.s, scale.s);
+  SkinPosePos = pos;
+  SkinPoseRot = rot;
+  SkinPoseScale = scale;
   if (!same) SetOverridden(REFNODE_OVR_SKIN_POSE, TRUE, TRUE);
 }
 
 void RefNode::CompareUserProps() {
-  WStr before = UserPropBuffer;
-  CaptureUserProps();
-  if (!(before == UserPropBuffer)) SetOverridden(REFNODE_OVR_PROPS_USER, TRUE, TRUE);
+  INode* node = GetNode();
+  if (!node) return;
+  MSTR buffer;
+  node->GetUserPropBuffer(buffer);
+  if (UserPropBuffer.View() == buffer) return;
+  UserPropBuffer = buffer;
+  SetOverridden(REFNODE_OVR_PROPS_USER, TRUE, TRUE);
 }
 
 void RefNode::CompareTMLocks() {
