@@ -95,8 +95,6 @@ class EditedNodeReloadTest : public enginetest::SceneScriptFixture {
   // (saved under another name, copied over the master when the change is to
   // reach the reference).
   void WriteMasters(MasterChange change) {
-    master_ = FilePath("master.max");
-    changed_ = FilePath("changed.max");
     const wchar_t* edit = L"";
     switch (change) {
       case MasterChange::Sizes:
@@ -112,7 +110,14 @@ class EditedNodeReloadTest : public enginetest::SceneScriptFixture {
         edit = L"$Crate.controller.rotation.x_rotation.deleteItem 3\n$Crate.height = 30\n";
         break;
     }
-    Run(WStr(kMaster) + L"saveMaxFile " + Quoted(master_) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
+    WriteMasterPair(kMaster, edit);
+  }
+  // Saves script's scene as the master, then the master with edit applied
+  // as the changed file.
+  void WriteMasterPair(const wchar_t* script, const wchar_t* edit) {
+    master_ = FilePath("master.max");
+    changed_ = FilePath("changed.max");
+    Run(WStr(script) + L"saveMaxFile " + Quoted(master_) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
         Quoted(master_) + L"\n" + edit + L"saveMaxFile " + Quoted(changed_) + L"\nresetMaxFile #noPrompt\n");
   }
   void ChangeMaster() {
@@ -218,8 +223,6 @@ constexpr const wchar_t* kPlainCrateMaster =
 class PlainCrateReloadTest : public EditedNodeReloadTest, public ::testing::WithParamInterface<PlainCrateCase> {
  protected:
   void WritePlainMasters(PlainCrateChange change) {
-    master_ = FilePath("master.max");
-    changed_ = FilePath("changed.max");
     const wchar_t* edit = L"";
     switch (change) {
       case PlainCrateChange::Sizes:
@@ -238,8 +241,7 @@ class PlainCrateReloadTest : public EditedNodeReloadTest, public ::testing::With
         edit = L"$Crate.controller.rotation.x_rotation = bezier_float()\n";
         break;
     }
-    Run(WStr(kPlainCrateMaster) + L"saveMaxFile " + Quoted(master_) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
-        Quoted(master_) + L"\n" + edit + L"saveMaxFile " + Quoted(changed_) + L"\nresetMaxFile #noPrompt\n");
+    WriteMasterPair(kPlainCrateMaster, edit);
   }
   static std::string FileBytes(const WStr& path) {
     std::ifstream in(path.ToUTF8(), std::ios::binary);
