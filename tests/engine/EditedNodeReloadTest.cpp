@@ -5,6 +5,7 @@
 // scripts as a user does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -220,7 +221,7 @@ constexpr const wchar_t* kPlainCrateMaster =
     L"for n in #(\"B\", \"C\") do (l.available = bezier_float(); l.setName (l.getCount()) n)\n"
     L"s = box name:\"Shelf\" pos:[50,0,0] height:5 material:m\n";
 
-class PlainCrateReloadTest : public EditedNodeReloadTest, public ::testing::WithParamInterface<PlainCrateCase> {
+class PlainCrateFixture : public EditedNodeReloadTest {
  protected:
   void WritePlainMasters(PlainCrateChange change) {
     const wchar_t* edit = L"";
@@ -248,6 +249,8 @@ class PlainCrateReloadTest : public EditedNodeReloadTest, public ::testing::With
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 };
+
+class PlainCrateReloadTest : public PlainCrateFixture, public ::testing::WithParamInterface<PlainCrateCase> {};
 
 // The user only renamed the crate, so none of its records carries a change.
 // The reload that meets the master's change leaves the crate's entries
@@ -283,6 +286,127 @@ INSTANTIATE_TEST_SUITE_P(Changes, PlainCrateReloadTest,
                                            PlainCrateCase{"LostItem", PlainCrateChange::LostItem},
                                            PlainCrateCase{"OtherController", PlainCrateChange::OtherController}),
                          testsupport::CaseNames());
+
+// The user's edits that leave a change on the crate's records (moved, a new
+// box height, another Euler axis order, or moved and a new height, whose
+// entries lie apart in the table), with each change of the master.
+enum class FlaggedEdit { Moved, Height, AxisOrder, MovedAndHeight };
+
+struct FlaggedCase {
+  const char* name;
+  FlaggedEdit edit;
+  PlainCrateChange change;
+};
+
+void PrintTo(const FlaggedCase& c, std::ostream* os) { *os << c.name; }
+
+class FlaggedCrateReloadTest : public PlainCrateFixture {
+ protected:
+  static const wchar_t* EditScript(FlaggedEdit edit) {
+    switch (edit) {
+      case FlaggedEdit::Moved:
+        return L"$MyCrate.pos = [5, 6, 7]\n";
+      case FlaggedEdit::Height:
+        return L"$MyCrate.height = 42\n";
+      case FlaggedEdit::AxisOrder:
+        return L"$MyCrate.controller.rotation.axisOrder = 4\n";
+      case FlaggedEdit::MovedAndHeight:
+        return L"$MyCrate.pos = [5, 6, 7]\n$MyCrate.height = 42\n";
+    }
+    return L"";
+  }
+  static void ExpectEditKept(FlaggedEdit edit, const std::string& when) {
+    if (edit == FlaggedEdit::Moved || edit == FlaggedEdit::MovedAndHeight) {
+      EXPECT_FLOAT_EQ(Run(L"$MyCrate.pos.z").f, 7.0f) << when;
+    }
+    if (edit == FlaggedEdit::Height || edit == FlaggedEdit::MovedAndHeight) {
+      EXPECT_FLOAT_EQ(Run(L"$MyCrate.height").f, 42.0f) << when;
+    }
+    if (edit == FlaggedEdit::AxisOrder) {
+      EXPECT_EQ(Run(L"$MyCrate.controller.rotation.axisOrder").i, 4) << when;
+    }
+  }
+  // The path part of an entry line (after its class).
+  static std::string PathOf(const std::string& line) {
+    const size_t space = line.find(' ');
+    return space == std::string::npos ? std::string() : line.substr(space + 1);
+  }
+  // The crate's entries after a reload: those carrying the user's changes
+  // first, then those a fresh reference to the master makes, in its order,
+  // less those at or below the place of a changed entry (the user's
+  // animatable is back there, with what it holds). Leaves a scene of its
+  // own.
+  void ExpectChangedFirstThenFresh(const std::string& when) {
+    const std::vector<int> edited = EditedPlaces(L"MyCrate");
+    ASSERT_FALSE(edited.empty()) << when;
+    for (size_t k = 0; k < edited.size(); ++k) EXPECT_EQ(edited[k], static_cast<int>(k)) << when;
+    const std::vector<std::string> reloaded = EntryLines(L"ref", L"Crate");
+    ASSERT_GE(reloaded.size(), edited.size()) << when;
+    std::vector<std::string> expected(reloaded.begin(), reloaded.begin() + static_cast<long>(edited.size()));
+    std::vector<std::string> changedPaths;
+    for (const std::string& line : expected) changedPaths.push_back(PathOf(line));
+    for (const std::string& line : FreshCrateEntries()) {
+      const std::string path = PathOf(line);
+      const bool below = std::any_of(changedPaths.begin(), changedPaths.end(), [&path](const std::string& changed) {
+        return path == changed || path.rfind(changed + " ", 0) == 0;
+      });
+      if (!below) expected.push_back(line);
+    }
+    EXPECT_EQ(Joined(reloaded), Joined(expected)) << when;
+  }
+};
+
+class FlaggedCrateCaseTest : public FlaggedCrateReloadTest, public ::testing::WithParamInterface<FlaggedCase> {};
+
+// The first reload after the user's edits puts the entries that carry them
+// first; the reload meeting the master's change leaves what any later
+// reload of the same master leaves, saved byte for byte (the files hold
+// the records' table and, for every animatable, the order of what refers
+// to it); the user's edit stays throughout.
+TEST_P(FlaggedCrateCaseTest, EachReloadLeavesTheChangedEntriesFirstAndTheSceneTheNextReloadLeaves) {
+  const FlaggedCase& c = GetParam();
+  WritePlainMasters(c.change);
+  const WStr saved[4] = {FilePath("s1.max"), FilePath("s2.max"), FilePath("s3.max"), FilePath("s4.max")};
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\nref.PersistRef = true\n$Crate.name = \"MyCrate\"\n" +
+      EditScript(c.edit));
+  std::vector<std::string> entries[4];
+  for (int pass = 0; pass < 4; ++pass) {
+    const std::string when = "reload " + std::to_string(pass + 1);
+    if (pass == 2) ChangeMaster();
+    ASSERT_EQ(Run(L"ref.Reload()").i, 1) << when;
+    EXPECT_EQ(Count(L"MyCrate"), 1) << when;
+    ExpectEditKept(c.edit, when);
+    const std::vector<int> edited = EditedPlaces(L"MyCrate");
+    ASSERT_FALSE(edited.empty()) << when;
+    EXPECT_EQ(edited.back(), static_cast<int>(edited.size()) - 1) << when;
+    entries[pass] = EntryLines(L"ref", L"Crate");
+    Run(L"saveMaxFile " + Quoted(saved[pass]) + L"\n");
+  }
+  EXPECT_EQ(Joined(entries[1]), Joined(entries[0]));
+  EXPECT_EQ(Joined(entries[3]), Joined(entries[2]));
+  const std::string first = FileBytes(saved[0]);
+  const std::string third = FileBytes(saved[2]);
+  ASSERT_FALSE(first.empty());
+  EXPECT_TRUE(first == FileBytes(saved[1]));
+  EXPECT_TRUE(third == FileBytes(saved[3]));
+  ExpectChangedFirstThenFresh("after the master's change");
+}
+
+constexpr FlaggedCase kFlaggedCases[] = {
+    {"MovedSizes", FlaggedEdit::Moved, PlainCrateChange::Sizes},
+    {"MovedOtherController", FlaggedEdit::Moved, PlainCrateChange::OtherController},
+    {"HeightSizes", FlaggedEdit::Height, PlainCrateChange::Sizes},
+    {"HeightRenamedItem", FlaggedEdit::Height, PlainCrateChange::RenamedItem},
+    {"HeightLostItem", FlaggedEdit::Height, PlainCrateChange::LostItem},
+    {"AxisOrderSizes", FlaggedEdit::AxisOrder, PlainCrateChange::Sizes},
+    {"AxisOrderAddedItem", FlaggedEdit::AxisOrder, PlainCrateChange::AddedItem},
+    {"AxisOrderOtherController", FlaggedEdit::AxisOrder, PlainCrateChange::OtherController},
+    {"MovedAndHeightSizes", FlaggedEdit::MovedAndHeight, PlainCrateChange::Sizes},
+    {"MovedAndHeightRenamedItem", FlaggedEdit::MovedAndHeight, PlainCrateChange::RenamedItem},
+    {"MovedAndHeightLostItem", FlaggedEdit::MovedAndHeight, PlainCrateChange::LostItem},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, FlaggedCrateCaseTest, ::testing::ValuesIn(kFlaggedCases), testsupport::CaseNames());
 
 // What the user did not edit of an edited node follows the master at
 // every reload: the height of a renamed box takes each new master value,
