@@ -294,6 +294,17 @@ void RefAnim::FinishOverride(const Tab<int>& found) {
   lastOperation_ = REFANIM_OP_OVERRIDE_DONE;
 }
 
+void RefAnim::FinishOverride(const FoundPathNumbers& found) {
+  KeepFoundNumbers(found);
+  lastOperation_ = REFANIM_OP_OVERRIDE_DONE;
+}
+
+void RefAnim::KeepFoundNumbers(const FoundPathNumbers& found) {
+  // The same names and numbers are the same kept path: it stays.
+  if (found.Equals(PathNumbers())) return;
+  AssignPath(PathItems(), found.ToTab());
+}
+
 // ---- kind and owner queries ----
 
 BOOL RefAnim::IsGenericKind() { return GetKind() == 0x10001 ? TRUE : FALSE; }

@@ -23,6 +23,7 @@
 #include "Tab.h"
 #include "WStr.h"
 #include "core/ClassRegistry.h"
+#include "refanim/FoundPathNumbers.h"
 #include "refanim/RefAnimInterface.h"
 #include "refanim/RefAnimPath.h"
 
@@ -224,6 +225,11 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // The record's own path and numbers, read in place (no copies).
   const Tab<WStr*>& PathItems() const { return path_->names; }
   const Tab<int>& PathNumbers() const { return path_->numbers; }
+  // GetAnimByPath with the numbers found kept in numbers (no copy of them
+  // is made), for the re-applying of a change, which keeps them only when
+  // they differ from the record's own.
+  BOOL LookUpOwnPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,
+                     FoundPathNumbers& numbers);
 
   // ---- RefAnimInterface ----
   int GetPathSize() override;
@@ -242,6 +248,10 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // Step E of an override: the numbers found become the record's, last
   // operation 120.
   void FinishOverride(const Tab<int>& found);
+  void FinishOverride(const FoundPathNumbers& found);
+  // The numbers found become the record's (its path is renewed only where
+  // they differ).
+  void KeepFoundNumbers(const FoundPathNumbers& found);
   // Empties the path (its strings are shared copies: nothing is freed).
   void ClearPath();
   // The record's path becomes the kept copy of names and numbers.

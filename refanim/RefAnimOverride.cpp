@@ -270,11 +270,11 @@ void RefAnim::Override(Animatable* root) {
   Animatable* owner = nullptr;
   int subNum = -1;
   int paramIndex = -1;
-  Tab<int> numbers;
-  if (!GetAnimByPath(root, &found, &owner, &subNum, &paramIndex, &numbers)) return;
+  FoundPathNumbers numbers;
+  if (!LookUpOwnPath(root, &found, &owner, &subNum, &paramIndex, numbers)) return;
   ReferenceTarget* recorded = anim_;
   if (found == recorded) {
-    AssignPath(PathItems(), numbers);
+    KeepFoundNumbers(numbers);
     return;
   }
   ReferenceTarget* foundTarget = AsTarget(found);

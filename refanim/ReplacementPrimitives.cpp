@@ -6,6 +6,7 @@
 #include "refanim/ReplacementPrimitives.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "CustAttrib.h"
 #include "DependentIterator.h"
@@ -47,6 +48,30 @@ bool MoveSlots(ReferenceMaker* maker, ReferenceTarget* from, ReferenceTarget* to
 void ReplaceRecursive(RefAnim* record, ReferenceTarget* oldAnim, ReferenceTarget* newAnim, ReferenceMaker* parent,
                       int depth);
 
+// The host's enumeration of a target's dependents, in its order, ended once
+// every maker that references the target itself has been offered: only
+// those hold a slot that could move, and the makers the walk would offer
+// after them reach the target through others. A maker whose enumeration
+// does not offer itself keeps the walk going to its end, as before.
+class SlotHoldersEnumProc : public DependentEnumProc {
+ public:
+  explicit SlotHoldersEnumProc(ReferenceTarget* target) {
+    DependentIterator it(target);
+    while (ReferenceMaker* maker = it.Next())
+      if (std::find(pending_.begin(), pending_.end(), maker) == pending_.end()) pending_.push_back(maker);
+  }
+  int proc(ReferenceMaker* rmaker) override {
+    makers.Append(rmaker);
+    auto at = std::find(pending_.begin(), pending_.end(), rmaker);
+    if (at != pending_.end()) pending_.erase(at);
+    return pending_.empty() ? DEP_ENUM_HALT : DEP_ENUM_CONTINUE;
+  }
+  Tab<ReferenceMaker*> makers;
+
+ private:
+  std::vector<ReferenceMaker*> pending_;
+};
+
 void ReplaceMatchingSubs(RefAnim* record, ReferenceTarget* oldAnim, ReferenceTarget* newAnim, int depth) {
   if (depth >= kMaxDepth) return;
   int count = std::min(oldAnim->NumSubs(), newAnim->NumSubs());
@@ -66,7 +91,7 @@ void ReplaceRecursive(RefAnim* record, ReferenceTarget* oldAnim, ReferenceTarget
     return;
   }
   TargetLock lock(oldAnim);
-  TransRefEnumProc dependents;
+  SlotHoldersEnumProc dependents(oldAnim);
   oldAnim->DoEnumDependents(&dependents);
   bool moved = false;
   for (int i = 0; i < dependents.makers.Count(); ++i) {

@@ -715,34 +715,24 @@ BOOL HasRefAnims(Animatable* anim) {
 
 namespace {
 
-// Whether another record of record's owner records anim at numbers.
-bool HasDuplicatePath(RefAnim* record, Animatable* anim, const Tab<int>& numbers) {
+// Whether another record of record's owner records anim at the count
+// numbers.
+bool HasDuplicatePath(RefAnim* record, Animatable* anim, const int* numbers, int count) {
   return FirstRefAnimOfAnim(anim, [&](RefAnim* other) {
-           return other != record && other->GetOwner() == record->GetOwner() &&
-                  IntTabsEqual(other->GetPathByNumber(), numbers);
+           if (other == record || other->GetOwner() != record->GetOwner()) return false;
+           const Tab<int>& own = other->PathNumbers();
+           if (own.Count() != count) return false;
+           for (int i = 0; i < count; ++i)
+             if (own[i] != numbers[i]) return false;
+           return true;
          }) != nullptr;
 }
 
-}  // namespace
-
-// ---- the record's path operations ----
-
-BOOL RefAnim::FindAnimByPath(Animatable* root, const Tab<WStr*>& path, const Tab<int>& pathNumbers,
-                             Animatable** animOut, Animatable** ownerOut, int* subNumOut, int* paramIndexOut,
-                             Tab<int>* numbersOut) {
-  Animatable* animLocal = nullptr;
-  Animatable* ownerLocal = nullptr;
-  int subNumLocal = -1;
-  int paramIndexLocal = -1;
-  Tab<int> numbersLocal;
-  Animatable*& anim = animOut ? *animOut : animLocal;
-  Animatable*& owner = ownerOut ? *ownerOut : ownerLocal;
-  int& subNum = subNumOut ? *subNumOut : subNumLocal;
-  int& paramIndex = paramIndexOut ? *paramIndexOut : paramIndexLocal;
-  Tab<int>& found = numbersOut ? *numbersOut : numbersLocal;
-
+// FindAnimByPath's walk; found holds path.Count() numbers. The duplicate
+// check is the caller's.
+BOOL WalkPath(Animatable* root, const Tab<WStr*>& path, const Tab<int>& pathNumbers, Animatable*& anim,
+              Animatable*& owner, int& subNum, int& paramIndex, int* found) {
   int n = path.Count();
-  found.SetCount(n);
   auto fail = [&](bool keepOwner) {
     anim = nullptr;
     if (!keepOwner) owner = nullptr;
@@ -774,6 +764,31 @@ BOOL RefAnim::FindAnimByPath(Animatable* root, const Tab<WStr*>& path, const Tab
       anim = child;
     }
   }
+  return TRUE;
+}
+
+}  // namespace
+
+// ---- the record's path operations ----
+
+BOOL RefAnim::FindAnimByPath(Animatable* root, const Tab<WStr*>& path, const Tab<int>& pathNumbers,
+                             Animatable** animOut, Animatable** ownerOut, int* subNumOut, int* paramIndexOut,
+                             Tab<int>* numbersOut) {
+  Animatable* animLocal = nullptr;
+  Animatable* ownerLocal = nullptr;
+  int subNumLocal = -1;
+  int paramIndexLocal = -1;
+  Tab<int> numbersLocal;
+  Animatable*& anim = animOut ? *animOut : animLocal;
+  Animatable*& owner = ownerOut ? *ownerOut : ownerLocal;
+  int& subNum = subNumOut ? *subNumOut : subNumLocal;
+  int& paramIndex = paramIndexOut ? *paramIndexOut : paramIndexLocal;
+  Tab<int>& found = numbersOut ? *numbersOut : numbersLocal;
+
+  const int n = path.Count();
+  found.SetCount(n);
+  if (!WalkPath(root, path, pathNumbers, anim, owner, subNum, paramIndex, n > 0 ? found.Addr(0) : nullptr))
+    return FALSE;
   if (!anim) return TRUE;
   return IsDuplicatePath(anim, found) ? FALSE : TRUE;
 }
@@ -785,8 +800,19 @@ BOOL RefAnim::GetAnimByPath(Animatable* root, Animatable** anim, Animatable** ow
   return result;
 }
 
+BOOL RefAnim::LookUpOwnPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,
+                            FoundPathNumbers& numbers) {
+  const Tab<WStr*>& path = PathItems();
+  numbers.Reset(path.Count());
+  BOOL result = WalkPath(root, path, PathNumbers(), *anim, *owner, *subNum, *paramIndex, numbers.Data());
+  // No kind answers duplicates its own way: the check IsDuplicatePath makes.
+  if (result && *anim && HasDuplicatePath(this, *anim, numbers.Data(), numbers.Count())) result = FALSE;
+  lastOperation_ = REFANIM_OP_GET_ANIM_BY_PATH;
+  return result;
+}
+
 BOOL RefAnim::IsDuplicatePath(Animatable* anim, const Tab<int>& numbers) {
-  return HasDuplicatePath(this, anim, numbers);
+  return HasDuplicatePath(this, anim, numbers.Count() > 0 ? &numbers[0] : nullptr, numbers.Count());
 }
 
 void RefAnim::HoldPathByNumber() {

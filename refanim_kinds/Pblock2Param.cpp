@@ -38,6 +38,13 @@ bool ControllerDrives(IParamBlock2* block, ParamID id, int tabIndex) {
   return c && c->NumSubs() > 0;
 }
 
+// Whether def's internal name is name, as GetParamName reads it (an empty
+// name reads "unnamed"), without making a copy of it.
+bool HasParamName(const ParamDef& def, const WStr& name) {
+  const MCHAR* own = def.int_name;
+  return (own && *own) ? name == own : name == L"unnamed";
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ the base
@@ -108,21 +115,30 @@ bool Pblock2Param::Resolve(IParamBlock2* block, int& type, int* tabFlag) {
     return false;
   };
   if (!block) return fail();
-  bool trusted = paramID_ >= 0 && block->IDtoIndex(HostID()) >= 0 && GetParamName(block, HostID()) == name_;
-  if (!trusted) {
+  // The definition is read once by its index: each id query of the block
+  // searches the definitions again. Ids are unique in a block, so the
+  // definition at an index is its id's.
+  ParamBlockDesc2* desc = block->GetDesc();
+  const ParamDef* def = nullptr;
+  if (paramID_ >= 0) {
+    const int index = block->IDtoIndex(HostID());
+    if (index >= 0 && HasParamName(desc->GetParamDefByIndex(index), name_)) def = &desc->GetParamDefByIndex(index);
+  }
+  if (!def) {
     paramID_ = -1;
     for (int i = 0; i < block->NumParams(); ++i) {
-      ParamID id = block->IndextoID(i);
-      if (GetParamName(block, id) == name_) {
-        paramID_ = id;
+      const ParamDef& at = desc->GetParamDefByIndex(i);
+      if (HasParamName(at, name_)) {
+        paramID_ = at.ID;
+        def = &at;
         break;
       }
     }
     if (paramID_ < 0) return fail();
   }
-  int t = block->GetParameterType(HostID());
+  const int t = def->type;
   if (tabFlag) *tabFlag = t & TYPE_TAB;
-  if (block->GetParamDef(HostID()).flags & PB2PARAM_READ_ONLY_FLAG) {
+  if (def->flags & PB2PARAM_READ_ONLY_FLAG) {
     paramID_ = -1;
     type = -1;
     return false;

@@ -546,8 +546,8 @@ void RefAnimPblock2::Override(Animatable* root) {
   Animatable* owner = nullptr;
   int subNum = -1;
   int paramIndex = -1;
-  Tab<int> numbers;
-  if (!GetAnimByPath(root, &found, &owner, &subNum, &paramIndex, &numbers)) return;
+  FoundPathNumbers numbers;
+  if (!LookUpOwnPath(root, &found, &owner, &subNum, &paramIndex, numbers)) return;
   if (!found || found->SuperClassID() != kParamBlock2SuperClass) return;
   auto* block = dynamic_cast<IParamBlock2*>(found);
   if (!block) return;
@@ -566,9 +566,8 @@ void RefAnimPblock2::Override(Animatable* root) {
     if (opened) theHold.Accept(L"Override");
   }
   SetAnim(block);
-  // The numbers found, kept without an undo record (no copy of them is
-  // made on the way).
-  AssignPath(PathItems(), numbers);
+  // The numbers found, kept without an undo record.
+  KeepFoundNumbers(numbers);
 }
 
 void RefAnimPblock2::OverrideLocDep(ReferenceTarget* newAnim) {

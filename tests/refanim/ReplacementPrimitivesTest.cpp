@@ -4,6 +4,7 @@
 // leaves neither the replacing-anim flag nor a lock behind.
 #include "CustAttrib.h"
 #include "DerivedObject.h"
+#include "DependentIterator.h"
 #include "Modifier.h"
 #include "RefAnimTestSupport.h"
 
@@ -100,6 +101,50 @@ TEST_F(ReplacementTest, RecursiveReplaceSendsNothingWhenNoReferenceMoved) {
   record->ReplaceAnimRecursive(oldCtrl, newCtrl, parent);
   EXPECT_EQ(refusing->GetReference(0), oldCtrl);
   EXPECT_TRUE(listener->heard.empty());
+}
+
+// A maker that keeps itself out of dependency enumerations (as the
+// plug-in's own record owners do).
+class HiddenMaker : public RecordingMaker {
+ public:
+  int DoEnumDependentsImpl(DependentEnumProc*) override { return 0; }
+};
+
+std::vector<ReferenceMaker*> DependentsOf(ReferenceTarget* target) {
+  std::vector<ReferenceMaker*> out;
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) out.push_back(maker);
+  return out;
+}
+
+// Every maker holding the old animatable follows in the order the host's
+// enumeration offers them, also one reached through another holder first;
+// one that keeps itself out of the enumeration stays.
+TEST_F(ReplacementTest, RecursiveReplaceMovesEachOfferedHolderInTheEnumerationsOrder) {
+  Control* oldCtrl = Keep(NewFloat());
+  Control* newCtrl = Keep(NewFloat());
+  RecordingMaker* parent = NewUser(oldCtrl);
+  auto* hidden = Keep(new HiddenMaker);
+  hidden->ReplaceReference(0, oldCtrl);
+  // The host offers a target's dependents newest first: first, second,
+  // third. The third holds the first holder too, so the enumeration offers
+  // it through the first, before the second.
+  auto* first = Keep(new RecordingMaker(1));
+  auto* third = Keep(new RecordingMaker(2));
+  third->ReplaceReference(0, oldCtrl);
+  third->ReplaceReference(1, first);
+  RecordingMaker* second = NewUser(oldCtrl);
+  first->ReplaceReference(0, oldCtrl);
+  RefAnim* record = NewRecord();
+  record->ReplaceAnimRecursive(oldCtrl, newCtrl, parent);
+  EXPECT_EQ(parent->GetReference(0), oldCtrl);
+  EXPECT_EQ(first->GetReference(0), newCtrl);
+  EXPECT_EQ(second->GetReference(0), newCtrl);
+  EXPECT_EQ(third->GetReference(0), newCtrl);
+  EXPECT_EQ(third->GetReference(1), first);
+  EXPECT_EQ(hidden->GetReference(0), oldCtrl);
+  // Moved first, third, second; each new holder is offered first.
+  EXPECT_EQ(DependentsOf(newCtrl), (std::vector<ReferenceMaker*>{second, third, first}));
 }
 
 TEST_F(ReplacementTest, ReplaceAnimCarriesMatchingSubAnimsAlong) {

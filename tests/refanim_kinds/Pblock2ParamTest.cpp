@@ -108,6 +108,61 @@ TEST_F(Pblock2ParamTest, RecordFindsItsParameterByNameAndGivesUpOutsideATable) {
   EXPECT_EQ(gone.GetParamID(), -1);
 }
 
+// A parameter without an internal name answers to "unnamed" (the first
+// such one); one whose definition is read-only is never written, even when
+// its name matches.
+TEST_F(Pblock2ParamTest, UnnamedParameterAnswersToUnnamedAndReadOnlyOneIsNotWritten) {
+  ParamBlockDesc2 desc;
+  ParamDef named;
+  named.ID = 4;
+  named.SetIntName(L"amount");
+  named.type = TYPE_FLOAT;
+  ASSERT_TRUE(desc.AddParam(named));
+  ParamDef unnamed;
+  unnamed.ID = 5;
+  unnamed.type = TYPE_FLOAT;
+  ASSERT_TRUE(desc.AddParam(unnamed));
+  ParamDef empty;
+  empty.ID = 6;
+  empty.SetIntName(L"");
+  empty.type = TYPE_FLOAT;
+  ASSERT_TRUE(desc.AddParam(empty));
+  ParamDef locked;
+  locked.ID = 7;
+  locked.SetIntName(L"locked");
+  locked.type = TYPE_FLOAT;
+  locked.flags = PB2PARAM_READ_ONLY_FLAG;
+  ASSERT_TRUE(desc.AddParam(locked));
+  IParamBlock2* block = CreateParameterBlock2(&desc, nullptr);
+
+  FloatParam record;
+  record.SetName(L"unnamed");
+  record.SetParamID(4);  // the id of a named parameter: not trusted
+  record.value = 2.5f;
+  record.Apply(block);
+  EXPECT_EQ(record.GetParamID(), 5);
+  EXPECT_FLOAT_EQ(block->GetFloat(5), 2.5f);
+  EXPECT_FLOAT_EQ(block->GetFloat(4), 0.0f);
+
+  // The empty name at the stored id reads "unnamed" too: trusted as it is.
+  FloatParam second;
+  second.SetName(L"unnamed");
+  second.SetParamID(6);
+  second.value = 3.5f;
+  second.Apply(block);
+  EXPECT_EQ(second.GetParamID(), 6);
+  EXPECT_FLOAT_EQ(block->GetFloat(6), 3.5f);
+
+  FloatParam frozen;
+  frozen.SetName(L"locked");
+  frozen.SetParamID(7);
+  frozen.value = 4.5f;
+  frozen.Apply(block);
+  EXPECT_EQ(frozen.GetParamID(), -1);
+  EXPECT_FLOAT_EQ(block->GetFloat(7), 0.0f);
+  block->DeleteMe();  // before its description goes
+}
+
 TEST_F(Pblock2ParamTest, ValueDrivenByAControllerWithSubAnimsIsLeftToIt) {
   // A controller without sub-anims: the value is written through it.
   ASSERT_TRUE(Block()->SetController(
