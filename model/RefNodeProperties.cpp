@@ -52,7 +52,7 @@ bool QuatNear(const Quat& a, const Quat& b) {
 // A record's answer as if its location-dependence mark were clear: the mark
 // is the result of an earlier walk, never a reason for the next one.
 BOOL HoldsBeyondLocDep(RefAnim* record, ReferenceTarget* target) {
-  const int saved = record->GetFlags();
+  const int saved = record->FlagBits();
   if (!(saved & REFANIM_LOCDEP)) return record->IsRealDependency(target);
   record->SetFlags(saved & ~REFANIM_LOCDEP);
   BOOL holds = FALSE;

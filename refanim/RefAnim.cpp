@@ -218,14 +218,6 @@ IOResult RefAnim::Load(ILoad* iload) {
 
 IOResult RefAnim::LoadChunk(ILoad*) { return IO_OK; }
 
-// Asked for every record's slot by each save and by the collect's walks:
-// the record's own flag byte is read in place (no kind changes how a flag
-// is tested).
-BOOL RefAnim::IsRealDependency(ReferenceTarget*) {
-  if (KeepsModifiedAnim()) return TRUE;
-  return TestCharFlag(&flags_, REFANIM_REPLACED | REFANIM_LOCDEP) ? TRUE : FALSE;
-}
-
 RefTargetHandle RefAnim::Clone(RemapDir& remap) {
   auto* copy = new RefAnim;
   BaseClone(this, copy, remap);

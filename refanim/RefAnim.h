@@ -101,8 +101,16 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
   // TRUE when the record keeps its modified animatable, or is Replaced or
-  // LocDep: only then does the record keep its animatable alive.
-  BOOL IsRealDependency(ReferenceTarget* rtarg) override;
+  // LocDep: only then does the record keep its animatable alive. Asked for
+  // every record's slot by each save and by the collect's walks, and the
+  // kinds' own answers start with it: it stays inline, and a record without
+  // any of the three flags answers without asking KeepsModifiedAnim (which
+  // needs the Modified flag, below).
+  BOOL IsRealDependency(ReferenceTarget*) override {
+    if (flags_ & (REFANIM_REPLACED | REFANIM_LOCDEP)) return TRUE;
+    if (!(flags_ & REFANIM_MODIFIED)) return FALSE;
+    return KeepsModifiedAnim();
+  }
   // Marks the user's change; always REF_STOP.
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;
@@ -193,7 +201,8 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   virtual BOOL GetPersistRef();
   virtual BOOL CanReplace(ReferenceTarget* target, Animatable* parent);
   virtual BOOL IsIgnoredChange(PartID partID);
-  // A modified plain record keeps the user's whole animatable.
+  // A modified plain record keeps the user's whole animatable. A kind never
+  // answers TRUE without the Modified flag (IsRealDependency relies on it).
   virtual BOOL KeepsModifiedAnim();
   // Whether path children below this record get records of their own.
   virtual BOOL TracksSubAnim(int subNum);

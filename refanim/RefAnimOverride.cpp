@@ -67,7 +67,7 @@ bool HasRefNode(Animatable* node) {
 // Whether a record holds target for a reason of its own: the location
 // dependence it carries is what is being decided, so it cannot count.
 BOOL HoldsBeyondLocDep(RefAnim* record, ReferenceTarget* target) {
-  int saved = record->GetFlags();
+  int saved = record->FlagBits();
   if (!(saved & REFANIM_LOCDEP)) return record->IsRealDependency(target);
   record->SetFlags(saved & ~REFANIM_LOCDEP);
   BOOL holds = FALSE;
@@ -134,7 +134,11 @@ void RefAnim::PropagateModified() {
 
 void RefAnim::Collect(Animatable*) {
   if (!anim_ || KeepsModifiedAnim() || TestFlag(REFANIM_REPLACED)) return;
-  SetFlag(REFANIM_LOCDEP, IsLocationDependent(anim_), FALSE);
+  // A save's collect mostly finds the flag as the last one left it: the
+  // flag is set only where it changes (without undo, so nothing else
+  // differs).
+  const bool dependent = IsLocationDependent(anim_) != FALSE;
+  if (dependent != ((flags_ & REFANIM_LOCDEP) != 0)) SetFlag(REFANIM_LOCDEP, dependent ? TRUE : FALSE, FALSE);
 }
 
 int RefAnim::GetCollectGeneration() {
