@@ -4,7 +4,6 @@
 
 namespace {
 
-int operationPhase = VT_PHASE_NONE;
 int operationSerial = 10;
 AnimHandle workedReference = 0;
 BOOL renderMode = FALSE;
@@ -16,21 +15,6 @@ Tab<AnimHandle> postDuplicateList;
 
 }  // namespace
 
-int GetOperationPhase() { return operationPhase; }
-void SetOperationPhase(int code) { operationPhase = code; }
-
-BOOL InUnloadSaveOrDuplicate() {
-  switch (operationPhase) {
-    case VT_PHASE_UNLOAD:
-    case VT_PHASE_PRESAVE:
-    case VT_PHASE_SAVING:
-    case VT_PHASE_DUPLICATE:
-      return TRUE;
-    default:
-      return FALSE;
-  }
-}
-
 AnimHandle GetWorkedReference() { return workedReference; }
 
 WorkedReferenceScope::WorkedReferenceScope(AnimHandle reference) : saved_(workedReference) {
@@ -39,7 +23,7 @@ WorkedReferenceScope::WorkedReferenceScope(AnimHandle reference) : saved_(worked
 WorkedReferenceScope::~WorkedReferenceScope() { workedReference = saved_; }
 
 BOOL IsOperationWorkingOn(AnimHandle reference) {
-  switch (operationPhase) {
+  switch (operation_state_detail::phase) {
     case VT_PHASE_NONE:
       return FALSE;
     case VT_PHASE_LOAD:

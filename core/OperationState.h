@@ -25,13 +25,30 @@ constexpr int VT_PHASE_SAVEAS = 12;
 constexpr int VT_PHASE_ADVANCED_RESET = 13;
 constexpr int VT_PHASE_RENAME = 14;
 
-int GetOperationPhase();
+namespace operation_state_detail {
+// The code of the running operation. The records' answers to the host read
+// it for every slot of a save and every step of a walk, so the reads stay
+// inline; only SetOperationPhase writes it.
+inline int phase = VT_PHASE_NONE;
+}  // namespace operation_state_detail
+
+inline int GetOperationPhase() { return operation_state_detail::phase; }
 // Stores the code as given; the range is not checked.
-void SetOperationPhase(int code);
+inline void SetOperationPhase(int code) { operation_state_detail::phase = code; }
 // TRUE exactly in unload, pre-save, saving and duplicate: the phases in
 // which a reference's content that is not persisted counts as a weak
 // dependency, so the host leaves it out.
-BOOL InUnloadSaveOrDuplicate();
+inline BOOL InUnloadSaveOrDuplicate() {
+  switch (operation_state_detail::phase) {
+    case VT_PHASE_UNLOAD:
+    case VT_PHASE_PRESAVE:
+    case VT_PHASE_SAVING:
+    case VT_PHASE_DUPLICATE:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
 
 // Sets a phase for the life of the scope and hands the previous code back
 // when the scope ends, so a nested operation leaves the outer code in place.

@@ -255,8 +255,6 @@ WStr RefBase::GetTypeName() {
 
 // ------------------------------------------------------------ other operations
 
-BOOL RefBase::IsPersistRef() { return Owner && Owner->IsPersistRef() ? TRUE : FALSE; }
-
 BOOL RefBase::IsOperationWorkingOnOwner() const {
   return IsOperationWorkingOnHelper([this] { return Owner; });
 }

@@ -34,6 +34,7 @@
 #include "model/RefSubAnim.h"
 #include "refanim/RefAnimOwner.h"
 #include "refanim/RefPath.h"
+#include "refanim/ReferenceServices.h"
 
 class RefAnim;
 class ReferenceServices;
@@ -153,7 +154,8 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // stores or replaces the record; never saved.
   void SetOwner(ReferenceServices* owner) { Owner = owner; }
   // The owner's PersistRef parameter at time 0; FALSE without an owner.
-  BOOL IsPersistRef() override;
+  // A save asks it for every slot of every node record: it stays inline.
+  BOOL IsPersistRef() final { return Owner && Owner->IsPersistRef() ? TRUE : FALSE; }
   // TRUE when a change of the record's item may be the plug-in's own work:
   // an operation runs, and it is no load or unload of another reference
   // (core/OperationState.h). One read outside operations.
