@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -27,8 +28,10 @@ class ReferenceMaker;
 
 class SpareRefAnims {
  public:
-  SpareRefAnims() = default;
-  ~SpareRefAnims() { Release(); }
+  // The lists come from the ones earlier sets left behind: an update sets
+  // records aside for every edited node of a reload, one node after another.
+  SpareRefAnims();
+  ~SpareRefAnims();
   SpareRefAnims(const SpareRefAnims&) = delete;
   SpareRefAnims& operator=(const SpareRefAnims&) = delete;
 
@@ -45,6 +48,17 @@ class SpareRefAnims {
   // Locks the record; the caller then drops its own reference. Records are
   // added in the order the walk is expected to meet them.
   void Add(RefAnim* record);
+  // Add for a record that still holds references (CanSpareOnceCleared).
+  void AddHolding(RefAnim* record);
+  // Whether record was added by AddHolding.
+  bool IsHolding(RefAnim* record) {
+    if (holding_.size() <= kLookedThroughHolding) {
+      for (RefAnim* held : holding_)
+        if (held == record) return true;
+      return false;
+    }
+    return IsHoldingSorted(record);
+  }
   bool Empty() const { return remaining_ == 0; }
   // The first record not taken yet whose path numbers are numbers, its
   // lock cleared: the caller references it at once. Null when none.
@@ -58,16 +72,24 @@ class SpareRefAnims {
   // than by path numbers.
   static constexpr std::size_t kLookedThroughCount = 32;
 
+  // Up to this many holding records, IsHolding looks through them.
+  static constexpr std::size_t kLookedThroughHolding = 8;
+
+  bool IsHoldingSorted(RefAnim* record);
   static std::size_t HashOf(const RefPathNumbers& numbers);
   RefAnim* TakeAt(std::size_t index);
 
   // Null once taken.
   std::vector<RefAnim*> records_;
+  // The records added by AddHolding, in address order once sortedHolding_.
+  std::vector<RefAnim*> holding_;
+  bool sortedHolding_ = true;
   std::size_t remaining_ = 0;
   // The walk meets the records in their table order unless the item's
   // structure changed: the next record in that order is tried first, and
   // a lookup by path numbers is built on the first miss.
   std::size_t next_ = 0;
-  std::unordered_multimap<std::size_t, std::size_t> byNumbers_;
+  // Made on the first lookup that needs it (most sets never do).
+  std::unique_ptr<std::unordered_multimap<std::size_t, std::size_t>> byNumbers_;
   bool indexed_ = false;
 };
