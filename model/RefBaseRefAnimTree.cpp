@@ -640,9 +640,10 @@ void RefBase::SetAsideUnusedRefAnims(SpareRefAnims& spares) {
   // old item that the user's own record keeps alive) are marked as such.
   bool anyHolding = false;
   for (RefAnim* record : RefAnims) {
-    if (SpareRefAnims::CanSpare(record)) {
+    const SpareRefAnims::Fit fit = SpareRefAnims::FitOf(record, this);
+    if (fit == SpareRefAnims::Fit::kAsIs) {
       spares.Add(record);
-    } else if (SpareRefAnims::CanSpareOnceCleared(record, this)) {
+    } else if (fit == SpareRefAnims::Fit::kOnceCleared) {
       spares.AddHolding(record);
       anyHolding = true;
     }

@@ -47,19 +47,34 @@ SpareRefAnims::~SpareRefAnims() {
   GiveList(holding_);
 }
 
-bool SpareRefAnims::CanSpare(RefAnim* record) {
-  if (!record || (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0 || record->TestAFlag(A_LOCK_TARGET)) return false;
+namespace {
+
+// Neither an override flag nor another's lock.
+bool MayWait(RefAnim* record) {
+  return record && (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0 && !record->TestAFlag(A_LOCK_TARGET);
+}
+
+bool HoldsNothing(RefAnim* record) {
   const int count = record->NumRefs();
   for (int i = 0; i < count; ++i)
     if (record->GetReference(i)) return false;
   return true;
 }
 
-bool SpareRefAnims::CanSpareOnceCleared(RefAnim* record, ReferenceMaker* holder) {
-  if (!record || (record->GetFlags() & REFANIM_OVERRIDE_FLAGS) != 0 || record->TestAFlag(A_LOCK_TARGET)) return false;
-  // The holder's one reference is the only one: the drop frees the record.
+// The holder's one reference is the only one: the drop frees the record.
+bool HeldByOnly(RefAnim* record, ReferenceMaker* holder) {
   DependentIterator it(record);
   return it.Next() == holder && it.Next() == nullptr;
+}
+
+}  // namespace
+
+bool SpareRefAnims::CanSpare(RefAnim* record) { return MayWait(record) && HoldsNothing(record); }
+
+SpareRefAnims::Fit SpareRefAnims::FitOf(RefAnim* record, ReferenceMaker* holder) {
+  if (!MayWait(record)) return Fit::kNo;
+  if (HoldsNothing(record)) return Fit::kAsIs;
+  return HeldByOnly(record, holder) ? Fit::kOnceCleared : Fit::kNo;
 }
 
 bool SpareRefAnims::HasDependents(RefAnim* record) {
@@ -69,14 +84,9 @@ bool SpareRefAnims::HasDependents(RefAnim* record) {
 
 void SpareRefAnims::Reserve(int count) { records_.reserve(static_cast<std::size_t>(count)); }
 
-void SpareRefAnims::Add(RefAnim* record) {
-  record->SetAFlag(A_LOCK_TARGET);
-  records_.push_back(record);
-  ++remaining_;
-  if (indexed_) {
-    byNumbers_->clear();
-    indexed_ = false;
-  }
+void SpareRefAnims::DropIndex() {
+  byNumbers_->clear();
+  indexed_ = false;
 }
 
 void SpareRefAnims::AddHolding(RefAnim* record) {

@@ -21,9 +21,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "refanim/RefAnim.h"
 #include "refanim/RefPath.h"
 
-class RefAnim;
 class ReferenceMaker;
 
 class SpareRefAnims {
@@ -38,17 +38,24 @@ class SpareRefAnims {
   // Whether record can wait here: no override flag, holding no reference,
   // and not locked by anyone else.
   static bool CanSpare(RefAnim* record);
-  // Whether record, held by holder alone and without an override flag, can
-  // wait here once it let go of the references it still holds: the caller
-  // has it let go of them where dropping it would have freed it.
-  static bool CanSpareOnceCleared(RefAnim* record, ReferenceMaker* holder);
+  // How record can wait here, held by holder: not at all, as it is
+  // (CanSpare), or, held by holder alone and without an override flag, once
+  // it let go of the references it still holds (the caller has it let go of
+  // them where dropping it would have freed it).
+  enum class Fit { kNo, kAsIs, kOnceCleared };
+  static Fit FitOf(RefAnim* record, ReferenceMaker* holder);
   // Whether anything still references record.
   static bool HasDependents(RefAnim* record);
   void Reserve(int count);
   // Locks the record; the caller then drops its own reference. Records are
   // added in the order the walk is expected to meet them.
-  void Add(RefAnim* record);
-  // Add for a record that still holds references (CanSpareOnceCleared).
+  void Add(RefAnim* record) {
+    record->SetAFlag(A_LOCK_TARGET);
+    records_.push_back(record);
+    ++remaining_;
+    if (indexed_) DropIndex();
+  }
+  // Add for a record that still holds references (Fit::kOnceCleared).
   void AddHolding(RefAnim* record);
   // Whether record was added by AddHolding.
   bool IsHolding(RefAnim* record) {
@@ -76,6 +83,7 @@ class SpareRefAnims {
   static constexpr std::size_t kLookedThroughHolding = 8;
 
   bool IsHoldingSorted(RefAnim* record);
+  void DropIndex();
   static std::size_t HashOf(const RefPathNumbers& numbers);
   RefAnim* TakeAt(std::size_t index);
 
