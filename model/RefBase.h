@@ -300,8 +300,11 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // recorded tree. cursor is the next entry the walk reaches.
   bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,
                     RefPathNumbers& numbers, int subIndex, int& cursor);
+  // Points entry slot at anim as a new record of kind at the path would be,
+  // or puts a new record in its place. numbersMatch: the caller took the
+  // entry for having exactly these path numbers.
   RefAnim* RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
-                        const RefPathNumbers& numbers);
+                        const RefPathNumbers& numbers, bool numbersMatch = false);
   // For entries whose recorded tree has another shape than the one the
   // records' walk makes (a tree recorded again after a load or a structure
   // change descends where the walk does not): the records' walk over the

@@ -450,10 +450,10 @@ bool HoldsNoReference(RefAnim* entry) {
 }  // namespace
 
 RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
-                               const RefPathNumbers& numbers) {
+                               const RefPathNumbers& numbers, bool numbersMatch) {
   RefAnim* entry = RefAnims[slot];
-  if (entry && (entry->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0 && SameRefPath(entry->PathNumbers(), numbers) &&
-      SamePathNames(entry->PathItems(), names)) {
+  if (entry && (entry->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0 &&
+      (numbersMatch || SameRefPath(entry->PathNumbers(), numbers)) && SamePathNames(entry->PathItems(), names)) {
     // A plain record without state is its path and its animatable: it only
     // takes the new animatable, as a new one would.
     if (kind == REFANIM_KIND_PLAIN && typeid(*entry) == typeid(RefAnim)) {
@@ -637,27 +637,26 @@ void RefBase::SetAsideUnusedRefAnims(SpareRefAnims& spares) {
   // Each spare is locked before the drop below lets go of it.
   spares.Reserve(RefAnims.Count());
   // The spares that still hold references (a record watching a part of the
-  // old item that the user's own record keeps alive), in address order.
-  std::vector<RefAnim*> holding;
+  // old item that the user's own record keeps alive) are marked as such.
+  bool anyHolding = false;
   for (RefAnim* record : RefAnims) {
-    if (SpareRefAnims::CanSpare(record)) {
+    const SpareRefAnims::Fit fit = SpareRefAnims::FitOf(record, this);
+    if (fit == SpareRefAnims::Fit::kAsIs) {
       spares.Add(record);
-    } else if (SpareRefAnims::CanSpareOnceCleared(record, this)) {
-      spares.Add(record);
-      holding.push_back(record);
+    } else if (fit == SpareRefAnims::Fit::kOnceCleared) {
+      spares.AddHolding(record);
+      anyHolding = true;
     }
   }
-  if (holding.empty()) {
+  if (!anyHolding) {
     RemoveUnusedRefAnims();
     return;
   }
-  std::sort(holding.begin(), holding.end());
   // The drop of RemoveUnusedRefAnims; where the drop would free a spare
   // that holds references, the spare lets go of them at that moment, as
   // its deletion would have.
-  DropRecordsWithoutOverride(*this, RefAnims, [&holding](RefAnim* record) {
-    if (std::binary_search(holding.begin(), holding.end(), record) && !SpareRefAnims::HasDependents(record))
-      record->DeleteAllRefsFromMe();
+  DropRecordsWithoutOverride(*this, RefAnims, [&spares](RefAnim* record) {
+    if (spares.IsHolding(record) && !SpareRefAnims::HasDependents(record)) record->DeleteAllRefsFromMe();
   });
 }
 
@@ -777,8 +776,9 @@ RefAnim* RefBase::AppendNewOrSpareRefAnim(int kind, Animatable* anim, std::vecto
     const int slot = RefAnims.Count() - 1;
     try {
       // The spare takes the new animatable as a new record would, or a new
-      // record takes its place.
-      return RepointEntry(slot, kind, anim, names, numbers);
+      // record takes its place. Take matched its path numbers, and taking
+      // it into the table leaves them as they were.
+      return RepointEntry(slot, kind, anim, names, numbers, true);
     } catch (...) {
       // Making the record anew meets the same failure and reports it as
       // the walk does.

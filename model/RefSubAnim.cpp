@@ -22,15 +22,15 @@ std::size_t NodeBytes(int capacity) {
 
 // Every referenced node and material records a tree of a few nodes, made
 // whenever the tree is recorded again and freed with it: the blocks come
-// from one pool per room for children.
+// from one pool per room for children, made when first needed (the plug-in
+// runs on the host's one thread) and kept for the life of the process.
+BlockPool* nodePools[kPooledChildren + 1] = {};
+
 BlockPool* NodePool(int capacity) {
   if (capacity > kPooledChildren) return nullptr;
-  static BlockPool** pools = [] {
-    auto** made = new BlockPool*[kPooledChildren + 1];
-    for (int c = 0; c <= kPooledChildren; ++c) made[c] = new BlockPool(NodeBytes(c), alignof(RefSubAnim), kBlocksPerSlab);
-    return made;
-  }();
-  return pools[capacity];
+  BlockPool*& pool = nodePools[capacity];
+  if (!pool) pool = new BlockPool(NodeBytes(capacity), alignof(RefSubAnim), kBlocksPerSlab);
+  return pool;
 }
 
 }  // namespace
@@ -52,7 +52,9 @@ void RefSubAnim::operator delete(RefSubAnim* node, std::destroying_delete_t) {
 }
 
 RefSubAnim::~RefSubAnim() {
-  for (RefSubAnim* child : Children) delete child;
+  // Most children are empty places.
+  for (RefSubAnim* child : Children)
+    if (child) delete child;
   for (WStr* name : Names) delete name;
   Children.ZeroCount();
   Names.ZeroCount();

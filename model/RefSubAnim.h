@@ -30,7 +30,9 @@ class RefSubAnimList {
 
  public:
   RefSubAnimList() = default;
-  ~RefSubAnimList() { std::free(block_); }
+  ~RefSubAnimList() {
+    if (block_) std::free(block_);
+  }
   RefSubAnimList(const RefSubAnimList&) = delete;
   RefSubAnimList& operator=(const RefSubAnimList&) = delete;
 
@@ -49,6 +51,7 @@ class RefSubAnimList {
   }
   // Empties the list; the items are not freed.
   void ZeroCount() {
+    if (!block_) return;
     std::free(block_);
     block_ = nullptr;
   }

@@ -17,34 +17,55 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "refanim/RefAnim.h"
 #include "refanim/RefPath.h"
 
-class RefAnim;
 class ReferenceMaker;
 
 class SpareRefAnims {
  public:
-  SpareRefAnims() = default;
-  ~SpareRefAnims() { Release(); }
+  // The lists come from the ones earlier sets left behind: an update sets
+  // records aside for every edited node of a reload, one node after another.
+  SpareRefAnims();
+  ~SpareRefAnims();
   SpareRefAnims(const SpareRefAnims&) = delete;
   SpareRefAnims& operator=(const SpareRefAnims&) = delete;
 
   // Whether record can wait here: no override flag, holding no reference,
   // and not locked by anyone else.
   static bool CanSpare(RefAnim* record);
-  // Whether record, held by holder alone and without an override flag, can
-  // wait here once it let go of the references it still holds: the caller
-  // has it let go of them where dropping it would have freed it.
-  static bool CanSpareOnceCleared(RefAnim* record, ReferenceMaker* holder);
+  // How record can wait here, held by holder: not at all, as it is
+  // (CanSpare), or, held by holder alone and without an override flag, once
+  // it let go of the references it still holds (the caller has it let go of
+  // them where dropping it would have freed it).
+  enum class Fit { kNo, kAsIs, kOnceCleared };
+  static Fit FitOf(RefAnim* record, ReferenceMaker* holder);
   // Whether anything still references record.
   static bool HasDependents(RefAnim* record);
   void Reserve(int count);
   // Locks the record; the caller then drops its own reference. Records are
   // added in the order the walk is expected to meet them.
-  void Add(RefAnim* record);
+  void Add(RefAnim* record) {
+    record->SetAFlag(A_LOCK_TARGET);
+    records_.push_back(record);
+    ++remaining_;
+    if (indexed_) DropIndex();
+  }
+  // Add for a record that still holds references (Fit::kOnceCleared).
+  void AddHolding(RefAnim* record);
+  // Whether record was added by AddHolding.
+  bool IsHolding(RefAnim* record) {
+    if (holding_.size() <= kLookedThroughHolding) {
+      for (RefAnim* held : holding_)
+        if (held == record) return true;
+      return false;
+    }
+    return IsHoldingSorted(record);
+  }
   bool Empty() const { return remaining_ == 0; }
   // The first record not taken yet whose path numbers are numbers, its
   // lock cleared: the caller references it at once. Null when none.
@@ -58,16 +79,25 @@ class SpareRefAnims {
   // than by path numbers.
   static constexpr std::size_t kLookedThroughCount = 32;
 
+  // Up to this many holding records, IsHolding looks through them.
+  static constexpr std::size_t kLookedThroughHolding = 8;
+
+  bool IsHoldingSorted(RefAnim* record);
+  void DropIndex();
   static std::size_t HashOf(const RefPathNumbers& numbers);
   RefAnim* TakeAt(std::size_t index);
 
   // Null once taken.
   std::vector<RefAnim*> records_;
+  // The records added by AddHolding, in address order once sortedHolding_.
+  std::vector<RefAnim*> holding_;
+  bool sortedHolding_ = true;
   std::size_t remaining_ = 0;
   // The walk meets the records in their table order unless the item's
   // structure changed: the next record in that order is tried first, and
   // a lookup by path numbers is built on the first miss.
   std::size_t next_ = 0;
-  std::unordered_multimap<std::size_t, std::size_t> byNumbers_;
+  // Made on the first lookup that needs it (most sets never do).
+  std::unique_ptr<std::unordered_multimap<std::size_t, std::size_t>> byNumbers_;
   bool indexed_ = false;
 };
