@@ -113,26 +113,19 @@ TEST_F(Pblock2ParamTest, RecordFindsItsParameterByNameAndGivesUpOutsideATable) {
 // its name matches.
 TEST_F(Pblock2ParamTest, UnnamedParameterAnswersToUnnamedAndReadOnlyOneIsNotWritten) {
   ParamBlockDesc2 desc;
-  ParamDef named;
-  named.ID = 4;
-  named.SetIntName(L"amount");
-  named.type = TYPE_FLOAT;
-  ASSERT_TRUE(desc.AddParam(named));
-  ParamDef unnamed;
-  unnamed.ID = 5;
-  unnamed.type = TYPE_FLOAT;
-  ASSERT_TRUE(desc.AddParam(unnamed));
-  ParamDef empty;
-  empty.ID = 6;
-  empty.SetIntName(L"");
-  empty.type = TYPE_FLOAT;
-  ASSERT_TRUE(desc.AddParam(empty));
-  ParamDef locked;
-  locked.ID = 7;
-  locked.SetIntName(L"locked");
-  locked.type = TYPE_FLOAT;
-  locked.flags = PB2PARAM_READ_ONLY_FLAG;
-  ASSERT_TRUE(desc.AddParam(locked));
+  // A float parameter; a null name leaves the internal name unset.
+  auto addFloat = [&desc](ParamID id, const wchar_t* name, decltype(ParamDef::flags) flags = 0) {
+    ParamDef def;
+    def.ID = id;
+    if (name) def.SetIntName(name);
+    def.type = TYPE_FLOAT;
+    def.flags = flags;
+    return desc.AddParam(def);
+  };
+  ASSERT_TRUE(addFloat(4, L"amount"));
+  ASSERT_TRUE(addFloat(5, nullptr));
+  ASSERT_TRUE(addFloat(6, L""));
+  ASSERT_TRUE(addFloat(7, L"locked", PB2PARAM_READ_ONLY_FLAG));
   IParamBlock2* block = CreateParameterBlock2(&desc, nullptr);
 
   FloatParam record;
