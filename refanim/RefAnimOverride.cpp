@@ -133,7 +133,9 @@ void RefAnim::PropagateModified() {
 // ---- collect and location dependence ----
 
 void RefAnim::Collect(Animatable*) {
-  if (!anim_ || KeepsModifiedAnim() || TestFlag(REFANIM_REPLACED)) return;
+  // The flag is read in place, before the kind's own (pure) answer: every
+  // record of every reference is collected on each save and reload.
+  if (!anim_ || (flags_ & REFANIM_REPLACED) || KeepsModifiedAnim()) return;
   // A save's collect mostly finds the flag as the last one left it: the
   // flag is set only where it changes (without undo, so nothing else
   // differs).
@@ -142,7 +144,9 @@ void RefAnim::Collect(Animatable*) {
 }
 
 int RefAnim::GetCollectGeneration() {
-  ReferenceServices* helper = GetHelper();
+  // The helper read in place (no kind answers it otherwise): each question
+  // of the location-dependence test reads the generation.
+  ReferenceServices* helper = owner_ ? owner_->GetOwner() : nullptr;
   return helper ? helper->GetCollectGeneration() : 0;
 }
 
@@ -262,7 +266,7 @@ void RefAnim::AttachLocDepFlag(Animatable* anim, LocDepFlag* flag) {
 
 BOOL RefAnim::IsLocationDependent(Animatable* anim) {
   if (!anim) return FALSE;
-  return AnswerLocDep(LocDepQuery{this, LocDepAnswers::OfCurrentPass(), GetCollectGeneration()}, anim);
+  return AnswerLocDep(LocDepQuery{this, LocDepAnswers::OfCurrentPass(), RefAnim::GetCollectGeneration()}, anim);
 }
 
 // ---- re-applying after a reload ----
