@@ -78,8 +78,9 @@ WStr GetModifierName(Modifier* modifier) { return modifier->GetName(true); }
 
 ReferenceMaker* GetPBlockOwner(IParamBlock2* pblock) { return pblock->GetOwner(); }
 
-WStr GetParamName(IParamBlock2* pblock, ParamID id) {
-  const MCHAR* name = pblock->GetParamDef(id).int_name;
-  if (!name || !*name) return WStr(L"unnamed");
-  return WStr(name);
+const MCHAR* ParamNameOf(const ParamDef& def) {
+  const MCHAR* name = def.int_name;
+  return (name && *name) ? name : L"unnamed";
 }
+
+WStr GetParamName(IParamBlock2* pblock, ParamID id) { return WStr(ParamNameOf(pblock->GetParamDef(id))); }

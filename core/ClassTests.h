@@ -40,5 +40,8 @@ const MCHAR* GetItemName(CustAttrib* attribute);
 // The modifier's name as the user sees it.
 WStr GetModifierName(Modifier* modifier);
 ReferenceMaker* GetPBlockOwner(IParamBlock2* pblock);
+// The internal name of a parameter definition, as its block answers it:
+// "unnamed" when it has none.
+const MCHAR* ParamNameOf(const ParamDef& def);
 // The internal name of the parameter; "unnamed" when it has none.
 WStr GetParamName(IParamBlock2* pblock, ParamID id);

@@ -433,6 +433,7 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CaptureMaterial();
   void CaptureObjectOffset();
   void CaptureSkinPose();
+  void StoreSkinPose(INodeSkinPose* pose);
   void CaptureHidden();
   void CaptureFrozen();
   void CaptureDisplay();

@@ -68,6 +68,12 @@ BOOL HoldsBeyondLocDep(RefAnim* record, ReferenceTarget* target) {
 
 bool PointSame(const Point3& a, const Point3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
+// The node's skin pose, if it has one. The node answers the id with that
+// interface: no run-time type search.
+INodeSkinPose* SkinPoseOf(INode* node) {
+  return node ? static_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
+}
+
 // Below this magnitude no product of two stored numbers overflows, so the
 // conversion to Euler angles (sines and cosines of angles, products and
 // sums of a quaternion's numbers, an arcsine of a clamped value, arctangents
@@ -114,10 +120,10 @@ void RefNode::CaptureObjectOffset() {
 }
 
 void RefNode::CaptureSkinPose() {
-  INode* node = GetNode();
-  // The node answers the id with that interface: no run-time type search.
-  auto* pose = node ? static_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
-  if (!pose) return;
+  if (INodeSkinPose* pose = SkinPoseOf(GetNode())) StoreSkinPose(pose);
+}
+
+void RefNode::StoreSkinPose(INodeSkinPose* pose) {
   SkinPosePos = pose->SkinPos();
   SkinPoseRot = RefNodeSwitches::FromRotationValue(pose->SkinRotValue());
   SkinPoseScale = pose->SkinScaleValue();
@@ -221,36 +227,30 @@ void RefNode::StoreProperties() {
 
 // ------------------------------------------------------------ comparisons
 
-// Each comparison reads the node's values once, compares them with the
-// record's in place and stores them only where they differ: a collect runs
-// over every node before each unload and each save, and most nodes are as
-// they were.
+// Each comparison takes the node's values as the capture does and compares
+// them with the record's earlier ones: a collect runs over every node before
+// each unload and each save, so the skin pose is looked up once and the user
+// properties' text is kept only when it differs.
 
 void RefNode::CompareObjectOffset() {
-  INode* node = GetNode();
-  if (!node) return;
-  const Point3 pos = node->GetObjOffsetPos();
-  const Quat rot = node->GetObjOffsetRot();
-  const ScaleValue scale = node->GetObjOffsetScale();
-  const bool same = PointSame(ObjOffsetPos, pos) && QuatNear(ObjOffsetRot, rot) &&
-                    PointSame(ObjOffsetScale.s, scale.s) && QuatNear(ObjOffsetScale.q, scale.q);
-  ObjOffsetPos = pos;
-  ObjOffsetRot = rot;
-  ObjOffsetScale = scale;
+  if (!GetNode()) return;
+  const Point3 pos = ObjOffsetPos;
+  const Quat rot = ObjOffsetRot;
+  const ScaleValue scale = ObjOffsetScale;
+  CaptureObjectOffset();
+  const bool same = PointSame(pos, ObjOffsetPos) && QuatNear(rot, ObjOffsetRot) &&
+                    PointSame(scale.s, ObjOffsetScale.s) && QuatNear(scale.q, ObjOffsetScale.q);
   if (!same) SetOverridden(REFNODE_OVR_OBJECT_OFFSET_TM, TRUE, TRUE);
 }
 
 void RefNode::CompareSkinPose() {
-  INode* node = GetNode();
-  auto* pose = node ? static_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE)) : nullptr;
+  INodeSkinPose* pose = SkinPoseOf(GetNode());
   if (!pose) return;
-  const Point3 pos = pose->SkinPos();
-  const RefNodeRotation rot = RefNodeSwitches::FromRotationValue(pose->SkinRotValue());
-  const ScaleValue scale = pose->SkinScaleValue();
-  const bool same = PointSame(SkinPosePos, pos) && RotationSame(SkinPoseRot, rot) && PointSame(SkinPoseScale.s, scale.s);
-  SkinPosePos = pos;
-  SkinPoseRot = rot;
-  SkinPoseScale = scale;
+  const Point3 pos = SkinPosePos;
+  const RefNodeRotation rot = SkinPoseRot;
+  const Point3 factors = SkinPoseScale.s;
+  StoreSkinPose(pose);
+  const bool same = PointSame(pos, SkinPosePos) && RotationSame(rot, SkinPoseRot) && PointSame(factors, SkinPoseScale.s);
   if (!same) SetOverridden(REFNODE_OVR_SKIN_POSE, TRUE, TRUE);
 }
 

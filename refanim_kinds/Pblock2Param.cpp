@@ -38,13 +38,6 @@ bool ControllerDrives(IParamBlock2* block, ParamID id, int tabIndex) {
   return c && c->NumSubs() > 0;
 }
 
-// Whether def's internal name is name, as GetParamName reads it (an empty
-// name reads "unnamed"), without making a copy of it.
-bool HasParamName(const ParamDef& def, const WStr& name) {
-  const MCHAR* own = def.int_name;
-  return (own && *own) ? name == own : name == L"unnamed";
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ the base
@@ -122,13 +115,13 @@ bool Pblock2Param::Resolve(IParamBlock2* block, int& type, int* tabFlag) {
   const ParamDef* def = nullptr;
   if (paramID_ >= 0) {
     const int index = block->IDtoIndex(HostID());
-    if (index >= 0 && HasParamName(desc->GetParamDefByIndex(index), name_)) def = &desc->GetParamDefByIndex(index);
+    if (index >= 0 && name_ == ParamNameOf(desc->GetParamDefByIndex(index))) def = &desc->GetParamDefByIndex(index);
   }
   if (!def) {
     paramID_ = -1;
     for (int i = 0; i < block->NumParams(); ++i) {
       const ParamDef& at = desc->GetParamDefByIndex(i);
-      if (HasParamName(at, name_)) {
+      if (name_ == ParamNameOf(at)) {
         paramID_ = at.ID;
         def = &at;
         break;

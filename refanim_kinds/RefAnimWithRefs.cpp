@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <typeinfo>
-#include <vector>
 
 #include "ParamBlock2.h"
 #include "RefMessages.h"
 #include "SuperClassIds.h"
+#include "core/InlineBuffer.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "refanim/KindClassifier.h"
@@ -33,28 +33,8 @@ bool IsPathChildOf(Animatable* anim, ReferenceTarget* r) {
   return false;
 }
 
-// The references SetAnim picks: an animatable has a handful, kept in place;
-// only more take a heap block.
-class PickedRefs {
- public:
-  void Append(ReferenceTarget* r) {
-    if (count_ < kInPlace) {
-      inPlace_[count_] = r;
-    } else {
-      if (more_.empty()) more_.assign(inPlace_, inPlace_ + kInPlace);
-      more_.push_back(r);
-    }
-    ++count_;
-  }
-  int Count() const { return count_; }
-  ReferenceTarget* const* Items() const { return count_ <= kInPlace ? inPlace_ : more_.data(); }
-
- private:
-  static constexpr int kInPlace = 8;
-  ReferenceTarget* inPlace_[kInPlace];
-  std::vector<ReferenceTarget*> more_;
-  int count_ = 0;
-};
+// The references SetAnim picks: an animatable has a handful, kept in place.
+using PickedRefs = InlineBuffer<ReferenceTarget*, 8>;
 
 }  // namespace
 
@@ -123,7 +103,7 @@ void RefAnimWithRefs::SetAnim(ReferenceTarget* anim) {
     }
     // The table always follows the new animatable: references left over
     // from the previous one would swallow the user's next change.
-    SetWatched(picked.Items(), picked.Count());
+    SetWatched(picked.Data(), picked.Count());
   }
   RefAnim::SetAnim(anim);
 }
