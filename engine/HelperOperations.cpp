@@ -216,6 +216,16 @@ int VantorelHelper::Reset() {
 }
 
 int VantorelHelper::Merge() {
+  if (!IsLoaded()) {
+    const OperationGuard guard;
+    ShowErrorReport(WStr(L"Error Merging Reference\nThe reference is not loaded: there is nothing to merge."), -1,
+                    nullptr);
+    return FALSE;
+  }
+  return MergeForGood();
+}
+
+int VantorelHelper::MergeForGood() {
   const OperationGuard guard;
   const int savedPhase = GetOperationPhase();
   try {

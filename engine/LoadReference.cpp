@@ -713,7 +713,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
           if (!helper->GetNestedSwap() && NeedsProxySwap(nested)) helper->SetNestedSwap(TRUE);
           merged.Remove(node);
           ForEachRecord(nested->RefNodes(), [&](RefNode* record) { merged.Add(record->GetNode()); });
-          MergeHelper(nested);
+          nested->MergeForGood();
         }
       }
       watch.Check();

@@ -218,7 +218,13 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // --- Reference operations (script interface, rollout buttons) ---
   int Reload() override;
   int Unload() override;
+  // Refused (reported, FALSE) while the reference is not loaded: it has
+  // no content to keep, only the user's overrides to lose.
   int Merge() override;
+  // The merge itself, whatever is loaded: a nested reference of a file
+  // being loaded goes this way, its content (if any) staying as the
+  // loading reference's.
+  int MergeForGood();
   int Dismiss() override;
   int Reset() override;
   int Overwrite() override;

@@ -2,6 +2,8 @@
 // from scripts on a referenced master with the user's edits.
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <tuple>
 
 #include "Layer.h"
 #include "Notify.h"
@@ -981,6 +983,80 @@ INSTANTIATE_TEST_SUITE_P(
                                    L"mine.controller.position = c\nc.appendTarget $Lamp 100",
                                    1}),
     [](const ::testing::TestParamInfo<UnloadedCase>& info) { return std::string(info.param.name); });
+
+// A reference without content in the scene (its master missing as the
+// scene opened, unloaded by the user, switched off) has nothing to keep for
+// good: merging it would only drop the helper with every override. The
+// merge is refused and reported; once the content can come back, the
+// user's edits come back with it.
+enum class NoContent { MasterMissingAtOpen, Unloaded, Inactive };
+constexpr const char* kNoContentNames[] = {"MasterMissingAtOpen", "Unloaded", "Inactive"};
+
+class MergeWithoutContentTest : public ReferenceOperationsTest,
+                                public ::testing::WithParamInterface<std::tuple<NoContent, bool>> {};
+
+TEST_P(MergeWithoutContentTest, IsRefusedAndKeepsTheReferenceWithTheUsersEdits) {
+  const auto [kind, global] = GetParam();
+  const WStr master = SaveMaster();
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  EditContent();
+  const std::filesystem::path masterPath(master.ToUTF8());
+  const std::filesystem::path away(FilePath("away.max").ToUTF8());
+  switch (kind) {
+    case NoContent::MasterMissingAtOpen: {
+      const WStr scene = FilePath("scene.max");
+      Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt");
+      std::filesystem::rename(masterPath, away);
+      Run(WStr(L"loadMaxFile \"") + scene + L"\"\nref = Vantorel.GetVantorel 1");
+      break;
+    }
+    case NoContent::Unloaded:
+      Run(L"ref.Unload()");
+      break;
+    case NoContent::Inactive:
+      Run(L"ref.Active = false");
+      break;
+  }
+  helper = GetHelperOfNode(GetCOREInterface()->GetINodeByName(L"master"));
+  ASSERT_NE(helper, nullptr);
+  ASSERT_FALSE(helper->IsLoaded());
+  const int records = helper->NumRefNodes();
+  ASSERT_GT(records, 0);
+
+  if (global) {
+    Run(L"Vantorel.MergeVantorel #(1)");
+  } else {
+    EXPECT_EQ(Run(L"ref.Merge()").i, FALSE);
+  }
+  EXPECT_NE(GetKeptErrorText().str().find(L"Error Merging Reference"), std::wstring::npos);
+  EXPECT_NE(GetKeptErrorText().str().find(L"not loaded"), std::wstring::npos);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1);
+  ASSERT_EQ(GetHelperOfNode(GetCOREInterface()->GetINodeByName(L"master")), helper);
+  EXPECT_EQ(helper->NumRefNodes(), records);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+
+  if (kind == NoContent::MasterMissingAtOpen) std::filesystem::rename(away, masterPath);
+  if (kind == NoContent::Inactive) Run(L"ref.Active = true");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+  ASSERT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Run(L"$Lid.isHidden").i, TRUE);
+  // A loaded reference merges as before.
+  EXPECT_EQ(Run(L"ref.Merge()").i, TRUE);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergeWithoutContentTest,
+                         ::testing::Combine(::testing::Values(NoContent::MasterMissingAtOpen, NoContent::Unloaded,
+                                                              NoContent::Inactive),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(kNoContentNames[static_cast<int>(std::get<0>(info.param))]) +
+                                  (std::get<1>(info.param) ? "Global" : "Helper");
+                         });
 
 TEST_F(ReferenceOperationsTest, DuplicateCopiesAReferenceWithItsOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());
