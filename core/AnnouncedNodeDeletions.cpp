@@ -38,6 +38,8 @@ BOOL IsNodeDeletionUnderWay(INode* node) {
   return node && !handles.empty() && handles.back() == Animatable::GetHandleByAnim(node) ? TRUE : FALSE;
 }
 
+const std::vector<AnimHandle>& NodeDeletionsUnderWay() { return UnderWay(); }
+
 void ForgetNodeDeletions() { UnderWay().clear(); }
 
 NodeDeletionCallScope::NodeDeletionCallScope()

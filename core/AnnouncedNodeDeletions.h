@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "INode.h"
 
@@ -29,6 +30,8 @@ void NoteNodeDeletionFinished(INode* node);
 void NoteNodeDeletionAbandoned(INode* node);
 // TRUE when the node's deletion is the innermost one under way.
 BOOL IsNodeDeletionUnderWay(INode* node);
+// The nodes whose deletions are under way, by handle, outermost first.
+const std::vector<AnimHandle>& NodeDeletionsUnderWay();
 // The deletions under way are abandoned with the scene.
 void ForgetNodeDeletions();
 

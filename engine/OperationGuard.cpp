@@ -1,8 +1,10 @@
 #include "engine/OperationGuard.h"
 
 #include "SceneFile.h"
+#include "core/AnnouncedNodeDeletions.h"
 #include "core/OperationState.h"
 #include "engine/EngineNotifications.h"
+#include "model/RefNode.h"
 
 namespace {
 
@@ -45,6 +47,10 @@ WStr RefusalText(const MCHAR* what, RunningWork running) {
       text += L" was refused: the scene is being replaced (opened, reset or made new), and its references are "
               L"already let go.";
       break;
+    case RunningWork::kReferencedNodeDeletion:
+      text += L" was refused: a referenced node is being deleted, and the callback it was asked from must not change "
+              L"the references under it.";
+      break;
     default:
       text += L" was refused: a reference operation is running, and the callback it was asked from must not "
               L"change the references or the scene under it.";
@@ -71,6 +77,8 @@ void ForgetUnfinishedSaves() {
 std::optional<RunningWork> WorkRefusingRequests() {
   if (IsReferenceOperationRunning()) return RunningWork::kReferenceOperation;
   if (IsUndoOrRedoing()) return RunningWork::kUndoOrRedo;
+  for (AnimHandle handle : NodeDeletionsUnderWay())
+    if (GetRefNodeFromAnim(Animatable::GetAnimByHandle(handle))) return RunningWork::kReferencedNodeDeletion;
   return std::nullopt;
 }
 

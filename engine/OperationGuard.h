@@ -17,6 +17,11 @@
 //   caller), except the plug-in's own merge of a reference's file and its
 //   own save of a reference's nodes, which it announces just before it asks
 //   the host (OwnMergeScope, OwnSaveScope).
+// The same holds while the host deletes a referenced node, from the
+// announcement of its deletion to its end: the node's record learns of the
+// deletion only after the announcement's handlers, so an operation run from
+// one of them would replace or remove the node under the host, and the
+// user's deletion would be lost.
 // The plug-in's own nested work (a master that holds a reference, loaded
 // inside the outer load) calls the engine directly and is not refused.
 //
@@ -44,7 +49,7 @@ class OperationGuard {
 bool IsReferenceOperationRunning();
 
 // What runs that refuses the requests above.
-enum class RunningWork { kReferenceOperation, kUndoOrRedo, kSceneReplacement };
+enum class RunningWork { kReferenceOperation, kUndoOrRedo, kSceneReplacement, kReferencedNodeDeletion };
 
 // The error a refused request ends with; its text names what was refused
 // and what runs.

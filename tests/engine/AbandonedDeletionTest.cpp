@@ -3,8 +3,9 @@
 // one keeping a helper whose content the host would not delete). While the
 // user deletes a referenced node, the user's callback on that deletion's
 // announcement deletes another reference's helper node, whose removal the
-// host abandons that way (or whose unload the host refuses): the user's deletion goes on, is recorded as the
-// user's, and the next reload does not bring the node back.
+// host abandons that way (an unload of it asked for then is refused): the
+// user's deletion goes on, is recorded as the user's, and the next reload
+// does not bring the node back.
 #include <gtest/gtest.h>
 
 #include "CaseNames.h"
@@ -73,7 +74,8 @@ TEST_P(AbandonedDeletionTest, TheUsersDeletionIsRecordedAfterAnAbandonedOneInsid
 }
 
 const AbandonedCase kAbandonedCases[] = {
-    // The unload's own deletion of the lamp is abandoned.
+    // An unload asked for while a referenced node is being deleted is
+    // refused before it deletes anything.
     {"UnloadRefused", L"lamps.Unload()"},
     // So is the helper node's deletion, which the plug-in refuses then.
     {"HelperDeletionRefused", L"delete $lamps"},
