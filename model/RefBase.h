@@ -40,6 +40,8 @@ class RefAnim;
 class ReferenceServices;
 class SpareRefAnims;
 struct RefPathFilter;
+struct ChangedRefAnimsWalk;
+class ChangedRefAnims;
 struct RefPathItem;
 
 constexpr Class_ID REFBASE_CLASS_ID(0x8663dfa6, 0x3f273883);
@@ -121,8 +123,9 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // pass included.
   virtual void ApplyOverrides();
   // The same pass from entry first on: the entries before it are left as
-  // they are.
-  void ApplyOverridesFrom(int first);
+  // they are, but for those of changedBefore (when given), which are
+  // re-applied in their table order first.
+  void ApplyOverridesFrom(int first, const ChangedRefAnims* changedBefore = nullptr);
   // Moves the record to a freshly merged item: drops the records without an
   // override, re-applies the others, then records the rest anew.
   virtual void Update(ReferenceTarget* newTarget);
@@ -216,6 +219,28 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // item's tree is recorded: an update may then leave the records in their
   // entries and point them at the new item in place (RepointRefAnims).
   bool HasOnlySpareRefAnims();
+  // Whether an update may leave every record in its entry beside the ones
+  // that carry the user's changes, which go to changed: the item's tree
+  // is recorded, no entry is empty, each changed record's Override keeps
+  // out of the table (RefAnim::OverrideKeepsTable),
+  // and every other record could wait in spares held by this record alone
+  // (SpareRefAnims::CanWaitHeldBy). At least one record is changed.
+  bool CollectChangedRefAnims(ChangedRefAnims& changed);
+  // What SetAsideUnusedRefAnims does to the records out of changed before
+  // their drop, in its order, without the drop: each one this record alone
+  // holds lets go of the references it still holds.
+  void ReleaseUnchangedRefAnims(const ChangedRefAnims& changed);
+  // After the changes of changed were re-applied to the new item with the
+  // other records still in their entries: the walk of the recorded tree
+  // over the new item that leaves the table and the tree CreateRefAnims
+  // (spares) makes from the records the set-aside leaves. A changed record
+  // stays where that walk finds it on its animatable; every other entry is
+  // taken at its own path as that walk takes its spare. The table then
+  // holds the changed records first, in their order, and the others in
+  // the walk's. FALSE where the item or the table differs from what that
+  // needs: the entries the walk reached hold the new item's animatables,
+  // the others are as they were, the table's order is untouched.
+  bool RepointAroundChangedRefAnims(const ChangedRefAnims& changed);
   // Raises a MAXException: message, the record's description and the
   // caught exception's text.
   [[noreturn]] void ThrowRefAnimError(RefAnim* record, const WStr& message, const MAXException* exception);
@@ -294,12 +319,27 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // the entries the walk reached before it failed hold the new item's
   // animatables, the others are as they were.
   bool RepointRefAnims(bool inPlaceOnly = false);
+  // The in-place walk of RepointRefAnims over root; with changed, each
+  // record place is taken as RepointAroundChangedRefAnims says. Exceptions
+  // end in FALSE.
+  bool RepointInPlace(Animatable* root, ChangedRefAnimsWalk* changed);
   // Drops every entry and frees the recorded tree.
   void ForgetRefAnims();
   // One level of AdoptRefAnims' walk; FALSE where the item differs from the
   // recorded tree. cursor is the next entry the walk reaches.
   bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,
-                    RefPathNumbers& numbers, int subIndex, int& cursor);
+                    RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk* changed);
+  // The record place of RepointAroundChangedRefAnims' walk at anim:
+  // record is the changed record found there, or the next entry out of
+  // the changed ones, pointed at anim (RepointEntry). FALSE where the
+  // place is not the one that entry or that found record was made for.
+  bool TakeEntryAroundChanged(ChangedRefAnimsWalk& walk, int& cursor, int kind, Animatable* anim,
+                              std::vector<RefPathItem>& names, const RefPathNumbers& numbers, RefAnim*& record);
+  // Moves the changed records to the front of the table in their order,
+  // the others following in theirs; the table holds the same records, so
+  // no reference changes. FALSE (nothing moved) where the table holds
+  // more changed entries than changed names.
+  bool PutChangedRefAnimsFirst(const ChangedRefAnims& changed);
   // Points entry slot at anim as a new record of kind at the path would be,
   // or puts a new record in its place. numbersMatch: the caller took the
   // entry for having exactly these path numbers.

@@ -13,12 +13,14 @@
 #include "core/ReferenceTransfer.h"
 
 #include "CustAttrib.h"
+#include "Hold.h"
 #include "RefMessages.h"
 #include "core/AnimCasts.h"
 #include "core/ClassTests.h"
 #include "core/OperationState.h"
 #include "core/SharedStrings.h"
 #include "core/StringLoader.h"
+#include "model/ChangedRefAnims.h"
 #include "model/RefBase.h"
 #include "model/SpareRefAnims.h"
 #include "refanim/KindClassifier.h"
@@ -141,6 +143,53 @@ class RepointPath {
 
 }  // namespace
 
+// The paths FindRefAnim can find during CreateRefAnims(spares), as a
+// 64-bit filter: FindRefAnim finds only this record's own entries at the
+// path asked for, and the walk's paths differ from each other, so an entry
+// the walk itself appends is never looked for again. Every other entry,
+// there when the walk began or appended by anything else meanwhile, has
+// its path's bit set; a path whose bit is clear is not looked for.
+struct RefPathFilter {
+  static std::uint64_t BitOf(const RefPathNumbers& numbers) {
+    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
+    constexpr int kBitIndexShift = 58;
+    std::uint64_t hash = 0;
+    for (int number : numbers) hash = (hash ^ static_cast<std::uint32_t>(number)) * kMix;
+    return std::uint64_t{1} << (hash >> kBitIndexShift);
+  }
+  // Takes in the entries from the first not seen yet, but the walk's own.
+  void Catch(const Tab<RefAnim*>& entries, const RefAnim* own = nullptr) {
+    for (int j = seen; j < entries.Count(); ++j)
+      if (entries[j] && entries[j] != own) bits |= BitOf(entries[j]->PathNumbers());
+    seen = entries.Count();
+  }
+  bool MayHold(const RefPathNumbers& numbers) const { return (bits & BitOf(numbers)) != 0; }
+
+  std::uint64_t bits = 0;
+  int seen = 0;
+};
+
+// The walk of RefBase::RepointAroundChangedRefAnims: the changed records,
+// and the filter of their paths, the only ones FindRefAnim can find
+// during CreateRefAnims(spares) from the table the set-aside leaves.
+struct ChangedRefAnimsWalk {
+  explicit ChangedRefAnimsWalk(const ChangedRefAnims& records) : changed(records) {
+    for (int i = 0; i < changed.Count(); ++i)
+      if (RefAnim* record = changed.At(i)) filter.bits |= RefPathFilter::BitOf(record->PathNumbers());
+  }
+  const ChangedRefAnims& changed;
+  RefPathFilter filter;
+};
+
+namespace {
+
+// Moves cursor past the changed records: the walk takes the others.
+void SkipChangedEntries(const Tab<RefAnim*>& entries, const ChangedRefAnimsWalk& walk, int& cursor) {
+  while (cursor < entries.Count() && walk.changed.Contains(entries[cursor])) ++cursor;
+}
+
+}  // namespace
+
 // ------------------------------------------------------------ the walk
 
 void RefBase::CreateRefAnims() {
@@ -228,6 +277,18 @@ bool RefBase::AdoptRefAnims(RefBase* from) {
 bool RefBase::RepointRefAnims(bool inPlaceOnly) {
   BusyScope busy(this);
   Animatable* root = GetSubAnimRoot();
+  if (RepointInPlace(root, nullptr)) return true;
+  if (inPlaceOnly) return false;
+  // A tree of another shape may still stand for the same item: the
+  // records' own walk then tells.
+  if (root && RecordedTree && RewalkRefAnims(root)) return true;
+  // The item is not the one recorded: nothing taken over stays, so the
+  // records made next are those of a new record.
+  ForgetRefAnims();
+  return false;
+}
+
+bool RefBase::RepointInPlace(Animatable* root, ChangedRefAnimsWalk* changed) {
   bool same = false;
   try {
     if (RefSubAnim* tree = root ? RecordedTree : nullptr) {
@@ -251,25 +312,18 @@ bool RefBase::RepointRefAnims(bool inPlaceOnly) {
         }
         names.emplace_back(root, rootClass, nullptr, i, -1);
         numbers.Append(i);
-        same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor);
+        same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor, changed);
         names.pop_back();
         numbers.SetCount(numbers.Count() - 1);
       }
+      if (changed) SkipChangedEntries(RefAnims, *changed, cursor);
       same = same && cursor == RefAnims.Count();
     }
   } catch (...) {
     // Making the records anew meets the same failure and reports it.
     same = false;
   }
-  if (same) return true;
-  if (inPlaceOnly) return false;
-  // A tree of another shape may still stand for the same item: the
-  // records' own walk then tells.
-  if (root && RecordedTree && RewalkRefAnims(root)) return true;
-  // The item is not the one recorded: nothing taken over stays, so the
-  // records made next are those of a new record.
-  ForgetRefAnims();
-  return false;
+  return same;
 }
 
 bool RefBase::RewalkRefAnims(Animatable* root) {
@@ -357,7 +411,7 @@ void RefBase::ForgetRefAnims() {
 }
 
 bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,
-                           RefPathNumbers& numbers, int subIndex, int& cursor) {
+                           RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk* changed) {
   // Levels below the bound are left out of the tree (see WalkLevel); the
   // counts of the level above would not tell them apart.
   if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return false;
@@ -378,8 +432,12 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0)) return false;
   RefAnim* record = nullptr;
   if (kind & REFANIM_KIND_F_RECORD) {
-    if (cursor >= RefAnims.Count()) return false;
-    record = RepointEntry(cursor++, kind, anim, names, numbers);
+    if (changed) {
+      if (!TakeEntryAroundChanged(*changed, cursor, kind, anim, names, numbers, record)) return false;
+    } else {
+      if (cursor >= RefAnims.Count()) return false;
+      record = RepointEntry(cursor++, kind, anim, names, numbers);
+    }
   }
   // The depth of the children's level: past the bound the walk does not go
   // down to a child, and an empty child there fails as RepointLevel would.
@@ -421,7 +479,8 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
     }
     if (!keepsNames) names.emplace_back(anim, cls, parent, i, subIndex);
     numbers.Append(i);
-    const bool same = RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor);
+    const bool same =
+        RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor, changed);
     names.pop_back();
     numbers.SetCount(numbers.Count() - 1);
     if (!same) return false;
@@ -670,31 +729,87 @@ bool RefBase::HasOnlySpareRefAnims() {
   return true;
 }
 
-// The paths FindRefAnim can find during CreateRefAnims(spares), as a
-// 64-bit filter: FindRefAnim finds only this record's own entries at the
-// path asked for, and the walk's paths differ from each other, so an entry
-// the walk itself appends is never looked for again. Every other entry,
-// there when the walk began or appended by anything else meanwhile, has
-// its path's bit set; a path whose bit is clear is not looked for.
-struct RefPathFilter {
-  static std::uint64_t BitOf(const RefPathNumbers& numbers) {
-    constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ULL;
-    constexpr int kBitIndexShift = 58;
-    std::uint64_t hash = 0;
-    for (int number : numbers) hash = (hash ^ static_cast<std::uint32_t>(number)) * kMix;
-    return std::uint64_t{1} << (hash >> kBitIndexShift);
-  }
-  // Takes in the entries from the first not seen yet, but the walk's own.
-  void Catch(const Tab<RefAnim*>& entries, const RefAnim* own = nullptr) {
-    for (int j = seen; j < entries.Count(); ++j)
-      if (entries[j] && entries[j] != own) bits |= BitOf(entries[j]->PathNumbers());
-    seen = entries.Count();
-  }
-  bool MayHold(const RefPathNumbers& numbers) const { return (bits & BitOf(numbers)) != 0; }
+// ------------------------------------------------------------ an update's records around the changed ones
 
-  std::uint64_t bits = 0;
-  int seen = 0;
-};
+bool RefBase::CollectChangedRefAnims(ChangedRefAnims& changed) {
+  if (!RecordedTree) return false;
+  for (RefAnim* record : RefAnims) {
+    // An empty entry goes with the set-aside's drop.
+    if (!record) return false;
+    const int flags = record->GetFlags() & REFANIM_OVERRIDE_FLAGS;
+    if (flags == 0) {
+      if (!SpareRefAnims::CanWaitHeldBy(record, this)) return false;
+    } else if (!record->OverrideKeepsTable() || !changed.Add(record)) {
+      return false;
+    }
+  }
+  return changed.Count() > 0;
+}
+
+void RefBase::ReleaseUnchangedRefAnims(const ChangedRefAnims& changed) {
+  // From the table's end, as the drop goes (a release may call out, so the
+  // table is read again at each place).
+  for (int j = RefAnims.Count() - 1; j >= 0; --j) {
+    if (j >= RefAnims.Count()) continue;
+    RefAnim* record = RefAnims[j];
+    if (record && !changed.Contains(record) &&
+        SpareRefAnims::FitOf(record, this) == SpareRefAnims::Fit::kOnceCleared)
+      record->DeleteAllRefsFromMe();
+  }
+}
+
+bool RefBase::RepointAroundChangedRefAnims(const ChangedRefAnims& changed) {
+  BusyScope busy(this);
+  ChangedRefAnimsWalk walk(changed);
+  if (!RepointInPlace(GetSubAnimRoot(), &walk)) return false;
+  // The set-aside and the walk's appends would be undo records of their
+  // own under a hold; the table's new order is not one.
+  if (theHold.Holding()) return false;
+  return PutChangedRefAnimsFirst(changed);
+}
+
+bool RefBase::TakeEntryAroundChanged(ChangedRefAnimsWalk& walk, int& cursor, int kind, Animatable* anim,
+                                     std::vector<RefPathItem>& names, const RefPathNumbers& numbers,
+                                     RefAnim*& record) {
+  // CreateRefAnims(spares) keeps the record it finds on the animatable at
+  // this path; only a changed record can be there.
+  if (walk.filter.MayHold(numbers)) {
+    if (RefAnim* found = FindRefAnim(anim, numbers)) {
+      record = found;
+      return walk.changed.Contains(found);
+    }
+  }
+  // Otherwise it takes the first spare of the path. The spares are the
+  // other entries in table order, and the walk took each one before the
+  // cursor at its own place: the next one must be this place's.
+  SkipChangedEntries(RefAnims, walk, cursor);
+  if (cursor >= RefAnims.Count()) return false;
+  RefAnim* entry = RefAnims[cursor];
+  if (!entry || !SameRefPath(entry->PathNumbers(), numbers)) return false;
+  record = RepointEntry(cursor++, kind, anim, names, numbers, true);
+  return true;
+}
+
+bool RefBase::PutChangedRefAnimsFirst(const ChangedRefAnims& changed) {
+  RefAnim* first[ChangedRefAnims::kMaxRecords];
+  int taken = 0;
+  bool inOrder = true;
+  const int count = RefAnims.Count();
+  for (int j = 0; j < count; ++j) {
+    if (!changed.Contains(RefAnims[j])) continue;
+    if (taken == ChangedRefAnims::kMaxRecords) return false;
+    inOrder = inOrder && j == taken;
+    first[taken++] = RefAnims[j];
+  }
+  if (inOrder) return true;
+  // The others close up towards the end, from the end (each goes to a
+  // place at or after its own), and the changed ones fill the front.
+  int to = count;
+  for (int j = count - 1; j >= 0; --j)
+    if (!changed.Contains(RefAnims[j])) RefAnims[--to] = RefAnims[j];
+  for (int k = 0; k < taken; ++k) RefAnims[k] = first[k];
+  return true;
+}
 
 void RefBase::CreateRefAnims(SpareRefAnims& spares) {
   BusyScope busy(this);
@@ -817,15 +932,16 @@ void RefBase::Collect() {
 
 void RefBase::ApplyOverrides() { ApplyOverridesFrom(0); }
 
-void RefBase::ApplyOverridesFrom(int first) {
+void RefBase::ApplyOverridesFrom(int first, const ChangedRefAnims* changedBefore) {
   BusyScope busy(this);
   Animatable* root = GetSubAnimRoot();
   if (!root) return;
   // The count is read again each step: records appended by an override are
   // overridden in the same pass.
-  for (int i = first; i < RefAnims.Count(); ++i) {
+  for (int i = changedBefore ? 0 : first; i < RefAnims.Count(); ++i) {
     RefAnim* record = RefAnims[i];
     if (!record) continue;
+    if (i < first && !changedBefore->Contains(record)) continue;
     try {
       record->Override(root);
     } catch (const MAXException& e) {

@@ -158,8 +158,9 @@ class RefNode : public RefBase, public RefNodeInterface {
   void Collect() override;
   void StoreProperties() override;
   void ApplyOverrides() override;
-  // ApplyOverrides with the records' pass from entry firstRecord on.
-  void ApplyNodeOverrides(int firstRecord);
+  // ApplyOverrides with the records' pass from entry firstRecord on, the
+  // records of changedBefore before it included (RefBase::ApplyOverridesFrom).
+  void ApplyNodeOverrides(int firstRecord, const ChangedRefAnims* changedBefore = nullptr);
   void Update(ReferenceTarget* newTarget) override;
   // A node record always collects, whether its node is there or not.
   void RememberOverrides() override { Collect(); }
@@ -249,6 +250,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   // (HasOnlySpareRefAnims) and point them at fresh in place: neither this
   // record nor fresh has modifiers, whose re-apply moves and makes records.
   bool CanUpdateRecordsInPlace(INode* fresh);
+  // Whether an update onto fresh may leave every record in its entry
+  // beside the changed ones, which go to changed (CollectChangedRefAnims):
+  // no modifiers either, and no undo hold, which would record the usual
+  // way's table changes.
+  bool CanUpdateAroundChangedRecords(INode* fresh, ChangedRefAnims& changed);
   // The error text: message, the record's description (item's name when
   // that fails) and the step reached (step < 0: none).
   WStr ErrorText(INode* item, const WStr& message, int step);

@@ -83,7 +83,7 @@ int AddNodeToObjectNodeList(ReferenceTarget* object, int list, INode* node) {
 
 void RefNode::ApplyOverrides() { ApplyNodeOverrides(0); }
 
-void RefNode::ApplyNodeOverrides(int firstRecord) {
+void RefNode::ApplyNodeOverrides(int firstRecord, const ChangedRefAnims* changedBefore) {
   BusyScope busy(this);
   int step = -1;
   struct Applier {
@@ -118,7 +118,7 @@ void RefNode::ApplyNodeOverrides(int firstRecord) {
       if (IsOverridden(a.bit)) (this->*a.apply)();
     }
     OverrideModifiers();
-    ApplyOverridesFrom(firstRecord);
+    ApplyOverridesFrom(firstRecord, changedBefore);
     Busy = 1;
     step = kStepChildren;
     if (IsOverridden(REFNODE_OVR_CHILDREN)) OverrideChildren();

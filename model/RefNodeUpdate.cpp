@@ -6,6 +6,7 @@
 
 #include "DependentIterator.h"
 #include "DerivedObject.h"
+#include "Hold.h"
 #include "Interface.h"
 #include "SuperClassIds.h"
 #include "core/AnimPropertyUtils.h"
@@ -15,6 +16,7 @@
 #include "core/OwnNodeDeletion.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
+#include "model/ChangedRefAnims.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/SpareRefAnims.h"
@@ -157,6 +159,37 @@ void RefNode::Update(ReferenceTarget* newTarget) {
         SetAsideUnusedRefAnims(spares);
         CreateRefAnims(spares);
       }
+    } else if (ChangedRefAnims changed; CanUpdateAroundChangedRecords(fresh, changed)) {
+      // The way below, but the records without an override stay in their
+      // entries, as the in-place way above leaves them: each lets go of
+      // what it still holds where the set-aside would (it holds nothing
+      // then, so nothing can reach it while the user's changes are put
+      // back), the changed records alone are re-applied, and the walk over
+      // the recorded tree leaves each record where the walk below would
+      // take it, then puts the changed ones first, as the set-aside left
+      // them. The changed records' Override keeps out of the table, so the
+      // walk below would meet exactly what this one meets.
+      const int recorded = RefAnims.Count();
+      ReleaseUnchangedRefAnims(changed);
+      step = kStepCleaned;
+      try {
+        ApplyNodeOverrides(recorded, &changed);
+      } catch (...) {
+        // A failed re-apply leaves the table as the set-aside's drop would.
+        RemoveUnusedRefAnims();
+        throw;
+      }
+      Busy = 1;
+      step = kStepOverrideRef;
+      if (RefAnims.Count() != recorded || !RepointAroundChangedRefAnims(changed)) {
+        // As for the in-place way above: each record the walk reached holds
+        // the new animatable, which it lets go of as it is set aside (this
+        // table is its only holder), and the changed records are where
+        // they were, so the way below ends as it would have from the start.
+        SpareRefAnims spares;
+        SetAsideUnusedRefAnims(spares);
+        CreateRefAnims(spares);
+      }
     } else {
       // The records without an override leave the table before the user's
       // changes are put back, as if dropped; the walk of the new node then
@@ -207,6 +240,15 @@ bool RefNode::CanUpdateRecordsInPlace(INode* fresh) {
       ToggledMods.Count() > 0)
     return false;
   return !fresh->GetWSMDerivedObject() && !DerivedOf(fresh->GetObjectRef());
+}
+
+bool RefNode::CanUpdateAroundChangedRecords(INode* fresh, ChangedRefAnims& changed) {
+  if (theHold.Holding()) return false;
+  if (WSRefMods.Count() > 0 || OSRefMods.Count() > 0 || DeletedMods.Count() > 0 || RenamedMods.Count() > 0 ||
+      ToggledMods.Count() > 0)
+    return false;
+  if (fresh->GetWSMDerivedObject() || DerivedOf(fresh->GetObjectRef())) return false;
+  return CollectChangedRefAnims(changed);
 }
 
 void RefNode::ReportKeptNode(INode* fresh, BOOL wasLoaded, int step, const MAXException* exception) {

@@ -77,6 +77,10 @@ SpareRefAnims::Fit SpareRefAnims::FitOf(RefAnim* record, ReferenceMaker* holder)
   return HeldByOnly(record, holder) ? Fit::kOnceCleared : Fit::kNo;
 }
 
+bool SpareRefAnims::CanWaitHeldBy(RefAnim* record, ReferenceMaker* holder) {
+  return MayWait(record) && HeldByOnly(record, holder);
+}
+
 bool SpareRefAnims::HasDependents(RefAnim* record) {
   DependentIterator it(record);
   return it.Next() != nullptr;

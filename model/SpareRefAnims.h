@@ -46,6 +46,11 @@ class SpareRefAnims {
   static Fit FitOf(RefAnim* record, ReferenceMaker* holder);
   // Whether anything still references record.
   static bool HasDependents(RefAnim* record);
+  // Whether record, held by holder alone, could wait here once its drop
+  // would have freed it (kAsIs or kOnceCleared), and has no other holder
+  // whose place among record's dependents a drop and a new reference
+  // would change.
+  static bool CanWaitHeldBy(RefAnim* record, ReferenceMaker* holder);
   void Reserve(int count);
   // Locks the record; the caller then drops its own reference. Records are
   // added in the order the walk is expected to meet them.

@@ -212,6 +212,16 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // answers TRUE. FALSE, with nothing changed, where the kind cannot: a new
   // record takes the place.
   virtual BOOL RepointAsNew(ReferenceTarget* /*anim*/, int /*kind*/) { return FALSE; }
+  // Whether Override, with the record's flags as they are, leaves the
+  // owner's table alone: it neither reads nor changes the table or another
+  // record of the owner (nothing appended, dropped or looked up there). A
+  // reload's update may then re-apply the record while the owner's records
+  // without a change stay in their entries. The plain record answers for
+  // itself only: a kind must answer for its own Override.
+  virtual bool OverrideKeepsTable();
+  // Whether the record's flags are flag alone (Modified or LocDep: the
+  // states whose Override the kinds answer OverrideKeepsTable for).
+  bool HasOnlyFlag(BYTE flag) const { return flags_ == flag; }
   virtual void ModStackChanged() {}
   virtual void PrintData();
   virtual WStr GetDataString();

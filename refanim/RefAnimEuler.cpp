@@ -31,6 +31,12 @@ BOOL RefAnimEuler::RepointAsNew(ReferenceTarget* anim, int kind) {
   return TRUE;
 }
 
+// The plain record's Override, which only the axis order read on taking
+// an animatable adds to.
+bool RefAnimEuler::OverrideKeepsTable() {
+  return typeid(*this) == typeid(RefAnimEuler) && (HasOnlyFlag(REFANIM_MODIFIED) || HasOnlyFlag(REFANIM_LOCDEP));
+}
+
 RefResult RefAnimEuler::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, BOOL) {
   if (GetOperationPhase() != VT_PHASE_NONE || IsUndoOrRedoing()) return REF_STOP;
   if (TestFlag(REFANIM_MODIFIED) || message != REFMSG_SUBANIM_STRUCTURE_CHANGED) return REF_STOP;

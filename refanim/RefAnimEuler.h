@@ -22,6 +22,7 @@ class RefAnimEuler : public RefAnim {
                              BOOL propagate) override;
   RefTargetHandle Clone(RemapDir& remap) override;
   BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
+  bool OverrideKeepsTable() override;
   BOOL IsGenericKind() override { return TRUE; }
   WStr GetTypeName() override;
 

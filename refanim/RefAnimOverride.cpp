@@ -8,6 +8,7 @@
 // Replaced: it puts the user's animatable, kept alive as a real dependency,
 // back in place of the merged one, or copies its values into it).
 #include <exception>
+#include <typeinfo>
 
 #include "Control.h"
 #include "CustAttrib.h"
@@ -489,6 +490,15 @@ void RefAnim::Override(Animatable* root) {
     outcome = Outcome::Finish;
   }
   if (outcome == Outcome::Finish) FinishOverride(numbers);
+}
+
+// Modified, the path above looks up its own path (the duplicate check asks
+// the found animatable's records, not the table), moves references between
+// the found and the recorded animatable or copies values, and keeps its own
+// path numbers. LocDep alone, it takes the found animatable, moving the old
+// one's holders onto it (OverrideLocDep).
+bool RefAnim::OverrideKeepsTable() {
+  return typeid(*this) == typeid(RefAnim) && (HasOnlyFlag(REFANIM_MODIFIED) || HasOnlyFlag(REFANIM_LOCDEP));
 }
 
 BOOL RefAnim::CanReplace(ReferenceTarget* target, Animatable* parent) {

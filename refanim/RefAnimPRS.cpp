@@ -126,6 +126,13 @@ void RefAnimPRS::Override(Animatable* root) {
   AssignPath(PathItems(), numbers);
 }
 
+// Modified, the user's controller takes the found one's parts and place
+// (the records told of it are those of the controller itself); LocDep
+// alone, the record takes the found controller as the plain record does.
+bool RefAnimPRS::OverrideKeepsTable() {
+  return typeid(*this) == typeid(RefAnimPRS) && (HasOnlyFlag(REFANIM_MODIFIED) || HasOnlyFlag(REFANIM_LOCDEP));
+}
+
 RefTargetHandle RefAnimPRS::Clone(RemapDir& remap) {
   auto* copy = new RefAnimPRS;
   BaseClone(this, copy, remap);

@@ -31,6 +31,7 @@ class RefAnimPRS : public RefAnim {
   void SetAnim(ReferenceTarget* anim) override;
   BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
   void Override(Animatable* root) override;
+  bool OverrideKeepsTable() override;
   BOOL IsGenericKind() override { return TRUE; }
   WStr GetTypeName() override;
 

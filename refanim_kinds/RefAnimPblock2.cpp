@@ -570,6 +570,13 @@ void RefAnimPblock2::Override(Animatable* root) {
   KeepFoundNumbers(numbers);
 }
 
+// Modified, the kept values go into the found block, which the record then
+// takes; the block's messages reach its own dependents only. (LocDep moves
+// the old block's holders, whose messages can reach records that append.)
+bool RefAnimPblock2::OverrideKeepsTable() {
+  return typeid(*this) == typeid(RefAnimPblock2) && HasOnlyFlag(REFANIM_MODIFIED);
+}
+
 void RefAnimPblock2::OverrideLocDep(ReferenceTarget* newAnim) {
   ReferenceTarget* old = GetAnim();
   if (!old || !TestFlag(REFANIM_LOCDEP) || !newAnim || newAnim == old || newAnim->ClassID() != old->ClassID()) return;

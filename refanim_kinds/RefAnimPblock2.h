@@ -65,6 +65,7 @@ class RefAnimPblock2 : public RefAnim {
   RefTargetHandle Clone(RemapDir& remap) override;
   void Collect(Animatable* root) override;
   void Override(Animatable* root) override;
+  bool OverrideKeepsTable() override;
   // Moves the references of other makers from the recorded block to
   // newAnim while the record is location dependent.
   void OverrideLocDep(ReferenceTarget* newAnim) override;
