@@ -1,9 +1,12 @@
 // The records carrying the user's changes on an item whose reload leaves
 // every record in its entry (RefNode::Update): a node has few of them, so
-// they are looked through in order. They are named by handle: the changes
-// are put back between the moments they are asked about, and any call out
-// to the host can drop a record meanwhile.
+// they are looked through in order. Each is known by its address and its
+// handle: the changes are put back between the moments they are asked
+// about, and any call out to the host can drop a record meanwhile, so an
+// address found equal counts only once the handle agrees.
 #pragma once
+
+#include <cstdint>
 
 #include "Animatable.h"
 #include "refanim/RefAnim.h"
@@ -12,25 +15,36 @@ class ChangedRefAnims {
  public:
   // More changed records than this on one item: the update takes the
   // usual way.
-  static constexpr int kMaxRecords = 4;
+  static constexpr int kMaxRecords = 8;
+  // Entries a table may have for the update to note which of them still
+  // hold references.
+  static constexpr int kMaxEntries = 32;
 
   // False when there is no room left.
   bool Add(RefAnim* record) {
     if (count_ == kMaxRecords) return false;
+    records_[count_] = record;
     handles_[count_++] = Animatable::GetHandleByAnim(record);
     return true;
   }
   bool Contains(RefAnim* record) const {
-    const AnimHandle handle = Animatable::GetHandleByAnim(record);
     for (int i = 0; i < count_; ++i)
-      if (handles_[i] == handle) return true;
+      if (records_[i] == record) return record && Animatable::GetHandleByAnim(record) == handles_[i];
     return false;
   }
   int Count() const { return count_; }
-  // The record added at, or null once it is gone.
+  // The record added at i, or null once it is gone.
   RefAnim* At(int i) const { return dynamic_cast<RefAnim*>(Animatable::GetAnimByHandle(handles_[i])); }
 
+  // The entries, by their place in the table, of the other records that
+  // still held references when the table was looked through.
+  void NoteHolding(int entry) { holding_ |= std::uint32_t{1} << entry; }
+  bool WasHolding(int entry) const { return entry < kMaxEntries && (holding_ & (std::uint32_t{1} << entry)) != 0; }
+  bool AnyHolding() const { return holding_ != 0; }
+
  private:
+  RefAnim* records_[kMaxRecords] = {};
   AnimHandle handles_[kMaxRecords] = {};
   int count_ = 0;
+  std::uint32_t holding_ = 0;
 };

@@ -327,8 +327,15 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   void ForgetRefAnims();
   // One level of AdoptRefAnims' walk; FALSE where the item differs from the
   // recorded tree. cursor is the next entry the walk reaches.
-  bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,
+  // With changed, a level recorded in another shape than the walk's (a
+  // tree recorded again after a structure change or a load) is made anew
+  // where the walk meets it (RewalkSubTree), node then being the new one.
+  bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
                     RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk* changed);
+  // The walk's own level for anim (RewalkLevel) in place of node, which is
+  // freed; FALSE (node left as it is) where an entry is not the walk's.
+  bool RewalkSubTree(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
+                     RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk& walk);
   // The record place of RepointAroundChangedRefAnims' walk at anim:
   // record is the changed record found there, or the next entry out of
   // the changed ones, pointed at anim (RepointEntry). FALSE where the
@@ -351,11 +358,13 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // item, pointing each entry it reaches at the item's animatable and making
   // the tree anew. FALSE (entries and tree left to the caller) where the
   // entries are not the ones the walk would make.
-  bool RewalkRefAnims(Animatable* root);
+  // With changed, each record place is taken as RepointAroundChangedRefAnims
+  // says.
+  bool RewalkRefAnims(Animatable* root, ChangedRefAnimsWalk* changed = nullptr);
   // One level of RewalkRefAnims: as WalkLevel, with the next entry in place
   // of a new record.
   bool RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode, std::vector<RefPathItem>& names,
-                   RefPathNumbers& numbers, int subIndex, int& cursor);
+                   RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk* changed);
   // One level of CreateRefAnims(spares): every step as in WalkLevel, with
   // the path's names read only where a record compares or keeps them, and
   // FindRefAnim asked only for a path filter may hold.

@@ -179,6 +179,11 @@ struct ChangedRefAnimsWalk {
   }
   const ChangedRefAnims& changed;
   RefPathFilter filter;
+  // The entries out of changed this walk took, and how many of the first
+  // of them an earlier walk over the same places took already (pointed at
+  // their animatables there, they are taken as they are).
+  int taken = 0;
+  int takenBefore = 0;
 };
 
 namespace {
@@ -326,7 +331,7 @@ bool RefBase::RepointInPlace(Animatable* root, ChangedRefAnimsWalk* changed) {
   return same;
 }
 
-bool RefBase::RewalkRefAnims(Animatable* root) {
+bool RefBase::RewalkRefAnims(Animatable* root, ChangedRefAnimsWalk* changed) {
   RefSubAnim* tree = nullptr;
   bool same = false;
   try {
@@ -344,10 +349,11 @@ bool RefBase::RewalkRefAnims(Animatable* root) {
       Animatable* child = GetPathChild(root, rootClass, rootRule, nullptr, i, -1);
       names.emplace_back(root, rootClass, nullptr, i, -1);
       numbers.Append(i);
-      same = RewalkLevel(child, root, tree, names, numbers, -1, cursor);
+      same = RewalkLevel(child, root, tree, names, numbers, -1, cursor, changed);
       names.pop_back();
       numbers.SetCount(numbers.Count() - 1);
     }
+    if (changed) SkipChangedEntries(RefAnims, *changed, cursor);
     same = same && cursor == RefAnims.Count();
   } catch (...) {
     // Making the records anew meets the same failure and reports it.
@@ -363,7 +369,8 @@ bool RefBase::RewalkRefAnims(Animatable* root) {
 }
 
 bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* parentNode,
-                          std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex, int& cursor) {
+                          std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex, int& cursor,
+                          ChangedRefAnimsWalk* changed) {
   // Every step as in WalkLevel, so the tree is the one a new record makes.
   if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return true;
   if (!anim) {
@@ -381,8 +388,12 @@ bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* pare
 
   RefAnim* record = nullptr;
   if (kind & REFANIM_KIND_F_RECORD) {
-    if (cursor >= RefAnims.Count()) return false;
-    record = RepointEntry(cursor++, kind, anim, names, numbers);
+    if (changed) {
+      if (!TakeEntryAroundChanged(*changed, cursor, kind, anim, names, numbers, record)) return false;
+    } else {
+      if (cursor >= RefAnims.Count()) return false;
+      record = RepointEntry(cursor++, kind, anim, names, numbers);
+    }
   }
   const bool keepsNames = cls.classId == CUSTATTRIB_CONTAINER_CLASS_ID || cls.listController;
   if (keepsNames) node->Names.Reserve(count);
@@ -390,7 +401,8 @@ bool RefBase::RewalkLevel(Animatable* anim, Animatable* parent, RefSubAnim* pare
     Animatable* child = PushPathChild(anim, cls, rule, parent, i, subIndex, keepsNames, node, names);
     if (i == 0 || !record || record->TracksSubAnim(i - 1)) {
       numbers.Append(i);
-      const bool same = RewalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1, cursor);
+      const bool same =
+          RewalkLevel(child, anim, node, names, numbers, child == anim ? i - 1 : -1, cursor, changed);
       names.pop_back();
       numbers.SetCount(numbers.Count() - 1);
       if (!same) return false;
@@ -410,13 +422,13 @@ void RefBase::ForgetRefAnims() {
   RecordedTree = nullptr;
 }
 
-bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* node, std::vector<RefPathItem>& names,
+bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
                            RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk* changed) {
   // Levels below the bound are left out of the tree (see WalkLevel); the
   // counts of the level above would not tell them apart.
   if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return false;
   if (!anim) return node == nullptr;
-  if (!node) return false;
+  if (!node) return changed && RewalkSubTree(anim, parent, node, names, numbers, subIndex, cursor, *changed);
   node->Anim = anim;
 
   const PathClass cls = GetPathClass(anim);
@@ -429,7 +441,8 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   // The level's shape is checked before its entry is touched: a tree of
   // another shape fails at its first such level without repointing that
   // level's entry, which RewalkRefAnims then meets as it was.
-  if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0)) return false;
+  if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0))
+    return changed && RewalkSubTree(anim, parent, node, names, numbers, subIndex, cursor, *changed);
   RefAnim* record = nullptr;
   if (kind & REFANIM_KIND_F_RECORD) {
     if (changed) {
@@ -447,7 +460,7 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
   // unless the level is at the bound).
   auto descendsTo = [&](int i) { return i == 0 || !record || record->TracksSubAnim(i - 1); };
   for (int i = 0; i < count; ++i) {
-    RefSubAnim* below = node->Children[i];
+    RefSubAnim*& below = node->Children[i];
     Animatable* child = nullptr;
     if (keepsNames) {
       // The child's path item is made in its place at the end of the path
@@ -468,12 +481,25 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim* nod
     // child ends its branch, and the recorded one must be empty too.
     if (!child) {
       if (keepsNames) names.pop_back();
-      if (below || (belowBound && descendsTo(i))) return false;
+      if (belowBound && descendsTo(i)) return false;
+      if (below) {
+        // A tree recorded again may keep a child the walk leaves empty.
+        if (!changed) return false;
+        FreeRefSubAnim(below);
+        below = nullptr;
+      }
       continue;
     }
     if (!descendsTo(i)) {
       if (keepsNames) names.pop_back();
-      if (!below || below->Children.Count() != 0 || below->Names.Count() != 0) return false;
+      if (!below || below->Children.Count() != 0 || below->Names.Count() != 0) {
+        // A tree recorded again descends where the walk keeps the child
+        // alone.
+        if (!changed) return false;
+        FreeRefSubAnim(below);
+        below = RefSubAnim::Make(child);
+        continue;
+      }
       below->Anim = child;
       continue;
     }
@@ -732,13 +758,15 @@ bool RefBase::HasOnlySpareRefAnims() {
 // ------------------------------------------------------------ an update's records around the changed ones
 
 bool RefBase::CollectChangedRefAnims(ChangedRefAnims& changed) {
-  if (!RecordedTree) return false;
-  for (RefAnim* record : RefAnims) {
+  if (!RecordedTree || RefAnims.Count() > ChangedRefAnims::kMaxEntries) return false;
+  for (int j = 0; j < RefAnims.Count(); ++j) {
+    RefAnim* record = RefAnims[j];
     // An empty entry goes with the set-aside's drop.
     if (!record) return false;
-    const int flags = record->GetFlags() & REFANIM_OVERRIDE_FLAGS;
-    if (flags == 0) {
-      if (!SpareRefAnims::CanWaitHeldBy(record, this)) return false;
+    if ((record->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0) {
+      const SpareRefAnims::Fit fit = SpareRefAnims::FitOfEntry(record);
+      if (fit == SpareRefAnims::Fit::kNo) return false;
+      if (fit == SpareRefAnims::Fit::kOnceCleared) changed.NoteHolding(j);
     } else if (!record->OverrideKeepsTable() || !changed.Add(record)) {
       return false;
     }
@@ -747,13 +775,15 @@ bool RefBase::CollectChangedRefAnims(ChangedRefAnims& changed) {
 }
 
 void RefBase::ReleaseUnchangedRefAnims(const ChangedRefAnims& changed) {
-  // From the table's end, as the drop goes (a release may call out, so the
-  // table is read again at each place).
+  if (!changed.AnyHolding()) return;
+  // From the table's end, as the drop goes: a record found holding when
+  // the table was looked through (the set-aside's own look) lets go where
+  // its drop would free it. A release may call out, so the table is read
+  // again at each place.
   for (int j = RefAnims.Count() - 1; j >= 0; --j) {
-    if (j >= RefAnims.Count()) continue;
+    if (j >= RefAnims.Count() || !changed.WasHolding(j)) continue;
     RefAnim* record = RefAnims[j];
-    if (record && !changed.Contains(record) &&
-        SpareRefAnims::FitOf(record, this) == SpareRefAnims::Fit::kOnceCleared)
+    if (record && !changed.Contains(record) && SpareRefAnims::HeldByItsTableOnly(record))
       record->DeleteAllRefsFromMe();
   }
 }
@@ -761,11 +791,35 @@ void RefBase::ReleaseUnchangedRefAnims(const ChangedRefAnims& changed) {
 bool RefBase::RepointAroundChangedRefAnims(const ChangedRefAnims& changed) {
   BusyScope busy(this);
   ChangedRefAnimsWalk walk(changed);
-  if (!RepointInPlace(GetSubAnimRoot(), &walk)) return false;
+  Animatable* root = GetSubAnimRoot();
+  if (!RepointInPlace(root, &walk)) {
+    // A tree recorded again since the last walk (after a structure change
+    // or a load) descends where the walk does not: the walk then makes its
+    // own tree. It meets the places of the attempt in the same order up to
+    // where the attempt stopped, and the entries the attempt took there
+    // stay as it left them.
+    if (!root || !RecordedTree) return false;
+    walk.takenBefore = walk.taken;
+    walk.taken = 0;
+    if (!RewalkRefAnims(root, &walk)) return false;
+  }
   // The set-aside and the walk's appends would be undo records of their
   // own under a hold; the table's new order is not one.
   if (theHold.Holding()) return false;
   return PutChangedRefAnimsFirst(changed);
+}
+
+bool RefBase::RewalkSubTree(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
+                            RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk& walk) {
+  // The walk's level is made below a holder of one child, then takes the
+  // recorded one's place.
+  std::unique_ptr<RefSubAnim> holder(RefSubAnim::Make(nullptr, 1));
+  if (!RewalkLevel(anim, parent, holder.get(), names, numbers, subIndex, cursor, &walk)) return false;
+  RefSubAnim* made = holder->Children.Count() > 0 ? holder->Children[0] : nullptr;
+  holder->Children.ZeroCount();
+  FreeRefSubAnim(node);
+  node = made;
+  return true;
 }
 
 bool RefBase::TakeEntryAroundChanged(ChangedRefAnimsWalk& walk, int& cursor, int kind, Animatable* anim,
@@ -784,9 +838,15 @@ bool RefBase::TakeEntryAroundChanged(ChangedRefAnimsWalk& walk, int& cursor, int
   // cursor at its own place: the next one must be this place's.
   SkipChangedEntries(RefAnims, walk, cursor);
   if (cursor >= RefAnims.Count()) return false;
+  if (walk.taken < walk.takenBefore) {
+    record = RefAnims[cursor++];
+    ++walk.taken;
+    return true;
+  }
   RefAnim* entry = RefAnims[cursor];
   if (!entry || !SameRefPath(entry->PathNumbers(), numbers)) return false;
   record = RepointEntry(cursor++, kind, anim, names, numbers, true);
+  ++walk.taken;
   return true;
 }
 

@@ -77,8 +77,9 @@ SpareRefAnims::Fit SpareRefAnims::FitOf(RefAnim* record, ReferenceMaker* holder)
   return HeldByOnly(record, holder) ? Fit::kOnceCleared : Fit::kNo;
 }
 
-bool SpareRefAnims::CanWaitHeldBy(RefAnim* record, ReferenceMaker* holder) {
-  return MayWait(record) && HeldByOnly(record, holder);
+SpareRefAnims::Fit SpareRefAnims::FitOfEntry(RefAnim* record) {
+  if (!MayWait(record) || !HeldByItsTableOnly(record)) return Fit::kNo;
+  return HoldsNothing(record) ? Fit::kAsIs : Fit::kOnceCleared;
 }
 
 bool SpareRefAnims::HasDependents(RefAnim* record) {

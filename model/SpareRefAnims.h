@@ -46,11 +46,13 @@ class SpareRefAnims {
   static Fit FitOf(RefAnim* record, ReferenceMaker* holder);
   // Whether anything still references record.
   static bool HasDependents(RefAnim* record);
-  // Whether record, held by holder alone, could wait here once its drop
-  // would have freed it (kAsIs or kOnceCleared), and has no other holder
-  // whose place among record's dependents a drop and a new reference
-  // would change.
-  static bool CanWaitHeldBy(RefAnim* record, ReferenceMaker* holder);
+  // FitOf for an entry of a table, held by the table's owner, which
+  // nothing else may hold (kNo where anything else does): no other
+  // holder's place among its dependents then changes when the owner drops
+  // it and takes it back.
+  static Fit FitOfEntry(RefAnim* record);
+  // Whether an entry of a table is held by the table's owner alone.
+  static bool HeldByItsTableOnly(RefAnim* record) { return record->NumDependents() == 1; }
   void Reserve(int count);
   // Locks the record; the caller then drops its own reference. Records are
   // added in the order the walk is expected to meet them.

@@ -289,8 +289,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, PlainCrateReloadTest,
 
 // The user's edits that leave a change on the crate's records (moved, a new
 // box height, another Euler axis order, or moved and a new height, whose
-// entries lie apart in the table), with each change of the master.
-enum class FlaggedEdit { Moved, Height, AxisOrder, MovedAndHeight };
+// entries lie apart in the table; other inherited axes change the record of
+// the transform controller and, below it, those of its parts), with each
+// change of the master.
+enum class FlaggedEdit { Moved, Height, AxisOrder, MovedAndHeight, InheritanceAndHeight, AxisOrderAndHeight };
 
 struct FlaggedCase {
   const char* name;
@@ -312,6 +314,10 @@ class FlaggedCrateReloadTest : public PlainCrateFixture {
         return L"$MyCrate.controller.rotation.axisOrder = 4\n";
       case FlaggedEdit::MovedAndHeight:
         return L"$MyCrate.pos = [5, 6, 7]\n$MyCrate.height = 42\n";
+      case FlaggedEdit::InheritanceAndHeight:
+        return L"setInheritanceFlags $MyCrate #(1, 2, 4, 5, 7, 8, 9)\n$MyCrate.height = 42\n";
+      case FlaggedEdit::AxisOrderAndHeight:
+        return L"$MyCrate.controller.rotation.axisOrder = 4\n$MyCrate.height = 42\n";
     }
     return L"";
   }
@@ -319,10 +325,11 @@ class FlaggedCrateReloadTest : public PlainCrateFixture {
     if (edit == FlaggedEdit::Moved || edit == FlaggedEdit::MovedAndHeight) {
       EXPECT_FLOAT_EQ(Run(L"$MyCrate.pos.z").f, 7.0f) << when;
     }
-    if (edit == FlaggedEdit::Height || edit == FlaggedEdit::MovedAndHeight) {
+    if (edit == FlaggedEdit::Height || edit == FlaggedEdit::MovedAndHeight ||
+        edit == FlaggedEdit::InheritanceAndHeight || edit == FlaggedEdit::AxisOrderAndHeight) {
       EXPECT_FLOAT_EQ(Run(L"$MyCrate.height").f, 42.0f) << when;
     }
-    if (edit == FlaggedEdit::AxisOrder) {
+    if (edit == FlaggedEdit::AxisOrder || edit == FlaggedEdit::AxisOrderAndHeight) {
       EXPECT_EQ(Run(L"$MyCrate.controller.rotation.axisOrder").i, 4) << when;
     }
   }
@@ -407,6 +414,124 @@ constexpr FlaggedCase kFlaggedCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, FlaggedCrateCaseTest, ::testing::ValuesIn(kFlaggedCases), testsupport::CaseNames());
+
+// A crate whose transform holds no list, so that each of those edits leaves
+// changes only on records whose re-apply keeps out of the node record's
+// table; and what its master's author changes later: the sizes, or a list
+// in place of the position controller or of the Y rotation, which the
+// reload meets part way through the crate's records.
+enum class BareCrateChange { Sizes, ListedPosition, ListedRotationAxis };
+
+struct HeldCase {
+  const char* name;
+  FlaggedEdit edit;
+  BareCrateChange change;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const wchar_t* kBareCrateMaster =
+    L"b = box name:\"Crate\" height:10 length:20\nb.controller.rotation = euler_xyz()\n"
+    L"s = box name:\"Shelf\" pos:[50,0,0] height:5\n";
+
+// A reload inside an undo hold re-applies the user's changes the way every
+// reload did before records could stay in their entries (the hold would
+// record each table change): the scene it leaves is the measure for any
+// other reload of the same edits.
+class ChangedEntriesHeldReloadTest : public FlaggedCrateReloadTest, public ::testing::WithParamInterface<HeldCase> {
+ protected:
+  struct Reloads {
+    std::vector<std::string> entries[3];
+    std::string bytes[3];
+  };
+  void SetUp() override {
+    FlaggedCrateReloadTest::SetUp();
+    const wchar_t* edit = L"";
+    switch (GetParam().change) {
+      case BareCrateChange::Sizes:
+        edit = L"$Crate.height = 30\n$Crate.length = 40\n";
+        break;
+      case BareCrateChange::ListedPosition:
+        edit = L"$Crate.controller.position = position_list()\n";
+        break;
+      case BareCrateChange::ListedRotationAxis:
+        edit = L"$Crate.controller.rotation.y_rotation = float_list()\n";
+        break;
+    }
+    WriteMasterPair(kBareCrateMaster, edit);
+    original_ = FilePath("original.max");
+    std::filesystem::copy_file(master_.ToUTF8(), original_.ToUTF8());
+  }
+  // Puts from in the master's place with the file time the first run gave
+  // the step: the saved scene holds the master's time.
+  void PlaceMaster(const WStr& from, size_t step) {
+    const std::string path = master_.ToUTF8();
+    std::filesystem::copy_file(from.ToUTF8(), path, std::filesystem::copy_options::overwrite_existing);
+    if (step < fileTimes_.size())
+      std::filesystem::last_write_time(path, fileTimes_[step]);
+    else
+      fileTimes_.push_back(std::filesystem::last_write_time(path));
+  }
+  // In a scene of its own: the case's edit, a reload, the master's change
+  // and two reloads, each reload inside an undo hold when held; the crate's
+  // entries and the saved scene after each.
+  Reloads Run3(bool held) {
+    const HeldCase& c = GetParam();
+    PlaceMaster(original_, 0);
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\nref.PersistRef = true\n$Crate.name = \"MyCrate\"\n" +
+        EditScript(c.edit));
+    Reloads result;
+    for (int pass = 0; pass < 3; ++pass) {
+      const std::string when = std::string(held ? "held" : "plain") + " reload " + std::to_string(pass + 1);
+      if (pass == 1) PlaceMaster(changed_, 1);
+      const WStr reload = held ? L"done = 0\nundo on (done = ref.Reload())\ndone" : L"ref.Reload()";
+      EXPECT_EQ(Run(reload).i, 1) << when;
+      // (A master that swaps the edited controller for a list takes the
+      // move with it.)
+      if (pass == 0) ExpectEditKept(c.edit, when);
+      result.entries[pass] = EntryLines(L"ref", L"Crate");
+      const WStr file = FilePath((std::string(held ? "held" : "plain") + std::to_string(pass) + ".max").c_str());
+      Run(L"saveMaxFile " + Quoted(file) + L"\n");
+      result.bytes[pass] = FileBytes(file);
+    }
+    Run(L"resetMaxFile #noPrompt\n");
+    return result;
+  }
+
+  WStr original_;
+  std::vector<std::filesystem::file_time_type> fileTimes_;
+};
+
+// Each reload leaves the crate's entries, in their order, and the saved
+// scene byte for byte (the records' table, and for every animatable the
+// order of what refers to it) as the reload inside a hold leaves them: the
+// first reload after the edit, the one meeting the master's change, and
+// the next.
+TEST_P(ChangedEntriesHeldReloadTest, EachReloadLeavesWhatTheReloadInsideAHoldLeaves) {
+  const Reloads held = Run3(true);
+  const Reloads plain = Run3(false);
+  for (int pass = 0; pass < 3; ++pass) {
+    ASSERT_FALSE(held.bytes[pass].empty()) << pass;
+    EXPECT_EQ(Joined(plain.entries[pass]), Joined(held.entries[pass])) << "reload " << pass + 1;
+    EXPECT_TRUE(plain.bytes[pass] == held.bytes[pass]) << "reload " << pass + 1;
+  }
+}
+
+constexpr HeldCase kHeldCases[] = {
+    {"MovedSizes", FlaggedEdit::Moved, BareCrateChange::Sizes},
+    {"MovedListedPosition", FlaggedEdit::Moved, BareCrateChange::ListedPosition},
+    {"HeightListedRotationAxis", FlaggedEdit::Height, BareCrateChange::ListedRotationAxis},
+    {"AxisOrderListedRotationAxis", FlaggedEdit::AxisOrder, BareCrateChange::ListedRotationAxis},
+    {"MovedAndHeightSizes", FlaggedEdit::MovedAndHeight, BareCrateChange::Sizes},
+    {"MovedAndHeightListedRotationAxis", FlaggedEdit::MovedAndHeight, BareCrateChange::ListedRotationAxis},
+    {"InheritanceAndHeightSizes", FlaggedEdit::InheritanceAndHeight, BareCrateChange::Sizes},
+    {"InheritanceAndHeightListedPosition", FlaggedEdit::InheritanceAndHeight, BareCrateChange::ListedPosition},
+    {"AxisOrderAndHeightSizes", FlaggedEdit::AxisOrderAndHeight, BareCrateChange::Sizes},
+    {"AxisOrderAndHeightListedRotationAxis", FlaggedEdit::AxisOrderAndHeight, BareCrateChange::ListedRotationAxis},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, ChangedEntriesHeldReloadTest, ::testing::ValuesIn(kHeldCases),
+                         testsupport::CaseNames());
 
 // What the user did not edit of an edited node follows the master at
 // every reload: the height of a renamed box takes each new master value,
