@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Animatable.h"
+#include "Tab.h"
 #include "refanim/RefAnim.h"
 
 class ChangedRefAnims {
@@ -20,11 +21,13 @@ class ChangedRefAnims {
   // hold references.
   static constexpr int kMaxEntries = 32;
 
-  // False when there is no room left.
-  bool Add(RefAnim* record) {
+  // record is entry entry of the table looked through (in table order, at
+  // most kMaxEntries). False when there is no room left.
+  bool Add(RefAnim* record, int entry) {
     if (count_ == kMaxRecords) return false;
     records_[count_] = record;
     handles_[count_++] = Animatable::GetHandleByAnim(record);
+    places_ |= std::uint32_t{1} << entry;
     return true;
   }
   bool Contains(RefAnim* record) const {
@@ -33,8 +36,24 @@ class ChangedRefAnims {
     return false;
   }
   int Count() const { return count_; }
-  // The record added at i, or null once it is gone.
-  RefAnim* At(int i) const { return dynamic_cast<RefAnim*>(Animatable::GetAnimByHandle(handles_[i])); }
+  // The record added at i, while the table holds it at its place
+  // (HeldAtPlaces).
+  RefAnim* HeldRecord(int i) const { return records_[i]; }
+
+  // Whether table, of entries entries as when looked through, still holds
+  // each changed record at its place: the places then stand for them (a
+  // table holds a record once).
+  bool HeldAtPlaces(const Tab<RefAnim*>& table, int entries) const {
+    if (table.Count() != entries) return false;
+    int k = 0;
+    for (int j = 0; j < entries; ++j) {
+      if (!IsPlace(j)) continue;
+      if (table[j] != records_[k] || Animatable::GetHandleByAnim(table[j]) != handles_[k]) return false;
+      ++k;
+    }
+    return true;
+  }
+  bool IsPlace(int entry) const { return entry < kMaxEntries && (places_ & (std::uint32_t{1} << entry)) != 0; }
 
   // The entries, by their place in the table, of the other records that
   // still held references when the table was looked through.
@@ -46,5 +65,6 @@ class ChangedRefAnims {
   RefAnim* records_[kMaxRecords] = {};
   AnimHandle handles_[kMaxRecords] = {};
   int count_ = 0;
+  std::uint32_t places_ = 0;
   std::uint32_t holding_ = 0;
 };

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "FunctionPublishing.h"
@@ -240,7 +241,8 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // the walk's. FALSE where the item or the table differs from what that
   // needs: the entries the walk reached hold the new item's animatables,
   // the others are as they were, the table's order is untouched.
-  bool RepointAroundChangedRefAnims(const ChangedRefAnims& changed);
+  // entries: the table's entries when changed was collected.
+  bool RepointAroundChangedRefAnims(const ChangedRefAnims& changed, int entries);
   // Raises a MAXException: message, the record's description and the
   // caught exception's text.
   [[noreturn]] void ThrowRefAnimError(RefAnim* record, const WStr& message, const MAXException* exception);
@@ -330,8 +332,14 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // With changed, a level recorded in another shape than the walk's (a
   // tree recorded again after a structure change or a load) is made anew
   // where the walk meets it (RewalkSubTree), node then being the new one.
-  bool RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
-                    RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk* changed);
+  // (Made for each mode: the plain walk is not slowed by the other's steps,
+  // and takes node as it is.)
+  template <bool kAroundChanged>
+  using RecordedNode = std::conditional_t<kAroundChanged, RefSubAnim*&, RefSubAnim*>;
+  template <bool kAroundChanged>
+  bool RepointLevel(Animatable* anim, Animatable* parent, RecordedNode<kAroundChanged> node,
+                    std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex, int& cursor,
+                    ChangedRefAnimsWalk* changed);
   // The walk's own level for anim (RewalkLevel) in place of node, which is
   // freed; FALSE (node left as it is) where an entry is not the walk's.
   bool RewalkSubTree(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
@@ -344,9 +352,9 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
                               std::vector<RefPathItem>& names, const RefPathNumbers& numbers, RefAnim*& record);
   // Moves the changed records to the front of the table in their order,
   // the others following in theirs; the table holds the same records, so
-  // no reference changes. FALSE (nothing moved) where the table holds
-  // more changed entries than changed names.
-  bool PutChangedRefAnimsFirst(const ChangedRefAnims& changed);
+  // no reference changes. The table holds the changed records at their
+  // places (ChangedRefAnims::HeldAtPlaces).
+  void PutChangedRefAnimsFirst(const ChangedRefAnims& changed);
   // Points entry slot at anim as a new record of kind at the path would be,
   // or puts a new record in its place. numbersMatch: the caller took the
   // entry for having exactly these path numbers.

@@ -4,6 +4,7 @@
 // records under a path, and the passes the engine drives over all records
 // (collect, apply, update, reset).
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <typeinfo>
@@ -172,10 +173,12 @@ struct RefPathFilter {
 // The walk of RefBase::RepointAroundChangedRefAnims: the changed records,
 // and the filter of their paths, the only ones FindRefAnim can find
 // during CreateRefAnims(spares) from the table the set-aside leaves.
+// Made while the table holds the changed records at their places
+// (ChangedRefAnims::HeldAtPlaces): the walk tells them by place.
 struct ChangedRefAnimsWalk {
   explicit ChangedRefAnimsWalk(const ChangedRefAnims& records) : changed(records) {
     for (int i = 0; i < changed.Count(); ++i)
-      if (RefAnim* record = changed.At(i)) filter.bits |= RefPathFilter::BitOf(record->PathNumbers());
+      filter.bits |= RefPathFilter::BitOf(changed.HeldRecord(i)->PathNumbers());
   }
   const ChangedRefAnims& changed;
   RefPathFilter filter;
@@ -188,9 +191,10 @@ struct ChangedRefAnimsWalk {
 
 namespace {
 
-// Moves cursor past the changed records: the walk takes the others.
+// Moves cursor past the changed records' places: the walk takes the
+// others.
 void SkipChangedEntries(const Tab<RefAnim*>& entries, const ChangedRefAnimsWalk& walk, int& cursor) {
-  while (cursor < entries.Count() && walk.changed.Contains(entries[cursor])) ++cursor;
+  while (cursor < entries.Count() && walk.changed.IsPlace(cursor)) ++cursor;
 }
 
 }  // namespace
@@ -317,7 +321,8 @@ bool RefBase::RepointInPlace(Animatable* root, ChangedRefAnimsWalk* changed) {
         }
         names.emplace_back(root, rootClass, nullptr, i, -1);
         numbers.Append(i);
-        same = RepointLevel(child, root, tree->Children[i], names, numbers, -1, cursor, changed);
+        same = changed ? RepointLevel<true>(child, root, tree->Children[i], names, numbers, -1, cursor, changed)
+                       : RepointLevel<false>(child, root, tree->Children[i], names, numbers, -1, cursor, nullptr);
         names.pop_back();
         numbers.SetCount(numbers.Count() - 1);
       }
@@ -422,13 +427,18 @@ void RefBase::ForgetRefAnims() {
   RecordedTree = nullptr;
 }
 
-bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
-                           RefPathNumbers& numbers, int subIndex, int& cursor, ChangedRefAnimsWalk* changed) {
+template <bool kAroundChanged>
+bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RecordedNode<kAroundChanged> node,
+                           std::vector<RefPathItem>& names, RefPathNumbers& numbers, int subIndex, int& cursor,
+                           ChangedRefAnimsWalk* changed) {
   // Levels below the bound are left out of the tree (see WalkLevel); the
   // counts of the level above would not tell them apart.
   if (static_cast<int>(names.size()) > REFPATH_MAX_DEPTH) return false;
   if (!anim) return node == nullptr;
-  if (!node) return changed && RewalkSubTree(anim, parent, node, names, numbers, subIndex, cursor, *changed);
+  if (!node) {
+    if constexpr (kAroundChanged) return RewalkSubTree(anim, parent, node, names, numbers, subIndex, cursor, *changed);
+    return false;
+  }
   node->Anim = anim;
 
   const PathClass cls = GetPathClass(anim);
@@ -441,11 +451,13 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& no
   // The level's shape is checked before its entry is touched: a tree of
   // another shape fails at its first such level without repointing that
   // level's entry, which RewalkRefAnims then meets as it was.
-  if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0))
-    return changed && RewalkSubTree(anim, parent, node, names, numbers, subIndex, cursor, *changed);
+  if (node->Children.Count() != count || node->Names.Count() != (keepsNames ? count : 0)) {
+    if constexpr (kAroundChanged) return RewalkSubTree(anim, parent, node, names, numbers, subIndex, cursor, *changed);
+    return false;
+  }
   RefAnim* record = nullptr;
   if (kind & REFANIM_KIND_F_RECORD) {
-    if (changed) {
+    if constexpr (kAroundChanged) {
       if (!TakeEntryAroundChanged(*changed, cursor, kind, anim, names, numbers, record)) return false;
     } else {
       if (cursor >= RefAnims.Count()) return false;
@@ -460,7 +472,7 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& no
   // unless the level is at the bound).
   auto descendsTo = [&](int i) { return i == 0 || !record || record->TracksSubAnim(i - 1); };
   for (int i = 0; i < count; ++i) {
-    RefSubAnim*& below = node->Children[i];
+    RecordedNode<kAroundChanged> below = node->Children[i];
     Animatable* child = nullptr;
     if (keepsNames) {
       // The child's path item is made in its place at the end of the path
@@ -484,7 +496,7 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& no
       if (belowBound && descendsTo(i)) return false;
       if (below) {
         // A tree recorded again may keep a child the walk leaves empty.
-        if (!changed) return false;
+        if constexpr (!kAroundChanged) return false;
         FreeRefSubAnim(below);
         below = nullptr;
       }
@@ -495,7 +507,7 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& no
       if (!below || below->Children.Count() != 0 || below->Names.Count() != 0) {
         // A tree recorded again descends where the walk keeps the child
         // alone.
-        if (!changed) return false;
+        if constexpr (!kAroundChanged) return false;
         FreeRefSubAnim(below);
         below = RefSubAnim::Make(child);
         continue;
@@ -506,7 +518,7 @@ bool RefBase::RepointLevel(Animatable* anim, Animatable* parent, RefSubAnim*& no
     if (!keepsNames) names.emplace_back(anim, cls, parent, i, subIndex);
     numbers.Append(i);
     const bool same =
-        RepointLevel(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor, changed);
+        RepointLevel<kAroundChanged>(child, anim, below, names, numbers, child == anim ? i - 1 : -1, cursor, changed);
     names.pop_back();
     numbers.SetCount(numbers.Count() - 1);
     if (!same) return false;
@@ -763,11 +775,11 @@ bool RefBase::CollectChangedRefAnims(ChangedRefAnims& changed) {
     RefAnim* record = RefAnims[j];
     // An empty entry goes with the set-aside's drop.
     if (!record) return false;
-    if ((record->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0) {
+    if (record->FlagBits() == 0) {
       const SpareRefAnims::Fit fit = SpareRefAnims::FitOfEntry(record);
       if (fit == SpareRefAnims::Fit::kNo) return false;
       if (fit == SpareRefAnims::Fit::kOnceCleared) changed.NoteHolding(j);
-    } else if (!record->OverrideKeepsTable() || !changed.Add(record)) {
+    } else if (!record->OverrideKeepsTable() || !changed.Add(record, j)) {
       return false;
     }
   }
@@ -788,8 +800,10 @@ void RefBase::ReleaseUnchangedRefAnims(const ChangedRefAnims& changed) {
   }
 }
 
-bool RefBase::RepointAroundChangedRefAnims(const ChangedRefAnims& changed) {
+bool RefBase::RepointAroundChangedRefAnims(const ChangedRefAnims& changed, int entries) {
   BusyScope busy(this);
+  // The changed records are where they were: nothing re-applied moved them.
+  if (!changed.HeldAtPlaces(RefAnims, entries)) return false;
   ChangedRefAnimsWalk walk(changed);
   Animatable* root = GetSubAnimRoot();
   if (!RepointInPlace(root, &walk)) {
@@ -805,8 +819,11 @@ bool RefBase::RepointAroundChangedRefAnims(const ChangedRefAnims& changed) {
   }
   // The set-aside and the walk's appends would be undo records of their
   // own under a hold; the table's new order is not one.
-  if (theHold.Holding()) return false;
-  return PutChangedRefAnimsFirst(changed);
+  if (theHold.Holding() || !changed.HeldAtPlaces(RefAnims, entries)) return false;
+  PutChangedRefAnimsFirst(changed);
+  // The table keeps its size from now on, as after CreateRefAnims.
+  RefAnims.Shrink();
+  return true;
 }
 
 bool RefBase::RewalkSubTree(Animatable* anim, Animatable* parent, RefSubAnim*& node, std::vector<RefPathItem>& names,
@@ -850,25 +867,23 @@ bool RefBase::TakeEntryAroundChanged(ChangedRefAnimsWalk& walk, int& cursor, int
   return true;
 }
 
-bool RefBase::PutChangedRefAnimsFirst(const ChangedRefAnims& changed) {
-  RefAnim* first[ChangedRefAnims::kMaxRecords];
+void RefBase::PutChangedRefAnimsFirst(const ChangedRefAnims& changed) {
+  const int count = RefAnims.Count();
   int taken = 0;
   bool inOrder = true;
-  const int count = RefAnims.Count();
+  RefAnim* first[ChangedRefAnims::kMaxRecords];
   for (int j = 0; j < count; ++j) {
-    if (!changed.Contains(RefAnims[j])) continue;
-    if (taken == ChangedRefAnims::kMaxRecords) return false;
+    if (!changed.IsPlace(j)) continue;
     inOrder = inOrder && j == taken;
     first[taken++] = RefAnims[j];
   }
-  if (inOrder) return true;
+  if (inOrder) return;
   // The others close up towards the end, from the end (each goes to a
   // place at or after its own), and the changed ones fill the front.
   int to = count;
   for (int j = count - 1; j >= 0; --j)
-    if (!changed.Contains(RefAnims[j])) RefAnims[--to] = RefAnims[j];
+    if (!changed.IsPlace(j)) RefAnims[--to] = RefAnims[j];
   for (int k = 0; k < taken; ++k) RefAnims[k] = first[k];
-  return true;
 }
 
 void RefBase::CreateRefAnims(SpareRefAnims& spares) {

@@ -181,7 +181,7 @@ void RefNode::Update(ReferenceTarget* newTarget) {
       }
       Busy = 1;
       step = kStepOverrideRef;
-      if (RefAnims.Count() != recorded || !RepointAroundChangedRefAnims(changed)) {
+      if (RefAnims.Count() != recorded || !RepointAroundChangedRefAnims(changed, recorded)) {
         // As for the in-place way above: each record the walk reached holds
         // the new animatable, which it lets go of as it is set aside (this
         // table is its only holder), and the changed records are where

@@ -78,7 +78,7 @@ SpareRefAnims::Fit SpareRefAnims::FitOf(RefAnim* record, ReferenceMaker* holder)
 }
 
 SpareRefAnims::Fit SpareRefAnims::FitOfEntry(RefAnim* record) {
-  if (!MayWait(record) || !HeldByItsTableOnly(record)) return Fit::kNo;
+  if (!HeldByItsTableOnly(record) || record->TestAFlag(A_LOCK_TARGET)) return Fit::kNo;
   return HoldsNothing(record) ? Fit::kAsIs : Fit::kOnceCleared;
 }
 

@@ -46,10 +46,10 @@ class SpareRefAnims {
   static Fit FitOf(RefAnim* record, ReferenceMaker* holder);
   // Whether anything still references record.
   static bool HasDependents(RefAnim* record);
-  // FitOf for an entry of a table, held by the table's owner, which
-  // nothing else may hold (kNo where anything else does): no other
-  // holder's place among its dependents then changes when the owner drops
-  // it and takes it back.
+  // FitOf for an entry without an override flag of a table, held by the
+  // table's owner, which nothing else may hold (kNo where anything else
+  // does): no other holder's place among its dependents then changes when
+  // the owner drops it and takes it back.
   static Fit FitOfEntry(RefAnim* record);
   // Whether an entry of a table is held by the table's owner alone.
   static bool HeldByItsTableOnly(RefAnim* record) { return record->NumDependents() == 1; }
