@@ -301,7 +301,13 @@ void RefNode::ResetOverrides(int resetFlags) {
     }
     SetOverridden(REFNODE_OVR_GROUPING, FALSE, TRUE);
   }
-  if (resetFlags & REFNODE_RESET_NAME) SetOverridden(REFNODE_OVR_NAME, FALSE, TRUE);
+  if (resetFlags & REFNODE_RESET_NAME) {
+    SetOverridden(REFNODE_OVR_NAME, FALSE, TRUE);
+    // The note that the user's name lacked the prefix goes with the name:
+    // kept, it would keep the prefix off the file's name for good and
+    // store a later prefixed rename with the prefix in it.
+    SetOverridden(REFNODE_NAME_UNPREFIXED, FALSE, TRUE);
+  }
   if (resetFlags & REFNODE_RESET_LAYER) {
     SetOverridden(REFNODE_OVR_LAYER, FALSE, TRUE);
     if (Layer) DeleteReference(LayerRefIndex());

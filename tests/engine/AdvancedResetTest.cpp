@@ -98,6 +98,38 @@ TEST_F(AdvancedResetTest, NodePathResetsOnlyTheGivenNodes) {
   EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
 }
 
+// A name reset with the name prefix on gives the node the file's name
+// under the prefix, whether the user's name carried the prefix or not: the
+// prefix follows the helper again (switched off, a later rename).
+struct PrefixedNameResetCase {
+  const char* name;
+  const wchar_t* usersName;
+};
+
+void PrintTo(const PrefixedNameResetCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefixedNameResetTest : public AdvancedResetTest, public ::testing::WithParamInterface<PrefixedNameResetCase> {};
+
+TEST_P(PrefixedNameResetTest, ResetNameTakesThePrefixBack) {
+  ASSERT_NE(Reference(SaveMaster()), nullptr);
+  Run(WStr(L"ref.UseNamePrefix = true\n$master_Lamp.name = \"") + GetParam().usersName + L"\"");
+  ASSERT_EQ(Count(GetParam().usersName), 1);
+  Run(WStr(L"Vantorel.AdvancedReset nodes:#($") + GetParam().usersName + L") parameters:#(7)");
+  EXPECT_EQ(Count(L"master_Lamp"), 1);
+  Run(L"ref.Reload()");
+  EXPECT_EQ(Count(L"master_Lamp"), 1);
+  Run(L"ref.UseNamePrefix = false");
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  // A new rename under the prefix is stored without it.
+  Run(L"ref.UseNamePrefix = true\n$master_Lamp.name = \"master_Bulb\"\nref.UseNamePrefix = false");
+  EXPECT_EQ(Count(L"Bulb"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsersNames, PrefixedNameResetTest,
+                         ::testing::Values(PrefixedNameResetCase{"WithThePrefix", L"master_MyLamp"},
+                                           PrefixedNameResetCase{"WithoutThePrefix", L"MyLamp"}),
+                         testsupport::CaseNames());
+
 // Values the record finds by comparing the node with what it stored: a
 // reset of their category brings the file's values back, whether or not a
 // save collected the edit before, and the override stays off over further
