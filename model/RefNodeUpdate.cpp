@@ -123,6 +123,11 @@ void RefNode::Update(ReferenceTarget* newTarget) {
         }
       }
       moved = MovableSlots(old);
+      // The lights noted at the unload that still list the node the unload
+      // left (its shell) take the fresh node with the transfer below. One
+      // whose list lost it since lost it by the user's hand while the
+      // content was out: the override must not put it back.
+      if (ExclLights.Count() > 0) ForgetLightsWithout(old);
       step = kStepPreTransfer;
       TransferDependentRefs(old, fresh, TRUE);
       step = kStepPostTransfer;
