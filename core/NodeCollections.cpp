@@ -1,5 +1,6 @@
 #include "core/NodeCollections.h"
 
+#include "DependentIterator.h"
 #include "Interface.h"
 #include "Object.h"
 
@@ -24,6 +25,13 @@ INodeTab CollectDescendantNodes(INode* node) {
   INodeTab out;
   if (node) AppendDescendants(node, out);
   return out;
+}
+
+INode* NodeOfObject(Object* object) {
+  DependentIterator it(object);
+  while (ReferenceMaker* maker = it.Next())
+    if (auto* node = dynamic_cast<INode*>(maker); node && node->GetObjectRef() == object) return node;
+  return nullptr;
 }
 
 INodeTab CollectHelperNodes() {

@@ -15,6 +15,9 @@ INodeTab CollectDescendantNodes(INode* node);
 // The scene's nodes whose object is a reference helper, in the order of
 // CollectDescendantNodes from the scene's root.
 INodeTab CollectHelperNodes();
+// The node whose object reference is object (the first found among the
+// object's dependents), or null.
+INode* NodeOfObject(Object* object);
 // Removes the entries that are no longer below the scene's root; the
 // others keep their order.
 void RemoveDeletedNodes(INodeTab& nodes);

@@ -1,5 +1,5 @@
-// What the helper shows of its bookkeeping: the listener listing and the
-// node table of its records.
+// What the helper shows of its bookkeeping: the listener listing, the node
+// table of its records and whether they hold content in the scene.
 #include "MaxScript.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefMaterial.h"
@@ -50,4 +50,11 @@ INodeTab* VantorelHelper::GetNodes() {
     if (node) nodes->Append(1, &node);
   }
   return nodes;
+}
+
+bool VantorelHelper::HasContentInScene() {
+  if (IsLoaded()) return true;
+  for (RefNode* record : refNodes_)
+    if (record && record->IsLoaded() && record->GetNode()) return true;
+  return false;
 }

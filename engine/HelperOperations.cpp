@@ -216,7 +216,7 @@ int VantorelHelper::Reset() {
 }
 
 int VantorelHelper::Merge() {
-  if (!IsLoaded()) {
+  if (!HasContentInScene()) {
     const OperationGuard guard;
     ShowErrorReport(WStr(L"Error Merging Reference\nThe reference is not loaded: there is nothing to merge."), -1,
                     nullptr);
@@ -268,7 +268,7 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
   const OperationGuard guard;
   // An unloaded reference has only shells (or nothing) to write; writing
   // them would replace a real file with an empty one.
-  if (!IsLoaded() || nodes.Count() == 0) {
+  if (!HasContentInScene() || nodes.Count() == 0) {
     ShowErrorReport(WStr(L"Error Saving Reference\nThe reference is not loaded: there is nothing to save."), -1,
                     nullptr);
     return FALSE;

@@ -42,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTemporaryEntryString = 7;  // "VTTXR"
 constexpr const MCHAR* kHolderNodeName = L"VTHN";
+constexpr const MCHAR* kHolderGoneText = L"The save's temporary entry or its holder node was deleted during the save";
 constexpr const MCHAR* kWorkbenchTitle = L"Animation Workbench";
 constexpr const MCHAR* kWorkbenchTrackSetScript =
     L"wb=TrackViewNodes.selection_set_manager.MZWB_Track_Set;for i=wb.numsubs to 1 by -1 do "
@@ -90,9 +91,26 @@ void CreateTemporaryEntry(SceneSaveState& s, INode* mainRoot) {
   const MCHAR* entryName = GetString(kTemporaryEntryString);
   const int index = mainRoot->AddNewXRefFile(entryName ? entryName : L"VTTXR", FALSE, TRUE);
   s.holdingRoot = mainRoot->GetXRefTree(index);
-  s.holder = new RefHolder();
-  s.holderNode = ip->CreateObjectNode(s.holder, kHolderNodeName);
-  if (s.holdingRoot) s.holdingRoot->AttachChild(s.holderNode, FALSE);
+  s.holdingRootHandle = Animatable::GetHandleByAnim(s.holdingRoot);
+  auto* holder = new RefHolder();
+  const AnimHandle holderHandle = Animatable::GetHandleByAnim(holder);
+  // The node's creation is broadcast, and a user's callback may delete it
+  // (and its holder with it) or the entry at once: the node is found again
+  // through its holder, and nothing is taken out of the scene without both.
+  ip->CreateObjectNode(holder, kHolderNodeName);
+  INode* node = Animatable::GetAnimByHandle(holderHandle) == holder ? NodeOfObject(holder) : nullptr;
+  if (node) {
+    s.holder = holder;
+    s.holderNode = node;
+    s.holderNodeHandle = Animatable::GetHandleByAnim(node);
+  }
+  INode* holding = s.LiveHoldingRoot();
+  if (!node || !holding) {
+    // A holder node left outside the entry would be written to the file.
+    ReleaseTemporarySaveEntry();
+    throw MAXException(kHolderGoneText, 0);
+  }
+  holding->AttachChild(node, FALSE);
 }
 
 // Normal mode, items 1 to 4 for one referenced node of a reference that is
@@ -129,6 +147,8 @@ void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<L
 
 void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {
   if (lighten.empty()) return;
+  // The parts taken off the nodes live only in the holder.
+  if (!s.LiveHolderNode()) throw MAXException(kHolderGoneText, 0);
   const int count = s.holder->NumRefs();
   s.holder->SetNumRefs(count + kPartsPerLightenedNode * static_cast<int>(lighten.size()));
   for (std::size_t j = 0; j < lighten.size(); ++j) {
@@ -286,9 +306,12 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
     step = VT_STEP_PRESAVE_LOCDEP_COLLECT;
     MakeAuxNodes(s);
     step = VT_STEP_PRESAVE_LIGHTING;
-    // Each link is broadcast: a node deleted meanwhile is not linked.
+    // Each link is broadcast: a node deleted meanwhile is not linked, and
+    // nothing more goes into the temporary entry once it was deleted.
     for (std::size_t i = 0; i < s.relinks.size(); ++i) {
       const NodeToRelink& entry = s.relinks[i];
+      if (entry.holdingNode && entry.holdingNode == s.holdingRoot && !s.LiveHoldingRoot())
+        throw MAXException(kHolderGoneText, 0);
       if (entry.holdingNode && entry.NodesExist() && entry.child->GetParentNode() != entry.holdingNode)
         entry.holdingNode->AttachChild(entry.child, FALSE);
     }

@@ -8,15 +8,28 @@
 #include "DependentIterator.h"
 #include "Hold.h"
 #include "Interface.h"
+#include "core/LiveAnim.h"
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
+#include "engine/HelperWatch.h"
 #include "engine/MergeReferenceFile.h"
 #include "engine/NamePrefixSwitchRestore.h"
+#include "engine/OperationGuard.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 
 namespace {
+
+// A layer kept by handle: each deletion and each change of the current
+// layer is broadcast, and a handler may delete any layer (with a reference
+// removed, its layers go too).
+struct LayerByHandle {
+  explicit LayerByHandle(ILayer* l) : layer(l), handle(Animatable::GetHandleByAnim(l)) {}
+  ILayer* Live() const { return layer && Animatable::GetAnimByHandle(handle) == layer ? layer : nullptr; }
+  ILayer* layer;
+  AnimHandle handle;
+};
 
 ILayerManager* LayerManager() { return GetCOREInterface()->GetLayerManager(); }
 
@@ -54,12 +67,25 @@ bool AnswersLayerProperties(ILayer* layer) {
 // The node record takes its node's current layer as its layer override.
 void NoteLayerOverride(RefNode* record) { record->CollectLayer(); }
 
+// Each move is announced (node layer changed): a handler may delete nodes,
+// the layer, or the helper with its records. The nodes and the layer are
+// found again by handle before each move, and the moves stop with the
+// helper.
 void MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to) {
-  for (INode* node : nodes) {
+  const HelperWatch watch(helper);
+  const LayerByHandle target(to);
+  std::vector<AnimHandle> handles;
+  handles.reserve(static_cast<size_t>(nodes.Count()));
+  for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
+  for (size_t i = 0; i < handles.size(); ++i) {
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handles[i]));
+    if (!node || watch.Gone() || !target.Live()) continue;
     RefNode* record = GetRefNodeFromAnim(node);
     if (!record || record->GetOwner() != helper) continue;
     to->AddToLayer(node);
-    if (record->IsLayerOverridden()) NoteLayerOverride(record);
+    if (watch.Gone() || Animatable::GetAnimByHandle(handles[i]) != node) continue;
+    record = GetRefNodeFromAnim(node);
+    if (record && record->IsLayerOverridden()) NoteLayerOverride(record);
   }
 }
 
@@ -91,7 +117,9 @@ bool IsSharedWithOtherHelper(VantorelHelper* helper, ILayer* layer) {
 }
 
 // The renaming pass shared by a helper rename and a prefix switch.
-void RenameHelperLayers(VantorelHelper* helper, const WStr& newPrefix, bool prefixSwitch) {
+void RenameHelperLayers(const HelperWatch& watch, const WStr& newPrefix, bool prefixSwitch) {
+  VantorelHelper* helper = watch.Get();
+  if (!helper) return;
   Tab<RefLayer*>& layers = helper->RefLayers();
   const int count = layers.Count();
   std::unordered_map<ILayer*, int> indexOf;
@@ -105,8 +133,11 @@ void RenameHelperLayers(VantorelHelper* helper, const WStr& newPrefix, bool pref
     if (it != indexOf.end()) parentOf[static_cast<size_t>(k)] = it->second;
   }
 
-  std::vector<ILayer*> replaced;
+  std::vector<LayerByHandle> replaced;
   for (int k = 0; k < count; ++k) {
+    // A handler of a node's move to another layer may have deleted the
+    // helper, and with it its layer table.
+    if (watch.Gone()) return;
     RefLayer* entry = layers[k];
     if (!entry || !entry->layer) continue;
     if (!prefixSwitch && !AnswersLayerProperties(entry->layer)) continue;
@@ -118,9 +149,11 @@ void RenameHelperLayers(VantorelHelper* helper, const WStr& newPrefix, bool pref
     }
     name = WantedName(newPrefix, renamed ? renamed->newName : entry->name);
     int isNew = 1;
+    const LayerByHandle former(entry->layer);
     ILayer* got = RenameRefLayer(helper, entry->layer, name, isNew);
-    if (got) {
-      replaced.push_back(entry->layer);
+    if (watch.Gone()) return;
+    if (got && IsAnimAlive(got)) {
+      replaced.push_back(former);
       helper->ReplaceReference(LayerSlot(helper, k), got, FALSE);
       if (!isNew) parentOf[static_cast<size_t>(k)] = -1;
     }
@@ -133,14 +166,20 @@ void RenameHelperLayers(VantorelHelper* helper, const WStr& newPrefix, bool pref
   }
   std::unordered_set<ILayer*> seen;
   ILayerManager* manager = LayerManager();
-  for (ILayer* layer : replaced) {
-    if (!seen.insert(layer).second) continue;
+  for (const LayerByHandle& entry : replaced) {
+    // Each deletion is announced: a handler may delete other layers.
+    ILayer* layer = entry.Live();
+    if (!layer || !seen.insert(layer).second) continue;
     if (!LayerHasNodes(layer)) manager->DeleteLayer(layer->GetName());
   }
 }
 
 // Phase "rename" and the undo system suspended (when it was holding) for
 // the life of a rename pass.
+// Every rename is announced, and the user's handlers run: like any
+// reference operation the pass refuses the requests that would pull its
+// ground away (a reload, a removal), while a deletion of the helper's node
+// goes through and ends the pass.
 class RenameScope {
  public:
   RenameScope() : phase_(VT_PHASE_RENAME), suspended_(theHold.Holding() != 0) {
@@ -153,13 +192,21 @@ class RenameScope {
   RenameScope& operator=(const RenameScope&) = delete;
 
  private:
+  OperationGuard guard_;
   OperationPhaseScope phase_;
   bool suspended_;
 };
 
-void ApplyPrefixToRecords(VantorelHelper* helper, const WStr& prefix) {
-  ForEachRecord(helper->RefNodes(), [&](RefNode* record) { record->ApplyNamePrefix(prefix); });
-  ForEachRecord(helper->RefMaterials(), [&](RefMaterial* record) { record->ApplyNamePrefix(prefix); });
+// Answers false when a handler deleted the helper on the way.
+bool ApplyPrefixToRecords(const HelperWatch& watch, const WStr& prefix) {
+  try {
+    ForEachRecordWatched(watch, watch.Get()->RefNodes(), [&](RefNode* record) { record->ApplyNamePrefix(prefix); });
+    ForEachRecordWatched(watch, watch.Get()->RefMaterials(),
+                         [&](RefMaterial* record) { record->ApplyNamePrefix(prefix); });
+  } catch (const HelperGoneError&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -246,9 +293,10 @@ ILayer* RenameRefLayer(VantorelHelper* helper, ILayer* layer, const WStr& newNam
 void ApplyHelperRename(VantorelHelper* helper, const WStr& newPrefix, const WStr& oldPrefix) {
   if (!helper->GetParamInt(VH_USE_NAME_PREFIX)) return;
   RenameScope scope;
-  ApplyPrefixToRecords(helper, newPrefix);
+  const HelperWatch watch(helper);
+  if (!ApplyPrefixToRecords(watch, newPrefix)) return;
   ApplyLayerPrefix(helper, oldPrefix);
-  RenameHelperLayers(helper, newPrefix, false);
+  RenameHelperLayers(watch, newPrefix, false);
 }
 
 void SwitchNamePrefix(VantorelHelper* helper, BOOL was, BOOL now) {
@@ -257,9 +305,10 @@ void SwitchNamePrefix(VantorelHelper* helper, BOOL was, BOOL now) {
   WStr oldPrefix = was ? nodeName : WStr();
   helper->SetCachedUseNamePrefix(now);
   WStr newPrefix = now ? nodeName : WStr();
-  ApplyPrefixToRecords(helper, newPrefix);
+  const HelperWatch watch(helper);
+  if (!ApplyPrefixToRecords(watch, newPrefix)) return;
   ApplyLayerPrefix(helper, oldPrefix);
-  RenameHelperLayers(helper, newPrefix, true);
+  RenameHelperLayers(watch, newPrefix, true);
 }
 
 void ApplyNamePrefixChange(VantorelHelper* helper) {
@@ -270,20 +319,6 @@ void ApplyNamePrefixChange(VantorelHelper* helper) {
   if (was != now && theHold.Holding()) theHold.Put(new NamePrefixSwitchRestore(helper, was, now));
   SwitchNamePrefix(helper, was, now);
 }
-
-namespace {
-
-// A layer kept by handle: each deletion and each change of the current
-// layer is broadcast, and a handler may delete any layer (with a reference
-// removed, its layers go too).
-struct LayerByHandle {
-  explicit LayerByHandle(ILayer* l) : layer(l), handle(Animatable::GetHandleByAnim(l)) {}
-  ILayer* Live() const { return layer && Animatable::GetAnimByHandle(handle) == layer ? layer : nullptr; }
-  ILayer* layer;
-  AnimHandle handle;
-};
-
-}  // namespace
 
 int DeleteLayerIfEmpty(ILayer* layer, ILayerManager* manager) {
   if (!layer || !manager) return 0;

@@ -100,21 +100,26 @@ void ReleaseTemporarySaveEntry() {
   SceneSaveState& s = GetSceneSaveState();
   Interface* ip = GetCOREInterface();
   if (s.holderNode) {
-    INode* node = s.holderNode;
+    INode* node = s.LiveHolderNode();
     s.holderNode = nullptr;
     s.holder = nullptr;
-    ip->DeleteNode(node, TRUE, FALSE);
+    s.holderNodeHandle = 0;
+    if (node) ip->DeleteNode(node, TRUE, FALSE);
   }
   if (!s.holdingRoot) return;
-  INode* root = ip->GetRootNode();
-  for (int i = root->GetXRefFileCount() - 1; i >= 0; --i) {
-    if (root->GetXRefTree(i) != s.holdingRoot) continue;
-    // Nodes that could not be linked back stay with their entry.
-    if (s.holdingRoot->NumberOfChildren() > 0) return;
-    root->DeleteXRefFile(i);
-    break;
+  // An entry a user's callback deleted has nothing left to delete.
+  if (INode* holding = s.LiveHoldingRoot()) {
+    INode* root = ip->GetRootNode();
+    for (int i = root->GetXRefFileCount() - 1; i >= 0; --i) {
+      if (root->GetXRefTree(i) != holding) continue;
+      // Nodes that could not be linked back stay with their entry.
+      if (holding->NumberOfChildren() > 0) return;
+      root->DeleteXRefFile(i);
+      break;
+    }
   }
   s.holdingRoot = nullptr;
+  s.holdingRootHandle = 0;
 }
 
 void ForgetSceneSaveState() {
@@ -125,6 +130,8 @@ void ForgetSceneSaveState() {
   s.holdingRoot = nullptr;
   s.holderNode = nullptr;
   s.holder = nullptr;
+  s.holdingRootHandle = 0;
+  s.holderNodeHandle = 0;
   s.saveAsMerged = FALSE;
   s.workbenchSelection.clear();
 }

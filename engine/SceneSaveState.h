@@ -76,6 +76,11 @@ struct SceneSaveState {
   // The node "VTHN" and its RefHolder.
   INode* holderNode = nullptr;
   RefHolder* holder = nullptr;
+  // A user's callback may delete the entry (and the holder node with it)
+  // or the holder node between the pre-save and the post-save: both are
+  // used only while their handles still find them.
+  AnimHandle holdingRootHandle = 0;
+  AnimHandle holderNodeHandle = 0;
   BOOL saveAsMerged = FALSE;
   // The node selection kept while the Animation Workbench's track set is
   // emptied for the save, by animatable handle: a merged save reloads
@@ -86,6 +91,8 @@ struct SceneSaveState {
   std::chrono::steady_clock::time_point saveStart{};
 
   bool HasLeftovers() const { return !relinks.empty() || !lightened.empty() || !auxNodes.empty(); }
+  INode* LiveHoldingRoot() const { return NodeStillExists(holdingRoot, holdingRootHandle) ? holdingRoot : nullptr; }
+  INode* LiveHolderNode() const { return NodeStillExists(holderNode, holderNodeHandle) ? holderNode : nullptr; }
 };
 
 SceneSaveState& GetSceneSaveState();

@@ -12,6 +12,7 @@
 #include "ReferenceContainer.h"
 #include "SuperClassIds.h"
 #include "core/ClassTests.h"
+#include "core/NodeCollections.h"
 #include "core/NodePipeline.h"
 #include "core/PlaceholderMakers.h"
 #include "core/RefHolder.h"
@@ -228,14 +229,6 @@ bool ShowsAny(FPInterface* editor, const std::function<bool(ReferenceTarget*)>& 
   return false;
 }
 
-// The scene node whose object this is, or null.
-INode* NodeOf(Object* object) {
-  DependentIterator it(object);
-  while (ReferenceMaker* maker = it.Next())
-    if (auto* node = dynamic_cast<INode*>(maker); node && node->GetObjectRef() == object) return node;
-  return nullptr;
-}
-
 void DeleteHolderNode() {
   if (INode* node = HolderNode()) GetCOREInterface()->DeleteNode(node, FALSE);
   S().holderHandle = 0;
@@ -344,7 +337,7 @@ void RecordSlateEditorState() {
   auto* holder = new RefHolder(0);
   const AnimHandle holderObject = Animatable::GetHandleByAnim(holder);
   GetCOREInterface()->CreateObjectNode(holder, kHolderNodeName);
-  INode* holderNode = Animatable::GetAnimByHandle(holderObject) == holder ? NodeOf(holder) : nullptr;
+  INode* holderNode = Animatable::GetAnimByHandle(holderObject) == holder ? NodeOfObject(holder) : nullptr;
   if (!holderNode) return;
   s.holderHandle = holderNode->GetHandle();
 

@@ -307,6 +307,32 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
     if (timing) collectTime = SecondsSince(timer);
 
+    // The user's own nodes linked under referenced nodes stay in the scene.
+    // Each unlink is broadcast, and a user's callback may delete any node
+    // meanwhile: this comes before the nodes to delete and lighten are
+    // listed, only a record whose node has children of the user's is held
+    // while they go, its node is read again after each unlink, and the
+    // helper is looked up again after each record.
+    {
+      KeepAlive hold;
+      Tab<RefNode*>& records = helper->RefNodes();
+      for (int r = 0; r < records.Count(); ++r) {
+        RefNode* record = records[r];
+        if (!record || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
+        INode* node = record->GetNode();
+        if (!node) continue;
+        hold.MoveTo(record);
+        for (int i = node->NumberOfChildren() - 1; i >= 0 && node; --i) {
+          INode* child = node->GetChildNode(i);
+          RefNode* childRecord = GetRefNodeFromAnim(child);
+          if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
+          child->Detach(0, FALSE);
+          node = record->GetNode();
+        }
+        watch.Check();
+      }
+    }
+
     INodeTab toDelete;
     ForEachRecord(helper->RefNodes(), [&](RefNode* record) {
       INode* node = record->GetNode();
@@ -327,27 +353,6 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     });
     step = VT_STEP_UNLOAD_LIGHTENED;
     watch.Check();
-
-    // The user's own nodes linked under referenced nodes stay in the scene.
-    // Each unlink is broadcast: only a record whose node has children of the
-    // user's is held while they go, and the helper is looked up again after.
-    {
-      KeepAlive hold;
-      Tab<RefNode*>& records = helper->RefNodes();
-      for (int r = 0; r < records.Count(); ++r) {
-        RefNode* record = records[r];
-        if (!record || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
-        INode* node = record->GetNode();
-        if (!node) continue;
-        hold.MoveTo(record);
-        for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {
-          INode* child = node->GetChildNode(i);
-          RefNode* childRecord = GetRefNodeFromAnim(child);
-          if (child && (!childRecord || childRecord->GetOwner() != helper)) child->Detach(0, FALSE);
-        }
-        watch.Check();
-      }
-    }
 
     step = VT_STEP_UNLOAD_LIGHTING;
     watch.Check();

@@ -218,8 +218,8 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // --- Reference operations (script interface, rollout buttons) ---
   int Reload() override;
   int Unload() override;
-  // Refused (reported, FALSE) while the reference is not loaded: it has
-  // no content to keep, only the user's overrides to lose.
+  // Refused (reported, FALSE) while the reference has no content in the
+  // scene: there is nothing to keep, only the user's overrides to lose.
   int Merge() override;
   // The merge itself, whatever is loaded: a nested reference of a file
   // being loaded goes this way, its content (if any) staying as the
@@ -272,6 +272,10 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // read that built it.
   int PendingReadDepth() const { return pendingReadDepth_; }
   BOOL IsLoaded() const { return loaded_ != 0; }
+  // Loaded, or holding the content a kept reference's scene file brought:
+  // a helper read from a scene starts unloaded, while its records keep the
+  // nodes that came with the file until a reload or an unload.
+  bool HasContentInScene();
   void SetLoaded(BOOL on) { loaded_ = on ? 1 : 0; }
   BOOL GetNestedSwap() const { return nestedSwap_ != 0; }
   void SetNestedSwap(BOOL on) { nestedSwap_ = on ? 1 : 0; }

@@ -455,6 +455,9 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CompareTMLocks();
   void CommitLightScan();
   void CommitMiscLightScan();
+  // Forgets the noted lights whose lists no longer hold node (the node the
+  // record leaves at a load); see Update.
+  void ForgetLightsWithout(INode* node);
   BOOL IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker* dependent, int depth);
 
   // Appliers, in the order ApplyOverrides runs them.

@@ -213,13 +213,18 @@ void RefNode::OverrideFrozen() {
 }
 
 void RefNode::OverridePropsDisplay() {
+  // Each write that changes a switch is broadcast, and a user's callback
+  // may delete the node: it is read again from the reference after each.
   INode* node = GetNode();
   if (!node) return;
   auto* byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
   // While the node displays by layer its own switches cannot be written.
   const BOOL wasOn = byLayer ? byLayer->GetDisplayByLayer() : FALSE;
   if (wasOn) byLayer->SetDisplayByLayer(FALSE);
-  RefNodeSwitches::WriteDisplaySwitches(node, DisplayFlags);
+  RefNodeSwitches::WriteDisplaySwitches(*this, DisplayFlags);
+  node = GetNode();
+  if (!node) return;
+  byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
   if (byLayer) {
     if (wasOn) byLayer->SetDisplayByLayer(TRUE);
     const BOOL recorded = (DisplayFlags & REFNODE_DISP_BY_LAYER) ? TRUE : FALSE;
@@ -227,13 +232,13 @@ void RefNode::OverridePropsDisplay() {
   }
   // As the switches: a value already as recorded is not written again.
   WriteDisplayValue(node, NODE_DISP_VERTEX_COLOR_TYPE, DisplayValue1);
-  WriteDisplayValue(node, NODE_DISP_VERTEX_COLOR_CHANNEL, DisplayValue2);
+  if (INode* still = GetNode()) WriteDisplayValue(still, NODE_DISP_VERTEX_COLOR_CHANNEL, DisplayValue2);
 }
 
 void RefNode::OverridePropsRender() {
   // A node without the global-illumination interface keeps the switches it
   // has; the interface's values are skipped.
-  if (INode* node = GetNode()) RefNodeSwitches::WriteRender(node, RenderFlags, RenderInts, RenderFloats);
+  RefNodeSwitches::WriteRender(*this, RenderFlags, RenderInts, RenderFloats);
 }
 
 void RefNode::OverridePropsUser() {
@@ -241,11 +246,10 @@ void RefNode::OverridePropsUser() {
 }
 
 void RefNode::OverridePropsBone() {
-  INode* node = GetNode();
-  if (!node) return;
-  RefNodeSwitches::WriteBoneFlags(node, BoneFlags);
-  node->SetBoneScaleType(BoneScaleType);
-  node->SetBoneAxis(BoneAxis);
+  // Each bone setter is broadcast: the node is read again after each.
+  RefNodeSwitches::WriteBoneFlags(*this, BoneFlags);
+  if (INode* node = GetNode()) node->SetBoneScaleType(BoneScaleType);
+  if (INode* node = GetNode()) node->SetBoneAxis(BoneAxis);
 }
 
 void RefNode::OverrideTMLocks() {
@@ -310,9 +314,12 @@ void RefNode::OverrideObjLocDep() {
 }
 
 void RefNode::OverrideChildren() {
-  INode* node = GetNode();
-  if (!node) return;
-  for (INode* child : Children)
-    if (child) node->AttachChild(child, FALSE);
+  // Each link is broadcast, and a user's callback may delete the node (or
+  // a child, whose entry then empties): both are read again for each link.
+  for (int k = 0; k < Children.Count(); ++k) {
+    INode* node = GetNode();
+    if (!node) break;
+    if (INode* child = Children[k]) node->AttachChild(child, FALSE);
+  }
   NotifyDependents(FOREVER, 0, REFMSG_VT_CHILDREN_ATTACHED, NOTIFY_ALL, FALSE);
 }

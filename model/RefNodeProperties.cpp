@@ -306,6 +306,16 @@ void RefNode::CommitLightScan() {
   SetOverridden(REFNODE_OVR_EXCL_LIST, ExclLights.Count() > 0 ? TRUE : FALSE, FALSE);
 }
 
+void RefNode::ForgetLightsWithout(INode* node) {
+  for (int k = ExclLights.Count() - 1; k >= 0; --k) {
+    ExclList* list = ExclLights[k] ? ExclLights[k]->GetExclList() : nullptr;
+    if (list && list->FindNode(node) >= 0) continue;
+    if (ExclLights[k]) DeleteReference(ExclLightRefIndex(k));
+    ExclLights.Delete(k, 1);
+  }
+  if (ExclLights.Count() == 0) SetOverridden(REFNODE_OVR_EXCL_LIST, FALSE, FALSE);
+}
+
 void RefNode::CommitMiscLightScan() {
   // As above: with nothing kept and nothing found there is nothing to move.
   if (ExclListMiscObjects.Count() == 0 && PendingExclListMiscObjects.Count() == 0 &&

@@ -27,6 +27,14 @@ INodeDisplayProperties* DisplayPropsOf(INode* node) {
   return static_cast<INodeDisplayProperties*>(node->GetInterface(NODEDISPLAYPROPERTIES_INTERFACE));
 }
 
+// Each write of a value that changes is broadcast, and a handler (a user's
+// callback) may delete the node: the record's reference to it is read again
+// before each write, and once the node is gone nothing more is written.
+template <class Write>
+void ToNode(RefNode& record, Write write) {
+  if (INode* node = record.GetNode()) write(node);
+}
+
 }  // namespace
 
 std::uint16_t ReadDisplayFlags(INode* node) {
@@ -41,20 +49,24 @@ std::uint16_t ReadDisplayFlags(INode* node) {
   return flags;
 }
 
-void WriteDisplaySwitches(INode* node, std::uint16_t flags) {
+void WriteDisplaySwitches(RefNode& record, std::uint16_t flags) {
   // Written in bit order, the display interface's switch between 0x200 and
   // 0x800. A switch that already reads as recorded is left alone: writing
   // it would change nothing, and a reload puts back the display group of
   // every hidden node, where most switches are the file's.
   for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k) {
     if (kDisplayBits[k] == 0x800)
-      if (INodeDisplayProperties* disp = DisplayPropsOf(node)) {
-        const BOOL showLinks = (flags & REFNODE_DISP_SHOW_LINKS) ? TRUE : FALSE;
-        if ((disp->GetShowLinks() ? TRUE : FALSE) != showLinks) disp->SetShowLinks(showLinks);
-      }
-    const auto which = static_cast<NodeDisplaySwitch>(k);
-    const BOOL on = (flags & kDisplayBits[k]) ? TRUE : FALSE;
-    if ((node->GetDisplaySwitch(which) ? TRUE : FALSE) != on) node->SetDisplaySwitch(which, on);
+      ToNode(record, [&](INode* node) {
+        if (INodeDisplayProperties* disp = DisplayPropsOf(node)) {
+          const BOOL showLinks = (flags & REFNODE_DISP_SHOW_LINKS) ? TRUE : FALSE;
+          if ((disp->GetShowLinks() ? TRUE : FALSE) != showLinks) disp->SetShowLinks(showLinks);
+        }
+      });
+    ToNode(record, [&](INode* node) {
+      const auto which = static_cast<NodeDisplaySwitch>(k);
+      const BOOL on = (flags & kDisplayBits[k]) ? TRUE : FALSE;
+      if ((node->GetDisplaySwitch(which) ? TRUE : FALSE) != on) node->SetDisplaySwitch(which, on);
+    });
   }
 }
 
@@ -81,25 +93,35 @@ void ReadRender(INode* node, std::uint32_t& flags, int ints[5], float floats[9])
   }
 }
 
-void WriteRender(INode* node, std::uint32_t flags, const int ints[5], const float floats[9]) {
+void WriteRender(RefNode& record, std::uint32_t flags, const int ints[5], const float floats[9]) {
   for (int k = 0; k < NODE_NUM_RENDER_SWITCHES; ++k)
-    node->SetRenderSwitch(static_cast<NodeRenderSwitch>(k), (flags & (1u << k)) ? TRUE : FALSE, 0);
-  INodeGIProperties* gi = GIOf(node);
-  if (gi)
-    for (int k = 0; k < NODE_NUM_GI_SWITCHES; ++k)
-      gi->SetGISwitch(static_cast<NodeGISwitch>(k), (flags & (kFirstGIBit << k)) ? TRUE : FALSE);
-  node->SetRenderInt(NODE_RND_MOTION_BLUR_TYPE, ints[0]);
-  node->SetRenderInt(NODE_RND_GBUFFER_ID, ints[1]);
-  if (gi) gi->SetGIMeshSubdivisions(static_cast<short>(ints[2]));
-  node->SetVisibility(0, floats[0]);
-  node->SetImageBlurMultiplier(0, floats[1]);
-  if (gi)
-    for (int k = 0; k < 5; ++k) gi->SetGIFloat(k, floats[2 + k]);
-  if (INodeLayerProperties* layer = LayerPropsOf(node)) {
-    layer->SetRenderByLayer((flags & kRenderByLayerBit) ? TRUE : FALSE);
-    layer->SetMotionByLayer((flags & kMotionByLayerBit) ? TRUE : FALSE);
-    layer->SetGIByLayer((flags & kGIByLayerBit) ? TRUE : FALSE);
-  }
+    ToNode(record, [&](INode* node) {
+      node->SetRenderSwitch(static_cast<NodeRenderSwitch>(k), (flags & (1u << k)) ? TRUE : FALSE, 0);
+    });
+  for (int k = 0; k < NODE_NUM_GI_SWITCHES; ++k)
+    ToNode(record, [&](INode* node) {
+      if (INodeGIProperties* gi = GIOf(node))
+        gi->SetGISwitch(static_cast<NodeGISwitch>(k), (flags & (kFirstGIBit << k)) ? TRUE : FALSE);
+    });
+  ToNode(record, [&](INode* node) { node->SetRenderInt(NODE_RND_MOTION_BLUR_TYPE, ints[0]); });
+  ToNode(record, [&](INode* node) { node->SetRenderInt(NODE_RND_GBUFFER_ID, ints[1]); });
+  ToNode(record, [&](INode* node) {
+    if (INodeGIProperties* gi = GIOf(node)) gi->SetGIMeshSubdivisions(static_cast<short>(ints[2]));
+  });
+  ToNode(record, [&](INode* node) { node->SetVisibility(0, floats[0]); });
+  ToNode(record, [&](INode* node) { node->SetImageBlurMultiplier(0, floats[1]); });
+  for (int k = 0; k < 5; ++k)
+    ToNode(record, [&](INode* node) {
+      if (INodeGIProperties* gi = GIOf(node)) gi->SetGIFloat(k, floats[2 + k]);
+    });
+  // The by-layer switches are not broadcast.
+  ToNode(record, [&](INode* node) {
+    if (INodeLayerProperties* layer = LayerPropsOf(node)) {
+      layer->SetRenderByLayer((flags & kRenderByLayerBit) ? TRUE : FALSE);
+      layer->SetMotionByLayer((flags & kMotionByLayerBit) ? TRUE : FALSE);
+      layer->SetGIByLayer((flags & kGIByLayerBit) ? TRUE : FALSE);
+    }
+  });
 }
 
 std::uint8_t ReadBoneFlags(INode* node) {
@@ -109,10 +131,12 @@ std::uint8_t ReadBoneFlags(INode* node) {
   return flags;
 }
 
-void WriteBoneFlags(INode* node, std::uint8_t flags) {
-  node->SetBoneNodeOnOff((flags & kBoneOnBit) ? TRUE : FALSE, 0);
+void WriteBoneFlags(RefNode& record, std::uint8_t flags) {
+  ToNode(record, [&](INode* node) { node->SetBoneNodeOnOff((flags & kBoneOnBit) ? TRUE : FALSE, 0); });
   for (int k = 0; k < NODE_NUM_BONE_SWITCHES; ++k)
-    node->SetBoneSwitch(static_cast<NodeBoneSwitch>(k), (flags & kBoneBits[k]) ? TRUE : FALSE);
+    ToNode(record, [&](INode* node) {
+      node->SetBoneSwitch(static_cast<NodeBoneSwitch>(k), (flags & kBoneBits[k]) ? TRUE : FALSE);
+    });
 }
 
 RefNodeRotation FromRotationValue(const RotationValue& r) {

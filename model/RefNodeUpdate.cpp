@@ -125,6 +125,11 @@ void RefNode::Update(ReferenceTarget* newTarget) {
         }
       }
       moved = MovableSlots(old);
+      // The lights noted at the unload that still list the node the unload
+      // left (its shell) take the fresh node with the transfer below. One
+      // whose list lost it since lost it by the user's hand while the
+      // content was out: the override must not put it back.
+      if (ExclLights.Count() > 0) ForgetLightsWithout(old);
       step = kStepPreTransfer;
       TransferDependentRefs(old, fresh, TRUE);
       step = kStepPostTransfer;
@@ -343,7 +348,13 @@ void RefNode::ResetOverrides(int resetFlags) {
     }
     SetOverridden(REFNODE_OVR_GROUPING, FALSE, TRUE);
   }
-  if (resetFlags & REFNODE_RESET_NAME) SetOverridden(REFNODE_OVR_NAME, FALSE, TRUE);
+  if (resetFlags & REFNODE_RESET_NAME) {
+    SetOverridden(REFNODE_OVR_NAME, FALSE, TRUE);
+    // The note that the user's name lacked the prefix goes with the name:
+    // kept, it would keep the prefix off the file's name for good and
+    // store a later prefixed rename with the prefix in it.
+    SetOverridden(REFNODE_NAME_UNPREFIXED, FALSE, TRUE);
+  }
   if (resetFlags & REFNODE_RESET_LAYER) {
     SetOverridden(REFNODE_OVR_LAYER, FALSE, TRUE);
     if (Layer) DeleteReference(LayerRefIndex());

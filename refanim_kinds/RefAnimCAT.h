@@ -153,6 +153,7 @@ class RefAnimCAT : public RefAnim {
   // Override (RefAnimCATOverride.cpp).
   void RecreateLimbNodes(Animatable* control);
   void RecreateLayers(Animatable* control);
+  void ReapplyEarlierLayerRecords(Animatable* root);
   void WriteBranchPreset(Animatable* layer, const CATLayer& record);
   // Texts.
   WStr GetCATDataString();

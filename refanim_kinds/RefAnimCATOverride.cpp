@@ -19,6 +19,8 @@
 #include "core/NodePipeline.h"
 #include "core/PathUtils.h"
 #include "core/StringLoader.h"
+#include "model/RefBase.h"
+#include "refanim/RefPath.h"
 #include "refanim_kinds/CATCalls.h"
 #include "refanim_kinds/CATFootPrintsRestore.h"
 #include "refanim_kinds/RefAnimCAT.h"
@@ -26,6 +28,9 @@
 namespace {
 
 constexpr int kLayerRootSub = 2;
+// A controller's path child 0 is its custom attributes; sub-anim i is
+// path child i + 1.
+constexpr int kSubAnimPathOffset = 1;
 constexpr int kMotionSub = 4;
 constexpr ParamID kPathNodeParam = 8;
 constexpr ParamID kWalkModeParam = 24;
@@ -88,6 +93,7 @@ void RefAnimCAT::Override(Animatable* root) {
   if (!c || c->ClassID() != cat::kParentControlClassID) return;
   FPInterface* parent = cat::GetInterface(c, cat::kParentInterface);
   FPInterface* layerRoot = cat::GetInterface(c, cat::kLayerRootInterface);
+  const bool rebuildsLayers = TestFlag(REFANIM_MODIFIED) && (overriddenParams_ & CAT_OVR_LAYERS);
   if (TestFlag(REFANIM_MODIFIED)) {
     if ((overriddenParams_ & CAT_OVR_OPTIONAL_NODE) && parent && !cat::CallNode(parent, cat::kGetOptionalNode))
       cat::CallAtTimeZero(parent, cat::kCreateOptionalNode);
@@ -133,6 +139,35 @@ void RefAnimCAT::Override(Animatable* root) {
   }
   QueuePostOverride();
   overrideDone_ = 1;
+  // Last: it runs other records, whose code may end this one.
+  if (rebuildsLayers) ReapplyEarlierLayerRecords(root);
+}
+
+// The rig node's records that lie under the layer root and were applied
+// before this one in the pass (a layer's weight in its block) wrote into
+// layers that RecreateLayers has just replaced: they are applied again, to
+// the new layers. Those after this record come in their own turn.
+void RefAnimCAT::ReapplyEarlierLayerRecords(Animatable* root) {
+  RefBase* owner = GetOwner();
+  if (!owner) return;
+  const RefPathNumbers prefix = ExtendRefPath(PathNumbers(), kLayerRootSub + kSubAnimPathOffset);
+  std::vector<AnimHandle> earlier;
+  for (RefAnim* record : owner->GetRefAnims()) {
+    if (record == this) break;
+    if (record && RefPathStartsWith(record->PathNumbers(), prefix))
+      earlier.push_back(Animatable::GetHandleByAnim(record));
+  }
+  // An override may run the user's code: each record, the owner and the
+  // root are looked up again before each call.
+  const AnimHandle ownerHandle = Animatable::GetHandleByAnim(owner);
+  const AnimHandle rootHandle = Animatable::GetHandleByAnim(root);
+  for (AnimHandle handle : earlier) {
+    auto* record = dynamic_cast<RefAnim*>(Animatable::GetAnimByHandle(handle));
+    Animatable* liveOwner = Animatable::GetAnimByHandle(ownerHandle);
+    Animatable* liveRoot = Animatable::GetAnimByHandle(rootHandle);
+    if (!record || !liveOwner || !liveRoot || record->GetOwner() != liveOwner) continue;
+    record->Override(liveRoot);
+  }
 }
 
 void RefAnimCAT::RecreateLimbNodes(Animatable* control) {

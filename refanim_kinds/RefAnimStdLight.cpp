@@ -122,17 +122,19 @@ void RefAnimStdLight::CaptureExclusion(LightObject* light) {
   for (int i = 0; i < list->Count(); ++i) exclNodes_.Append((*list)[i]);
 }
 
-void RefAnimStdLight::Capture() {
-  ReferenceTarget* anim = GetAnim();
-  if (standard_) {
-    if (GenLight* light = AsStandardLight(anim)) {
-      for (const LightSwitch& s : kSwitches) stateBits_ = s.get(light) ? (stateBits_ | s.bit) : (stateBits_ & ~s.bit);
-      lightType_ = light->Type();
-      decayType_ = light->GetDecayType();
-      SetProjectorMapRef(ProjMapOf(light));
-    }
+void RefAnimStdLight::CaptureSettings() {
+  if (!standard_) return;
+  if (GenLight* light = AsStandardLight(GetAnim())) {
+    for (const LightSwitch& s : kSwitches) stateBits_ = s.get(light) ? (stateBits_ | s.bit) : (stateBits_ & ~s.bit);
+    lightType_ = light->Type();
+    decayType_ = light->GetDecayType();
+    SetProjectorMapRef(ProjMapOf(light));
   }
-  if (LightObject* light = AsLight(anim)) CaptureExclusion(light);
+}
+
+void RefAnimStdLight::Capture() {
+  CaptureSettings();
+  if (LightObject* light = AsLight(GetAnim())) CaptureExclusion(light);
 }
 
 void RefAnimStdLight::SetProjectorMapRef(ReferenceTarget* map) {
@@ -204,7 +206,11 @@ RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTa
     return REF_STOP;
   }
   if (IsUndoOrRedoing()) {
-    Capture();
+    // The settings are followed edit by edit, so they follow the undo too.
+    // The exclusion copy is the file's list, which Collect compares with:
+    // an undo that brings back a list the user set before (or merely
+    // touches the light) must not make that list the file's.
+    CaptureSettings();
     RefreshTargetName(this, anim, targetName_);
     return REF_STOP;
   }

@@ -77,7 +77,10 @@ class RefAnimStdLight : public RefAnim {
   std::uint8_t GetExclusionFlags() const { return exclFlags_; }
 
  private:
+  // The switches, types and projector map (standard lights), then the
+  // exclusion list.
   void Capture();
+  void CaptureSettings();
   void CaptureExclusion(LightObject* light);
   void SwitchTest(GenLight* light);
   void UseGlobalTest(GenLight* light);

@@ -44,6 +44,12 @@ Matrix3 RotationMatrix(const Quat& q) {
 
 bool IsIdentityQuat(const Quat& q) { return q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1; }
 
+// A rotation by its numbers and its order: the bytes after the order are
+// padding, which no copy or constructor sets.
+bool SameRotation(const RotationValue& a, const RotationValue& b) {
+  return a.NativeType() == b.NativeType() && std::memcmp(a.Values(), b.Values(), 4 * sizeof(float)) == 0;
+}
+
 bool PropsEqual(const INode::Props& a, const INode::Props& b) {
   auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
   return a.wireColor == b.wireColor && a.hidden == b.hidden && a.frozen == b.frozen && same(a.display, b.display) &&
@@ -56,7 +62,7 @@ bool PropsEqual(const INode::Props& a, const INode::Props& b) {
          a.boneAxis == b.boneAxis && a.tmLocks == b.tmLocks && a.groupFlags == b.groupFlags &&
          same(a.objOffsetPos, b.objOffsetPos) && same(a.objOffsetRot, b.objOffsetRot) &&
          same(a.objOffsetScale, b.objOffsetScale) && same(a.skinPos, b.skinPos) &&
-         same(a.skinRot, b.skinRot) && same(a.skinScale, b.skinScale);
+         SameRotation(a.skinRot, b.skinRot) && same(a.skinScale, b.skinScale);
 }
 
 void BroadcastNodeTab(int code, INode* node) {

@@ -460,8 +460,12 @@ void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
     if (obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID && obj->ClassID() == DERIVOB_CLASS_ID)
       d = dynamic_cast<IDerivedObject*>(obj);
     if (!d) {
+      // The new stack stands where the bare object stood for every user of
+      // it: the node's instances (and the stacks of nodes referencing it)
+      // get the modifier too, as they would had the object had a stack.
       d = CreateDerivedObject(obj);
-      node.SetObjectRefRaw(d);
+      if (obj) d->TransferReferences(obj);
+      if (node.GetObjectRef() != d) node.SetObjectRefRaw(d);
     }
   }
   d->AddModifier(&mod, nullptr, modIndex);

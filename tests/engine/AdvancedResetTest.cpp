@@ -1,7 +1,9 @@
 // Advanced reset from scripts: chosen kinds of overrides on chosen
 // references or nodes, followed by a reload of the references concerned.
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "CaseNames.h"
 #include "engine/AdvancedReset.h"
@@ -98,6 +100,38 @@ TEST_F(AdvancedResetTest, NodePathResetsOnlyTheGivenNodes) {
   EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
 }
 
+// A name reset with the name prefix on gives the node the file's name
+// under the prefix, whether the user's name carried the prefix or not: the
+// prefix follows the helper again (switched off, a later rename).
+struct PrefixedNameResetCase {
+  const char* name;
+  const wchar_t* usersName;
+};
+
+void PrintTo(const PrefixedNameResetCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefixedNameResetTest : public AdvancedResetTest, public ::testing::WithParamInterface<PrefixedNameResetCase> {};
+
+TEST_P(PrefixedNameResetTest, ResetNameTakesThePrefixBack) {
+  ASSERT_NE(Reference(SaveMaster()), nullptr);
+  Run(WStr(L"ref.UseNamePrefix = true\n$master_Lamp.name = \"") + GetParam().usersName + L"\"");
+  ASSERT_EQ(Count(GetParam().usersName), 1);
+  Run(WStr(L"Vantorel.AdvancedReset nodes:#($") + GetParam().usersName + L") parameters:#(7)");
+  EXPECT_EQ(Count(L"master_Lamp"), 1);
+  Run(L"ref.Reload()");
+  EXPECT_EQ(Count(L"master_Lamp"), 1);
+  Run(L"ref.UseNamePrefix = false");
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  // A new rename under the prefix is stored without it.
+  Run(L"ref.UseNamePrefix = true\n$master_Lamp.name = \"master_Bulb\"\nref.UseNamePrefix = false");
+  EXPECT_EQ(Count(L"Bulb"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UsersNames, PrefixedNameResetTest,
+                         ::testing::Values(PrefixedNameResetCase{"WithThePrefix", L"master_MyLamp"},
+                                           PrefixedNameResetCase{"WithoutThePrefix", L"MyLamp"}),
+                         testsupport::CaseNames());
+
 // Values the record finds by comparing the node with what it stored: a
 // reset of their category brings the file's values back, whether or not a
 // save collected the edit before, and the override stays off over further
@@ -162,6 +196,87 @@ const ComparedValueCase kComparedValues[] = {
 
 INSTANTIATE_TEST_SUITE_P(Values, ComparedValueResetTest, ::testing::ValuesIn(kComparedValues),
                          testsupport::CaseNames());
+
+// One part reset on a reference carrying an edit of every part, loaded or
+// unloaded when the reset comes: that part shows the file's state, every
+// other edit stays, through a save, a reopen and a reload.
+struct ResetPart {
+  const char* name;
+  const wchar_t* edit;
+  const wchar_t* value;  // an expression that shows the part's state
+  const wchar_t* edited;
+  const wchar_t* fileValue;
+};
+
+const ResetPart kResetParts[] = {
+    {"Object", L"$Crate.height = 50", L"$Crate.height", L"50.0", L"10.0"},
+    {"Modifiers", L"addModifier $Lid (bend angle:30)", L"$Lid.modifiers.count", L"1", L"0"},
+    {"ObjectOffset", L"$Crate.objectOffsetPos = [1,2,3]", L"$Crate.objectOffsetPos", L"[1,2,3]", L"[0,0,0]"},
+    {"Material", L"$Crate.material = standardMaterial name:\"Blue\"", L"$Crate.material.name", L"Blue", L"Red"},
+    {"Properties", L"$Lid.isHidden = true", L"$Lid.isHidden", L"true", L"false"},
+    {"Hierarchy", L"$Lid.parent = undefined", L"$Lid.parent == undefined", L"true", L"false"},
+    {"Name", L"$Lamp.name = \"MyLamp\"", L"$MyLamp == undefined", L"false", L"true"},
+    {"Layer", L"$Crate.layer = \"Other\"", L"$Crate.layer", L"Other", L"Props"},
+    {"DeletedNames", L"delete $Gone", L"$Gone == undefined", L"true", L"false"},
+};
+
+struct PartResetCase {
+  int part;  // index into kResetParts, the reset's parameters bit
+  bool unloaded;
+};
+
+void PrintTo(const PartResetCase& c, std::ostream* os) {
+  *os << kResetParts[c.part].name << (c.unloaded ? "Unloaded" : "Loaded");
+}
+
+class PartResetTest : public AdvancedResetTest, public ::testing::WithParamInterface<PartResetCase> {
+ protected:
+  static std::string Show(const wchar_t* expr) {
+    return Run(WStr(L"(") + expr + L") as string").GetText().ToUTF8();
+  }
+  // Every part shows the file's state for the reset one, the user's for
+  // the others.
+  static void ExpectOnlyResetPart(int reset, const char* when) {
+    SCOPED_TRACE(when);
+    for (int k = 0; k < static_cast<int>(std::size(kResetParts)); ++k) {
+      const ResetPart& part = kResetParts[k];
+      EXPECT_EQ(Show(part.value), WStr(k == reset ? part.fileValue : part.edited).ToUTF8()) << part.name;
+    }
+  }
+};
+
+TEST_P(PartResetTest, OnlyTheResetPartShowsTheFile) {
+  const PartResetCase& c = GetParam();
+  const WStr master = FilePath("parts.max");
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"red = standardMaterial name:\"Red\"\n") +
+      L"crate = box name:\"Crate\" height:10 material:red layer:\"Props\"\n"
+      L"lid = box name:\"Lid\" pos:[0,0,10] parent:crate\n"
+      L"lamp = box name:\"Lamp\" pos:[0,-40,60]\n"
+      L"gone = box name:\"Gone\" pos:[0,0,-50]\n"
+      L"saveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt\n");
+  ASSERT_NE(Reference(master), nullptr);
+  for (const ResetPart& part : kResetParts) Run(part.edit);
+  ExpectOnlyResetPart(-1, "edited");
+  if (c.unloaded) Run(L"ref.Unload()");
+  WStr parameters;
+  parameters.printf(L"%d", c.part + 1);
+  Run(WStr(L"Vantorel.AdvancedReset references:#(1) parameters:#(") + parameters + L")");
+  ExpectOnlyResetPart(c.part, "after the reset");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  ExpectOnlyResetPart(c.part, "reopened");
+  Run(L"Vantorel.ReloadVantorel #(1)");
+  ExpectOnlyResetPart(c.part, "reloaded");
+}
+
+std::vector<PartResetCase> AllPartResets() {
+  std::vector<PartResetCase> cases;
+  for (int k = 0; k < static_cast<int>(std::size(kResetParts)); ++k)
+    for (bool unloaded : {false, true}) cases.push_back({k, unloaded});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartResetTest, ::testing::ValuesIn(AllPartResets()), testsupport::CaseNames());
 
 TEST_F(AdvancedResetTest, EmptyListsOutOfRangePositionsAndOtherSelectionsDoNothing) {
   VantorelHelper* helper = EditedReference();

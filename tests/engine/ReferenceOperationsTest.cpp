@@ -1058,6 +1058,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, MergeWithoutContentTest,
                                   (std::get<1>(info.param) ? "Global" : "Helper");
                          });
 
+// A kept reference (PersistRef) that a scene opened without reloading holds
+// the content the scene file brought, though the helper has not loaded it
+// itself: its master gone (the content stays as saved), unchanged, or
+// reloaded by hand only. That content is what merging keeps for good and
+// what SaveAs writes, as for a reference loaded in this session.
+enum class KeptContent { MasterMissing, MasterUnchanged, ReloadManually };
+constexpr const char* kKeptContentNames[] = {"MasterMissing", "MasterUnchanged", "ReloadManually"};
+
+class KeptContentAfterOpenTest : public ReferenceOperationsTest,
+                                 public ::testing::WithParamInterface<std::tuple<KeptContent, bool>> {};
+
+TEST_P(KeptContentAfterOpenTest, IsMergedForGoodOrSavedAs) {
+  const auto [kind, merge] = GetParam();
+  const WStr master = SaveMaster();
+  ASSERT_NE(Reference(master), nullptr);
+  EditContent();
+  const int reloadType = kind == KeptContent::ReloadManually ? 2 : kind == KeptContent::MasterUnchanged ? 1 : 0;
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"ref.PersistRef = true\nref.PersistReloadType = ") + WStr(std::to_wstring(reloadType)) +
+      L"\nsaveMaxFile \"" + scene + L"\"\nresetMaxFile #noPrompt");
+  if (kind == KeptContent::MasterMissing)
+    std::filesystem::rename(std::filesystem::path(master.ToUTF8()), std::filesystem::path(FilePath("away.max").ToUTF8()));
+  Run(WStr(L"loadMaxFile \"") + scene + L"\"\nref = Vantorel.GetVantorel 1");
+  ASSERT_EQ(Count(L"MyLamp"), 1);
+  ASSERT_EQ(Count(L"Lid"), 1);
+
+  if (merge) {
+    EXPECT_EQ(Run(L"ref.Merge()").i, TRUE) << GetKeptErrorText().ToUTF8();
+    EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+    EXPECT_EQ(Count(L"MyLamp"), 1);
+    EXPECT_EQ(Count(L"Crate"), 1);
+    ASSERT_EQ(Count(L"Lid"), 1);
+    EXPECT_EQ(Run(L"$Lid.isHidden").i, TRUE);
+  } else {
+    const WStr copy = FilePath("copy.max");
+    EXPECT_EQ(Run(WStr(L"ref.SaveAs \"") + copy + L"\"").i, TRUE) << GetKeptErrorText().ToUTF8();
+    EXPECT_EQ(Count(L"MyLamp"), 1);
+    EXPECT_EQ(NamesIn(copy), (std::vector<std::wstring>{L"Crate", L"Lid", L"MyLamp"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptContentAfterOpenTest,
+                         ::testing::Combine(::testing::Values(KeptContent::MasterMissing, KeptContent::MasterUnchanged,
+                                                              KeptContent::ReloadManually),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(kKeptContentNames[static_cast<int>(std::get<0>(info.param))]) +
+                                  (std::get<1>(info.param) ? "Merge" : "SaveAs");
+                         });
+
 TEST_F(ReferenceOperationsTest, DuplicateCopiesAReferenceWithItsOverrides) {
   VantorelHelper* helper = Reference(SaveMaster());
   ASSERT_NE(helper, nullptr);

@@ -231,10 +231,34 @@ const UndoneEdit kUndoneEdits[] = {
     {L"$Key.on = false", L"$Key.on", "true"},
     {L"$Key.useGlobalShadowSettings = false", L"$Key.useGlobalShadowSettings", "true"},
     {L"$Key.projectorMap = bitmapTexture name:\"Gobo\"", L"$Key.projectorMap", "undefined"},
+    {L"$Key.includeList = #($Crate)", L"$Key.excludeList", "#()"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Undone, StdLightUndoTest, ::testing::ValuesIn(kUndoneEdits),
                          testsupport::CaseNamesBy([](const UndoneEdit& c) { return testsupport::CaseName(c.edit); }));
+
+// An exclusion list the user set stays the user's when a later edit of the
+// light is undone: the undo brings the light back to that list, which still
+// differs from the file's.
+class StdLightListThenUndoTest : public StdLightKindTest, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(StdLightListThenUndoTest, TheListIsKeptThroughTheReload) {
+  MakeMaster();
+  Run(L"mine = box name:\"Mine\"\n$Key.excludeList = #(mine, $Crate)");
+  Run(WStr(L"undo on (") + GetParam() + L")");
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  ASSERT_EQ(Show(L"for n in $Key.excludeList collect n.name"), "#(\"Mine\", \"Crate\")");
+  ChangeMasterLight();
+  Reload();
+  EXPECT_EQ(Show(L"for n in $Key.excludeList collect n.name"), "#(\"Mine\", \"Crate\")");
+  EXPECT_EQ(Show(L"$Key.excludeList[1] == $Mine"), "true");
+  EXPECT_EQ(Show(L"$Key.multiplier"), "3.0");
+}
+
+INSTANTIATE_TEST_SUITE_P(LaterEdits, StdLightListThenUndoTest,
+                         ::testing::Values(L"$Key.excludeList = #($Shelf)", L"$Key.includeList = #($Mine)",
+                                           L"$Key.baseObject.castShadows = true", L"$Key.multiplier = 2.0"),
+                         testsupport::CaseNamesBy([](const wchar_t* edit) { return testsupport::CaseName(edit); }));
 
 // The user's edits kept in a saved scene: opened again, the master changed,
 // reloaded, they are back.

@@ -1,7 +1,9 @@
 // What each node edit tells: the reference message its dependents hear
 // (with the part id) and the notifications broadcast (with their call
 // parameter), for every edit the plug-in's records listen to.
+#include <cstring>
 #include <functional>
+#include <new>
 
 #include "Control.h"
 #include "Hold.h"
@@ -155,6 +157,30 @@ TEST_F(NodeEdits, DisplayByLayerMakesDisplayWritesIneffective) {
   byLayer->SetDisplayByLayer(FALSE);
   node->SetDisplaySwitch(NODE_DISP_BOX_MODE, TRUE);
   EXPECT_TRUE(node->GetDisplaySwitch(NODE_DISP_BOX_MODE));
+}
+
+// The same skin-pose rotation set again is no edit, whatever the bytes
+// between the value's members hold (the value is built over a filled
+// buffer each time, as a caller's stack may leave them).
+TEST_F(NodeEdits, SameSkinRotationAgainTellsNothing) {
+  INode* node = MakeNode(L"A");
+  auto* skin = static_cast<INodeSkinPose*>(node->GetInterface(SKINPOSE_INTERFACE));
+  ASSERT_NE(skin, nullptr);
+  auto setOver = [skin](unsigned char fill) {
+    alignas(RotationValue) unsigned char bytes[sizeof(RotationValue)];
+    std::memset(bytes, fill, sizeof bytes);
+    const RotationValue* value = new (bytes) RotationValue(Point3(0.5f, 0, 0), RotationValue::kXYZ);
+    skin->SetSkinRotValue(*value);
+  };
+  setOver(0x11);
+  MsgRecorder dep(node);
+  NotifyRecorder heard(std::vector<int>(std::begin(kNodeCodes), std::end(kNodeCodes)));
+  theHold.Begin();
+  setOver(0xEE);
+  theHold.Accept(L"Same");
+  EXPECT_TRUE(dep.messages.empty());
+  EXPECT_TRUE(heard.heard.empty());
+  EXPECT_FALSE(theHold.Undo());
 }
 
 TEST_F(NodeEdits, UndoAndRedoOfPropertyEditsSendTheMessagesAgain) {

@@ -200,6 +200,68 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedEditCase{"DeleteFromTheReferencesOwnLevel", L"deleteModifier r 1", false, false, true}),
     [](const ::testing::TestParamInfo<SharedEditCase>& info) { return std::string(info.param.name); });
 
+// A modifier put on a node whose object has no stack yet gets a new stack
+// that stands where the bare object stood for every user of the object: an
+// instance shows the modifier too, a reference's own level stands on the
+// new stack, a copy is left alone. Undo takes every user back to the bare
+// object, redo puts the shared stack back.
+struct BareObjectCase {
+  const char* name;
+  const wchar_t* share;  // makes "o" from "b"
+  const wchar_t* edited;  // the node the modifier goes on
+  bool otherShows;  // "o" shows the new modifier
+};
+void PrintTo(const BareObjectCase& c, std::ostream* os) { *os << c.name; }
+
+class BareObjectStackTest : public ScriptFixture, public ::testing::WithParamInterface<BareObjectCase> {};
+
+TEST_P(BareObjectStackTest, TheNewStackStandsWhereTheObjectStoodForEveryUser) {
+  const BareObjectCase& c = GetParam();
+  Run(WStr(L"b = box name:\"Box01\"\no = ") + c.share + L" b");
+  INode* box = GetCOREInterface()->GetINodeByName(L"Box01");
+  auto* other = dynamic_cast<INode*>(Exec(L"o").result.r);
+  ASSERT_NE(other, nullptr);
+  Object* bare = box->GetObjectRef();
+  Object* otherBefore = other->GetObjectRef();
+  Listener listener(other);
+  Run(WStr(L"undo on (addModifier ") + c.edited + L" (bend name:\"New\"))");
+  // A node shows the modifier when some level of its stack holds it.
+  auto shows = [](INode* node) {
+    for (IDerivedObject* d : host::NodeStackLevels(*node))
+      for (int i = 0; i < d->NumModifiers(); ++i)
+        if (d->GetModifier(i)->GetName(false) == WStr(L"New")) return true;
+    return false;
+  };
+  INode* edited = WStr(c.edited) == WStr(L"b") ? box : other;
+  EXPECT_TRUE(shows(edited));
+  EXPECT_EQ(shows(other), c.otherShows);
+  EXPECT_EQ(std::count(listener.heard.begin(), listener.heard.end(), REFMSG_OBREF_CHANGE) > 0, c.otherShows);
+  if (c.otherShows) {
+    const std::vector<IDerivedObject*> boxLevels = host::NodeStackLevels(*box);
+    ASSERT_FALSE(boxLevels.empty());
+    IDerivedObject* level = boxLevels.back();
+    EXPECT_EQ(level->GetObjRef(), bare);
+    const std::vector<IDerivedObject*> otherLevels = host::NodeStackLevels(*other);
+    ASSERT_FALSE(otherLevels.empty());
+    EXPECT_EQ(otherLevels.back(), level);
+  }
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(box->GetObjectRef(), bare);
+  EXPECT_EQ(other->GetObjectRef(), otherBefore);
+  EXPECT_EQ(Show(L"b.modifiers.count"), WStr(L"0"));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_TRUE(shows(edited));
+  EXPECT_EQ(shows(other), c.otherShows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, BareObjectStackTest,
+    ::testing::Values(BareObjectCase{"InstanceGetsIt", L"instance", L"o", true},
+                      BareObjectCase{"OriginalOfAnInstanceGetsIt", L"instance", L"b", true},
+                      BareObjectCase{"ReferenceGetsItBelowItsOwnLevel", L"reference", L"b", true},
+                      BareObjectCase{"CopyDoesNotGetIt", L"copy", L"b", false}),
+    [](const ::testing::TestParamInfo<BareObjectCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
