@@ -894,6 +894,17 @@ int RefNode::AdoptSharedModifierEdits() {
 void RefNode::OverrideModifiers() {
   INode* node = GetNode();
   if (!node) return;
+  // Most nodes have no stack and no modifier entry or edit: the pass below
+  // would place nothing and end with both counts at zero. The run's scope
+  // is still opened and closed, for what it leaves behind.
+  if (WSRefMods.Count() == 0 && OSRefMods.Count() == 0 && DeletedMods.Count() == 0 && RenamedMods.Count() == 0 &&
+      ToggledMods.Count() == 0 && !IsOverridden(REFNODE_FULL_OS) && !IsOverridden(REFNODE_MODS_LOCKED) &&
+      !node->GetWSMDerivedObject() && !AsDerivedObject(node->GetObjectRef())) {
+    { const OverrideRunScope run(ModMonitoringEnabled); }
+    WSModCount = 0;
+    OSModCount = 0;
+    return;
+  }
   try {
     OverrideRunScope run(ModMonitoringEnabled);
     for (ModDeleted* r : DeletedMods)
