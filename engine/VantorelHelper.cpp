@@ -21,6 +21,7 @@
 #include "engine/DeletedNameRestore.h"
 #include "engine/DuplicatedNames.h"
 #include "engine/EngineNotifications.h"
+#include "engine/HelperWatch.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
 #include "engine/MergeReferenceFile.h"
@@ -415,7 +416,13 @@ RefNode* VantorelHelper::AddNodeAsRefNode(INode* node, const WStr* newName) {
   WStr name;
   if (newName) {
     record->SetOverridden(REFNODE_OVR_NAME, FALSE, TRUE);
+    // The rename reaches every #nodeNameSet handler: one may delete this
+    // helper, or the node and with it its record.
+    const HelperWatch watch(this);
+    const AnimHandle recordHandle = Animatable::GetHandleByAnim(record);
     record->SetName(*newName);
+    if (watch.Gone()) return nullptr;
+    record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(recordHandle));
     name = *newName;
   } else {
     name = WStr(node->GetName());

@@ -1024,6 +1024,10 @@ void RefBase::ApplyOverridesFrom(int first, const ChangedRefAnims* changedBefore
     } catch (...) {
       ThrowRefAnimError(record, WStr(L"Unknown Error Overriding RefAnim"), nullptr);
     }
+    // An override that changes a modifier stack announces it, and a user's
+    // handler may delete the node: the reference to it is cleared then,
+    // and the records after have nothing left to walk.
+    if (GetSubAnimRoot() != root) return;
   }
 }
 

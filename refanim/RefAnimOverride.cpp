@@ -569,10 +569,13 @@ namespace {
 IDerivedObject* WrapOnPlaceholder(ReferenceTarget* anim, ModContext* mc) {
   auto* mod = dynamic_cast<Modifier*>(anim);
   if (!mod) return nullptr;
-  auto* base = new EmptyBaseObject;
+  // The modifier takes its copy of the context before the wrapper announces
+  // anything: each change of the wrapper's stack reaches the user's
+  // handlers, and one may delete the node the context belongs to.
   IDerivedObject* derived =
-      anim->SuperClassID() == WSM_CLASS_ID ? CreateWSDerivedObject(base) : CreateDerivedObject(base);
+      anim->SuperClassID() == WSM_CLASS_ID ? CreateWSDerivedObject(nullptr) : CreateDerivedObject(nullptr);
   derived->AddModifier(mod, mc, 0);
+  derived->ReferenceObject(new EmptyBaseObject);
   return derived;
 }
 
@@ -620,7 +623,11 @@ void RefAnim::OverrideModifier(Animatable* root, IDerivedObject* derivObj, ModCo
   auto* recorded = dynamic_cast<Modifier*>(anim_);
   if (!recorded) return;
   ReplaceAnimAndSubs(AsTarget(found), anim_);
+  // Adding announces a structure change: a user's handler may delete the
+  // node, and with it the stack.
+  const AnimHandle stack = Animatable::GetHandleByAnim(derived);
   derived->AddModifier(recorded, context, index);
+  if (Animatable::GetAnimByHandle(stack) != derived) return;
   derived->DeleteModifier(index + 1);
   AssignPath(PathItems(), numbers);
 }

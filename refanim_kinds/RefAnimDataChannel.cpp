@@ -99,7 +99,11 @@ void RefAnimDataChannel::Override(Animatable* root) {
   int index = subNum - 1;
   if (derived) FindModifierDerivedObject(derived, index);
   if (!derived || !mod) return;
+  // Taking the modifier out announces a structure change: a user's handler
+  // may delete the node, and with it the stack.
+  const AnimHandle stack = Animatable::GetHandleByAnim(derived);
   derived->DeleteModifier(index);
+  if (Animatable::GetAnimByHandle(stack) != derived) return;
   derived->AddModifier(mod, nullptr, index);
   SetPathByNumber(numbers, FALSE);
 }

@@ -12,6 +12,7 @@
 #include "RefMessages.h"
 #include "RemapDir.h"
 #include "TextPlusObject.h"
+#include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "model/RefNode.h"
@@ -61,14 +62,23 @@ Control* MakeChannelList(SClass_ID sc, Class_ID listId, Class_ID entryId, Contro
   return list;
 }
 
+// The host announces the new node as it is made, named and linked: a
+// user's handler may delete it (its mesh with it) or the parent at each
+// step, so each step finds both again by handle. A node deleted meanwhile
+// answers null, the empty entry a list keeps for a deleted node.
 INode* NewElementNode(int index, INode* parent) {
   auto* mesh = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, kMeshClassID));
   if (!mesh) return nullptr;
-  INode* node = GetCOREInterface()->CreateObjectNode(mesh);
+  const AnimHandle meshHandle = Animatable::GetHandleByAnim(mesh);
+  const AnimHandle parentHandle = Animatable::GetHandleByAnim(parent);
+  GetCOREInterface()->CreateObjectNode(mesh);
+  INode* node = Animatable::GetAnimByHandle(meshHandle) == mesh ? NodeOfObject(mesh) : nullptr;
   if (!node) return nullptr;
+  const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
   WStr name;
   name.printf(L"ElementNode_%04i", index);
   node->SetName(name.data());
+  if (Animatable::GetAnimByHandle(nodeHandle) != node) return nullptr;
   if (Control* tm = node->GetTMController()) {
     if (Control* l = MakeChannelList(CTRL_POSITION_CLASS_ID, Class_ID(0x4B4B1002, 0), Class_ID(0x118F7E02, 0xFFEE238A),
                                      tm->GetPositionController()))
@@ -80,8 +90,8 @@ INode* NewElementNode(int index, INode* parent) {
                                      tm->GetScaleController()))
       tm->SetScaleController(l);
   }
-  if (parent) parent->AttachChild(node, FALSE);
-  return node;
+  if (parent && Animatable::GetAnimByHandle(parentHandle) == parent) parent->AttachChild(node, FALSE);
+  return Animatable::GetAnimByHandle(nodeHandle) == node ? node : nullptr;
 }
 
 }  // namespace
@@ -232,13 +242,22 @@ void RefAnimTextPlus::Override(Animatable* root) {
   TextPlusElements* theirs = ElementsOf(found);
   if (!ownerNode || !mine || !theirs || mine == theirs) return;
   for (int i = mine->Count(); i > 0; --i) mine->Remove(0);
+  // A node made here reaches the user's handlers: one that deletes the
+  // owner node takes the reloaded object (and its list) with it, and the
+  // override ends there.
+  const AnimHandle ownerHandle = Animatable::GetHandleByAnim(ownerNode);
+  auto ownerGone = [&] { return Animatable::GetAnimByHandle(ownerHandle) != ownerNode; };
   const int foundCount = theirs->Count();
   for (int i = 0; i < foundCount; ++i) {
     INode* e = theirs->Entry(i);
     mine->Append(e ? e : NewElementNode(i, ownerNode));
+    if (!e && ownerGone()) return;
   }
   for (int i = foundCount - 1; i >= 0; --i) theirs->Remove(i);
-  for (int i = foundCount; i < elementCount_; ++i) mine->Append(NewElementNode(i, ownerNode));
+  for (int i = foundCount; i < elementCount_; ++i) {
+    mine->Append(NewElementNode(i, ownerNode));
+    if (ownerGone()) return;
+  }
   elementCount_ = std::max(elementCount_, foundCount);
   RefAnim::Override(root);
   if (param16_ != 0)

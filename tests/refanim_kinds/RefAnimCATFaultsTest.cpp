@@ -73,6 +73,26 @@ TEST_F(CATRigFaultsTest, RenameWaitEndsWhenTheNodeIsDeleted) {
   EXPECT_EQ(Record()->NumPendingRenames(), 0);
 }
 
+// The helper names the node it adopts as CAT named it: that rename reaches
+// the user's #nodeNameSet handlers, and one that deletes the helper ends the
+// adoption there (the helper's memory is gone; run under valgrind to see a
+// read of it).
+TEST_F(CATRigFaultsTest, AdoptionStopsWhenARenameHandlerDeletesTheHelper) {
+  SaveMaster();
+  Reference();
+  Run(L"catAddExtraNode $Bob\n");
+  ASSERT_EQ(Record()->NumPendingRenames(), 1);
+  // The rename watch was registered first: the handler's first call is the
+  // one inside the adoption.
+  Run(L"global renames = 0\n"
+      L"fn dropHelper = (renames += 1; if renames == 1 do delete ref)\n"
+      L"callbacks.addScript #nodeNameSet dropHelper id:#dropHelper\n"
+      L"$CATExtra.name = \"BobPlatform\"\n"
+      L"callbacks.removeScripts id:#dropHelper\n");
+  EXPECT_EQ(Run(L"renames").i, 2);
+  EXPECT_EQ(Run(L"objects.count").i, 0);
+}
+
 // A walk-cycle level whose name holds a quote or a brace cannot be written
 // into the preset as it stands: that layer gets no preset, its other
 // settings still come back.

@@ -241,4 +241,49 @@ TEST_F(TextPlusKindTest, RecordsAdoptedWhileTheUnloadWalksAreUnloadedToo) {
   EXPECT_FALSE(helper->IsLoaded());
 }
 
+// The reload makes the element node the user added, and the host announces
+// it as it is named: a user's handler that deletes the owner node or the
+// new node ends what works on the deleted one (run under valgrind to see a
+// read of either).
+struct ElementDeletedCase {
+  const char* name;
+  const MCHAR* deleted;
+  // What the reload leaves: the owner node, and its elements' names.
+  bool ownerStays;
+  const char* elements;
+};
+
+void PrintTo(const ElementDeletedCase& c, std::ostream* os) { *os << c.name; }
+
+class TextPlusElementDeletedTest : public TextPlusKindTest,
+                                   public ::testing::WithParamInterface<ElementDeletedCase> {};
+
+TEST_P(TextPlusElementDeletedTest, ReloadStopsAtWhatTheHandlerDeleted) {
+  const ElementDeletedCase& c = GetParam();
+  MakeMaster();
+  Run(L"appendTextPlusElement $Title (box name:\"Mine\")");
+  Run(WStr(L"global done = false\n"
+           L"fn dropOnName = (if not done and $ElementNode_0002 != undefined do "
+           L"(done = true; undo off (delete ") +
+      c.deleted + L")))\ncallbacks.addScript #nodeNameSet dropOnName id:#dropOnName\n");
+
+  Reload();
+
+  Run(L"callbacks.removeScripts id:#dropOnName");
+  EXPECT_EQ(Show(L"done"), "true");
+  EXPECT_EQ(Show(L"$Title != undefined"), c.ownerStays ? "true" : "false");
+  if (c.ownerStays) {
+    EXPECT_EQ(Show(L"for e in textPlusElements $Title collect e"), c.elements);
+  }
+}
+
+const ElementDeletedCase kElementDeletedCases[] = {
+    {"OwnerNode", L"$Title", false, ""},
+    // The entry stays, empty, as for any element node deleted.
+    {"NewElementNode", L"$ElementNode_0002", true, "#($E1, $E2, undefined)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextPlusElementDeletedTest, ::testing::ValuesIn(kElementDeletedCases),
+                         [](const ::testing::TestParamInfo<ElementDeletedCase>& info) { return info.param.name; });
+
 }  // namespace
