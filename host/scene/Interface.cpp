@@ -217,6 +217,30 @@ INode* Interface::CreateObjectNode(Object* obj, const MCHAR* name) {
   return node;
 }
 
+namespace {
+
+// A late child goes to the node's parent, or to the scene's root once the
+// node is out of the scene. Each is announced once, as a link a handler
+// makes is: one a handler links below the node again is moved without a
+// further announcement, so that handlers cannot keep the deletion going (the
+// handler's own link put the undo record that takes it back).
+void MoveLateChildren(INode* node, INode* root, TimeValue t, bool keepChildTM, std::unordered_set<AnimHandle>& moved) {
+  while (host::RefGraph::IsAlive(node) && node->NumberOfChildren() > 0) {
+    INode* kid = node->GetChildNode(0);
+    INode* target = node->GetParentNode() ? node->GetParentNode() : root;
+    if (moved.insert(Animatable::GetHandleByAnim(kid)).second) {
+      target->AttachChild(kid, keepChildTM ? TRUE : FALSE);
+    } else {
+      Matrix3 world;
+      if (keepChildTM) world = kid->GetNodeTM(t);
+      target->LinkChildRaw(kid);
+      if (keepChildTM) kid->SetNodeTM(t, world);
+    }
+  }
+}
+
+}  // namespace
+
 void Interface::DeleteNode(INode* node, BOOL redraw, BOOL overrideSlaves) {
   INodeTab tab;
   tab.Append(node);
@@ -276,10 +300,17 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
       host::PinScope pinKid(kid);
       BroadcastNotification(NOTIFY_NODE_LINKED, kid);
     }
+    // A handler of these announcements may have linked a node below the one
+    // going away, after its children were moved: it goes where they went.
+    std::unordered_set<AnimHandle> lateKids;
+    MoveLateChildren(node, state_->root, time_, keepChildTM, lateKids);
     host::ForgetNodeInScene(node);
     node->UnlinkFromParentRaw();
     host::QueueNodeEvent(host::NodeEventKind::Deleted, node);
     BroadcastNotification(NOTIFY_SCENE_POST_DELETED_NODE, node);
+    // The node is out of the scene now; what a handler of its deletion's
+    // announcement linked below it goes to the scene's root.
+    MoveLateChildren(node, state_->root, time_, keepChildTM, lateKids);
     if (host::RefGraph::IsAlive(node) && !node->GetParentNode()) node->DeleteMe();
     ++count;
   }

@@ -13,9 +13,11 @@
 //      scene; handlers may create nodes and move references away;
 //   2. REFMSG_NODE_PRE_DELETE to the node's dependents;
 //   3. its children are linked to its parent (NOTIFY_NODE_LINKED each),
-//      keeping their world transform when asked; it leaves the selection
-//      and the named selection sets, and the scene (Deleted event);
-//   4. NOTIFY_SCENE_POST_DELETED_NODE {node};
+//      keeping their world transform when asked, and so is a node a
+//      handler of those links below it; it leaves the selection and the
+//      named selection sets, and the scene (Deleted event);
+//   4. NOTIFY_SCENE_POST_DELETED_NODE {node}; a node a handler links below
+//      it goes to the scene's root;
 //   5. the node is deleted: its dependents hear REFMSG_TARGET_DELETED and
 //      lose their slot, it drops its own references, and what only it
 //      held (really) goes too.

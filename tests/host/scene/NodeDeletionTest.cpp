@@ -184,4 +184,64 @@ TEST_F(NodeDeletion, NodeLeavesSelectionAndNamedSets) {
   EXPECT_EQ(nss->GetNamedSelSetItem(0, 0), b);
 }
 
+// A handler links a node of its own below the node being deleted, after the
+// node's children were moved (while one of them is announced) or once the
+// node is out of the scene (its post-delete notification): the node goes
+// where the children went, or to the root, and is not deleted with it.
+struct LateChild {
+  INode* dying = nullptr;
+  INode* mine = nullptr;
+  int code = 0;
+  // Links again on every announcement: the deletion still ends.
+  bool always = false;
+  bool linked = false;
+};
+void LinkMineBelowTheDyingNode(void* param, NotifyInfo* info) {
+  auto* late = static_cast<LateChild*>(param);
+  if (info->intcode != late->code || (late->linked && !late->always)) return;
+  late->linked = true;
+  late->dying->AttachChild(late->mine, TRUE);
+}
+
+TEST_F(NodeDeletion, ANodeAHandlerLinksBelowTheDeletedNodeStaysInTheScene) {
+  struct Case {
+    const char* name;
+    int code;
+    bool always;
+    bool toGrand;  // else to the root
+  };
+  const Case cases[] = {{"while a child is announced", NOTIFY_NODE_LINKED, false, true},
+                        {"on every child announcement", NOTIFY_NODE_LINKED, true, true},
+                        {"after the node left the scene", NOTIFY_SCENE_POST_DELETED_NODE, false, false},
+                        {"on every post-delete", NOTIFY_SCENE_POST_DELETED_NODE, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ResetHostForTest();
+    Interface* ip = GetCOREInterface();
+    INode* grand = MakeNode(L"Grand");
+    INode* parent = MakeNode(L"Parent");
+    INode* kid = MakeNode(L"Kid");
+    INode* mine = MakeNode(L"Mine");
+    grand->AttachChild(parent);
+    parent->AttachChild(kid);
+    LateChild late{parent, mine, c.code, c.always};
+    RegisterNotification(LinkMineBelowTheDyingNode, &late, c.code);
+    theHold.Begin();
+    ip->DeleteNode(parent);
+    theHold.Accept(L"Delete");
+    UnRegisterNotification(LinkMineBelowTheDyingNode, &late, c.code);
+
+    EXPECT_TRUE(late.linked);
+    EXPECT_EQ(ip->GetINodeByName(L"Parent"), nullptr);
+    EXPECT_EQ(ip->GetINodeByName(L"Mine"), mine);
+    EXPECT_EQ(mine->GetParentNode(), c.toGrand ? grand : ip->GetRootNode());
+    EXPECT_EQ(kid->GetParentNode(), grand);
+    // The undo puts the node back and the handler's node where it was.
+    ASSERT_TRUE(theHold.Undo());
+    EXPECT_EQ(ip->GetINodeByName(L"Parent"), parent);
+    EXPECT_EQ(mine->GetParentNode(), ip->GetRootNode());
+    EXPECT_EQ(kid->GetParentNode(), parent);
+  }
+}
+
 }  // namespace
