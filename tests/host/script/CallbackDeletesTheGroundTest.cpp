@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "HostReset.h"
 #include "ScriptFixture.h"
 
 namespace {
@@ -40,6 +41,24 @@ TEST_F(CallbackDeletesTheGround, ANewNodeDeletedAsItIsAnnouncedIsNotHandedOut) {
   ASSERT_TRUE(o.ok) << o.error.ToUTF8();
   EXPECT_EQ(Show(L"box name:\"B\" pos:[1,2,3]"), WStr(L"undefined"));
   EXPECT_EQ(Show(L"objects.count"), WStr(L"0"));
+}
+
+TEST_F(CallbackDeletesTheGround, ANodeDeletedAsAKeywordIsAppliedGetsNoMore) {
+  // isHidden is announced; the callback deletes the node before isFrozen.
+  Run(L"callbacks.addScript #nodeDisplayPropertiesChanged "
+      L"\"for n in (callbacks.notificationParam()) do delete n\" id:#t");
+  EXPECT_EQ(Show(L"box name:\"B\" isHidden:true isFrozen:true").ToUTF8(), "<Deleted scene object>");
+  EXPECT_EQ(Show(L"objects.count"), WStr(L"0"));
+}
+
+TEST_F(CallbackDeletesTheGround, ANodeDeletedBeforeAPartialSaveIsNotWritten) {
+  const WStr path = WStr::FromUTF8(host::TestTempFolder() + "/partial.max");
+  Run(L"a = box name:\"A\"\nb = box name:\"B\"\n"
+      L"callbacks.addScript #filePreSave \"if $B != undefined do delete $B\" id:#t");
+  auto o = Exec(L"saveNodes #(a, b) @\"" + path + L"\"");
+  ASSERT_TRUE(o.ok) << o.error.ToUTF8();
+  Run(L"callbacks.removeScripts id:#t\nresetMaxFile #noPrompt\nmergeMaxFile @\"" + path + L"\"");
+  EXPECT_EQ(Show(L"objects").ToUTF8(), "#($A)");
 }
 
 TEST_F(CallbackDeletesTheGround, ACopyDeletedAfterTheCloneIsNotHandedOut) {
