@@ -23,6 +23,7 @@ INode* CreateWithMouse(ClassDesc* cd, const std::vector<MouseEvent>& events) {
   CreateMouseCallBack* callback = object->GetCreateMouseCallBack();
   Interface* ip = GetCOREInterface();
   INode* node = ip->CreateObjectNode(object);
+  if (!node) return nullptr;  // a handler deleted it, and the object with it
   if (!callback) {
     ip->DeleteNode(node, FALSE, FALSE);
     return nullptr;

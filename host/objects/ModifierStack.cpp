@@ -5,6 +5,7 @@
 #include "Interface.h"
 #include "Notify.h"
 #include "NotifyCodes.h"
+#include "RefGraph.h"
 #include "SceneEvents.h"
 
 namespace host {
@@ -15,6 +16,10 @@ IDerivedObject* AsStack(Object* obj) {
   if (!obj || obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) return nullptr;
   return static_cast<IDerivedObject*>(obj->GetInterface(I_DERIVEDOBJECT));
 }
+
+// Whether the edit of node's stack can go on after a handler ran: the node
+// is alive and in the scene.
+bool StackStillThere(INode& node) { return RefGraph::IsAlive(&node) && node.GetParentNode(); }
 
 }  // namespace
 
@@ -39,13 +44,21 @@ IDerivedObject* FindNodeModifier(INode& node, Modifier* mod, int* index) {
   return nullptr;
 }
 
+// A handler of the pre notice may delete the node, the modifier or the
+// level, or change the stack: they stay in memory until the edit ends, the
+// edit is made only on what is still there, and the post notice follows
+// the pre notice in any case (plug-ins pair them).
 void InsertNodeModifier(INode& node, IDerivedObject& level, Modifier& mod, int place, ModContext* mc) {
   StackEditScope stackEdit;
+  PinScope pinNode(&node);
+  PinScope pinLevel(&level);
+  PinScope pinMod(&mod);
   NotifyModifierEdit edit{&node, &mod, nullptr};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
-  level.AddModifier(&mod, mc, place);
+  const bool made = StackStillThere(node) && RefGraph::IsAlive(&level) && RefGraph::IsAlive(&mod);
+  if (made) level.AddModifier(&mod, mc, place);
   BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
-  AnnounceStackEdit(node, &level);
+  if (made && StackStillThere(node)) AnnounceStackEdit(node, RefGraph::IsAlive(&level) ? &level : nullptr);
 }
 
 BOOL DeleteNodeModifier(INode& node, Modifier* mod) {
@@ -53,12 +66,19 @@ BOOL DeleteNodeModifier(INode& node, Modifier* mod) {
   IDerivedObject* d = FindNodeModifier(node, mod, &index);
   if (!d) return FALSE;
   StackEditScope stackEdit;
+  PinScope pinNode(&node);
+  PinScope pinMod(mod);
+  const AnimHandle level = Animatable::GetHandleByAnim(d);
   NotifyModifierEdit edit{&node, mod, d->GetModContext(index)};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &edit);
-  d->DeleteModifier(index);
+  // The modifier's place, found again on the same level.
+  d = StackStillThere(node) ? dynamic_cast<IDerivedObject*>(Animatable::GetAnimByHandle(level)) : nullptr;
+  index = d && RefGraph::IsAlive(mod) ? d->GetModifierIndex(mod) : -1;
+  if (index >= 0) d->DeleteModifier(index);
   edit.mc = nullptr;
   BroadcastNotification(NOTIFY_POST_MODIFIER_DELETED, &edit);
-  AnnounceStackEdit(node, d);
+  if (index < 0) return FALSE;
+  if (StackStillThere(node)) AnnounceStackEdit(node, dynamic_cast<Object*>(Animatable::GetAnimByHandle(level)));
   return TRUE;
 }
 

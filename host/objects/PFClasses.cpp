@@ -54,6 +54,7 @@ INode* PFMakeTestNode(const MCHAR* name) {
   Interface* ip = GetCOREInterface();
   auto* test = new PFTestObject;
   INode* node = name ? ip->CreateObjectNode(test, name) : ip->CreateObjectNode(test);
+  if (!node) return nullptr;  // a handler deleted it, and the test with it
   WStr linkName = WStr(node->GetName()) + L"_Link";
   auto* link = new PFLinkObject;
   test->ReplaceReference(1, link);

@@ -212,9 +212,11 @@ INode* Interface::CreateObjectNode(Object* obj, const MCHAR* name) {
   state_->root->LinkChildRaw(node);
   if (theHold.Holding()) theHold.Put(new NodeCreateRestore(node, state_->root));
   host::QueueNodeEvent(host::NodeEventKind::Added, node);
+  // A handler may delete the new node: the caller gets it only while it is
+  // still in the scene, since its memory goes once the pin ends.
   host::PinScope pin(node);
   BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
-  return node;
+  return host::RefGraph::IsAlive(node) && node->GetParentNode() ? node : nullptr;
 }
 
 namespace {
@@ -300,6 +302,9 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
       host::PinScope pinKid(kid);
       BroadcastNotification(NOTIFY_NODE_LINKED, kid);
     }
+    // A handler of a kid's announcement may have deleted the node itself:
+    // that deletion was announced and counted once already.
+    if (!host::RefGraph::IsAlive(node) || !node->GetParentNode()) continue;
     // A handler of these announcements may have linked a node below the one
     // going away, after its children were moved: it goes where they went.
     std::unordered_set<AnimHandle> lateKids;
@@ -396,17 +401,20 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
     WStr name = copy->NodeName();
     MakeNameUnique(name);
     copy->SetNameRaw(name);
-    if (resultSource) resultSource->Append(src);
-    if (resultTarget) resultTarget->Append(copy);
   }
   remap.DeleteThis();
   // Handlers may delete nodes: only live copies are announced and handed
   // out, each looked up again by its handle.
   std::vector<AnimHandle> handles;
   for (INode* copy : copies) handles.push_back(Animatable::GetHandleByAnim(copy));
-  auto live = [&](std::size_t i) { return Animatable::GetAnimByHandle(handles[i]) == copies[i]; };
+  std::vector<AnimHandle> sourceHandles;
+  for (INode* src : sources) sourceHandles.push_back(Animatable::GetHandleByAnim(src));
+  auto live = [&](std::size_t i) {
+    return Animatable::GetAnimByHandle(handles[i]) == copies[i] &&
+           Animatable::GetAnimByHandle(sourceHandles[i]) == sources[i];
+  };
   for (std::size_t i = 0; i < copies.size(); ++i) {
-    if (!live(i)) continue;
+    if (Animatable::GetAnimByHandle(handles[i]) != copies[i]) continue;
     INode* copy = copies[i];
     if (theHold.Holding()) theHold.Put(new NodeCreateRestore(copy, copy->GetParentNode()));
     host::QueueNodeEvent(host::NodeEventKind::Added, copy);
@@ -415,17 +423,22 @@ bool Interface::CloneNodes(INodeTab& nodes, Point3& offset, bool expandHierarchi
   }
   INodeTab sourceTab;
   INodeTab copyTab;
-  if (resultSource) resultSource->ZeroCount();
-  if (resultTarget) resultTarget->ZeroCount();
   for (size_t i = 0; i < sources.size(); ++i) {
-    if (!live(i) || !host::RefGraph::IsAlive(sources[i])) continue;
+    if (!live(i)) continue;
     sourceTab.Append(sources[i]);
     copyTab.Append(copies[i]);
-    if (resultSource) resultSource->Append(sources[i]);
-    if (resultTarget) resultTarget->Append(copies[i]);
   }
   NodesCloned cloned{&sourceTab, &copyTab, static_cast<int>(cloneType)};
   BroadcastNotification(NOTIFY_POST_NODES_CLONED, &cloned);
+  // Its handlers may delete nodes of either list as well: the caller's
+  // lists name the pairs still alive at the end.
+  if (resultSource) resultSource->ZeroCount();
+  if (resultTarget) resultTarget->ZeroCount();
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (!live(i)) continue;
+    if (resultSource) resultSource->Append(sources[i]);
+    if (resultTarget) resultTarget->Append(copies[i]);
+  }
   return true;
 }
 
@@ -478,30 +491,48 @@ void AnnounceStackEdit(INode& edited, Object* level) {
 
 }  // namespace host
 
+namespace {
+
+// Whether the edit of node's stack can go on after a handler ran: the node
+// is alive and in the scene.
+bool StackStillThere(INode& node) { return host::RefGraph::IsAlive(&node) && node.GetParentNode(); }
+
+}  // namespace
+
+// A handler of the pre notice may delete the node or change its stack: the
+// node and the modifier stay in memory until the edit ends, the edit is made
+// only on what is still there, and the post notice follows the pre notice
+// in any case (plug-ins pair them).
 void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
   // The structure notices follow the node's announcement.
   host::StackEditScope stackEdit;
+  host::PinScope pinNode(&node);
+  host::PinScope pinMod(&mod);
   NotifyModifierEdit edit{&node, &mod, nullptr};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
   IDerivedObject* d = nullptr;
-  if (mod.SuperClassID() == WSM_CLASS_ID) {
-    d = node.CreateWSMDerivedObject();
-  } else {
-    Object* obj = node.GetObjectRef();
-    if (obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID && obj->ClassID() == DERIVOB_CLASS_ID)
-      d = dynamic_cast<IDerivedObject*>(obj);
-    if (!d) {
-      // The new stack stands where the bare object stood for every user of
-      // it: the node's instances (and the stacks of nodes referencing it)
-      // get the modifier too, as they would had the object had a stack.
-      d = CreateDerivedObject(obj);
-      if (obj) d->TransferReferences(obj);
-      if (node.GetObjectRef() != d) node.SetObjectRefRaw(d);
+  if (StackStillThere(node) && host::RefGraph::IsAlive(&mod)) {
+    if (mod.SuperClassID() == WSM_CLASS_ID) {
+      d = node.CreateWSMDerivedObject();
+    } else {
+      Object* obj = node.GetObjectRef();
+      if (obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID && obj->ClassID() == DERIVOB_CLASS_ID)
+        d = dynamic_cast<IDerivedObject*>(obj);
+      if (!d) {
+        // The new stack stands where the bare object stood for every user of
+        // it: the node's instances (and the stacks of nodes referencing it)
+        // get the modifier too, as they would had the object had a stack.
+        d = CreateDerivedObject(obj);
+        if (obj) d->TransferReferences(obj);
+        if (node.GetObjectRef() != d) node.SetObjectRefRaw(d);
+      }
     }
+    d->AddModifier(&mod, nullptr, modIndex);
   }
-  d->AddModifier(&mod, nullptr, modIndex);
+  const AnimHandle level = Animatable::GetHandleByAnim(d);
   BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
-  host::AnnounceStackEdit(node, d);
+  if (d && StackStillThere(node))
+    host::AnnounceStackEdit(node, dynamic_cast<Object*>(Animatable::GetAnimByHandle(level)));
 }
 
 BOOL Interface::DeleteModifier(INode& node, int modIndex) {
@@ -509,12 +540,21 @@ BOOL Interface::DeleteModifier(INode& node, int modIndex) {
   Object* obj = node.GetObjectRef();
   IDerivedObject* d = obj && obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(obj) : nullptr;
   if (!d || modIndex < 0 || modIndex >= d->NumModifiers()) return FALSE;
-  NotifyModifierEdit edit{&node, d->GetModifier(modIndex), d->GetModContext(modIndex)};
+  Modifier* mod = d->GetModifier(modIndex);
+  host::PinScope pinNode(&node);
+  host::PinScope pinMod(mod);
+  const AnimHandle level = Animatable::GetHandleByAnim(d);
+  NotifyModifierEdit edit{&node, mod, d->GetModContext(modIndex)};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &edit);
-  d->DeleteModifier(modIndex);
+  // The modifier's place, found again on the same stack.
+  d = StackStillThere(node) ? dynamic_cast<IDerivedObject*>(Animatable::GetAnimByHandle(level)) : nullptr;
+  const int at = d && host::RefGraph::IsAlive(mod) ? d->GetModifierIndex(mod) : -1;
+  if (at >= 0) d->DeleteModifier(at);
   edit.mc = nullptr;
   BroadcastNotification(NOTIFY_POST_MODIFIER_DELETED, &edit);
-  host::AnnounceStackEdit(node, d);
+  if (at < 0) return FALSE;
+  if (StackStillThere(node))
+    host::AnnounceStackEdit(node, dynamic_cast<Object*>(Animatable::GetAnimByHandle(level)));
   return TRUE;
 }
 

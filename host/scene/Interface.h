@@ -72,6 +72,7 @@ class HOST_API Interface {
   // default transform controller and a unique name made from the object's
   // InitNodeName (or name, kept as given): NOTIFY_SCENE_ADDED_NODE {node},
   // an Added event; undoable.
+  // Null when a handler of the node's announcement deleted it.
   INode* CreateObjectNode(Object* obj);
   INode* CreateObjectNode(Object* obj, const MCHAR* name);
   // Turns name into one no scene node has: a trailing number is counted

@@ -60,26 +60,34 @@ BipedControl* PartArg(const ScriptValue& v) {
   return c;
 }
 
-INode* MakePart(const WStr& name, bool root, int id, INode* parent, int link = 0) {
+// The part made, named by its handle: a callback on a part's announcement
+// or linking may delete it or a part made before it.
+AnimHandle MakePart(const WStr& name, bool root, int id, AnimHandle parent, int link = 0) {
   auto* obj = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, BOXOBJ_CLASS_ID));
   INode* node = GetCOREInterface()->CreateObjectNode(obj, name.data());
+  if (!node) throw ScriptError(L"Runtime error", L"bipedCreate: a callback deleted " + name + L" as it was made");
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
   node->SetTMController(new BipedControl(root, id, link));
-  if (parent) parent->AttachChild(node, FALSE);
-  return node;
+  if (parent) {
+    auto* parentNode = dynamic_cast<INode*>(Animatable::GetAnimByHandle(parent));
+    if (!parentNode) throw ScriptError(L"Runtime error", L"bipedCreate: a callback deleted a part of " + name);
+    parentNode->AttachChild(node, FALSE);
+  }
+  return handle;
 }
 
 ScriptValue Create(ScriptCall& call) {
   call.RequireArgs(1);
   const WStr base = call.args[0].Text();
   if (base.isNull()) throw ScriptError(L"Runtime error", L"bipedCreate needs a name");
-  INode* root = MakePart(base, true, BIPED_ROOT_PART_ID, nullptr);
+  const AnimHandle root = MakePart(base, true, BIPED_ROOT_PART_ID, 0);
   MakePart(base + L"LThigh", false, 0, root);
   MakePart(base + L"RThigh", false, 1, root);
-  INode* head = MakePart(base + L"Head", false, kHeadPartId, root);
+  const AnimHandle head = MakePart(base + L"Head", false, kHeadPartId, root);
   // The end of the head's chain, as every biped chain ends in a nub.
   MakePart(base + L"HeadNub", false, kHeadPartId, head, 1);
   MakePart(base + L"Prop1", false, 19, root);
-  return ScriptValue::HostObject(root);
+  return ScriptValue::HostObject(Animatable::GetAnimByHandle(root));
 }
 
 TimeValue Now() { return GetCOREInterface()->GetTime(); }

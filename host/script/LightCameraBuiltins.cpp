@@ -330,6 +330,7 @@ ScriptValue MakeTargetObject(ScriptCall& call) {
   auto* obj = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, TARGET_CLASS_ID));
   Interface* ip = GetCOREInterface();
   INode* node = name ? ip->CreateObjectNode(obj, name->data()) : ip->CreateObjectNode(obj);
+  if (!node) return ScriptValue::Undefined();  // a callback deleted it as it was announced
   Matrix3 tm;
   tm.SetTrans(at);
   node->SetNodeTM(0, tm);

@@ -107,6 +107,7 @@ ScriptValue MakeEditablePoly(ScriptCall& call) {
   auto* obj = new EditablePolyObject;
   Interface* ip = GetCOREInterface();
   INode* node = name ? ip->CreateObjectNode(obj, name->data()) : ip->CreateObjectNode(obj);
+  if (!node) return ScriptValue::Undefined();  // a callback deleted it as it was announced
   if (const ScriptValue* pos = call.Keyword(L"pos")) script::SetNodeProperty(node, L"pos", *pos);
   return ScriptValue::HostObject(node);
 }

@@ -137,10 +137,19 @@ ScriptValue MakeNode(const NodeClass& cls, ScriptCall& call) {
   Interface* ip = GetCOREInterface();
   const ScriptValue* name = call.Keyword(L"name");
   INode* node = name ? ip->CreateObjectNode(obj, name->Text().data()) : ip->CreateObjectNode(obj);
+  if (!node) return ScriptValue::Undefined();  // a callback deleted it as it was announced
   // World position before the parent, so the node keeps it when linked.
-  for (const wchar_t* keyword : {L"pos", L"layer", L"material", L"wirecolor", L"isHidden", L"isFrozen", L"parent"})
-    if (const ScriptValue* v = call.Keyword(keyword)) SetNodeProperty(node, keyword, *v);
-  return ScriptValue::HostObject(node);
+  // Each change is announced, and a callback may delete the node: it is
+  // looked up again for the next.
+  const ScriptValue made = ScriptValue::HostObject(node);
+  for (const wchar_t* keyword : {L"pos", L"layer", L"material", L"wirecolor", L"isHidden", L"isFrozen", L"parent"}) {
+    const ScriptValue* v = call.Keyword(keyword);
+    if (!v) continue;
+    node = ScriptValueNode(made);
+    if (!node) break;
+    SetNodeProperty(node, keyword, *v);
+  }
+  return made;
 }
 
 int g_materialCount = 0;

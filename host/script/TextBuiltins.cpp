@@ -116,6 +116,7 @@ ScriptValue MakeText(ScriptCall& call) {
   }
   Interface* ip = GetCOREInterface();
   INode* node = name ? ip->CreateObjectNode(obj, name->Text().data()) : ip->CreateObjectNode(obj);
+  if (!node) return ScriptValue::Undefined();  // a callback deleted it as it was announced
   if (const ScriptValue* pos = call.Keyword(L"pos")) script::SetNodeProperty(node, L"pos", *pos);
   return ScriptValue::HostObject(node);
 }
@@ -139,6 +140,7 @@ ScriptValue MakeTextPlus(ScriptCall& call) {
   }
   Interface* ip = GetCOREInterface();
   INode* node = name ? ip->CreateObjectNode(obj, name->Text().data()) : ip->CreateObjectNode(obj);
+  if (!node) return ScriptValue::Undefined();  // a callback deleted it as it was announced
   if (const ScriptValue* pos = call.Keyword(L"pos")) script::SetNodeProperty(node, L"pos", *pos);
   return ScriptValue::HostObject(node);
 }
