@@ -484,7 +484,10 @@ IOResult RefAnimBip::Load(ILoad* iload) {
 RefTargetHandle RefAnimBip::Clone(RemapDir& remap) {
   auto* copy = new RefAnimBip;
   BaseClone(this, copy, remap);
-  for (int k = 0; k < REFANIM_BIP_NUM_PART_REFS; ++k) copy->ReplaceReference(kFirstPartRef + k, partRefs_[k]);
+  // The kept key tracks go into the parts of the copy's biped at its
+  // reload: shared, a key set on one biped's part would show on the other's.
+  for (int k = 0; k < REFANIM_BIP_NUM_PART_REFS; ++k)
+    if (partRefs_[k]) copy->ReplaceReference(kFirstPartRef + k, remap.CloneRef(partRefs_[k]));
   copy->bipedData_ = bipedData_;
   copy->activeLayer_ = activeLayer_;
   copy->setting1_ = setting1_;

@@ -588,28 +588,31 @@ void RefAnimPFSource::PostOverride() {
     mon->action = a->action;
     mon->active = a->active;
     mon->added = a.get();
-    if (a->index >= static_cast<int>(tables_.monitored.size())) {
-      a->index = static_cast<int>(tables_.monitored.size());
-      tables_.monitored.push_back(std::move(mon));
-    } else {
-      tables_.monitored.insert(tables_.monitored.begin() + a->index, std::move(mon));
-    }
-    if (!a->action) continue;
-    int j = a->index;
-    for (int k = 0; k < list->NumActions(); ++k) {
-      if (!list->GetAction(k)) {
-        ++j;
-        continue;
+    if (a->index >= static_cast<int>(tables_.monitored.size())) a->index = static_cast<int>(tables_.monitored.size());
+    // The monitored table mirrors the list entry for entry: the live
+    // recording finds the user's next edit by comparing the two.
+    int at = a->index;
+    if (a->action) {
+      int j = a->index;
+      for (int k = 0; k < list->NumActions(); ++k) {
+        if (!list->GetAction(k)) {
+          ++j;
+          continue;
+        }
+        if (k >= j) break;
       }
-      if (k >= j) break;
+      if (j < list->NumActions()) {
+        list->InsertAction(a->action, j);
+        list->ActivateAction(j, a->active);
+      } else {
+        j = list->NumActions();
+        list->AppendAction(a->action);
+        list->ActivateAction(j, a->active);
+      }
+      at = j;
     }
-    if (j < list->NumActions()) {
-      list->InsertAction(a->action, j);
-      list->ActivateAction(j, a->active);
-    } else {
-      list->AppendAction(a->action);
-      list->ActivateAction(list->NumActions() - 1, a->active);
-    }
+    tables_.monitored.insert(tables_.monitored.begin() + std::min(at, static_cast<int>(tables_.monitored.size())),
+                             std::move(mon));
   }
   for (const auto& t : tables_.toggled) {
     const int k = FindPFActionByName(list, t->index, t->name);

@@ -235,6 +235,38 @@ TEST_F(RefAnimBipTest, ExchangeFilesArePrivateAndLeaveSharedNamesAlone) {
   EXPECT_TRUE(ExchangeFilesInTemp().empty());
 }
 
+// A duplicated reference of a changed biped keys its own parts: a key the
+// user adds to a part of one biped does not show on the other's part, after
+// the copy, after a reload of each and after a save and an open.
+TEST_F(RefAnimBipTest, ADuplicateKeysItsOwnParts) {
+  ReferenceBiped();
+  // Changed, so that the record keeps the parts' key tracks.
+  Run(L"bipedSetRotZ $Bip01Head 30\n"
+      L"Vantorel.DuplicateVantorel #(1)\n"
+      L"fn partOf i nm = (local found = undefined; for x in (Vantorel.GetAllVantorel())[i].GetNodes() do "
+      L"if x.name == nm do found = x; found)\n"
+      L"fn thighKeys = ((bipedNumKeys (partOf 1 \"Bip01LThigh\")) as string) + \" \" + "
+      L"((bipedNumKeys (partOf 2 \"Bip01LThigh\")) as string)\n");
+  ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
+  Run(L"bipedAddKey (partOf 2 \"Bip01LThigh\")\n");
+  EXPECT_EQ(Run(L"thighKeys()").GetText().ToUTF8(), "0 1") << "after the copy";
+  const WStr scene = FilePath("user.max");
+  const WStr steps[] = {
+      L"(Vantorel.GetAllVantorel())[1].Reload()",
+      L"(Vantorel.GetAllVantorel())[2].Reload()",
+      WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\n" +
+          L"Vantorel.ReloadVantorel #(1, 2)",
+  };
+  for (const WStr& step : steps) {
+    SCOPED_TRACE(step.ToUTF8());
+    Run(step);
+    EXPECT_EQ(Run(L"thighKeys()").GetText().ToUTF8(), "0 1");
+  }
+  // And the other way round: the original's key stays its own.
+  Run(L"bipedAddKey (partOf 1 \"Bip01RThigh\")\n(Vantorel.GetAllVantorel())[2].Reload()\n");
+  EXPECT_EQ(Run(L"bipedNumKeys (partOf 2 \"Bip01RThigh\")").i, 0);
+}
+
 // Which collects skip after a save of a temporary non-scene file into the
 // system's temporary folder: only that save's own.
 struct SkipCase {

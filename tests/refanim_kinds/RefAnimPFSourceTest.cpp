@@ -165,6 +165,28 @@ TEST_F(PFSourceRecordTest, EditsMadeAfterAPlainReloadAreRecordedToo) {
   EXPECT_FALSE(Active(L"Event01", 1));
 }
 
+// A user's callback deletes an action of the file while the reload runs,
+// before the place of the user's inserted action: the list keeps an empty
+// entry there. The user's actions put back and the user's next edit of the
+// list land where the record expects them, so that edit is kept by the next
+// reload too.
+TEST_F(PFSourceRecordTest, AnEditAfterAReloadThatLostAnActionToACallbackIsKept) {
+  const WStr master = SaveMaster();
+  Run(WStr(L"ref = Vantorel.AddVantorel ") + Quoted(master) + L"\n" +
+      L"pfInsertAction $Event01 (pfOperator name:\"MyForce\") 2\n"
+      L"fn dropBirth = (local f = undefined; for o in objects do if o.name == \"Birth01\" do f = o; "
+      L"if f != undefined do (callbacks.removeScripts id:#dropBirth; delete f))\n"
+      L"callbacks.addScript #mergeDone \"dropBirth()\" id:#dropBirth\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  Run(L"callbacks.removeScripts id:#dropBirth\n");
+  // The user's action is back; the empty entry stays where Birth01 was.
+  ASSERT_EQ(Actions(L"Event01").size(), 5u);
+  ASSERT_EQ(Actions(L"Event01")[0], L"-");
+  Run(L"pfAppendAction $Event01 (pfOperator name:\"Later\")\n");
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Actions(L"Event01"), (Names{L"Birth01", L"MyForce", L"Speed01", L"Shape01", L"AgeTest01", L"Later"}));
+}
+
 // An action of the file that the user also put into a list of their own
 // belongs there after the reload: the file's list lets it go.
 TEST_F(PFSourceRecordTest, AnActionTheUsersListAlsoHoldsLeavesTheReloadedList) {
