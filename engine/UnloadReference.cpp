@@ -101,6 +101,9 @@ INode* MakeShellNode(INode* old, const Matrix3& tm) {
   Interface* ip = GetCOREInterface();
   WStr name(old->GetName());
   INode* shell = ip->CreateObjectNode(CreateStandInObject(GetNodeBaseObject(old)), name.data());
+  // The creation is announced, and a handler may have deleted the new node:
+  // the node cannot be let go of, and the deletion that asked for it stops.
+  if (!shell) throw MAXException(WStr(L"The stand-in node for ") + name + L" was deleted as it was made", 0);
   auto* controller = new EmptyController(tm);
   shell->SetTMController(controller);
   controller->NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE, NOTIFY_ALL, TRUE);

@@ -240,7 +240,7 @@ INode* AddVantorel(const WStr& fileName, const WStr& proxyFileName, BOOL load, B
   // The node is read only while its helper lives: a handler that deleted
   // the node took the helper (its only dependent) with it.
   const AnimHandle nodeHandle = watch.Gone() ? 0 : Animatable::GetHandleByAnim(node);
-  auto removed = [&] { return watch.Gone() || Animatable::GetAnimByHandle(nodeHandle) != node; };
+  auto removed = [&] { return !node || watch.Gone() || Animatable::GetAnimByHandle(nodeHandle) != node; };
   auto reportRemoved = [] {
     const HelperGoneError gone;
     ReportReferenceError(nullptr, L"Error Adding Reference", FALSE, FALSE, -1, &gone);

@@ -563,7 +563,17 @@ void RefNode::GatherNodes(INodeTab& nodes) {
     Control* tm = node->GetTMController();
     if (GetOperationPhase() == VT_PHASE_DUPLICATE && tm && !tm->IsReplaceable()) {
       auto* stand = new EmptyBaseObject();
+      const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
       INode* placeholder = GetCOREInterface()->CreateObjectNode(stand, node->GetName());
+      // The creation is announced: a handler may have deleted the new node
+      // (the copy then cannot go on) or this record's node (nothing of it
+      // is left to copy).
+      if (!placeholder) throw MAXException(WStr(L"The node made to stand in for ") + Name + L" was deleted as it was made", 0);
+      if (Animatable::GetAnimByHandle(nodeHandle) != node || GetNode() != node) {
+        GetCOREInterface()->DeleteNode(placeholder, FALSE);
+        GatherRefAnimNodes(nodes);
+        return;
+      }
       auto* ctrl = new EmptyController(node->GetNodeTM(0));
       placeholder->SetTMController(ctrl);
       ReplacedNode = node;

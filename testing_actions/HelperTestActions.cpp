@@ -78,13 +78,21 @@ void PrintTimeA(double seconds) {
 INodeTab CreateMassNodes() {
   Interface* ip = GetCOREInterface();
   INodeTab nodes;
-  for (int i = 0; i < kMassNodeCount; ++i) nodes.Append(ip->CreateObjectNode(new EmptyBaseObject(), kMassNodeName));
+  // A handler of a creation may delete the new node: only the made ones are kept.
+  for (int i = 0; i < kMassNodeCount; ++i)
+    if (INode* node = ip->CreateObjectNode(new EmptyBaseObject(), kMassNodeName)) nodes.Append(node);
   return nodes;
 }
 
 void DeleteOneByOne(INodeTab& nodes, bool redrawEach) {
   Interface* ip = GetCOREInterface();
-  for (INode* node : nodes) {
+  // Each deletion is announced, and a handler may delete the nodes still
+  // waiting: each is found again by handle before its turn.
+  std::vector<AnimHandle> handles;
+  for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
+  for (AnimHandle handle : handles) {
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!node) continue;
     ip->DeleteNode(node, FALSE);
     if (redrawEach) ip->RedrawViews(ip->GetTime());
   }
@@ -109,7 +117,7 @@ void CreateHelperNode() {
   const WStr name = MakeUniqueHelperName(WStr(base ? base : L"VantorelHelper"));
   INode* node = placeholder ? ip->CreateObjectNode(placeholder, name.data())
                             : ip->CreateObjectNode(new VantorelHelper(FALSE), name.data());
-  if (placeholder) node->SetObjectRef(new VantorelHelper(FALSE));
+  if (placeholder && node) node->SetObjectRef(new VantorelHelper(FALSE));
 }
 
 void UnlinkBones() {
