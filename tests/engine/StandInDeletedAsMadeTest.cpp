@@ -22,8 +22,7 @@ struct StandInCase {
 
 void PrintTo(const StandInCase& c, std::ostream* out) { *out << c.name; }
 
-class StandInDeletedAsMadeTest : public enginetest::SceneScriptFixture,
-                                 public ::testing::WithParamInterface<StandInCase> {
+class StandInDeletedAsMadeTest : public enginetest::SceneScriptFixture {
  protected:
   // A master whose lamp is a CAT rig's parent (its transform controller
   // cannot be swapped), referenced on helper ref; the user hides the lid
@@ -42,13 +41,15 @@ class StandInDeletedAsMadeTest : public enginetest::SceneScriptFixture,
   }
 };
 
+class StandInDeletedTest : public StandInDeletedAsMadeTest, public ::testing::WithParamInterface<StandInCase> {};
+
 // The user's callback: every new node named Lamp is deleted as it comes.
 constexpr const MCHAR* kDeleteNewLamps =
     L"fn dropNewLamp = (\nn = callbacks.notificationParam()\n"
     L"if n != undefined and n.name == \"Lamp\" do delete n\n)\n"
     L"callbacks.addScript #sceneNodeAdded dropNewLamp id:#dropNewLamp";
 
-TEST_P(StandInDeletedAsMadeTest, TheOperationStopsAndNothingIsLost) {
+TEST_P(StandInDeletedTest, TheOperationStopsAndNothingIsLost) {
   const StandInCase& c = GetParam();
   ReferenceRig();
   VantorelHelper* helper = HelperOf(L"rig");
@@ -91,8 +92,39 @@ TEST_P(StandInDeletedAsMadeTest, TheOperationStopsAndNothingIsLost) {
   EXPECT_FALSE(IsInOperation());
 }
 
+// The user's callback deletes the referenced lamp itself when its
+// placeholder comes: nothing of the lamp is left to copy, and the
+// placeholder goes again rather than being copied as a node of its own.
+// The copy is made of the rest; the original's reload brings its lamp back.
+TEST_F(StandInDeletedAsMadeTest, DuplicateWhoseLampTheUserDeletesCopiesTheRest) {
+  ReferenceRig();
+  VantorelHelper* helper = HelperOf(L"rig");
+  ASSERT_NE(helper, nullptr);
+  Run(L"oldLamp = $Lamp\nfn dropOldLamp = (\nn = callbacks.notificationParam()\n"
+      L"if oldLamp != undefined and n != undefined and n.name == \"Lamp\" and n != oldLamp do "
+      L"(m = oldLamp\noldLamp = undefined\ndelete m)\n)\n"
+      L"callbacks.addScript #sceneNodeAdded dropOldLamp id:#dropOldLamp");
+  Run(L"Vantorel.DuplicateVantorel #(1)");
+  Run(L"callbacks.removeScripts id:#dropOldLamp");
+  ASSERT_EQ(Run(L"oldLamp == undefined").i, TRUE) << "the callback did not run";
+
+  EXPECT_FALSE(IsInOperation());
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
+  // The copy's own lamp only: no placeholder left behind.
+  EXPECT_EQ(Count(L"Lamp"), 1);
+  EXPECT_EQ(Count(L"Crate"), 2);
+  EXPECT_EQ(Count(L"Lid"), 2);
+  EXPECT_EQ(Count(L"Mine"), 1);
+
+  EXPECT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Lamp"), 2);
+  EXPECT_EQ(Run(L"$Lid.isHidden").i, TRUE);
+  EXPECT_FALSE(IsInOperation());
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Operations, StandInDeletedAsMadeTest,
+    Operations, StandInDeletedTest,
     ::testing::Values(StandInCase{"UnloadShell", L"ref.Unload()", L"Error Unloading Reference"},
                       StandInCase{"DuplicatePlaceholder", L"Vantorel.DuplicateVantorel #(1)",
                                   L"Error Duplicating Reference"}),
