@@ -255,6 +255,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // no modifiers either, and no undo hold, which would record the usual
   // way's table changes.
   bool CanUpdateAroundChangedRecords(INode* fresh, ChangedRefAnims& changed);
+  // Whether the record keeps no modifier entry and no edit of a modifier.
+  bool HasNoModifierRecords();
+  // Whether node has no modifier stack, world-space or object-space.
+  static bool HasNoStack(INode* node);
   // The error text: message, the record's description (item's name when
   // that fails) and the step reached (step < 0: none).
   WStr ErrorText(INode* item, const WStr& message, int step);

@@ -83,6 +83,13 @@ class OverrideRunScope {
 
 // ------------------------------------------------------------ small queries
 
+bool RefNode::HasNoModifierRecords() {
+  return WSRefMods.Count() == 0 && OSRefMods.Count() == 0 && DeletedMods.Count() == 0 && RenamedMods.Count() == 0 &&
+         ToggledMods.Count() == 0;
+}
+
+bool RefNode::HasNoStack(INode* node) { return !node->GetWSMDerivedObject() && !AsDerivedObject(node->GetObjectRef()); }
+
 int RefNode::CountStackModifiers(Object* obj) {
   int n = 0;
   for (IDerivedObject* d : DerivedChain(obj)) n += d->NumModifiers();
@@ -897,9 +904,8 @@ void RefNode::OverrideModifiers() {
   // Most nodes have no stack and no modifier entry or edit: the pass below
   // would place nothing and end with both counts at zero. The run's scope
   // is still opened and closed, for what it leaves behind.
-  if (WSRefMods.Count() == 0 && OSRefMods.Count() == 0 && DeletedMods.Count() == 0 && RenamedMods.Count() == 0 &&
-      ToggledMods.Count() == 0 && !IsOverridden(REFNODE_FULL_OS) && !IsOverridden(REFNODE_MODS_LOCKED) &&
-      !node->GetWSMDerivedObject() && !AsDerivedObject(node->GetObjectRef())) {
+  if (HasNoModifierRecords() && !IsOverridden(REFNODE_FULL_OS) && !IsOverridden(REFNODE_MODS_LOCKED) &&
+      HasNoStack(node)) {
     { const OverrideRunScope run(ModMonitoringEnabled); }
     WSModCount = 0;
     OSModCount = 0;

@@ -241,18 +241,12 @@ void RefNode::Update(ReferenceTarget* newTarget) {
 bool RefNode::CanUpdateRecordsInPlace(INode* fresh) {
   // The records first: an edit of the node's own animatables fails there.
   if (!HasOnlySpareRefAnims()) return false;
-  if (WSRefMods.Count() > 0 || OSRefMods.Count() > 0 || DeletedMods.Count() > 0 || RenamedMods.Count() > 0 ||
-      ToggledMods.Count() > 0)
-    return false;
-  return !fresh->GetWSMDerivedObject() && !DerivedOf(fresh->GetObjectRef());
+  return HasNoModifierRecords() && HasNoStack(fresh);
 }
 
 bool RefNode::CanUpdateAroundChangedRecords(INode* fresh, ChangedRefAnims& changed) {
   if (theHold.Holding()) return false;
-  if (WSRefMods.Count() > 0 || OSRefMods.Count() > 0 || DeletedMods.Count() > 0 || RenamedMods.Count() > 0 ||
-      ToggledMods.Count() > 0)
-    return false;
-  if (fresh->GetWSMDerivedObject() || DerivedOf(fresh->GetObjectRef())) return false;
+  if (!HasNoModifierRecords() || !HasNoStack(fresh)) return false;
   return CollectChangedRefAnims(changed);
 }
 
