@@ -15,6 +15,7 @@
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
+#include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
 #include "engine/ReferenceLayers.h"
@@ -289,6 +290,8 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
       ShowErrorReport(WStr(L"Error Saving Reference\nThe file could not be written: ") + path, -1, nullptr);
       return FALSE;
     }
+    // Still without the prefix: the names are the ones written.
+    if (IsMainFile(path)) FollowWrittenNames();
     return TRUE;
   } catch (const MAXException& e) {
     SetOperationPhase(savedPhase);
@@ -298,6 +301,28 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     ShowErrorReport(WStr(L"Unknown Error Saving Reference"), -1, nullptr);
   }
   return FALSE;
+}
+
+bool VantorelHelper::IsMainFile(const WStr& path) {
+  // The records follow the main file's names; a proxy names the same nodes
+  // and is written only as a lighter copy of it.
+  return pblock_ && IsSameFilePath(path, GetParamString(VH_FILE_NAME));
+}
+
+void VantorelHelper::FollowWrittenNames() {
+  // A reload pairs records and merged nodes by the file's names: a node the
+  // user renamed is now in the file under the user's name, and its record,
+  // still under the old one, would find nothing (the links only it keeps,
+  // such as the user's own nodes parented below, would be lost). Reading
+  // names calls out to nothing.
+  for (RefNode* record : refNodes_) {
+    INode* node = record ? record->GetNode() : nullptr;
+    if (node && record->GetNameRef() != WStr(node->GetName())) record->FollowFileName(WStr(node->GetName()));
+  }
+  for (RefMaterial* record : refMaterials_) {
+    Mtl* material = record ? record->GetMaterial() : nullptr;
+    if (material && record->GetName() != material->GetName()) record->FollowFileName(material->GetName());
+  }
 }
 
 int VantorelHelper::Overwrite() {

@@ -57,6 +57,9 @@ class RefMaterial : public RefBase {
 
   Mtl* GetMaterial() { return dynamic_cast<Mtl*>(Target); }
   WStr GetName() const { return Name; }
+  // The file now names the material as given (it was written from the
+  // scene): the record is found by that name from now on.
+  void FollowFileName(const WStr& name) { Name = name; }
   std::uint16_t GetFlags() const { return Flags; }
 
  protected:

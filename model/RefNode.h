@@ -200,6 +200,9 @@ class RefNode : public RefBase, public RefNodeInterface {
   // the user has not renamed it.
   void SetName(const WStr& name);
   WStr GetOverrideNodeName() const { return OverrideNodeName; }
+  // The file now names the node as given (it was written from the scene):
+  // the record is found by that name from now on; the node keeps its name.
+  void FollowFileName(const WStr& name) { Name = name; }
   // The user renamed the node (called by the engine's rename handler).
   void RecordRename(const WStr& newName);
 

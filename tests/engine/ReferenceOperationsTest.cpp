@@ -941,6 +941,65 @@ TEST_F(ReferenceOperationsTest, OverwriteWithTheViewportProxyOnWritesTheProxy) {
   EXPECT_EQ(NamesIn(proxy), (std::vector<std::wstring>{L"Crate", L"Lid", L"ProxyLamp"}));
 }
 
+// Writing the reference's nodes to its main file puts the user's names in
+// that file: the records must be found under those names afterwards, or
+// what only they keep (here the user's own node parented below a renamed
+// one) is lost at the next reload. A copy elsewhere, or the shown proxy
+// while the main file keeps the old names, changes nothing the records are
+// found by.
+enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
+constexpr const char* kWriteKindNames[] = {"Overwrite", "SaveAsOwnFile", "SaveAsCopy", "OverwriteShownProxy"};
+
+class WrittenNamesTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<WriteKind> {};
+
+TEST_P(WrittenNamesTest, TheUsersLinksSurviveTheNextReloadAndReopen) {
+  const WriteKind kind = GetParam();
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  if (kind == WriteKind::OverwriteShownProxy)
+    Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"\n$Crate.material.name = \"Blue\"\n"
+      L"mine = box name:\"Mine\"\nmine.parent = $MyLamp");
+  const int records = helper->NumRefNodes();
+  const int materials = helper->NumRefMaterials();
+  switch (kind) {
+    case WriteKind::Overwrite:
+    case WriteKind::OverwriteShownProxy:
+      ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+      break;
+    case WriteKind::SaveAsOwnFile:
+      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + master + L"\"").i, TRUE);
+      break;
+    case WriteKind::SaveAsCopy:
+      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
+      break;
+  }
+  // The main file is loaded again (for the proxy case: the file the
+  // records were made from, which still has the master's names).
+  if (kind == WriteKind::OverwriteShownProxy) Run(L"ref.UseProxyInViewport = false");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"MyLamp"));
+  EXPECT_EQ(Run(L"$Crate.material.name").GetText(), WStr(L"Blue"));
+  EXPECT_EQ(helper->NumRefNodes(), records);
+  EXPECT_EQ(helper->NumRefMaterials(), materials);
+
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"MyLamp"));
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WrittenNamesTest,
+                         ::testing::Values(WriteKind::Overwrite, WriteKind::SaveAsOwnFile, WriteKind::SaveAsCopy,
+                                           WriteKind::OverwriteShownProxy),
+                         [](const ::testing::TestParamInfo<WriteKind>& info) {
+                           return std::string(kWriteKindNames[static_cast<int>(info.param)]);
+                         });
+
 // An unloaded reference has nothing real to write: its master file must
 // not be replaced by shells or by an empty scene, and no copy is written.
 struct UnloadedCase {
