@@ -36,6 +36,11 @@ struct AnimRef {
 // Undo record of one slot change: undo points the slot back at the old
 // target, redo at the new one; the dependents lists follow. The record
 // keeps both targets (and the maker) in memory for as long as it lives.
+// It acts only on a slot that still holds what the change (or its redo)
+// left there: a slot changed since without a record - an exclusion list
+// whose empty entry was taken out while nothing held, so that the entries
+// behind it moved up one slot - now holds another target, which is not
+// the record's to overwrite.
 class RefChangeRestore : public RestoreObj {
  public:
   RefChangeRestore(ReferenceMaker* maker, int slot, ReferenceTarget* oldT, ReferenceTarget* newT, BOOL delOld)
@@ -47,18 +52,18 @@ class RefChangeRestore : public RestoreObj {
     for (const AnimRef* r : {&maker_, &old_, &new_})
       if (Animatable* a = r->Get()) RefGraph::Unpin(a);
   }
-  void Restore(int /*isUndo*/) override { Apply(old_, true); }
-  void Redo() override { Apply(new_, delOld_); }
+  void Restore(int /*isUndo*/) override { Apply(new_, old_, true); }
+  void Redo() override { Apply(old_, new_, delOld_); }
   int Size() override { return static_cast<int>(sizeof(*this)); }
   MSTR Description() override { return MSTR(L"Reference"); }
 
  private:
-  void Apply(const AnimRef& to, bool parkLoser) {
+  void Apply(const AnimRef& from, const AnimRef& to, bool parkLoser) {
     ReferenceMaker* maker = RefGraph::AsMaker(maker_.Get());
     if (!maker || slot_ < 0 || slot_ >= maker->NumRefs()) return;
     auto* target = static_cast<ReferenceTarget*>(to.Get());
     ReferenceTarget* before = maker->GetReference(slot_);
-    if (before == target) return;
+    if (before == target || before != from.Get()) return;
     PinScope keepBefore(before);
     ReferenceTarget* after = RefGraph::SetSlot(maker, slot_, before, target, false, FALSE);
     // A target the undo or redo leaves without a real holder is out of the

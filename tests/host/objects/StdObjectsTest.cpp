@@ -7,6 +7,7 @@
 
 #include "ConfigurableClass.h"
 #include "CreateInstance.h"
+#include "DependentIterator.h"
 #include "HostFixture.h"
 #include "HostReset.h"
 #include "Interface.h"
@@ -36,6 +37,13 @@ class StdObjectsTest : public HostFixture {
   static Object* BaseOf(const MCHAR* node) {
     INode* n = GetCOREInterface()->GetINodeByName(node);
     return n ? n->GetObjectRef()->FindBaseObject() : nullptr;
+  }
+  // Whether maker is among target's dependents.
+  static bool Holds(ReferenceMaker* maker, ReferenceTarget* target) {
+    DependentIterator it(target);
+    while (ReferenceMaker* dep = it.Next())
+      if (dep == maker) return true;
+    return false;
   }
   objtest::Loose loose;
 };
@@ -198,6 +206,36 @@ TEST_F(StdObjectsTest, UndoOfExclusionEditsPutsEntriesBack) {
   EXPECT_EQ((*excl)[0], a);
   ASSERT_TRUE(theHold.Redo());
   EXPECT_EQ(excl->Count(), 0);
+}
+
+// A deleted node's empty entry taken out while nothing holds (no undo
+// record) moves the entries behind it up one slot: the undo and redo of the
+// deletion find another node in the slot they recorded and leave it there.
+TEST_F(StdObjectsTest, EntryTakenOutUnrecordedLeavesTheNextNodeToUndoOfTheDeletion) {
+  Interface* ip = GetCOREInterface();
+  auto* light = New<LightObject>(LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID);
+  INode* lightNode = NodeFor(light, L"Light");
+  INode* a = NodeFor(New(HELPER_CLASS_ID, DUMMY_CLASS_ID), L"A");
+  INode* b = NodeFor(New(HELPER_CLASS_ID, DUMMY_CLASS_ID), L"B");
+  ExclList* excl = light->GetExclList();
+  excl->AddNode(a);
+  excl->AddNode(b);
+  Undoable([&] { ip->DeleteNode(a); });
+  ASSERT_EQ((*excl)[0], nullptr);
+  excl->RemoveNode(0);
+  ASSERT_EQ(excl->Count(), 1);
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(ip->GetINodeByName(L"A"), a);
+  ASSERT_EQ(excl->Count(), 1);
+  EXPECT_EQ((*excl)[0], b);
+  EXPECT_FALSE(Holds(light, a));
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(ip->GetINodeByName(L"A"), nullptr);
+  ASSERT_EQ(excl->Count(), 1);
+  EXPECT_EQ((*excl)[0], b);
+  EXPECT_TRUE(Holds(light, b));
+  EXPECT_EQ(lightNode->GetObjectRef(), light);
 }
 
 TEST_F(StdObjectsTest, LookAtAimsTheNodeAtItsTarget) {
