@@ -1,5 +1,6 @@
 #include "engine/AdvancedReset.h"
 
+#include "Hold.h"
 #include "Interface.h"
 #include "Mtl.h"
 #include "core/OperationState.h"
@@ -116,4 +117,10 @@ void AdvancedReset(int selection, const BitArray* category, const BitArray* para
   // A reload's notifications may take other helpers of the list away.
   ForEachLiveHelper(reload, [](VantorelHelper* helper) { helper->Reload(); });
   PostProcess();
+  // The reset changed the records in ways an undo cannot take back in full
+  // (table entries dropped, the file's material captured again); the
+  // reload's load ends at a point no undo goes back past. A reload refused
+  // because the file cannot be read ends nowhere: the reset ends there
+  // itself, so that an undo never puts back half of it.
+  GetSystemSetting(SYSSET_CLEAR_UNDO);
 }

@@ -304,4 +304,49 @@ TEST_F(AdvancedResetTest, AppendIfAbsentKeepsEachHelperOnce) {
   EXPECT_EQ(list[1], b);
 }
 
+
+// A reset whose reload is refused (the master cannot be read) has still
+// changed the records, in ways an undo cannot take back in full: nothing
+// of it is left to undo. The user's undo after it changes nothing, and once
+// the file is back the reload shows the reset, before and after a save and
+// reopen, with no record holding a material the scene has dropped.
+class RefusedReloadResetTest : public AdvancedResetTest, public ::testing::WithParamInterface<const wchar_t*> {};
+
+TEST_P(RefusedReloadResetTest, UndoAfterTheResetTakesNothingBack) {
+  const WStr master = SaveMaster();
+  ASSERT_NE(Reference(master), nullptr);
+  Run(L"undo on ($Crate.material = standardMaterial name:\"Blue\")\n"
+      L"undo on ($Lamp.parent = $Crate)\n"
+      L"undo on ($Lamp.name = \"MyLamp\")\n"
+      L"undo on ($Lid.isHidden = true)");
+  const WStr away = FilePath("away.max");
+  Run(WStr(L"renameFile \"") + master + L"\" \"" + away + L"\"");
+  Run(WStr(L"undo on (Vantorel.AdvancedReset ") + GetParam() + L")");
+  // The scene still shows the edits: the reload was refused.
+  EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
+  EXPECT_TRUE(LidHidden());
+  Run(L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(CrateMaterial(), WStr(L"Blue"));
+  EXPECT_TRUE(LidHidden());
+
+  Run(WStr(L"renameFile \"") + away + L"\" \"" + master + L"\"");
+  const WStr scene = FilePath("scene.max");
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "reloaded" : "saved, reopened and reloaded");
+    EXPECT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
+    EXPECT_EQ(CrateMaterial(), WStr(L"Red"));
+    EXPECT_FALSE(LidHidden());
+    EXPECT_EQ(Count(L"Lamp"), 1);
+    EXPECT_EQ(Count(L"MyLamp"), 0);
+    EXPECT_EQ(Run(L"$Lamp.parent == undefined").i, TRUE);
+    if (pass == 0) Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RefusedReloadResetTest,
+                         ::testing::Values(L"references:#(1)", L"nodes:#($Crate, $MyLamp, $Lid)"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                           return info.index == 0 ? std::string("HelperPath") : std::string("NodePath");
+                         });
+
 }  // namespace
