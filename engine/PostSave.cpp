@@ -65,6 +65,8 @@ void RestoreWorkbenchSelection() {
   if (nodes.Count() > 0) GetCOREInterface()->SelectNodeTab(nodes, TRUE, FALSE);
 }
 
+void RegisterPostSaveHandler() { RegisterNotification(&PostSave, nullptr, NOTIFY_FILE_POST_SAVE); }
+
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
   const OperationGuard guard;
