@@ -31,9 +31,10 @@ struct Entry {
 };
 
 // Registration order is the order the host calls handlers of one code in.
+// The post-save handler is not here: it lives with the plug-in
+// (RegisterPostSaveHandler).
 const Entry kTable[] = {
     {NOTIFY_FILE_PRE_SAVE, &PreSave},
-    {NOTIFY_FILE_POST_SAVE, &PostSave},
     {NOTIFY_FILE_PRE_OPEN, &OnScenePreOpenResetNew},
     {NOTIFY_SYSTEM_PRE_RESET, &OnScenePreOpenResetNew},
     {NOTIFY_SYSTEM_PRE_NEW, &OnScenePreOpenResetNew},

@@ -6,7 +6,9 @@
 // Most handlers are thin: they turn a host notification into one of the
 // plug-in's own reference messages, sent from the node concerned to its
 // dependents, where its node record takes it for the user's override. The
-// handlers of larger work live with that work (save, open, render).
+// handlers of larger work live with that work (save, open, render). The
+// post-save handler is not in the table: it is registered once, with the
+// plug-in, and never leaves (PostSave.h).
 #pragma once
 
 #include "Notify.h"
@@ -27,7 +29,7 @@ void RegisterEngineNotifications();
 void UnregisterEngineNotifications();
 BOOL AreEngineNotificationsRegistered();
 
-// The table's handlers, in table order (PreSave, PostSave, the render
+// The table's handlers, in table order (PreSave, the render
 // handlers and the selection-set handlers have headers of their own).
 // Unregisters the table, ends the running operation's state and frees the
 // loading stack; for a pre-open only when a scene file opens.

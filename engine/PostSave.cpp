@@ -65,8 +65,15 @@ void RestoreWorkbenchSelection() {
   if (nodes.Count() > 0) GetCOREInterface()->SelectNodeTab(nodes, TRUE, FALSE);
 }
 
+void RegisterPostSaveHandler() { RegisterNotification(&PostSave, nullptr, NOTIFY_FILE_POST_SAVE); }
+
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  SceneSaveState& s = GetSceneSaveState();
+  // A save of a scene that has had no helper since it was opened, reset or
+  // made new: the pre-save was not registered, nothing was prepared.
+  if (!s.preSaveSeen) return;
+  s.preSaveSeen = false;
   const OperationGuard guard;
   VantorelHelper::StartPersistRefReads();
   // The editor's nodes first: they need nothing of the scene's restore,
@@ -74,7 +81,6 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   PutSlateNodesBackAfterSave();
   int step = -1;
   const bool timing = GetPrintTimes() != 0;
-  SceneSaveState& s = GetSceneSaveState();
   if (timing) PrintTime(L"\nVT Save Time: %f", SecondsSince(s.saveStart));
   const Clock::time_point start = Clock::now();
   if (GetAllHelpers().Count() == 0 && !s.HasLeftovers() && !s.holderNode && !s.holdingRoot) {

@@ -226,6 +226,7 @@ void PrepareWorkbenchForSave() {
 void PreSave(void* /*param*/, NotifyInfo* info) {
   if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
   const OperationGuard guard;
+  GetSceneSaveState().preSaveSeen = true;
   VantorelHelper::StartPersistRefReads();
   int step = -1;
   const bool timing = GetPrintTimes() != 0;

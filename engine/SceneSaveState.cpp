@@ -134,4 +134,5 @@ void ForgetSceneSaveState() {
   s.holderNodeHandle = 0;
   s.saveAsMerged = FALSE;
   s.workbenchSelection.clear();
+  s.preSaveSeen = false;
 }

@@ -89,6 +89,9 @@ struct SceneSaveState {
   std::vector<AnimHandle> workbenchSelection;
   // Set at the end of the pre-save; the save time is measured from it.
   std::chrono::steady_clock::time_point saveStart{};
+  // The pre-save handled the save (it is not in the engine's table while
+  // a scene has had no helper): the post-save ends only a save it saw begin.
+  bool preSaveSeen = false;
 
   bool HasLeftovers() const { return !relinks.empty() || !lightened.empty() || !auxNodes.empty(); }
   INode* LiveHoldingRoot() const { return NodeStillExists(holdingRoot, holdingRootHandle) ? holdingRoot : nullptr; }

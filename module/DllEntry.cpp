@@ -8,6 +8,7 @@
 #include "core/StartupCallbacks.h"
 #include "core/StringLoader.h"
 #include "engine/OperationGuard.h"
+#include "engine/PostSave.h"
 #include "engine/TestActionHooks.h"
 #include "resources/StringTable.h"
 #include "testing_actions/GlobalTestActions.h"
@@ -43,6 +44,8 @@ int LibInitialize() {
   // First of all handlers, before any user script can register one: the
   // guard must see each merge's first notification first.
   RegisterOperationGuardHandlers();
+  // Right after the guard, which ends its count of the running save first.
+  RegisterPostSaveHandler();
   RegisterStartupCallback();
   SetTestActionHooks({&RunTestAction, &RunHelperTestAction});
   return TRUE;

@@ -1,7 +1,7 @@
 // The host's notifications reach the node records as the user's edits: each
 // edit of a referenced node is marked on its record and survives a reload;
 // the engine's table of handlers lives from the first helper of a scene to
-// the scene's end.
+// the scene's end, the post-save handler as long as the plug-in.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -172,7 +172,6 @@ struct Registration {
 
 const Registration kTable[] = {
     {&PreSave, NOTIFY_FILE_PRE_SAVE},
-    {&PostSave, NOTIFY_FILE_POST_SAVE},
     {&OnScenePreOpenResetNew, NOTIFY_FILE_PRE_OPEN},
     {&OnScenePreOpenResetNew, NOTIFY_SYSTEM_PRE_RESET},
     {&OnScenePreOpenResetNew, NOTIFY_SYSTEM_PRE_NEW},
@@ -218,6 +217,8 @@ TEST_F(EngineNotificationsTest, TableLivesFromTheFirstHelperToTheScenesEnd) {
   Run(L"resetMaxFile #noPrompt");
   EXPECT_EQ(RegisteredCount(), 0);
   EXPECT_FALSE(AreEngineNotificationsRegistered());
+  // The post-save handler is the plug-in's, not the scene's.
+  EXPECT_TRUE(host::IsNotificationRegistered(&PostSave, nullptr, NOTIFY_FILE_POST_SAVE));
   // The first helper of the next scene registers the table again.
   MakeHelper(L"Next");
   EXPECT_EQ(RegisteredCount(), static_cast<int>(std::size(kTable)));
