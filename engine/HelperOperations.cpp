@@ -21,6 +21,7 @@
 #include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
+#include "engine/WrittenNames.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 
@@ -79,14 +80,18 @@ void DropEverything(VantorelHelper* helper) {
 // whatever the write's outcome.
 class PrefixOffScope {
  public:
-  explicit PrefixOffScope(VantorelHelper* helper) : helper_(helper) {
-    switched_ = helper_->GetParamInt(VH_USE_NAME_PREFIX) != 0;
-    if (switched_) helper_->GetPBlock()->SetValue(VH_USE_NAME_PREFIX, 0, FALSE);
+  // The helper is watched: the save's callbacks may delete it, and then
+  // there is no prefix to switch back.
+  explicit PrefixOffScope(const HelperWatch& watch) : watch_(watch) {
+    VantorelHelper* helper = watch_.Get();
+    switched_ = helper && helper->GetParamInt(VH_USE_NAME_PREFIX) != 0;
+    if (switched_) helper->GetPBlock()->SetValue(VH_USE_NAME_PREFIX, 0, FALSE);
   }
   ~PrefixOffScope() {
     if (!switched_) return;
     try {
-      if (IParamBlock2* block = helper_->GetPBlock()) block->SetValue(VH_USE_NAME_PREFIX, 0, TRUE);
+      VantorelHelper* helper = watch_.Get();
+      if (IParamBlock2* block = helper ? helper->GetPBlock() : nullptr) block->SetValue(VH_USE_NAME_PREFIX, 0, TRUE);
     } catch (...) {
     }
   }
@@ -94,7 +99,7 @@ class PrefixOffScope {
   PrefixOffScope& operator=(const PrefixOffScope&) = delete;
 
  private:
-  VantorelHelper* helper_;
+  const HelperWatch& watch_;
   bool switched_ = false;
 };
 
@@ -276,9 +281,11 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
   }
   const int savedPhase = GetOperationPhase();
   const WStr path(fileName ? fileName : L"");
+  const HelperWatch watch(this);
   try {
-    PrefixOffScope prefixOff(this);
+    PrefixOffScope prefixOff(watch);
     BOOL written = FALSE;
+    WrittenNamesCapture names(this);
     {
       OperationPhaseScope phase(VT_PHASE_SAVEAS);
       // The guard this holds refuses saves started from callbacks; this
@@ -290,8 +297,10 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
       ShowErrorReport(WStr(L"Error Saving Reference\nThe file could not be written: ") + path, -1, nullptr);
       return FALSE;
     }
-    // Still without the prefix: the names are the ones written.
-    if (IsMainFile(path)) FollowWrittenNames();
+    // A callback of the save deleted the reference: the file stands, there
+    // are no records left to follow it.
+    if (watch.Gone()) return TRUE;
+    if (IsMainFile(path)) names.Follow();
     return TRUE;
   } catch (const MAXException& e) {
     SetOperationPhase(savedPhase);
@@ -307,22 +316,6 @@ bool VantorelHelper::IsMainFile(const WStr& path) {
   // The records follow the main file's names; a proxy names the same nodes
   // and is written only as a lighter copy of it.
   return pblock_ && IsSameFilePath(path, GetParamString(VH_FILE_NAME));
-}
-
-void VantorelHelper::FollowWrittenNames() {
-  // A reload pairs records and merged nodes by the file's names: a node the
-  // user renamed is now in the file under the user's name, and its record,
-  // still under the old one, would find nothing (the links only it keeps,
-  // such as the user's own nodes parented below, would be lost). Reading
-  // names calls out to nothing.
-  for (RefNode* record : refNodes_) {
-    INode* node = record ? record->GetNode() : nullptr;
-    if (node && record->GetNameRef() != WStr(node->GetName())) record->FollowFileName(WStr(node->GetName()));
-  }
-  for (RefMaterial* record : refMaterials_) {
-    Mtl* material = record ? record->GetMaterial() : nullptr;
-    if (material && record->GetName() != material->GetName()) record->FollowFileName(material->GetName());
-  }
 }
 
 int VantorelHelper::Overwrite() {

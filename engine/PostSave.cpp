@@ -16,6 +16,7 @@
 #include "engine/SceneSaveState.h"
 #include "engine/SlateEditorState.h"
 #include "engine/VantorelHelper.h"
+#include "engine/WrittenNames.h"
 #include "model/RefNode.h"
 
 namespace {
@@ -68,7 +69,11 @@ void RestoreWorkbenchSelection() {
 void RegisterPostSaveHandler() { RegisterNotification(&PostSave, nullptr, NOTIFY_FILE_POST_SAVE); }
 
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
-  if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  if (GetOperationPhase() == VT_PHASE_SAVEAS) {
+    // A reference's nodes were just written to a file.
+    WrittenNamesCapture::TakeNow();
+    return;
+  }
   SceneSaveState& s = GetSceneSaveState();
   // A save of a scene that has had no helper since it was opened, reset or
   // made new: the pre-save was not registered, nothing was prepared.

@@ -231,9 +231,6 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   int SaveAs(const MCHAR* fileName) override;
   // Whether path is this reference's main file.
   bool IsMainFile(const WStr& path);
-  // After the nodes were written to the main file, the records take the
-  // names the file now gives their nodes and materials.
-  void FollowWrittenNames();
   // Passes on to the developer test actions (engine/TestActionHooks.h).
   int Action(int index, ReferenceTarget* target) override;
   Tab<RefNode*>& RefNodes() { return refNodes_; }

@@ -1000,6 +1000,45 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenNamesTest,
                            return std::string(kWriteKindNames[static_cast<int>(info.param)]);
                          });
 
+// A callback of the write renames the node: before the write (the file
+// then holds the callback's name) or after it (the file holds the user's).
+// Either way the record is found by the name the file holds.
+class WrittenNamesCallbackTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<const MCHAR*> {};
+
+TEST_P(WrittenNamesCallbackTest, TheRecordFollowsTheNameInTheFile) {
+  VantorelHelper* helper = Reference(SaveMaster());
+  ASSERT_NE(helper, nullptr);
+  Run(L"$Lamp.name = \"MyLamp\"\nmine = box name:\"Mine\"\nmine.parent = $MyLamp\n"
+      L"fn renameLamp = ($MyLamp.name = \"Z\")");
+  const int records = helper->NumRefNodes();
+  Run(WStr(L"callbacks.addScript #") + GetParam() + L" \"renameLamp()\" id:#renaming");
+  ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"callbacks.removeScripts id:#renaming");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"MyLamp"));
+  EXPECT_EQ(helper->NumRefNodes(), records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Callbacks, WrittenNamesCallbackTest, ::testing::Values(L"filePreSave", L"filePostSave"),
+                         [](const ::testing::TestParamInfo<const MCHAR*>& info) {
+                           return WStr(info.param).ToUTF8();
+                         });
+
+// A post-save callback deletes the reference while its nodes are written
+// with the name prefix switched off: the file stands, and nothing of the
+// deleted helper is touched to switch the prefix back.
+TEST_F(ReferenceOperationsTest, OverwriteWhoseCallbackDeletesTheReferenceWritesTheFile) {
+  const WStr master = SaveMaster();
+  ASSERT_NE(Reference(master), nullptr);
+  Run(L"ref.UseNamePrefix = true\n$master_Lamp.name = \"MyLamp\"\n"
+      L"fn dropReference = (delete $master)\n"
+      L"callbacks.addScript #filePostSave \"dropReference()\" id:#dropping");
+  EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"callbacks.removeScripts id:#dropping");
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_EQ(NamesIn(master), (std::vector<std::wstring>{L"Crate", L"Lid", L"MyLamp"}));
+}
+
 // An unloaded reference has nothing real to write: its master file must
 // not be replaced by shells or by an empty scene, and no copy is written.
 struct UnloadedCase {

@@ -1,0 +1,42 @@
+// The names a save of a reference's nodes to its main file writes, and the
+// records following them. A reload pairs records and merged nodes by the
+// file's names: a node the user renamed is, after such a save, in the file
+// under the user's name, and its record, still under the old one, would
+// find nothing (what only it keeps, such as the user's own nodes parented
+// below, would be lost).
+#pragma once
+
+#include <vector>
+
+#include "Animatable.h"
+#include "WStr.h"
+
+class VantorelHelper;
+
+// Open for the length of the save: the plug-in's post-save handler, the
+// first one the host calls, takes the names of the helper's nodes and
+// materials then - after the user's pre-save callbacks and the write,
+// before any post-save callback.
+class WrittenNamesCapture {
+ public:
+  explicit WrittenNamesCapture(VantorelHelper* helper);
+  ~WrittenNamesCapture();
+  WrittenNamesCapture(const WrittenNamesCapture&) = delete;
+  WrittenNamesCapture& operator=(const WrittenNamesCapture&) = delete;
+
+  // Called by the post-save handler in the reference's save phase.
+  static void TakeNow();
+  // The helper's records take the names taken (nothing when the host wrote
+  // nothing or the helper is gone). Reading names calls out to nothing.
+  void Follow();
+
+ private:
+  struct Entry {
+    AnimHandle record;
+    WStr name;
+  };
+  AnimHandle helper_;
+  bool taken_ = false;
+  std::vector<Entry> names_;
+  WrittenNamesCapture* outer_;
+};
