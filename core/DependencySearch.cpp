@@ -56,8 +56,10 @@ INode* FindLookAtNode(ReferenceTarget* target) {
 BOOL HasNodeDependent(ReferenceTarget* target) {
   if (!target) return FALSE;
   DependentIterator it(target);
+  // A node outside the scene tree (one a saved record carried into the
+  // file along with a light's exclusion list) is nobody's scene content.
   while (ReferenceMaker* dep = it.Next())
-    if (dep->SuperClassID() == BASENODE_CLASS_ID) return TRUE;
+    if (dep->SuperClassID() == BASENODE_CLASS_ID && static_cast<INode*>(dep)->GetParentNode()) return TRUE;
   return FALSE;
 }
 

@@ -28,7 +28,7 @@ INode* FindDependentNode(ReferenceTarget* target);
 INode* FindLookAtNode(ReferenceTarget* target);
 // TRUE when maker is among the direct dependents of target.
 BOOL IsDependentOf(ReferenceMaker* maker, ReferenceTarget* target);
-// TRUE when a direct dependent is a node.
+// TRUE when a direct dependent is a node in the scene (one with a parent).
 BOOL HasNodeDependent(ReferenceTarget* target);
 // TRUE when the host's layer manager depends on the layer directly.
 BOOL IsLayerInScene(ReferenceTarget* layer);

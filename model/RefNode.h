@@ -451,6 +451,9 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CaptureFrozen();
   void CaptureDisplay();
   void CaptureRender();
+  // CaptureRender for a user's edit, each changed value with an undo
+  // record; TRUE when a value changed.
+  bool CaptureRenderWithUndo();
   void CaptureUserProps();
   void CaptureBone();
   void CaptureGroupFlags();

@@ -137,34 +137,32 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
     case REFMSG_NODE_RENDERING_PROP_CHANGED:
     case REFMSG_NODE_GI_PROP_CHANGED:
     case REFMSG_VT_RENDER_PROPS_CHANGED: {
-      if (IsOverridden(REFNODE_OVR_PROPS_RENDER)) {
-        CaptureRender();
-        return;
-      }
-      std::uint32_t flags = RenderFlags;
-      int ints[5];
-      float floats[9];
-      for (int k = 0; k < 5; ++k) ints[k] = RenderInts[k];
-      for (int k = 0; k < 9; ++k) floats[k] = RenderFloats[k];
-      CaptureRender();
-      bool changed = flags != RenderFlags;
-      for (int k = 0; k < 5; ++k) changed = changed || ints[k] != RenderInts[k];
-      // Exact comparison; an unordered pair (NaN) counts as a change.
-      for (int k = 0; k < 9; ++k) changed = changed || !(floats[k] == RenderFloats[k]);
-      if (changed) SetOverridden(REFNODE_OVR_PROPS_RENDER, TRUE, TRUE);
+      // The values go with undo, as the bit does: after an undone edit the
+      // record holds what it held before, so the same edit made again is
+      // seen as a change, and a reload does not bring the undone one back.
+      const bool changed = CaptureRenderWithUndo();
+      if (changed && !IsOverridden(REFNODE_OVR_PROPS_RENDER)) SetOverridden(REFNODE_OVR_PROPS_RENDER, TRUE, TRUE);
       return;
     }
     case REFMSG_NODE_DISPLAY_PROP_CHANGED: {
+      // The hidden and frozen states go with undo, as their bits do (see
+      // the render values above).
       if (partID & kPartHiddenBit) {
-        std::uint16_t before = DisplayFlags & REFNODE_DISP_HIDDEN;
+        const std::uint16_t before = DisplayFlags;
         CaptureHidden();
-        if (!IsOverridden(REFNODE_OVR_HIDDEN) && before != (DisplayFlags & REFNODE_DISP_HIDDEN))
+        const std::uint16_t now = DisplayFlags;
+        DisplayFlags = before;
+        SetValueWithUndo(this, DisplayFlags, now);
+        if (!IsOverridden(REFNODE_OVR_HIDDEN) && (before & REFNODE_DISP_HIDDEN) != (now & REFNODE_DISP_HIDDEN))
           SetOverridden(REFNODE_OVR_HIDDEN, TRUE, TRUE);
       }
       if (partID & kPartFrozenBit) {
-        std::uint16_t before = DisplayFlags & REFNODE_DISP_FROZEN;
+        const std::uint16_t before = DisplayFlags;
         CaptureFrozen();
-        if (!IsOverridden(REFNODE_OVR_FROZEN) && before != (DisplayFlags & REFNODE_DISP_FROZEN))
+        const std::uint16_t now = DisplayFlags;
+        DisplayFlags = before;
+        SetValueWithUndo(this, DisplayFlags, now);
+        if (!IsOverridden(REFNODE_OVR_FROZEN) && (before & REFNODE_DISP_FROZEN) != (now & REFNODE_DISP_FROZEN))
           SetOverridden(REFNODE_OVR_FROZEN, TRUE, TRUE);
       }
       if (!(partID & (kPartHiddenBit | kPartFrozenBit))) {

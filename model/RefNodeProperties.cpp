@@ -26,6 +26,7 @@
 #include "SuperClassIds.h"
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
+#include "core/ValueRestore.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
 #include "refanim/RefAnim.h"
@@ -152,6 +153,29 @@ void RefNode::CaptureDisplay() {
 
 void RefNode::CaptureRender() {
   if (INode* node = GetNode()) RefNodeSwitches::ReadRender(node, RenderFlags, RenderInts, RenderFloats);
+}
+
+bool RefNode::CaptureRenderWithUndo() {
+  INode* node = GetNode();
+  if (!node) return false;
+  std::uint32_t flags = RenderFlags;
+  int ints[5];
+  float floats[9];
+  for (int k = 0; k < 5; ++k) ints[k] = RenderInts[k];
+  for (int k = 0; k < 9; ++k) floats[k] = RenderFloats[k];
+  RefNodeSwitches::ReadRender(node, flags, ints, floats);
+  bool changed = flags != RenderFlags;
+  SetValueWithUndo(this, RenderFlags, flags);
+  for (int k = 0; k < 5; ++k) {
+    changed = changed || ints[k] != RenderInts[k];
+    SetValueWithUndo(this, RenderInts[k], ints[k]);
+  }
+  // Exact comparison; an unordered pair (NaN) counts as a change.
+  for (int k = 0; k < 9; ++k) {
+    changed = changed || !(floats[k] == RenderFloats[k]);
+    SetValueWithUndo(this, RenderFloats[k], floats[k]);
+  }
+  return changed;
 }
 
 void RefNode::CaptureUserProps() {
