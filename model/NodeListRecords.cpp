@@ -1,8 +1,14 @@
 #include "model/NodeListRecords.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "DependentIterator.h"
 #include "LightObject.h"
+#include "core/ClassRegistry.h"
 #include "core/NodeListScans.h"
 #include "model/RefNode.h"
+#include "refanim/RefAnim.h"
 
 namespace {
 
@@ -15,9 +21,26 @@ RefNode* RecordOf(INode* node, ReferenceServices* owner) {
 }  // namespace
 
 void CollectLightExclusionRefs(ReferenceServices* owner) {
-  ScanLightExclusionLists([owner](LightObject* light, INode* excluded) {
-    if (RefNode* record = RecordOf(excluded, owner)) record->AddExclListLight(light);
+  std::vector<LightObject*> listing;
+  ScanLightExclusionLists([owner, &listing](LightObject* light, INode* excluded) {
+    RefNode* record = RecordOf(excluded, owner);
+    if (!record) return;
+    record->AddExclListLight(light);
+    if (owner && std::find(listing.begin(), listing.end(), light) == listing.end()) listing.push_back(light);
   });
+  // The note a leaving node's record keeps names the light object. A light
+  // of another reference is a new object after that reference's next
+  // reload, and its record carries the notes over only when it holds the
+  // user's list (location dependent); its own collect may come only after
+  // owner's nodes left the list, when the list looks as the file has it.
+  for (LightObject* light : listing) {
+    Tab<RefAnim*> records;
+    DependentIterator it(light);
+    for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next())
+      if (dep->SuperClassID() == REFANIM_SUPERCLASS_ID) records.Append(static_cast<RefAnim*>(dep));
+    for (RefAnim* record : records)
+      if (record->GetHelper() != owner) record->CollectListsOfLeavingNodes();
+  }
 }
 
 void CollectObjectNodeListRefs(ReferenceServices* owner) {

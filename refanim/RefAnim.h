@@ -144,6 +144,13 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   virtual BOOL TestFlag(BYTE mask);
   // State before unload, save or duplicate.
   virtual void Collect(Animatable* root);
+  // Nodes that the record's animatable lists (a light's exclusion list)
+  // are about to leave the scene with the unload of another reference,
+  // before this record's own collect has seen the list: the record takes
+  // the list as it stands for the user's, as that collect would, so that
+  // it keeps the animatable, and the notes the leaving nodes' records keep
+  // on it, across its own reloads. Kinds without node lists do nothing.
+  virtual void CollectListsOfLeavingNodes() {}
   virtual void ReleaseTempState() {}
   // FindAnimByPath with the record's own path, then last op 119.
   virtual BOOL GetAnimByPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,

@@ -237,7 +237,21 @@ RefResult RefAnimStdLight::NotifyRefChanged(const Interval&, RefTargetHandle hTa
 void RefAnimStdLight::Collect(Animatable* root) {
   RefAnim::Collect(root);
   LightObject* light = AsLight(GetAnim());
-  // The exclusion test.
+  ExclusionTest(light);
+  // The viewport test.
+  if (!GetRefNode()) return;
+  INode* node = GetOwnerNode();
+  if (node && light && GetNodeBaseObject(node) == light) {
+    viewportMask_ = ViewportsLookingThrough(node, ViewKind::kSpot);
+    if (viewportMask_) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+  } else if (viewportMask_) {
+    viewportMask_ = ClearViewportsWithAnyView(viewportMask_, ViewKind::kSpot);
+  }
+}
+
+void RefAnimStdLight::CollectListsOfLeavingNodes() { ExclusionTest(AsLight(GetAnim())); }
+
+void RefAnimStdLight::ExclusionTest(LightObject* light) {
   if (overrideBits_ & STDLIGHT_EXCLUSION) {
     SetFlag(REFANIM_LOCDEP, TRUE, FALSE);
   } else if (ExclList* list = light ? light->GetExclList() : nullptr) {
@@ -249,15 +263,6 @@ void RefAnimStdLight::Collect(Animatable* root) {
       SetFlag(REFANIM_LOCDEP, TRUE, FALSE);
       SetLongFlag(this, &overrideBits_, STDLIGHT_EXCLUSION, TRUE, FALSE);
     }
-  }
-  // The viewport test.
-  if (!GetRefNode()) return;
-  INode* node = GetOwnerNode();
-  if (node && light && GetNodeBaseObject(node) == light) {
-    viewportMask_ = ViewportsLookingThrough(node, ViewKind::kSpot);
-    if (viewportMask_) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-  } else if (viewportMask_) {
-    viewportMask_ = ClearViewportsWithAnyView(viewportMask_, ViewKind::kSpot);
   }
 }
 

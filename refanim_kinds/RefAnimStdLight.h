@@ -62,6 +62,8 @@ class RefAnimStdLight : public RefAnim {
   // The base, then standard, Capture and the target name.
   void SetAnim(ReferenceTarget* anim) override;
   void Collect(Animatable* root) override;
+  // The exclusion test of Collect alone.
+  void CollectListsOfLeavingNodes() override;
   void Override(Animatable* root) override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
   WStr GetTypeName() override;
@@ -82,6 +84,7 @@ class RefAnimStdLight : public RefAnim {
   void Capture();
   void CaptureSettings();
   void CaptureExclusion(LightObject* light);
+  void ExclusionTest(LightObject* light);
   void SwitchTest(GenLight* light);
   void UseGlobalTest(GenLight* light);
   void ProjectorTest(GenLight* light);
