@@ -478,11 +478,18 @@ void RefGraph::Delete(ReferenceMaker* obj) {
     // own request to delete it again finds it deleting and does nothing.
     TellDeletedAndClear(t, true);
   }
-  ClearRefsFrom(obj);
+  // Under a hold the drops are recorded for the deletion's own undo. Outside
+  // one nothing undoes the deletion, yet an undo record of an earlier change
+  // may still keep the object (a slot it left under a hold) and put it back:
+  // its references then stay until it is freed, so that it comes back
+  // whole. Kept by nothing else, it is freed, and lets go of them, as soon
+  // as the deletion ends.
+  const bool holding = theHold.Holding() != FALSE;
+  if (holding) ClearRefsFrom(obj);
   // A receiver may have referenced it again meanwhile; the deletion wins.
   if (t && t->numDependents_ > 0) ClearRefsTo(t, true);
   SetLife(obj, kDeleted);
-  if (theHold.Holding()) theHold.Put(new DeleteRestore(obj));
+  if (holding) theHold.Put(new DeleteRestore(obj));
 }
 
 }  // namespace host

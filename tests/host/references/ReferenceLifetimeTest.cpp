@@ -307,6 +307,59 @@ TEST_F(ReferenceLifetime, DeletionUnderHoldIsKeptForUndoAndRedo) {
   EXPECT_TRUE(Freed("Leaf"));
 }
 
+// An undo entry keeps the object a slot let go of under a hold; the last
+// real holder lets go of it later outside any hold. The deletion cannot be
+// undone, but the earlier entry's undo puts the object back in its slot:
+// it must come back with its own references, and go with what only it held
+// once the entry goes.
+TEST_F(ReferenceLifetime, ObjectDeletedOutsideTheHoldComesBackWholeThroughAnEarlierEntry) {
+  TestRef* leaf = Make("Leaf");
+  TestRef* t = Make("T", 1);
+  TestRef* a = Make("A", 1);
+  TestRef* b = Make("B", 1);
+  t->ReplaceReference(0, leaf);
+  a->ReplaceReference(0, t);
+  b->ReplaceReference(0, t);
+  const AnimHandle th = t->GetHandle();
+  theHold.Begin();
+  a->DeleteReference(0);
+  theHold.Accept(L"Drop");
+
+  b->DeleteReference(0);
+  EXPECT_EQ(Animatable::GetAnimByHandle(th), nullptr);
+  EXPECT_FALSE(Freed("T"));
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_TRUE(Alive(t, th));
+  EXPECT_EQ(a->refs[0], t);
+  EXPECT_EQ(t->refs[0], leaf);
+  EXPECT_EQ(leaf->NumDependents(), 1);
+
+  ASSERT_TRUE(theHold.Redo());
+  theHold.ClearBuffer();
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_TRUE(Freed("Leaf"));
+}
+
+TEST_F(ReferenceLifetime, ObjectDeletedOutsideTheHoldGoesWithWhatOnlyItHeldWhenTheEntryGoes) {
+  TestRef* leaf = Make("Leaf");
+  TestRef* t = Make("T", 1);
+  TestRef* a = Make("A", 1);
+  TestRef* b = Make("B", 1);
+  t->ReplaceReference(0, leaf);
+  a->ReplaceReference(0, t);
+  b->ReplaceReference(0, t);
+  theHold.Begin();
+  a->DeleteReference(0);
+  theHold.Accept(L"Drop");
+  b->DeleteReference(0);
+
+  theHold.ClearBuffer();
+
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_TRUE(Freed("Leaf"));
+}
+
 TEST_F(ReferenceLifetime, UndoneDeletionStaysWhenTheEntryIsDropped) {
   TestRef* t = Make("T");
   TestRef* a = Make("A", 1);
