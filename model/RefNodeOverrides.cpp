@@ -19,6 +19,17 @@
 
 namespace {
 
+// The user's parent is put back only while it is in the scene. A parent
+// outside it (a node the scene file brought along with a record that lists
+// it, whose own reference no longer has it) would take the node out of
+// the scene with it; the node then stays where its file puts it.
+void AttachToParentInScene(INode* parent, INode* node) {
+  INode* root = GetCOREInterface()->GetRootNode();
+  INode* above = parent;
+  while (above && above != root) above = above->GetParentNode();
+  if (above) parent->AttachChild(node, FALSE);
+}
+
 // Step ids: the string-table text of each is what an error report shows.
 constexpr int kStepName = 140;
 constexpr int kStepMaterial = 141;
@@ -146,9 +157,9 @@ void RefNode::OverrideParent() {
   if (!Parent) {
     node->Detach(0, FALSE);
   } else if (Parent->SuperClassID() == BASENODE_CLASS_ID) {
-    static_cast<INode*>(Parent)->AttachChild(node, FALSE);
+    AttachToParentInScene(static_cast<INode*>(Parent), node);
   } else if (RefNode* parentRecord = dynamic_cast<RefNode*>(Parent)) {
-    if (INode* parentNode = parentRecord->GetNode()) parentNode->AttachChild(node, FALSE);
+    if (INode* parentNode = parentRecord->GetNode()) AttachToParentInScene(parentNode, node);
   }
 }
 

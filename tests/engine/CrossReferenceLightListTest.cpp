@@ -63,4 +63,29 @@ TEST_P(CrossReferenceLightListTest, ANodeTakenOutStaysOut) {
 INSTANTIATE_TEST_SUITE_P(WhileTheNodeIsOut, CrossReferenceLightListTest, ::testing::ValuesIn(kLightListCases),
                          [](const ::testing::TestParamInfo<LightListWhileOut>& info) { return std::string(info.param.name); });
 
+
+// A node of the lights' file the user parented under a node of the boxes'
+// file that the light leaves out: the saved scene brings the old node along
+// with the light's record. The boxes' file then renames that node, so the
+// user's parent has no place in the scene any more: the child stays in the
+// scene where its own file puts it, and is not taken out with the old node.
+class CrossReferenceParentTest : public enginetest::SceneScriptFixture {};
+
+TEST_F(CrossReferenceParentTest, AChildOfANodeItsFileRenamedStaysInTheScene) {
+  const WStr boxes = SaveScene("boxes.max", L"box name:\"Crate\"");
+  const WStr lights = SaveScene("lights.max", L"omniLight name:\"Lamp\" pos:[0,0,50]\nbox name:\"Kid\" pos:[-20,0,0]");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(boxes) +
+      L"\nVantorel.AddVantorel " + Quoted(lights));
+  Run(L"$Lamp.excludeList = #($Crate)\n$Kid.parent = $Crate\nsaveMaxFile scene\nresetMaxFile #noPrompt");
+  SaveScene("boxes.max", L"box name:\"Crate2\"");
+  Run(L"loadMaxFile scene");
+  ASSERT_EQ(Count(L"Kid"), 1);
+  EXPECT_EQ(Node(L"Kid")->GetParentNode(), GetCOREInterface()->GetRootNode());
+  // It stays through reloads of both, in either order, and a reopen.
+  Run(L"Vantorel.ReloadVantorel #(2, 1)\nVantorel.ReloadVantorel #(1, 2)");
+  EXPECT_EQ(Count(L"Kid"), 1);
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Count(L"Kid"), 1);
+}
+
 }  // namespace
