@@ -1,5 +1,8 @@
 #include "engine/HelperOperations.h"
 
+#include <vector>
+
+#include "DependentIterator.h"
 #include "Hold.h"
 #include "Interface.h"
 #include "SceneFile.h"
@@ -24,6 +27,7 @@
 #include "engine/WrittenNames.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
+#include "model/VantorelRefMessages.h"
 
 namespace {
 
@@ -231,11 +235,69 @@ int VantorelHelper::Merge() {
   return MergeForGood();
 }
 
+namespace {
+
+// A node of the merged reference below a node of another reference.
+struct ChildOfOtherReference {
+  AnimHandle child;
+  AnimHandle parent;
+};
+
+// Such a node's place below its parent is kept by its own record, which the
+// merge drops; the parent's record keeps its plain children instead.
+std::vector<ChildOfOtherReference> ChildrenOfOtherReferences(VantorelHelper* helper) {
+  std::vector<ChildOfOtherReference> found;
+  for (int i = 0; i < helper->RefNodes().Count(); ++i) {
+    RefNode* record = helper->RefNodes()[i];
+    INode* node = record ? record->GetNode() : nullptr;
+    INode* parent = node ? node->GetParentNode() : nullptr;
+    if (!parent || parent->IsRootNode()) continue;
+    RefNode* parentRecord = GetRefNodeFromAnim(parent);
+    if (!parentRecord || parentRecord->GetOwner() == helper) continue;
+    found.push_back({Animatable::GetHandleByAnim(node), Animatable::GetHandleByAnim(parent)});
+  }
+  return found;
+}
+
+// A record of another reference that keeps a merged node's record as its
+// parent keeps the node itself instead: the merged record is then let go,
+// and with it the mark that makes the node a referenced one.
+void PointParentsAtNodes(VantorelHelper* helper) {
+  for (int i = 0; i < helper->RefNodes().Count(); ++i) {
+    RefNode* record = helper->RefNodes()[i];
+    INode* node = record ? record->GetNode() : nullptr;
+    if (!node) continue;
+    std::vector<RefNode*> keepers;
+    DependentIterator it(record);
+    while (ReferenceMaker* dep = it.Next()) {
+      auto* keeper = dynamic_cast<RefNode*>(dep);
+      if (keeper && keeper->GetParent() == record) keepers.push_back(keeper);
+    }
+    for (RefNode* keeper : keepers) keeper->ReplaceReference(keeper->ParentRefIndex(), node);
+  }
+}
+
+// After the merge, with the operation over: the parent's record hears of
+// the child as of any node the user links below it.
+void HandOverToParents(const std::vector<ChildOfOtherReference>& children) {
+  for (const ChildOfOtherReference& link : children) {
+    auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(link.child));
+    auto* parent = dynamic_cast<INode*>(Animatable::GetAnimByHandle(link.parent));
+    if (child && parent && child->GetParentNode() == parent)
+      parent->NotifyDependents(FOREVER, reinterpret_cast<PartID>(child), REFMSG_VT_CHILD_LINKED, NOTIFY_ALL, FALSE);
+  }
+}
+
+}  // namespace
+
 int VantorelHelper::MergeForGood() {
   const OperationGuard guard;
   const int savedPhase = GetOperationPhase();
+  std::vector<ChildOfOtherReference> handedOver;
   try {
+    handedOver = ChildrenOfOtherReferences(this);
     SetOperationPhase(VT_PHASE_MERGE);
+    PointParentsAtNodes(this);
     for (int i = 0; i < refNodes_.Count(); ++i)
       if (refNodes_[i]) DeleteReference(kFirstRecordSlot + i);
     refNodes_.ZeroCount();
@@ -260,8 +322,9 @@ int VantorelHelper::MergeForGood() {
     ShowErrorReport(WStr(L"Unknown Error Merging Reference"), -1, nullptr);
     return FALSE;
   }
-  GetSystemSetting(SYSSET_CLEAR_UNDO);
   SetOperationPhase(savedPhase);
+  HandOverToParents(handedOver);
+  GetSystemSetting(SYSSET_CLEAR_UNDO);
   return TRUE;
 }
 
