@@ -326,6 +326,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CheckOSStructure();
   void RecordModifierToggles(BOOL ws, int index);
   void RecordModifierRename(BOOL ws, int index);
+  // Whether obj is the base object the node's recorded tree holds (the
+  // file's, or one the record took as the user's replacement); TRUE when
+  // the tree tells nothing.
+  bool IsRecordedBaseObject(Object* obj);
   void RecordBaseObject();
   // Full-pipeline mode: the whole object-space pipeline held as one entry.
   void TrackFullObject();

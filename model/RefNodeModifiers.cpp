@@ -721,6 +721,13 @@ void RefNode::RecordModifierRename(BOOL ws, int index) {
   }
 }
 
+bool RefNode::IsRecordedBaseObject(Object* obj) {
+  RefSubAnim* tree = GetRecordedTree();
+  if (!tree || tree->Children.Count() <= kBaseObjectPathChild) return true;
+  RefSubAnim* entry = tree->Children[kBaseObjectPathChild];
+  return !entry || entry->Anim == obj;
+}
+
 void RefNode::RecordBaseObject() {
   INode* node = GetNode();
   RefSubAnim* tree = GetRecordedTree();

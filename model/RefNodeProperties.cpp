@@ -427,7 +427,11 @@ void RefNode::CollectObjLocDep() {
   bool found = false;
   for (Object* obj = top; obj;) {
     if (IsObjectUsedElsewhere(obj)) {
-      found = true;
+      // A base object the user gave the node from elsewhere (one of the
+      // user's own, or another reference's) is not this file's: the nodes
+      // sharing it do not follow the file, and a reload must leave it to
+      // them.
+      found = obj->SuperClassID() == GEN_DERIVOB_CLASS_ID || IsRecordedBaseObject(obj);
       break;
     }
     if (obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) break;
