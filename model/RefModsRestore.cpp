@@ -10,6 +10,28 @@ void RefModsRestore::State::Free() {
   FreeRecordTab(toggled);
 }
 
+namespace {
+
+void TakeHandles(const Tab<RefModifier*>& list, std::vector<AnimHandle>& into) {
+  into.assign(static_cast<size_t>(list.Count()), 0);
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i] && list[i]->Modifier) into[static_cast<size_t>(i)] = Animatable::GetHandleByAnim(list[i]->Modifier);
+}
+
+void ForgetFreed(Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles) {
+  for (int i = 0; i < list.Count() && static_cast<size_t>(i) < handles.size(); ++i)
+    if (list[i] && list[i]->Modifier &&
+        Animatable::GetAnimByHandle(handles[static_cast<size_t>(i)]) != list[i]->Modifier)
+      list[i]->Modifier = nullptr;
+}
+
+}  // namespace
+
+void RefModsRestore::State::ForgetFreedModifiers() {
+  ForgetFreed(ws, wsHandles);
+  ForgetFreed(os, osHandles);
+}
+
 RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 
 RefModsRestore::~RefModsRestore() {
@@ -23,6 +45,8 @@ void RefModsRestore::Take(RefNode* node, State& into) {
   node->CopyDeletedModsTo(into.deleted);
   node->CopyRenamedModsTo(into.renamed);
   node->CopyToggledModsTo(into.toggled);
+  TakeHandles(into.ws, into.wsHandles);
+  TakeHandles(into.os, into.osHandles);
   into.wsCount = node->GetWSModCount();
   into.osCount = node->GetOSModCount();
 }
@@ -43,6 +67,7 @@ void RefModsRestore::Restore(int isUndo) {
   RefNode* node = Node.Get();
   if (!node) return;
   if (isUndo) Take(node, RedoState);
+  Undo.ForgetFreedModifiers();
   Put(node, Undo);
   // The hold that put this record is over. A node deleted within it was
   // out of reach when it ended, so its mark is cleared once undo brings it
@@ -51,7 +76,10 @@ void RefModsRestore::Restore(int isUndo) {
 }
 
 void RefModsRestore::Redo() {
-  if (RefNode* node = Node.Get()) Put(node, RedoState);
+  if (RefNode* node = Node.Get()) {
+    RedoState.ForgetFreedModifiers();
+    Put(node, RedoState);
+  }
 }
 
 void RefModsRestore::EndHold() {

@@ -6,6 +6,8 @@
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 
+#include <vector>
+
 #include "Hold.h"
 #include "core/OwnerByHandle.h"
 #include "model/RefModifier.h"
@@ -40,7 +42,12 @@ class RefModsRestore : public RestoreObj {
     Tab<ModChangedToggles*> toggled;
     int wsCount = 0;
     int osCount = 0;
+    // The modifiers' handles, entry by entry: an entry's modifier is not
+    // a reference and may be freed before the record runs.
+    std::vector<AnimHandle> wsHandles;
+    std::vector<AnimHandle> osHandles;
     void Free();
+    void ForgetFreedModifiers();
   };
   void Take(RefNode* node, State& into);
   void Put(RefNode* node, const State& from);

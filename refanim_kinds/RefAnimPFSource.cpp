@@ -245,6 +245,13 @@ IPFActionListSet* RefAnimPFSource::SetOf(ReferenceTarget* object) {
   return pf ? dynamic_cast<IPFActionListSet*>(pf->GetInterface(PFACTIONLISTSET_INTERFACE)) : nullptr;
 }
 
+INode* RefAnimPFSource::MonitoredNodeInList(IPFActionList* list, size_t k) const {
+  INode* node = k < tables_.monitored.size() ? tables_.monitored[k]->action : nullptr;
+  return node && list && static_cast<int>(k) < list->NumActions() && list->GetAction(static_cast<int>(k)) == node
+             ? node
+             : nullptr;
+}
+
 // ---- tables ----
 
 void RefAnimPFSource::ClearTables() {
@@ -507,10 +514,12 @@ void RefAnimPFSource::Collect(Animatable* root) {
   ReferenceTarget* object = GetAnim();
   if (!object) return;
   bool gate = !tables_.added.empty();
+  IPFActionList* list = gate ? nullptr : ListOf(object);
   for (size_t k = 0; !gate && k < tables_.monitored.size(); ++k) {
-    const MonitoredAction& m = *tables_.monitored[k];
-    if (m.added || !m.action) continue;
-    if (RefNode* refNode = GetRefNodeFromAnim(m.action)) {
+    if (tables_.monitored[k]->added) continue;
+    INode* action = MonitoredNodeInList(list, k);
+    if (!action) continue;
+    if (RefNode* refNode = GetRefNodeFromAnim(action)) {
       refNode->CheckObjectShared();
       gate = refNode->IsObjectShared() != FALSE;
     }
@@ -896,11 +905,9 @@ WStr RefAnimPFSource::GetDataString() {
   text += L"\nMonitored Actions: ";
   for (size_t k = 0; k < tables_.monitored.size(); ++k) {
     const MonitoredAction& m = *tables_.monitored[k];
-    // Only a node still at that position of the live list is named: the
-    // monitored pointer is not a reference and may be gone.
-    const bool live = m.action && list && static_cast<int>(k) < list->NumActions() &&
-                      list->GetAction(static_cast<int>(k)) == m.action;
-    text += live ? GetPFActionName(m.action) : WStr(L"No Action Ref");
+    // Only a node still at that position of the live list is named.
+    INode* live = MonitoredNodeInList(list, k);
+    text += live ? GetPFActionName(live) : WStr(L"No Action Ref");
     text += Number(m.active) + Number(tables_.PositionOf(m.added)) + Number(tables_.PositionOf(m.toggled));
   }
   text += L"\nToggled Actions: ";

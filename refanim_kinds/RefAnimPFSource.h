@@ -74,6 +74,10 @@ class RefAnimPFSource : public RefAnim {
  private:
   IPFActionList* ListOf(ReferenceTarget* object);
   IPFActionListSet* SetOf(ReferenceTarget* object);
+  // The node monitored at position k while the live list still holds it
+  // there, else null: the monitored pointer is not a reference, and a
+  // deleted action (its entry emptied) is freed once no undo keeps it.
+  INode* MonitoredNodeInList(IPFActionList* list, size_t k) const;
   void Renumber(int from);
   void DropForeignActions();
   void ApplyConnections(IPFActionListSet* set);
