@@ -72,6 +72,15 @@ class SlotHoldersEnumProc : public DependentEnumProc {
   std::vector<ReferenceMaker*> pending_;
 };
 
+// Whether a maker other than those the move passes over (the part above,
+// the target itself, the one taking its place) references target.
+bool HasSlotHolderBesides(ReferenceTarget* target, ReferenceMaker* parent, ReferenceTarget* newAnim) {
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next())
+    if (maker != parent && maker != target && maker != newAnim) return true;
+  return false;
+}
+
 void ReplaceMatchingSubs(RefAnim* record, ReferenceTarget* oldAnim, ReferenceTarget* newAnim, int depth) {
   if (depth >= kMaxDepth) return;
   int count = std::min(oldAnim->NumSubs(), newAnim->NumSubs());
@@ -91,6 +100,12 @@ void ReplaceRecursive(RefAnim* record, ReferenceTarget* oldAnim, ReferenceTarget
     return;
   }
   TargetLock lock(oldAnim);
+  // Only a direct dependent holds a slot that could move; most parts have
+  // none but the part above them, and the walk up the graph is then spared.
+  if (!HasSlotHolderBesides(oldAnim, parent, newAnim)) {
+    lock.Release();
+    return;
+  }
   SlotHoldersEnumProc dependents(oldAnim);
   oldAnim->DoEnumDependents(&dependents);
   bool moved = false;

@@ -103,6 +103,23 @@ TEST_F(ReplacementTest, RecursiveReplaceSendsNothingWhenNoReferenceMoved) {
   EXPECT_TRUE(listener->heard.empty());
 }
 
+// The usual part under a replaced controller: only the part above holds
+// it. Nothing moves, nothing is told, and the part stays with its holder.
+TEST_F(ReplacementTest, RecursiveReplaceHeldByTheParentAloneLeavesEverythingInPlace) {
+  Control* oldCtrl = NewFloat();
+  Control* newCtrl = Keep(NewFloat());
+  RecordingMaker* parent = NewUser(oldCtrl);
+  RecordingMaker* listener = NewUser(newCtrl);
+  const AnimHandle oldHandle = oldCtrl->GetHandle();
+  RefAnim* record = NewRecord();
+  record->ReplaceAnimRecursive(oldCtrl, newCtrl, parent);
+  EXPECT_EQ(Animatable::GetAnimByHandle(oldHandle), oldCtrl);
+  EXPECT_EQ(parent->GetReference(0), oldCtrl);
+  EXPECT_EQ(oldCtrl->NumDependents(), 1);
+  EXPECT_TRUE(listener->heard.empty());
+  EXPECT_FALSE(oldCtrl->TestAFlag(A_LOCK_TARGET));
+}
+
 // A maker that keeps itself out of dependency enumerations (as the
 // plug-in's own record owners do).
 class HiddenMaker : public RecordingMaker {
