@@ -17,6 +17,7 @@
 #include "engine/SlateEditorState.h"
 #include "engine/VantorelHelper.h"
 #include "engine/WrittenNames.h"
+#include "refanim/RecordPostSave.h"
 #include "model/RefNode.h"
 
 namespace {
@@ -68,7 +69,21 @@ void RestoreWorkbenchSelection() {
 
 void RegisterPostSaveHandler() { RegisterNotification(&PostSave, nullptr, NOTIFY_FILE_POST_SAVE); }
 
+namespace {
+
+// The records' own parts go back last, on every way out of the post-save,
+// as their own handlers did when each registered during the save.
+struct RecordPostSavesAtEnd {
+  RecordPostSavesAtEnd() = default;
+  RecordPostSavesAtEnd(const RecordPostSavesAtEnd&) = delete;
+  RecordPostSavesAtEnd& operator=(const RecordPostSavesAtEnd&) = delete;
+  ~RecordPostSavesAtEnd() { RunRecordPostSaves(); }
+};
+
+}  // namespace
+
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
+  const RecordPostSavesAtEnd recordsLast;
   if (GetOperationPhase() == VT_PHASE_SAVEAS) {
     // A reference's nodes were just written to a file.
     WrittenNamesCapture::TakeNow();

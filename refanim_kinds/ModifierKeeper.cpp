@@ -4,6 +4,7 @@
 #include "Notify.h"
 #include "core/OperationState.h"
 #include "core/ValueUtils.h"
+#include "refanim/RecordPostSave.h"
 #include "refanim/RefAnim.h"
 
 static_assert(sizeof(Matrix3) == 52, "a context transform is written as 52 bytes");
@@ -70,12 +71,12 @@ IOResult ModifierKeeper::Load(ILoad* iload) {
 
 void ModifierKeeper::Arm(RefAnim* record) {
   if (armed_) return;
-  armed_ = RegisterNotification(&ModifierKeeper::OnPostSave, record, NOTIFY_FILE_POST_SAVE) != 0;
+  armed_ = ArmRecordPostSave(&ModifierKeeper::OnPostSave, record, record);
 }
 
 void ModifierKeeper::Disarm(RefAnim* record) {
   if (!armed_) return;
-  UnRegisterNotification(&ModifierKeeper::OnPostSave, record, NOTIFY_FILE_POST_SAVE);
+  DisarmRecordPostSave(&ModifierKeeper::OnPostSave, record);
   armed_ = false;
 }
 

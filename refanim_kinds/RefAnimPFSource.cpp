@@ -26,6 +26,7 @@
 #include "core/StringLoader.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
+#include "refanim/RecordPostSave.h"
 #include "refanim_kinds/PFActionsRestore.h"
 #include "refanim_kinds/PFConnectionsRestore.h"
 
@@ -164,7 +165,7 @@ RefAnimPFSource::~RefAnimPFSource() {
   // freed record (68 and 135 are otherwise dropped only when they fire).
   UnRegisterNotification(OnPostOpenRelink, this, NOTIFY_FILE_POST_OPEN);
   UnRegisterNotification(OnPostOpenRelink, this, NOTIFY_MERGE_DONE);
-  UnRegisterNotification(OnPostSaveRefresh, this, NOTIFY_FILE_POST_SAVE);
+  DisarmRecordPostSave(OnPostSaveRefresh, this);
   UnRegisterNotification(OnDuplicateNodeDeleted, this, NOTIFY_SCENE_PRE_DELETED_NODE);
   UnRegisterNotification(OnClonedActionsRestore, this, kNotifyPostNodesCloned);
   DeleteAllRefsFromMe();
@@ -549,7 +550,7 @@ void RefAnimPFSource::Collect(Animatable* root) {
       ListForPostDuplicate(this);
     }
   }
-  if (GetOperationPhase() == VT_PHASE_PRESAVE) RegisterNotification(OnPostSaveRefresh, this, NOTIFY_FILE_POST_SAVE);
+  if (GetOperationPhase() == VT_PHASE_PRESAVE) ArmRecordPostSave(OnPostSaveRefresh, this, this);
 }
 
 void RefAnimPFSource::GiveActionObjectsBack(IPFActionList* list) {
@@ -678,7 +679,7 @@ void RefAnimPFSource::OnPostSaveRefresh(void* param, NotifyInfo*) {
       else
         list->Expand();
     }
-  UnRegisterNotification(OnPostSaveRefresh, self, NOTIFY_FILE_POST_SAVE);
+  DisarmRecordPostSave(OnPostSaveRefresh, self);
 }
 
 void RefAnimPFSource::OnPostOpenRelink(void* param, NotifyInfo*) {

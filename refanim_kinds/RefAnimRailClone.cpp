@@ -4,6 +4,7 @@
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "core/WindowUtils.h"
+#include "refanim/RecordPostSave.h"
 
 namespace {
 
@@ -31,12 +32,12 @@ void RefAnimRailClone::Collect(Animatable*) {
   if (GetOperationPhase() != VT_PHASE_PRESAVE || postSaveArmed_) return;
   // One registration per record: a save that never reached its post-save
   // leaves the record armed for the next one instead of stacking a second.
-  postSaveArmed_ = RegisterNotification(&RefAnimRailClone::OnPostSave, this, NOTIFY_FILE_POST_SAVE) != 0;
+  postSaveArmed_ = ArmRecordPostSave(&RefAnimRailClone::OnPostSave, this, this);
 }
 
 void RefAnimRailClone::Disarm() {
   if (!postSaveArmed_) return;
-  UnRegisterNotification(&RefAnimRailClone::OnPostSave, this, NOTIFY_FILE_POST_SAVE);
+  DisarmRecordPostSave(&RefAnimRailClone::OnPostSave, this);
   postSaveArmed_ = false;
 }
 

@@ -16,6 +16,7 @@
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "model/RefNode.h"
+#include "refanim/RecordPostSave.h"
 #include "refanim_kinds/KindChunks.h"
 
 namespace {
@@ -174,12 +175,12 @@ INodeTab RefAnimTextPlus::GetTakenNodes() const {
 // in place for the next one instead of a second registration.
 void RefAnimTextPlus::ArmPostSave() {
   if (postSaveArmed_) return;
-  postSaveArmed_ = RegisterNotification(&RefAnimTextPlus::OnPostSave, this, NOTIFY_FILE_POST_SAVE) != 0;
+  postSaveArmed_ = ArmRecordPostSave(&RefAnimTextPlus::OnPostSave, this, this);
 }
 
 void RefAnimTextPlus::DisarmPostSave() {
   if (!postSaveArmed_) return;
-  UnRegisterNotification(&RefAnimTextPlus::OnPostSave, this, NOTIFY_FILE_POST_SAVE);
+  DisarmRecordPostSave(&RefAnimTextPlus::OnPostSave, this);
   postSaveArmed_ = false;
 }
 

@@ -88,4 +88,27 @@ TEST_P(PostSaveCallbackEditsTest, EditIsTheUsersAndSurvivesSaveOpenAndReload) {
 INSTANTIATE_TEST_SUITE_P(Cases, PostSaveCallbackEditsTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
+
+// A record that takes part of its object out for the file (a TextPlus
+// object's element nodes, once the user changed its elements) has it back
+// before a user's post-save callback runs: the callback sees the elements,
+// and one it appends goes after them.
+class PostSaveCallbackRecordsTest : public enginetest::SceneScriptFixture {};
+
+TEST_F(PostSaveCallbackRecordsTest, TextElementsAreBackForTheCallback) {
+  Run(L"fn elementNames n = (local t = \"\"; for e in (textPlusElements n) do t += e.name + \" \"; t)\n"
+      L"t = textPlus name:\"Title\" text:\"Hi\" elementMode:2\nappendTextPlusElement t (box name:\"E1\")\n"
+      L"saveMaxFile " + Quoted(FilePath("text.max")) + L"\nresetMaxFile #noPrompt\n"
+      L"ref = Vantorel.AddVantorel " + Quoted(FilePath("text.max")) + L"\n"
+      L"appendTextPlusElement $Title (box name:\"Mine1\")\nseen = \"\"");
+  {
+    const enginetest::UserCallback callback(
+        NOTIFY_FILE_POST_SAVE, L"seen = elementNames $Title\nappendTextPlusElement $Title (box name:\"Mine2\")");
+    Run(L"saveMaxFile " + Quoted(FilePath("scene.max")));
+    ASSERT_TRUE(callback.Ran());
+  }
+  EXPECT_EQ(Run(L"seen").GetText().str(), L"E1 Mine1 ");
+  EXPECT_EQ(Run(L"elementNames $Title").GetText().str(), L"E1 Mine1 Mine2 ");
+}
+
 }  // namespace postsavecallback
