@@ -141,7 +141,11 @@ RefResult RefMaterial::NotifyRefChanged(const Interval& changeInt, RefTargetHand
   }
   if (phase == VT_PHASE_LOAD) {
     if (message == REFMSG_VT_MTL_UNIQUE_NAME && GetMaterial()) {
+      // The load numbers the name after it gave it the prefix; the override
+      // name is kept below the prefix, as a user's prefixed rename is, or
+      // the next load would put the prefix on it a second time.
       OverrideName = WStr(GetMaterial()->GetName());
+      if (!(Flags & REFMTL_NAME_UNPREFIXED)) StripNamePrefix(GetNamePrefix(), OverrideName);
       SetShortFlag(this, &Flags, REFMTL_OVR_NAME, TRUE, TRUE);
     } else if (fromMaterial && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) {
       ArmOperationEnd();
