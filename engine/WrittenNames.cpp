@@ -1,6 +1,7 @@
 #include "engine/WrittenNames.h"
 
 #include "Mtl.h"
+#include "Modifier.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
@@ -37,6 +38,14 @@ void WrittenNamesCapture::TakeNow() {
   for (RefMaterial* record : helper->RefMaterials())
     if (Mtl* material = record ? record->GetMaterial() : nullptr)
       capture->names_.push_back({Animatable::GetHandleByAnim(record), material->GetName()});
+  Tab<Modifier*> mods;
+  for (RefNode* record : helper->RefNodes()) {
+    if (!record || !record->GetNode()) continue;
+    mods.SetCount(0);
+    record->GetUserAddedModifiers(mods);
+    for (int i = 0; i < mods.Count(); ++i)
+      capture->added_.push_back({Animatable::GetHandleByAnim(record), Animatable::GetHandleByAnim(mods[i])});
+  }
 }
 
 void WrittenNamesCapture::Follow() {
@@ -49,5 +58,10 @@ void WrittenNamesCapture::Follow() {
     } else if (auto* material = dynamic_cast<RefMaterial*>(anim)) {
       if (material->GetOwner() == helper && material->GetName() != entry.name) material->FollowFileName(entry.name);
     }
+  }
+  for (const Added& entry : added_) {
+    auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
+    auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
+    if (record && mod && record->GetOwner() == helper) record->FollowFileModifier(mod);
   }
 }

@@ -3,7 +3,9 @@
 // file's names: a node the user renamed is, after such a save, in the file
 // under the user's name, and its record, still under the old one, would
 // find nothing (what only it keeps, such as the user's own nodes parented
-// below, would be lost).
+// below, would be lost). Likewise a modifier the user added is, after such
+// a save, one of the file's: its record, still the user's addition, would
+// add it once more to the merged node that already has it.
 #pragma once
 
 #include <vector>
@@ -26,8 +28,9 @@ class WrittenNamesCapture {
 
   // Called by the post-save handler in the reference's save phase.
   static void TakeNow();
-  // The helper's records take the names taken (nothing when the host wrote
-  // nothing or the helper is gone). Reading names calls out to nothing.
+  // The helper's records take the names taken and hold the user's added
+  // modifiers taken as the file's (nothing when the host wrote nothing or
+  // the helper is gone). Neither calls out to anything.
   void Follow();
 
  private:
@@ -38,5 +41,10 @@ class WrittenNamesCapture {
   AnimHandle helper_;
   bool taken_ = false;
   std::vector<Entry> names_;
+  struct Added {
+    AnimHandle record;
+    AnimHandle modifier;
+  };
+  std::vector<Added> added_;
   WrittenNamesCapture* outer_;
 };

@@ -203,6 +203,12 @@ class RefNode : public RefBase, public RefNodeInterface {
   // The file now names the node as given (it was written from the scene):
   // the record is found by that name from now on; the node keeps its name.
   void FollowFileName(const WStr& name) { Name = name; }
+  // The file now holds mod (it was written from the scene): the entry the
+  // user added for it becomes a file entry, which a reload binds to the
+  // merged modifier instead of adding the user's once more.
+  void FollowFileModifier(Modifier* mod);
+  // The modifiers the user added that the node's entries hold now.
+  void GetUserAddedModifiers(Tab<Modifier*>& mods) const;
   // The user renamed the node (called by the engine's rename handler).
   void RecordRename(const WStr& newName);
 

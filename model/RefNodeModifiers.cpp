@@ -114,6 +114,24 @@ int RefNode::GetRefModState(Modifier* mod) {
   return 0;
 }
 
+void RefNode::FollowFileModifier(Modifier* mod) {
+  if (!mod) return;
+  for (auto* list : {&WSRefMods, &OSRefMods})
+    for (int i = 0; i < list->Count(); ++i) {
+      RefModifier* e = (*list)[i];
+      if (e && e->IsUserAdded() && EntryModifier(e) == mod) e->State = REFMOD_STATE_FILE;
+    }
+}
+
+void RefNode::GetUserAddedModifiers(Tab<Modifier*>& mods) const {
+  for (const auto* list : {&WSRefMods, &OSRefMods})
+    for (int i = 0; i < list->Count(); ++i) {
+      const RefModifier* e = (*list)[i];
+      if (e && e->IsUserAdded())
+        if (Modifier* mod = EntryModifier(e)) mods.Append(1, &mod);
+    }
+}
+
 void RefNode::SetModCounts(int ws, int os) {
   WSModCount = ws;
   OSModCount = os;

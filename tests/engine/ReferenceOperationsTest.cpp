@@ -1000,6 +1000,51 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenNamesTest,
                            return std::string(kWriteKindNames[static_cast<int>(info.param)]);
                          });
 
+// Writing the reference's nodes to its main file puts the modifier the user
+// added in that file: a reload must bind it as the file's, not add the
+// user's once more on top of it. A copy elsewhere, or the shown proxy while
+// the main file lacks the modifier, leaves it the user's addition.
+class WrittenModifiersTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<WriteKind> {};
+
+TEST_P(WrittenModifiersTest, TheUsersAddedModifierIsThereOnceAfterTheNextReloadAndReopen) {
+  const WriteKind kind = GetParam();
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  if (kind == WriteKind::OverwriteShownProxy)
+    Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"undo \"add\" on (addModifier $Crate (bend angle:30 name:\"MyBend\"))");
+  switch (kind) {
+    case WriteKind::Overwrite:
+    case WriteKind::OverwriteShownProxy:
+      ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+      break;
+    case WriteKind::SaveAsOwnFile:
+      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + master + L"\"").i, TRUE);
+      break;
+    case WriteKind::SaveAsCopy:
+      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
+      break;
+  }
+  if (kind == WriteKind::OverwriteShownProxy) Run(L"ref.UseProxyInViewport = false");
+  const WStr stack = L"(for m in $Crate.modifiers collect m.name) as string";
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(stack).GetText().ToUTF8(), "#(\"MyBend\")");
+
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+  EXPECT_EQ(Run(stack).GetText().ToUTF8(), "#(\"MyBend\")");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WrittenModifiersTest,
+                         ::testing::Values(WriteKind::Overwrite, WriteKind::SaveAsOwnFile, WriteKind::SaveAsCopy,
+                                           WriteKind::OverwriteShownProxy),
+                         [](const ::testing::TestParamInfo<WriteKind>& info) {
+                           return std::string(kWriteKindNames[static_cast<int>(info.param)]);
+                         });
+
 // A callback of the write renames the node: before the write (the file
 // then holds the callback's name) or after it (the file holds the user's).
 // Either way the record is found by the name the file holds.
