@@ -325,12 +325,24 @@ void RefNode::OverrideObjLocDep() {
 }
 
 void RefNode::OverrideChildren() {
+  INode* root = GetCOREInterface()->GetRootNode();
   // Each link is broadcast, and a user's callback may delete the node (or
   // a child, whose entry then empties): both are read again for each link.
   for (int k = 0; k < Children.Count(); ++k) {
     INode* node = GetNode();
     if (!node) break;
-    if (INode* child = Children[k]) node->AttachChild(child, FALSE);
+    INode* child = Children[k];
+    if (!child) continue;
+    // The unload freed the user's children to the scene's root. One found
+    // under another node was linked there by the user since (a record not
+    // loaded hears nothing of it): it stays, and is no child of this node
+    // any more.
+    INode* parent = child->GetParentNode();
+    if (parent && parent != root && parent != node) {
+      DeleteReference(ChildRefIndex(k));
+      continue;
+    }
+    node->AttachChild(child, FALSE);
   }
   NotifyDependents(FOREVER, 0, REFMSG_VT_CHILDREN_ATTACHED, NOTIFY_ALL, FALSE);
 }
