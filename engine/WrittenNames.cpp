@@ -5,6 +5,7 @@
 #include "engine/VantorelHelper.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
+#include "refanim/RefAnim.h"
 
 namespace {
 
@@ -46,6 +47,24 @@ void WrittenNamesCapture::TakeNow() {
     for (int i = 0; i < mods.Count(); ++i)
       capture->added_.push_back({Animatable::GetHandleByAnim(record), Animatable::GetHandleByAnim(mods[i])});
   }
+  for (RefNode* record : helper->RefNodes())
+    if (record && record->GetNode()) capture->NoteAdditions(record);
+  for (RefMaterial* record : helper->RefMaterials())
+    if (record && record->GetMaterial()) capture->NoteAdditions(record);
+}
+
+void WrittenNamesCapture::NoteAdditions(RefBase* owner) {
+  const Tab<RefAnim*> records = owner->GetRefAnims();
+  std::vector<AnimHandle> written;
+  for (int i = 0; i < records.Count(); ++i) {
+    RefAnim* record = records[i];
+    // A record without a flag follows the file: it holds no addition.
+    if (!record || record->FlagBits() == 0) continue;
+    record->NoteWrittenAdditions(written);
+    if (written.empty()) continue;
+    additions_.push_back({Animatable::GetHandleByAnim(record), std::move(written)});
+    written = {};
+  }
 }
 
 void WrittenNamesCapture::Follow() {
@@ -63,5 +82,13 @@ void WrittenNamesCapture::Follow() {
     auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
     auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
     if (record && mod && record->GetOwner() == helper) record->FollowFileModifier(mod);
+  }
+  for (const Additions& entry : additions_) {
+    // A record a kind's follow let go is gone, or no longer the helper's.
+    VantorelHelper* current = HelperOf(helper_);
+    if (!current) return;
+    auto* record = dynamic_cast<RefAnim*>(Animatable::GetAnimByHandle(entry.record));
+    if (!record || record->GetHelper() != static_cast<ReferenceServices*>(current)) continue;
+    record->FollowWrittenFile(entry.written);
   }
 }

@@ -5,7 +5,9 @@
 // find nothing (what only it keeps, such as the user's own nodes parented
 // below, would be lost). Likewise a modifier the user added is, after such
 // a save, one of the file's: its record, still the user's addition, would
-// add it once more to the merged node that already has it.
+// add it once more to the merged node that already has it, and so would a
+// record of an animatable that re-adds what the user added there (an item
+// inserted in a list controller, a custom attribute added).
 #pragma once
 
 #include <vector>
@@ -13,6 +15,7 @@
 #include "Animatable.h"
 #include "WStr.h"
 
+class RefBase;
 class VantorelHelper;
 
 // Open for the length of the save: the plug-in's post-save handler, the
@@ -29,11 +32,16 @@ class WrittenNamesCapture {
   // Called by the post-save handler in the reference's save phase.
   static void TakeNow();
   // The helper's records take the names taken and hold the user's added
-  // modifiers taken as the file's (nothing when the host wrote nothing or
-  // the helper is gone). Neither calls out to anything.
+  // modifiers and the additions their animatables' records noted as the
+  // file's (nothing when the host wrote nothing or the helper is gone).
+  // Taking calls out to nothing; following looks every record up again by
+  // handle, as the one before may have called out (a reference dropped).
   void Follow();
 
  private:
+  // Notes what owner's records added that the write put in the file.
+  void NoteAdditions(RefBase* owner);
+
   struct Entry {
     AnimHandle record;
     WStr name;
@@ -46,5 +54,10 @@ class WrittenNamesCapture {
     AnimHandle modifier;
   };
   std::vector<Added> added_;
+  struct Additions {
+    AnimHandle record;
+    std::vector<AnimHandle> written;
+  };
+  std::vector<Additions> additions_;
   WrittenNamesCapture* outer_;
 };

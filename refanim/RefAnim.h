@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "INodeTab.h"
 #include "ReferenceTarget.h"
@@ -152,6 +153,19 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // on it, across its own reloads. Kinds without node lists do nothing.
   virtual void CollectListsOfLeavingNodes() {}
   virtual void ReleaseTempState() {}
+  // A write of the owner's node or material to the reference's main file
+  // has just put the record's animatable in that file as it stands. What
+  // the user added there and the record re-adds at every reload (an added
+  // list item, attribute, ...) is in the file now too: the record notes it
+  // in written, by handle. Kinds that re-apply nothing by adding note
+  // nothing. Asked only of records with a flag set; calls out to nothing.
+  virtual void NoteWrittenAdditions(std::vector<AnimHandle>& /*written*/) {}
+  // The write noted succeeded: what written names and the record still
+  // holds as the user's addition becomes the file's, which the next reload
+  // binds to instead of adding the user's once more. A kind changes its
+  // state here the way its own live recording changes it, so that the
+  // undo records kept of that recording stay in step with it.
+  virtual void FollowWrittenFile(const std::vector<AnimHandle>& /*written*/) {}
   // FindAnimByPath with the record's own path, then last op 119.
   virtual BOOL GetAnimByPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,
                              Tab<int>* numbers);

@@ -186,6 +186,36 @@ BOOL RefAnimListCtrl::TracksSubAnim(int subNum) {
   return tables_.monitored[static_cast<size_t>(subNum)].addedIndex < 0 ? TRUE : FALSE;
 }
 
+// ---- a write of the list to the main file ----
+
+void RefAnimListCtrl::NoteWrittenAdditions(std::vector<AnimHandle>& written) {
+  for (const AddedCtrl& entry : tables_.added)
+    if (entry.ctrl) written.push_back(Animatable::GetHandleByAnim(entry.ctrl));
+}
+
+void RefAnimListCtrl::FollowWrittenFile(const std::vector<AnimHandle>& written) {
+  for (AnimHandle handle : written) {
+    auto& added = tables_.added;
+    size_t k = 0;
+    while (k < added.size() && (!added[k].ctrl || Animatable::GetHandleByAnim(added[k].ctrl) != handle)) ++k;
+    if (k == added.size()) continue;
+    // As a deletion of an inserted item: the slot goes first, the tables
+    // change only while no slot does (see ListTablesUndo). The list still
+    // holds the controller.
+    ListTablesUndo undo(this);
+    DeleteReference(kFirstAddedRef + static_cast<int>(k));
+    undo.Begin();
+    added.erase(added.begin() + static_cast<long>(k));
+    for (MonitoredCtrl& m : tables_.monitored) {
+      if (m.addedIndex > static_cast<int>(k))
+        --m.addedIndex;
+      else if (m.addedIndex == static_cast<int>(k))
+        m.addedIndex = -1;
+    }
+    undo.Put();
+  }
+}
+
 // ---- recording the list ----
 
 void RefAnimListCtrl::CollectActive(IListControl* list) {

@@ -49,6 +49,20 @@ BOOL RefAnimCA::TracksSubAnim(int) {
   return TRUE;
 }
 
+void RefAnimCA::NoteWrittenAdditions(std::vector<AnimHandle>& written) {
+  if (TestFlag(REFANIM_ADDED) && GetAnim()) written.push_back(Animatable::GetHandleByAnim(GetAnim()));
+}
+
+void RefAnimCA::FollowWrittenFile(const std::vector<AnimHandle>& written) {
+  if (!TestFlag(REFANIM_ADDED) || !GetAnim()) return;
+  const AnimHandle mine = Animatable::GetHandleByAnim(GetAnim());
+  for (AnimHandle handle : written)
+    if (handle == mine) {
+      SetFlag(REFANIM_ADDED, FALSE, FALSE);
+      return;
+    }
+}
+
 WStr RefAnimCA::GetTypeName() {
   const MCHAR* text = GetString(kTypeNameString);
   return text ? WStr(text) : WStr(L"RefAnimCA");

@@ -54,6 +54,12 @@ class RefAnimCA : public RefAnim {
   // No records below an attribute that is wholly the user's (Modified,
   // Replaced or Added).
   BOOL TracksSubAnim(int subNum) override;
+  // The attribute of an Added record.
+  void NoteWrittenAdditions(std::vector<AnimHandle>& written) override;
+  // An Added record whose attribute was written is no longer Added: it
+  // re-binds to the file's attribute at its path, as a record that came
+  // with the file.
+  void FollowWrittenFile(const std::vector<AnimHandle>& written) override;
   WStr GetTypeName() override;
 
   // Walks the record's path below root. Changes nothing.
