@@ -1045,6 +1045,75 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenModifiersTest,
                            return std::string(kWriteKindNames[static_cast<int>(info.param)]);
                          });
 
+// What the user added below a referenced node or material (an item
+// inserted in a list controller, a custom attribute), written to the main
+// file, is the file's: a reload must bind it, not add the user's once more
+// on top of it. Written to a copy elsewhere, it stays the user's addition,
+// re-added to the main file that lacks it.
+struct WrittenAdditionCase {
+  const char* name;
+  const wchar_t* master;  // builds the master's scene
+  const wchar_t* edit;    // the user's addition
+  const wchar_t* read;    // what shows it (printed as a string)
+  const char* expected;   // that, with the addition there once
+  bool toCopy;            // written to a copy instead of the main file
+};
+void PrintTo(const WrittenAdditionCase& c, std::ostream* os) { *os << c.name; }
+
+const wchar_t kListMaster[] =
+    L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()\nl = float_list()\n"
+    L"b.controller.rotation.x_rotation = l\nl.setName 1 \"A\"";
+const wchar_t kListEdit[] =
+    L"l = $Box01.controller.rotation.x_rotation\nl.available = bezier_float()\nl.setName (l.getCount()) \"X\"";
+const wchar_t kListRead[] =
+    L"l = $Box01.controller.rotation.x_rotation\ns = \"\"\ni = 1\n"
+    L"while i <= l.getCount() do (s += (l.getName i) + \" \"; i += 1)\ns";
+const wchar_t kAddRig[] = L"custAttributes.add $Crate (attributes \"Rig\" #(#amount, #float, 1.5))";
+
+const WrittenAdditionCase kWrittenAdditionCases[] = {
+    {"ListControllerItem", kListMaster, kListEdit, kListRead, "A X ", false},
+    {"ListControllerItemToCopy", kListMaster, kListEdit, kListRead, "A X ", true},
+    {"NodeAttribute", L"box name:\"Crate\"", kAddRig, L"custAttributes.count $Crate", "1", false},
+    {"NodeAttributeToCopy", L"box name:\"Crate\"", kAddRig, L"custAttributes.count $Crate", "1", true},
+    {"NodeAttributeNextToTheFiles",
+     L"b = box name:\"Crate\"\ncustAttributes.add b (attributes \"Rig\" #(#amount, #float, 1.5))",
+     L"custAttributes.add $Crate (attributes \"Mine\" #(#mine, #float, 2.5))", L"custAttributes.count $Crate", "2",
+     false},
+    {"MaterialAttribute", L"box name:\"Crate\" material:(standardMaterial name:\"Red\")",
+     L"custAttributes.add $Crate.material (attributes \"Rig\" #(#amount, #float, 1.5))",
+     L"custAttributes.count $Crate.material", "1", false},
+};
+
+class WrittenAdditionsTest : public ReferenceOperationsTest,
+                             public ::testing::WithParamInterface<WrittenAdditionCase> {};
+
+TEST_P(WrittenAdditionsTest, TheUsersAdditionIsThereOnceAfterTheNextReloadAndReopen) {
+  const WrittenAdditionCase& c = GetParam();
+  const WStr master = FilePath("master.max");
+  Run(WStr(c.master) + L"\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt");
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"undo \"add\" on (\n") + c.edit + L"\n)");
+  const WStr read = WStr(L"(") + c.read + L") as string";
+  ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the addition shows";
+  if (c.toCopy)
+    ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
+  else
+    ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
+
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WrittenAdditionsTest, ::testing::ValuesIn(kWrittenAdditionCases),
+                         [](const ::testing::TestParamInfo<WrittenAdditionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+
 // A callback of the write renames the node: before the write (the file
 // then holds the callback's name) or after it (the file holds the user's).
 // Either way the record is found by the name the file holds.
