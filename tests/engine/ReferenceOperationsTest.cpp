@@ -941,54 +941,78 @@ TEST_F(ReferenceOperationsTest, OverwriteWithTheViewportProxyOnWritesTheProxy) {
   EXPECT_EQ(NamesIn(proxy), (std::vector<std::wstring>{L"Crate", L"Lid", L"ProxyLamp"}));
 }
 
+enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
+constexpr const char* kWriteKindNames[] = {"Overwrite", "SaveAsOwnFile", "SaveAsCopy", "OverwriteShownProxy"};
+
+// The reference's nodes written by each way a user writes them, the main
+// file loaded again afterwards (for the proxy case: the file the records
+// were made from, which still holds the master's content).
+class WriteKindTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<WriteKind> {
+ protected:
+  // The master referenced, with a proxy copy of it shown when the case asks.
+  VantorelHelper* ReferenceForTheWrite(const WStr& master) {
+    const WStr proxy = FilePath("proxy.max");
+    std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+    VantorelHelper* helper = Reference(master);
+    if (helper && GetParam() == WriteKind::OverwriteShownProxy)
+      Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+    return helper;
+  }
+  // Answers the write's answer.
+  int Write(const WStr& master) {
+    int written = FALSE;
+    switch (GetParam()) {
+      case WriteKind::Overwrite:
+      case WriteKind::OverwriteShownProxy:
+        written = Run(L"ref.Overwrite()").i;
+        break;
+      case WriteKind::SaveAsOwnFile:
+        written = Run(WStr(L"ref.SaveAs \"") + master + L"\"").i;
+        break;
+      case WriteKind::SaveAsCopy:
+        written = Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i;
+        break;
+    }
+    if (GetParam() == WriteKind::OverwriteShownProxy) Run(L"ref.UseProxyInViewport = false");
+    return written;
+  }
+  // The scene saved, opened again and its reference reloaded; answers the
+  // reload's answer.
+  int SaveOpenAndReload() {
+    const WStr scene = FilePath("scene.max");
+    Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+    return Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i;
+  }
+};
+
+std::string WriteKindName(const ::testing::TestParamInfo<WriteKind>& info) {
+  return kWriteKindNames[static_cast<int>(info.param)];
+}
+
 // Writing the reference's nodes to its main file puts the user's names in
 // that file: the records must be found under those names afterwards, or
 // what only they keep (here the user's own node parented below a renamed
 // one) is lost at the next reload. A copy elsewhere, or the shown proxy
 // while the main file keeps the old names, changes nothing the records are
 // found by.
-enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
-constexpr const char* kWriteKindNames[] = {"Overwrite", "SaveAsOwnFile", "SaveAsCopy", "OverwriteShownProxy"};
-
-class WrittenNamesTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<WriteKind> {};
+using WrittenNamesTest = WriteKindTest;
 
 TEST_P(WrittenNamesTest, TheUsersLinksSurviveTheNextReloadAndReopen) {
-  const WriteKind kind = GetParam();
   const WStr master = SaveMaster();
-  const WStr proxy = FilePath("proxy.max");
-  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
-  VantorelHelper* helper = Reference(master);
+  VantorelHelper* helper = ReferenceForTheWrite(master);
   ASSERT_NE(helper, nullptr);
-  if (kind == WriteKind::OverwriteShownProxy)
-    Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
   Run(L"$Lamp.name = \"MyLamp\"\n$Crate.material.name = \"Blue\"\n"
       L"mine = box name:\"Mine\"\nmine.parent = $MyLamp");
   const int records = helper->NumRefNodes();
   const int materials = helper->NumRefMaterials();
-  switch (kind) {
-    case WriteKind::Overwrite:
-    case WriteKind::OverwriteShownProxy:
-      ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
-      break;
-    case WriteKind::SaveAsOwnFile:
-      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + master + L"\"").i, TRUE);
-      break;
-    case WriteKind::SaveAsCopy:
-      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
-      break;
-  }
-  // The main file is loaded again (for the proxy case: the file the
-  // records were made from, which still has the master's names).
-  if (kind == WriteKind::OverwriteShownProxy) Run(L"ref.UseProxyInViewport = false");
+  ASSERT_EQ(Write(master), TRUE);
   ASSERT_EQ(Run(L"ref.Reload()").i, 1);
   EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"MyLamp"));
   EXPECT_EQ(Run(L"$Crate.material.name").GetText(), WStr(L"Blue"));
   EXPECT_EQ(helper->NumRefNodes(), records);
   EXPECT_EQ(helper->NumRefMaterials(), materials);
 
-  const WStr scene = FilePath("scene.max");
-  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
-  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+  ASSERT_EQ(SaveOpenAndReload(), 1);
   EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"MyLamp"));
   EXPECT_EQ(Count(L"MyLamp"), 1);
 }
@@ -996,54 +1020,31 @@ TEST_P(WrittenNamesTest, TheUsersLinksSurviveTheNextReloadAndReopen) {
 INSTANTIATE_TEST_SUITE_P(Kinds, WrittenNamesTest,
                          ::testing::Values(WriteKind::Overwrite, WriteKind::SaveAsOwnFile, WriteKind::SaveAsCopy,
                                            WriteKind::OverwriteShownProxy),
-                         [](const ::testing::TestParamInfo<WriteKind>& info) {
-                           return std::string(kWriteKindNames[static_cast<int>(info.param)]);
-                         });
+                         WriteKindName);
 
 // Writing the reference's nodes to its main file puts the modifier the user
 // added in that file: a reload must bind it as the file's, not add the
 // user's once more on top of it. A copy elsewhere, or the shown proxy while
 // the main file lacks the modifier, leaves it the user's addition.
-class WrittenModifiersTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<WriteKind> {};
+using WrittenModifiersTest = WriteKindTest;
 
 TEST_P(WrittenModifiersTest, TheUsersAddedModifierIsThereOnceAfterTheNextReloadAndReopen) {
-  const WriteKind kind = GetParam();
   const WStr master = SaveMaster();
-  const WStr proxy = FilePath("proxy.max");
-  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
-  ASSERT_NE(Reference(master), nullptr);
-  if (kind == WriteKind::OverwriteShownProxy)
-    Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  ASSERT_NE(ReferenceForTheWrite(master), nullptr);
   Run(L"undo \"add\" on (addModifier $Crate (bend angle:30 name:\"MyBend\"))");
-  switch (kind) {
-    case WriteKind::Overwrite:
-    case WriteKind::OverwriteShownProxy:
-      ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
-      break;
-    case WriteKind::SaveAsOwnFile:
-      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + master + L"\"").i, TRUE);
-      break;
-    case WriteKind::SaveAsCopy:
-      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
-      break;
-  }
-  if (kind == WriteKind::OverwriteShownProxy) Run(L"ref.UseProxyInViewport = false");
+  ASSERT_EQ(Write(master), TRUE);
   const WStr stack = L"(for m in $Crate.modifiers collect m.name) as string";
   ASSERT_EQ(Run(L"ref.Reload()").i, 1);
   EXPECT_EQ(Run(stack).GetText().ToUTF8(), "#(\"MyBend\")");
 
-  const WStr scene = FilePath("scene.max");
-  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
-  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+  ASSERT_EQ(SaveOpenAndReload(), 1);
   EXPECT_EQ(Run(stack).GetText().ToUTF8(), "#(\"MyBend\")");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WrittenModifiersTest,
                          ::testing::Values(WriteKind::Overwrite, WriteKind::SaveAsOwnFile, WriteKind::SaveAsCopy,
                                            WriteKind::OverwriteShownProxy),
-                         [](const ::testing::TestParamInfo<WriteKind>& info) {
-                           return std::string(kWriteKindNames[static_cast<int>(info.param)]);
-                         });
+                         WriteKindName);
 
 // What the user added below a referenced node or material (an item
 // inserted in a list controller, a custom attribute), written to the main
