@@ -103,6 +103,37 @@ class TrackedNodes {
   bool dirty_ = false;
 };
 
+// A node the user linked below a node that is not in the scene now (its
+// reference is unloaded, or loads after this one, as when a scene opens)
+// still hangs below its parent in the file. Its transform is the user's,
+// relative to the parent the user chose: when the load deletes that file
+// parent, the node goes to the scene's root with its transform as it is, as
+// the unload of the chosen parent's reference leaves it. Kept in world terms
+// round the file's parent, it would move once more with every load.
+void FreeChildrenLinkedElsewhere(TrackedNodes& doomed) {
+  for (int i = 0; i < doomed.Size(); ++i) {
+    INode* node = doomed.LiveAt(i);
+    if (!node) continue;
+    const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
+    RefNode* nodeRecord = GetRefNodeFromAnim(node);
+    std::vector<AnimHandle> freed;
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+      INode* child = node->GetChildNode(c);
+      RefNode* record = child ? GetRefNodeFromAnim(child) : nullptr;
+      if (!record || !record->IsOverridden(REFNODE_OVR_PARENT)) continue;
+      ReferenceTarget* chosen = record->GetParent();
+      if (chosen && (chosen == node || chosen == nodeRecord)) continue;
+      freed.push_back(Animatable::GetHandleByAnim(child));
+    }
+    // Each unlink is broadcast: a child deleted or moved meanwhile is left.
+    for (AnimHandle handle : freed) {
+      auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+      if (child && Animatable::GetAnimByHandle(nodeHandle) == node && child->GetParentNode() == node)
+        child->Detach(0, FALSE);
+    }
+  }
+}
+
 // The load's layer records with a lookup by layer and by node.
 struct MergedLayers {
   MergedLayerTab records;
@@ -792,6 +823,11 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
 
       registrations.EndNodeHandlers();
       if (toDelete.Nodes().Count() > 0) {
+        {
+          DeletionsFollowed followed(toDelete);
+          FreeChildrenLinkedElsewhere(toDelete);
+        }
+        watch.Check();
         INodeTab doomed = toDelete.Nodes();
         DeleteOwnNodes(doomed, true, true);
       }

@@ -142,7 +142,11 @@ void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<L
     }
     s.auxNodes.emplace_back(node);
   }
-  if (!parentRecord || parentLightened) s.relinks.push_back({node, parent, s.holdingRoot});
+  // Below a referenced parent the node leaves the file with it, unless the
+  // parent's reference is persisted: its nodes are written, and this node's
+  // tree with them.
+  const bool parentWritten = parentRecord && parentRecord->IsPersistRef();
+  if (!parentRecord || parentLightened || parentWritten) s.relinks.push_back({node, parent, s.holdingRoot});
 }
 
 void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {

@@ -131,6 +131,33 @@ TEST_F(SceneSaveTest, PersistedReferenceIsSavedAsItStands) {
   EXPECT_TRUE(Has(written, L"\"Lamp\""));
 }
 
+// A node of a reference that is not persisted, linked by the user under a
+// node of a persisted one: the persisted parent goes into the file, so the
+// child's tree must leave the file by itself, or opening the scene gives its
+// nodes twice (once from the file, once from the reference).
+TEST_F(SceneSaveTest, TreeOfAReferenceNotPersistedLinkedUnderAPersistedOneStaysOutOfTheFile) {
+  const WStr master = MakeMaster();
+  const WStr shed = FilePath("shed.max");
+  Run(L"shed = box name:\"Shed\" pos:[0,60,0]\ndoor = box name:\"Door\" pos:[0,60,10] parent:shed\n"
+      L"saveMaxFile " + Quoted(shed) + L"\nresetMaxFile #noPrompt\n");
+  Run(L"kept = Vantorel.AddVantorel " + Quoted(master) + L"\nkept.PersistRef = true\n" +
+      L"Vantorel.AddVantorel " + Quoted(shed) + L"\n$Shed.parent = $Lid\n");
+  const WStr scene = FilePath("scene.max");
+  Run(L"saveMaxFile " + Quoted(scene));
+
+  const WStr written = host::DumpSceneFile(scene);
+  EXPECT_TRUE(Has(written, L"\"Lid\"")) << written.ToUTF8();
+  EXPECT_FALSE(Has(written, L"\"Door\"")) << written.ToUTF8();
+  EXPECT_EQ(Run(L"$Shed.parent.name").GetText(), WStr(L"Lid"));
+
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene));
+  EXPECT_EQ(Count(L"Shed"), 1);
+  EXPECT_EQ(Count(L"Door"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(Run(L"$Shed.parent.name").GetText(), WStr(L"Lid"));
+  EXPECT_EQ(Run(L"$Door.parent.name").GetText(), WStr(L"Shed"));
+}
+
 // Something outside the reference needs a referenced node: the file holds a
 // light shell of it in its place, and the scene gets the node back.
 TEST_F(SceneSaveTest, NodeAConstraintOfTheUsersPointsAtIsSavedAsAShell) {
