@@ -48,21 +48,20 @@ void WrittenNamesCapture::TakeNow() {
       capture->added_.push_back({Animatable::GetHandleByAnim(record), Animatable::GetHandleByAnim(mods[i])});
   }
   for (RefNode* record : helper->RefNodes())
-    if (record && record->GetNode()) capture->NoteAdditions(record);
+    if (record && record->GetNode()) capture->NoteEdits(record);
   for (RefMaterial* record : helper->RefMaterials())
-    if (record && record->GetMaterial()) capture->NoteAdditions(record);
+    if (record && record->GetMaterial()) capture->NoteEdits(record);
 }
 
-void WrittenNamesCapture::NoteAdditions(RefBase* owner) {
+void WrittenNamesCapture::NoteEdits(RefBase* owner) {
   const Tab<RefAnim*> records = owner->GetRefAnims();
   std::vector<AnimHandle> written;
   for (int i = 0; i < records.Count(); ++i) {
     RefAnim* record = records[i];
-    // A record without a flag follows the file: it holds no addition.
+    // A record without a flag follows the file: it holds no edit.
     if (!record || record->FlagBits() == 0) continue;
-    record->NoteWrittenAdditions(written);
-    if (written.empty()) continue;
-    additions_.push_back({Animatable::GetHandleByAnim(record), std::move(written)});
+    if (!record->NoteWrittenEdits(written)) continue;
+    edits_.push_back({Animatable::GetHandleByAnim(record), std::move(written)});
     written = {};
   }
 }
@@ -83,7 +82,7 @@ void WrittenNamesCapture::Follow() {
     auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
     if (record && mod && record->GetOwner() == helper) record->FollowFileModifier(mod);
   }
-  for (const Additions& entry : additions_) {
+  for (const Edits& entry : edits_) {
     // A record a kind's follow let go is gone, or no longer the helper's.
     VantorelHelper* current = HelperOf(helper_);
     if (!current) return;

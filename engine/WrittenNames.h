@@ -40,7 +40,7 @@ class WrittenNamesCapture {
 
  private:
   // Notes what owner's records added that the write put in the file.
-  void NoteAdditions(RefBase* owner);
+  void NoteEdits(RefBase* owner);
 
   struct Entry {
     AnimHandle record;
@@ -54,10 +54,10 @@ class WrittenNamesCapture {
     AnimHandle modifier;
   };
   std::vector<Added> added_;
-  struct Additions {
+  struct Edits {
     AnimHandle record;
     std::vector<AnimHandle> written;
   };
-  std::vector<Additions> additions_;
+  std::vector<Edits> edits_;
   WrittenNamesCapture* outer_;
 };

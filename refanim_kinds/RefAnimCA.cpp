@@ -49,8 +49,10 @@ BOOL RefAnimCA::TracksSubAnim(int) {
   return TRUE;
 }
 
-void RefAnimCA::NoteWrittenAdditions(std::vector<AnimHandle>& written) {
-  if (TestFlag(REFANIM_ADDED) && GetAnim()) written.push_back(Animatable::GetHandleByAnim(GetAnim()));
+bool RefAnimCA::NoteWrittenEdits(std::vector<AnimHandle>& written) {
+  if (!TestFlag(REFANIM_ADDED) || !GetAnim()) return false;
+  written.push_back(Animatable::GetHandleByAnim(GetAnim()));
+  return true;
 }
 
 void RefAnimCA::FollowWrittenFile(const std::vector<AnimHandle>& written) {

@@ -55,7 +55,7 @@ class RefAnimCA : public RefAnim {
   // Replaced or Added).
   BOOL TracksSubAnim(int subNum) override;
   // The attribute of an Added record.
-  void NoteWrittenAdditions(std::vector<AnimHandle>& written) override;
+  bool NoteWrittenEdits(std::vector<AnimHandle>& written) override;
   // An Added record whose attribute was written is no longer Added: it
   // re-binds to the file's attribute at its path, as a record that came
   // with the file.
