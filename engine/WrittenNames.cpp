@@ -47,6 +47,12 @@ void WrittenNamesCapture::TakeNow() {
     for (int i = 0; i < mods.Count(); ++i)
       capture->added_.push_back({Animatable::GetHandleByAnim(record), Animatable::GetHandleByAnim(mods[i])});
   }
+  std::vector<AnimHandle> stack;
+  for (RefNode* record : helper->RefNodes()) {
+    if (!record || !record->GetNode() || !record->NoteWrittenStack(stack)) continue;
+    capture->stacks_.push_back({Animatable::GetHandleByAnim(record), std::move(stack)});
+    stack = {};
+  }
   for (RefNode* record : helper->RefNodes())
     if (record && record->GetNode()) capture->NoteEdits(record);
   for (RefMaterial* record : helper->RefMaterials())
@@ -81,6 +87,10 @@ void WrittenNamesCapture::Follow() {
     auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
     auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
     if (record && mod && record->GetOwner() == helper) record->FollowFileModifier(mod);
+  }
+  for (const Stack& entry : stacks_) {
+    auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
+    if (record && record->GetOwner() == helper) record->FollowWrittenStack(entry.modifiers);
   }
   for (const Edits& entry : edits_) {
     // A record a kind's follow let go is gone, or no longer the helper's.

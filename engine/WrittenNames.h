@@ -59,5 +59,10 @@ class WrittenNamesCapture {
     std::vector<AnimHandle> written;
   };
   std::vector<Edits> edits_;
+  struct Stack {
+    AnimHandle record;
+    std::vector<AnimHandle> modifiers;
+  };
+  std::vector<Stack> stacks_;
   WrittenNamesCapture* outer_;
 };

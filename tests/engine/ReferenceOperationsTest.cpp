@@ -1058,6 +1058,7 @@ struct WrittenEditCase {
   const wchar_t* read;    // what shows it (printed as a string)
   const char* expected;   // that, with the edit made once
   bool toCopy;            // written to a copy instead of the main file
+  const wchar_t* afterWrite = nullptr;  // the user's edit after the write, if any
 };
 void PrintTo(const WrittenEditCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1097,11 +1098,17 @@ class WrittenAdditionsTest : public ReferenceOperationsTest,
     ASSERT_NE(Reference(master), nullptr);
     Run(WStr(L"undo \"edit\" on (\n") + c.edit + L"\n)");
     const WStr read = WStr(L"(") + c.read + L") as string";
-    ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the edit shows";
+    if (!c.afterWrite) {
+      ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the edit shows";
+    }
     if (c.toCopy)
       ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
     else
       ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+    if (c.afterWrite) {
+      Run(WStr(L"undo \"edit\" on (\n") + c.afterWrite + L"\n)");
+      ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the edit shows";
+    }
     ASSERT_EQ(Run(L"ref.Reload()").i, 1);
     EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
 
@@ -1121,7 +1128,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenAdditionsTest, ::testing::ValuesIn(kWritt
 
 
 // What the user deleted below a referenced node or material (items of a
-// list controller whose items share one name), written to the main file,
+// list controller whose items share one name, a modifier of a stack that
+// has another of its name), written to the main file,
 // is gone from it: a reload must not delete again what the file holds in
 // its place. Written to a copy elsewhere, the deletion stays the user's and
 // is made again on the main file that still has the item.
@@ -1132,6 +1140,8 @@ TEST_P(WrittenDeletionsTest, NothingMoreIsDeletedAfterTheNextReloadAndReopen) { 
 const wchar_t kSameNamesListMaster[] =
     L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()\nl = float_list()\n"
     L"b.controller.rotation.x_rotation = l\nl.available = bezier_float()\nl.available = bezier_float()";
+const wchar_t kTwoBendsMaster[] = L"b = box name:\"Crate\"\naddModifier b (bend angle:10)\naddModifier b (bend angle:20)";
+const wchar_t kStackRead[] = L"for m in $Crate.modifiers collect m.name";
 const wchar_t kDeleteSecondItem[] = L"$Box01.controller.rotation.x_rotation.deleteItem 2";
 
 const WrittenEditCase kWrittenDeletionCases[] = {
@@ -1140,6 +1150,13 @@ const WrittenEditCase kWrittenDeletionCases[] = {
     // The rename names the file's second item, the first of the kept ones.
     {"ListItemRenamedAfterADeletion", kSameNamesListMaster,
      L"l = $Box01.controller.rotation.x_rotation\nl.deleteItem 1\nl.setName 1 \"X\"", kListRead, "X Float ", false},
+    {"ModifierOfSameName", kTwoBendsMaster, L"deleteModifier $Crate 1", kStackRead, "#(\"Bend\")", false},
+    {"ModifierOfSameNameToCopy", kTwoBendsMaster, L"deleteModifier $Crate 1", kStackRead, "#(\"Bend\")", true},
+    {"ModifierRenamedAboveOneOfItsName", kTwoBendsMaster, L"$Crate.modifiers[1].name = \"X\"", kStackRead,
+     "#(\"X\", \"Bend\")", false},
+    // The deletion names the modifier as the written file does.
+    {"ModifierRenamedThenDeletedAfterTheWrite", kTwoBendsMaster, L"$Crate.modifiers[1].name = \"X\"", kStackRead,
+     "#(\"Bend\")", false, L"deleteModifier $Crate 1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WrittenDeletionsTest, ::testing::ValuesIn(kWrittenDeletionCases),
