@@ -1,5 +1,7 @@
 #include "engine/WrittenNames.h"
 
+#include <algorithm>
+
 #include "Mtl.h"
 #include "Modifier.h"
 #include "engine/VantorelHelper.h"
@@ -12,6 +14,12 @@ namespace {
 WrittenNamesCapture*& Pending() {
   static WrittenNamesCapture* pending = nullptr;
   return pending;
+}
+
+long Occurrences(const StringTab& names, const WStr& name) {
+  long n = 0;
+  for (const WStr* entry : names) n += entry && *entry == name ? 1 : 0;
+  return n;
 }
 
 VantorelHelper* HelperOf(AnimHandle handle) {
@@ -39,6 +47,8 @@ void WrittenNamesCapture::TakeNow() {
   for (RefMaterial* record : helper->RefMaterials())
     if (Mtl* material = record ? record->GetMaterial() : nullptr)
       capture->names_.push_back({Animatable::GetHandleByAnim(record), material->GetName()});
+  for (const WStr* name : helper->NodesToDelete())
+    if (name) capture->deleted_.push_back(*name);
   Tab<Modifier*> mods;
   for (RefNode* record : helper->RefNodes()) {
     if (!record || !record->GetNode()) continue;
@@ -87,6 +97,16 @@ void WrittenNamesCapture::Follow() {
     auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
     auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
     if (record && mod && record->GetOwner() == helper) record->FollowFileModifier(mod);
+  }
+  // A name deleted again since the write (by a callback) stands for a node
+  // the file holds: a name is dropped only when the list holds it as often
+  // as it did at the write.
+  for (size_t i = 0; i < deleted_.size(); ++i) {
+    const WStr& name = deleted_[i];
+    const auto before = deleted_.begin() + static_cast<long>(i);
+    if (std::find(deleted_.begin(), before, name) != before) continue;
+    if (Occurrences(helper->NodesToDelete(), name) == std::count(deleted_.begin(), deleted_.end(), name))
+      helper->ForgetDeletedNode(name);
   }
   for (const Stack& entry : stacks_) {
     auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));

@@ -7,7 +7,10 @@
 // a save, one of the file's: its record, still the user's addition, would
 // add it once more to the merged node that already has it, and so would a
 // record of an animatable that re-adds what the user added there (an item
-// inserted in a list controller, a custom attribute added).
+// inserted in a list controller, a custom attribute added). Mirror to
+// these, what the user deleted (a node, a modifier, a list item, a custom
+// attribute) is gone from the file after such a save: a deletion kept
+// would find by its name (and index) what the file holds now in its place.
 #pragma once
 
 #include <vector>
@@ -64,5 +67,8 @@ class WrittenNamesCapture {
     std::vector<AnimHandle> modifiers;
   };
   std::vector<Stack> stacks_;
+  // The names of the referenced nodes the user deleted, which the file
+  // written lacks.
+  std::vector<WStr> deleted_;
   WrittenNamesCapture* outer_;
 };

@@ -1127,13 +1127,13 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenAdditionsTest, ::testing::ValuesIn(kWritt
                          });
 
 
-// What the user deleted below a referenced node or material (items of a
-// list controller whose items share one name, a modifier of a stack that
+// What the user deleted (a node whose name the user gave another, items of
+// a list controller whose items share one name, a modifier of a stack that
 // has another of its name, a custom attribute the user replaced by one of
-// its name), written to the main file,
-// is gone from it: a reload must not delete again what the file holds in
-// its place. Written to a copy elsewhere, the deletion stays the user's and
-// is made again on the main file that still has the item.
+// its name), written to the main file, is gone from it: a reload must not
+// delete again what the file holds in its place. Written to a copy
+// elsewhere, the deletion stays the user's and is made again on the main
+// file that still has the item.
 using WrittenDeletionsTest = WrittenAdditionsTest;
 
 TEST_P(WrittenDeletionsTest, NothingMoreIsDeletedAfterTheNextReloadAndReopen) { EditWriteAndReload(); }
@@ -1147,6 +1147,8 @@ const wchar_t kRigMaster[] =
     L"b = box name:\"Crate\"\ncustAttributes.add b (attributes \"Rig\" #(#amount, #float, 1.5))";
 const wchar_t kReplaceRig[] =
     L"custAttributes.delete $Crate 1\ncustAttributes.add $Crate (attributes \"Rig\" #(#mine, #float, 7.5))";
+const wchar_t kTwoNodesMaster[] = L"box name:\"Crate\"\nbox name:\"Lamp\"";
+const wchar_t kLampReplaced[] = L"delete $Lamp\n$Crate.name = \"Lamp\"";
 const wchar_t kMineRead[] = L"#(custAttributes.count $Crate, (custAttributes.get $Crate 1).mine)";
 const wchar_t kDeleteSecondItem[] = L"$Box01.controller.rotation.x_rotation.deleteItem 2";
 
@@ -1156,6 +1158,8 @@ const WrittenEditCase kWrittenDeletionCases[] = {
     // The rename names the file's second item, the first of the kept ones.
     {"ListItemRenamedAfterADeletion", kSameNamesListMaster,
      L"l = $Box01.controller.rotation.x_rotation\nl.deleteItem 1\nl.setName 1 \"X\"", kListRead, "X Float ", false},
+    {"NodeWhoseNameTheUserGaveAnother", kTwoNodesMaster, kLampReplaced, L"objects.count", "2", false},
+    {"NodeWhoseNameTheUserGaveAnotherToCopy", kTwoNodesMaster, kLampReplaced, L"objects.count", "2", true},
     {"AttributeReplacedByOneOfItsName", kRigMaster, kReplaceRig, kMineRead, "#(1, 7.5)", false},
     {"AttributeReplacedByOneOfItsNameToCopy", kRigMaster, kReplaceRig, kMineRead, "#(1, 7.5)", true},
     {"ModifierOfSameName", kTwoBendsMaster, L"deleteModifier $Crate 1", kStackRead, "#(\"Bend\")", false},
