@@ -1,5 +1,7 @@
 #include "engine/WrittenNames.h"
 
+#include <algorithm>
+
 #include "Mtl.h"
 #include "Modifier.h"
 #include "engine/VantorelHelper.h"
@@ -12,6 +14,12 @@ namespace {
 WrittenNamesCapture*& Pending() {
   static WrittenNamesCapture* pending = nullptr;
   return pending;
+}
+
+long Occurrences(const StringTab& names, const WStr& name) {
+  long n = 0;
+  for (const WStr* entry : names) n += entry && *entry == name ? 1 : 0;
+  return n;
 }
 
 VantorelHelper* HelperOf(AnimHandle handle) {
@@ -39,6 +47,8 @@ void WrittenNamesCapture::TakeNow() {
   for (RefMaterial* record : helper->RefMaterials())
     if (Mtl* material = record ? record->GetMaterial() : nullptr)
       capture->names_.push_back({Animatable::GetHandleByAnim(record), material->GetName()});
+  for (const WStr* name : helper->NodesToDelete())
+    if (name) capture->deleted_.push_back(*name);
   Tab<Modifier*> mods;
   for (RefNode* record : helper->RefNodes()) {
     if (!record || !record->GetNode()) continue;
@@ -47,22 +57,27 @@ void WrittenNamesCapture::TakeNow() {
     for (int i = 0; i < mods.Count(); ++i)
       capture->added_.push_back({Animatable::GetHandleByAnim(record), Animatable::GetHandleByAnim(mods[i])});
   }
+  std::vector<AnimHandle> stack;
+  for (RefNode* record : helper->RefNodes()) {
+    if (!record || !record->GetNode() || !record->NoteWrittenStack(stack)) continue;
+    capture->stacks_.push_back({Animatable::GetHandleByAnim(record), std::move(stack)});
+    stack = {};
+  }
   for (RefNode* record : helper->RefNodes())
-    if (record && record->GetNode()) capture->NoteAdditions(record);
+    if (record && record->GetNode()) capture->NoteEdits(record);
   for (RefMaterial* record : helper->RefMaterials())
-    if (record && record->GetMaterial()) capture->NoteAdditions(record);
+    if (record && record->GetMaterial()) capture->NoteEdits(record);
 }
 
-void WrittenNamesCapture::NoteAdditions(RefBase* owner) {
+void WrittenNamesCapture::NoteEdits(RefBase* owner) {
   const Tab<RefAnim*> records = owner->GetRefAnims();
   std::vector<AnimHandle> written;
   for (int i = 0; i < records.Count(); ++i) {
     RefAnim* record = records[i];
-    // A record without a flag follows the file: it holds no addition.
+    // A record without a flag follows the file: it holds no edit.
     if (!record || record->FlagBits() == 0) continue;
-    record->NoteWrittenAdditions(written);
-    if (written.empty()) continue;
-    additions_.push_back({Animatable::GetHandleByAnim(record), std::move(written)});
+    if (!record->NoteWrittenEdits(written)) continue;
+    edits_.push_back({Animatable::GetHandleByAnim(record), std::move(written)});
     written = {};
   }
 }
@@ -83,7 +98,21 @@ void WrittenNamesCapture::Follow() {
     auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
     if (record && mod && record->GetOwner() == helper) record->FollowFileModifier(mod);
   }
-  for (const Additions& entry : additions_) {
+  // A name deleted again since the write (by a callback) stands for a node
+  // the file holds: a name is dropped only when the list holds it as often
+  // as it did at the write.
+  for (size_t i = 0; i < deleted_.size(); ++i) {
+    const WStr& name = deleted_[i];
+    const auto before = deleted_.begin() + static_cast<long>(i);
+    if (std::find(deleted_.begin(), before, name) != before) continue;
+    if (Occurrences(helper->NodesToDelete(), name) == std::count(deleted_.begin(), deleted_.end(), name))
+      helper->ForgetDeletedNode(name);
+  }
+  for (const Stack& entry : stacks_) {
+    auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
+    if (record && record->GetOwner() == helper) record->FollowWrittenStack(entry.modifiers);
+  }
+  for (const Edits& entry : edits_) {
     // A record a kind's follow let go is gone, or no longer the helper's.
     VantorelHelper* current = HelperOf(helper_);
     if (!current) return;

@@ -7,7 +7,10 @@
 // a save, one of the file's: its record, still the user's addition, would
 // add it once more to the merged node that already has it, and so would a
 // record of an animatable that re-adds what the user added there (an item
-// inserted in a list controller, a custom attribute added).
+// inserted in a list controller, a custom attribute added). Mirror to
+// these, what the user deleted (a node, a modifier, a list item, a custom
+// attribute) is gone from the file after such a save: a deletion kept
+// would find by its name (and index) what the file holds now in its place.
 #pragma once
 
 #include <vector>
@@ -40,7 +43,7 @@ class WrittenNamesCapture {
 
  private:
   // Notes what owner's records added that the write put in the file.
-  void NoteAdditions(RefBase* owner);
+  void NoteEdits(RefBase* owner);
 
   struct Entry {
     AnimHandle record;
@@ -54,10 +57,18 @@ class WrittenNamesCapture {
     AnimHandle modifier;
   };
   std::vector<Added> added_;
-  struct Additions {
+  struct Edits {
     AnimHandle record;
     std::vector<AnimHandle> written;
   };
-  std::vector<Additions> additions_;
+  std::vector<Edits> edits_;
+  struct Stack {
+    AnimHandle record;
+    std::vector<AnimHandle> modifiers;
+  };
+  std::vector<Stack> stacks_;
+  // The names of the referenced nodes the user deleted, which the file
+  // written lacks.
+  std::vector<WStr> deleted_;
   WrittenNamesCapture* outer_;
 };

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Geometry.h"
 #include "INode.h"
@@ -209,6 +210,18 @@ class RefNode : public RefBase, public RefNodeInterface {
   void FollowFileModifier(Modifier* mod);
   // The modifiers the user added that the node's entries hold now.
   void GetUserAddedModifiers(Tab<Modifier*>& mods) const;
+  // The node's stack was just written to the main file: when the record
+  // holds edits of the stack (modifiers added, deleted, renamed or switched
+  // on or off), notes the stack's modifiers, bottom first, and answers true.
+  // Calls out to nothing.
+  bool NoteWrittenStack(std::vector<AnimHandle>& stack);
+  // The write noted succeeded (after FollowFileModifier): when the stack
+  // still stands as noted, the file holds it as it is, so the deletions,
+  // renames and switches recorded against the file it replaced go (kept,
+  // the next reload would apply them to the modifiers that now stand
+  // where the deleted ones stood under the same names), and each file
+  // entry takes its modifier's name, place and switches in the new file.
+  void FollowWrittenStack(const std::vector<AnimHandle>& stack);
   // The user renamed the node (called by the engine's rename handler).
   void RecordRename(const WStr& newName);
 

@@ -123,6 +123,61 @@ void RefNode::FollowFileModifier(Modifier* mod) {
     }
 }
 
+namespace {
+
+// The stack's modifiers bottom first (the object-space chain from its
+// bottom, then the world-space ones), as the rebuild after a reload counts
+// a modifier's place.
+std::vector<Modifier*> StackBottomFirst(INode* node) {
+  std::vector<Modifier*> live;
+  std::vector<IDerivedObject*> topDown;
+  if (IDerivedObject* wd = node->GetWSMDerivedObject()) topDown.push_back(wd);
+  std::vector<IDerivedObject*> chain = DerivedChain(node->GetObjectRef());
+  topDown.insert(topDown.end(), chain.begin(), chain.end());
+  for (IDerivedObject* d : topDown)
+    for (int i = 0; i < d->NumModifiers(); ++i) live.push_back(d->GetModifier(i));
+  std::reverse(live.begin(), live.end());
+  return live;
+}
+
+}  // namespace
+
+bool RefNode::NoteWrittenStack(std::vector<AnimHandle>& stack) {
+  INode* node = GetNode();
+  if (!node) return false;
+  bool edited = DeletedMods.Count() > 0 || RenamedMods.Count() > 0 || ToggledMods.Count() > 0;
+  for (const auto* list : {&WSRefMods, &OSRefMods})
+    for (int i = 0; i < list->Count() && !edited; ++i)
+      edited = (*list)[i] && (*list)[i]->IsUserAdded();
+  if (!edited) return false;
+  for (Modifier* mod : StackBottomFirst(node)) stack.push_back(Animatable::GetHandleByAnim(mod));
+  return true;
+}
+
+void RefNode::FollowWrittenStack(const std::vector<AnimHandle>& stack) {
+  INode* node = GetNode();
+  if (!node) return;
+  const std::vector<Modifier*> live = StackBottomFirst(node);
+  if (live.size() != stack.size()) return;
+  for (size_t i = 0; i < live.size(); ++i)
+    if (!live[i] || Animatable::GetHandleByAnim(live[i]) != stack[i]) return;
+  HoldMods();
+  FreeRecordTab(DeletedMods);
+  FreeRecordTab(RenamedMods);
+  FreeRecordTab(ToggledMods);
+  for (auto* list : {&WSRefMods, &OSRefMods})
+    for (int i = 0; i < list->Count(); ++i) {
+      RefModifier* e = (*list)[i];
+      if (!e || e->State != REFMOD_STATE_FILE) continue;
+      Modifier* mod = EntryModifier(e);
+      const auto at = std::find(live.begin(), live.end(), mod);
+      if (!mod || at == live.end()) continue;
+      e->Name = GetModifierName(mod);
+      e->Index = static_cast<int>(at - live.begin());
+      e->Toggles = GetModifierToggles(mod);
+    }
+}
+
 void RefNode::GetUserAddedModifiers(Tab<Modifier*>& mods) const {
   for (const auto* list : {&WSRefMods, &OSRefMods})
     for (int i = 0; i < list->Count(); ++i) {

@@ -156,13 +156,18 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // A write of the owner's node or material to the reference's main file
   // has just put the record's animatable in that file as it stands. What
   // the user added there and the record re-adds at every reload (an added
-  // list item, attribute, ...) is in the file now too: the record notes it
-  // in written, by handle. Kinds that re-apply nothing by adding note
-  // nothing. Asked only of records with a flag set; calls out to nothing.
-  virtual void NoteWrittenAdditions(std::vector<AnimHandle>& /*written*/) {}
+  // list item, attribute, ...) is in the file now too, and what the user
+  // deleted there and the record deletes again is gone from it: the record
+  // notes in written, by handle, what its follow needs to tell the edits
+  // the file holds now. Kinds that re-apply no such edit note nothing.
+  // Answers whether it noted (an empty note may be one). Asked only of
+  // records with a flag set; calls out to nothing.
+  virtual bool NoteWrittenEdits(std::vector<AnimHandle>& /*written*/) { return false; }
   // The write noted succeeded: what written names and the record still
   // holds as the user's addition becomes the file's, which the next reload
-  // binds to instead of adding the user's once more. A kind changes its
+  // binds to instead of adding the user's once more, and a deletion the
+  // file reflects is dropped, so that the next reload does not delete what
+  // the written file holds in the deleted one's place. A kind changes its
   // state here the way its own live recording changes it, so that the
   // undo records kept of that recording stay in step with it.
   virtual void FollowWrittenFile(const std::vector<AnimHandle>& /*written*/) {}

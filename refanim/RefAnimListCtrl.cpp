@@ -188,12 +188,18 @@ BOOL RefAnimListCtrl::TracksSubAnim(int subNum) {
 
 // ---- a write of the list to the main file ----
 
-void RefAnimListCtrl::NoteWrittenAdditions(std::vector<AnimHandle>& written) {
-  for (const AddedCtrl& entry : tables_.added)
-    if (entry.ctrl) written.push_back(Animatable::GetHandleByAnim(entry.ctrl));
+bool RefAnimListCtrl::NoteWrittenEdits(std::vector<AnimHandle>& written) {
+  if (TestFlag(REFANIM_REPLACED)) return false;
+  if (tables_.added.empty() && tables_.deleted.empty() && tables_.renamed.empty()) return false;
+  IListControl* list = ListOf(GetAnim());
+  if (!list) return false;
+  const int n = list->GetListCount();
+  for (int j = 0; j < n; ++j) written.push_back(Animatable::GetHandleByAnim(list->GetSubCtrl(j)));
+  return true;
 }
 
 void RefAnimListCtrl::FollowWrittenFile(const std::vector<AnimHandle>& written) {
+  if (TestFlag(REFANIM_REPLACED)) return;
   for (AnimHandle handle : written) {
     auto& added = tables_.added;
     size_t k = 0;
@@ -214,6 +220,28 @@ void RefAnimListCtrl::FollowWrittenFile(const std::vector<AnimHandle>& written) 
     }
     undo.Put();
   }
+  // The renames and deletions name items of the list the file had, by
+  // index and name. When the record's items are those written, one for
+  // one, the file's list is this one: its items are counted from it and
+  // nothing is left to rename or delete (a deletion kept would delete the
+  // item that now stands at the deleted one's index under the same name).
+  // Otherwise the list changed after the write, and the tables are left.
+  auto& monitored = tables_.monitored;
+  if (monitored.size() != written.size()) return;
+  for (size_t j = 0; j < monitored.size(); ++j)
+    if (!monitored[j].ctrl || monitored[j].addedIndex >= 0 ||
+        Animatable::GetHandleByAnim(monitored[j].ctrl) != written[j])
+      return;
+  if (tables_.deleted.empty() && tables_.renamed.empty()) return;
+  ListTablesUndo undo(this);
+  undo.Begin();
+  tables_.deleted.clear();
+  tables_.renamed.clear();
+  for (size_t j = 0; j < monitored.size(); ++j) {
+    monitored[j].index = static_cast<int>(j);
+    monitored[j].renamedIndex = -1;
+  }
+  undo.Put();
 }
 
 // ---- recording the list ----

@@ -43,11 +43,13 @@ class RefAnimListCtrl : public RefAnim {
   void Override(Animatable* root) override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
   BOOL TracksSubAnim(int subNum) override;
-  // The controllers the user inserted.
-  void NoteWrittenAdditions(std::vector<AnimHandle>& written) override;
+  // The controllers of the list's items, in order, when the user inserted,
+  // deleted or renamed items.
+  bool NoteWrittenEdits(std::vector<AnimHandle>& written) override;
   // Each inserted controller written is a file item from now on: its entry
   // and slot go, as when the user deletes the item, and the item it
-  // monitors is the file's.
+  // monitors is the file's. When the list stands as written, the renamed
+  // and deleted items go too and the items are counted as the file's.
   void FollowWrittenFile(const std::vector<AnimHandle>& written) override;
   void PrintData() override;
   WStr GetDataString() override;

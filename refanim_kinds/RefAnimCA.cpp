@@ -49,11 +49,21 @@ BOOL RefAnimCA::TracksSubAnim(int) {
   return TRUE;
 }
 
-void RefAnimCA::NoteWrittenAdditions(std::vector<AnimHandle>& written) {
-  if (TestFlag(REFANIM_ADDED) && GetAnim()) written.push_back(Animatable::GetHandleByAnim(GetAnim()));
+bool RefAnimCA::NoteWrittenEdits(std::vector<AnimHandle>& written) {
+  // The file written lacks the attribute removed: nothing to note but that.
+  if (TestFlag(REFANIM_REMOVED)) return true;
+  if (!TestFlag(REFANIM_ADDED) || !GetAnim()) return false;
+  written.push_back(Animatable::GetHandleByAnim(GetAnim()));
+  return true;
 }
 
 void RefAnimCA::FollowWrittenFile(const std::vector<AnimHandle>& written) {
+  // Removed now, the record was Removed when the write was noted: a record
+  // is made Removed, never turned into one later.
+  if (TestFlag(REFANIM_REMOVED)) {
+    SetFlag(REFANIM_REMOVED, FALSE, FALSE);
+    return;
+  }
   if (!TestFlag(REFANIM_ADDED) || !GetAnim()) return;
   const AnimHandle mine = Animatable::GetHandleByAnim(GetAnim());
   for (AnimHandle handle : written)

@@ -54,11 +54,13 @@ class RefAnimCA : public RefAnim {
   // No records below an attribute that is wholly the user's (Modified,
   // Replaced or Added).
   BOOL TracksSubAnim(int subNum) override;
-  // The attribute of an Added record.
-  void NoteWrittenAdditions(std::vector<AnimHandle>& written) override;
+  // The attribute of an Added record; a Removed record notes that it is.
+  bool NoteWrittenEdits(std::vector<AnimHandle>& written) override;
   // An Added record whose attribute was written is no longer Added: it
   // re-binds to the file's attribute at its path, as a record that came
-  // with the file.
+  // with the file. A Removed record is no longer Removed: the file lacks
+  // the attribute, and what it holds at that path now (another attribute
+  // of that name the user added, say) is not removed by the next reload.
   void FollowWrittenFile(const std::vector<AnimHandle>& written) override;
   WStr GetTypeName() override;
 

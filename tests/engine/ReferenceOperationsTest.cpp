@@ -1051,15 +1051,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenModifiersTest,
 // file, is the file's: a reload must bind it, not add the user's once more
 // on top of it. Written to a copy elsewhere, it stays the user's addition,
 // re-added to the main file that lacks it.
-struct WrittenAdditionCase {
+struct WrittenEditCase {
   const char* name;
   const wchar_t* master;  // builds the master's scene
-  const wchar_t* edit;    // the user's addition
+  const wchar_t* edit;    // the user's edit
   const wchar_t* read;    // what shows it (printed as a string)
-  const char* expected;   // that, with the addition there once
+  const char* expected;   // that, with the edit made once
   bool toCopy;            // written to a copy instead of the main file
+  const wchar_t* afterWrite = nullptr;  // the user's edit after the write, if any
 };
-void PrintTo(const WrittenAdditionCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WrittenEditCase& c, std::ostream* os) { *os << c.name; }
 
 const wchar_t kListMaster[] =
     L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()\nl = float_list()\n"
@@ -1071,7 +1072,7 @@ const wchar_t kListRead[] =
     L"while i <= l.getCount() do (s += (l.getName i) + \" \"; i += 1)\ns";
 const wchar_t kAddRig[] = L"custAttributes.add $Crate (attributes \"Rig\" #(#amount, #float, 1.5))";
 
-const WrittenAdditionCase kWrittenAdditionCases[] = {
+const WrittenEditCase kWrittenEditCases[] = {
     {"ListControllerItem", kListMaster, kListEdit, kListRead, "A X ", false},
     {"ListControllerItemToCopy", kListMaster, kListEdit, kListRead, "A X ", true},
     {"NodeAttribute", L"box name:\"Crate\"", kAddRig, L"custAttributes.count $Crate", "1", false},
@@ -1086,34 +1087,94 @@ const WrittenAdditionCase kWrittenAdditionCases[] = {
 };
 
 class WrittenAdditionsTest : public ReferenceOperationsTest,
-                             public ::testing::WithParamInterface<WrittenAdditionCase> {};
+                             public ::testing::WithParamInterface<WrittenEditCase> {
+ protected:
+  // The case's master referenced, edited, written, reloaded, then the
+  // scene saved, opened and reloaded: the case's reading after each.
+  void EditWriteAndReload() {
+    const WrittenEditCase& c = GetParam();
+    const WStr master = FilePath("master.max");
+    Run(WStr(c.master) + L"\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt");
+    ASSERT_NE(Reference(master), nullptr);
+    Run(WStr(L"undo \"edit\" on (\n") + c.edit + L"\n)");
+    const WStr read = WStr(L"(") + c.read + L") as string";
+    if (!c.afterWrite) {
+      ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the edit shows";
+    }
+    if (c.toCopy)
+      ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
+    else
+      ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+    if (c.afterWrite) {
+      Run(WStr(L"undo \"edit\" on (\n") + c.afterWrite + L"\n)");
+      ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the edit shows";
+    }
+    ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+    EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
 
-TEST_P(WrittenAdditionsTest, TheUsersAdditionIsThereOnceAfterTheNextReloadAndReopen) {
-  const WrittenAdditionCase& c = GetParam();
-  const WStr master = FilePath("master.max");
-  Run(WStr(c.master) + L"\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt");
-  ASSERT_NE(Reference(master), nullptr);
-  Run(WStr(L"undo \"add\" on (\n") + c.edit + L"\n)");
-  const WStr read = WStr(L"(") + c.read + L") as string";
-  ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the addition shows";
-  if (c.toCopy)
-    ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
-  else
-    ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
-  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
-  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
+    const WStr scene = FilePath("scene.max");
+    Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+    ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+    EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
+  }
+};
 
-  const WStr scene = FilePath("scene.max");
-  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
-  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
-  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
-}
+TEST_P(WrittenAdditionsTest, TheUsersAdditionIsThereOnceAfterTheNextReloadAndReopen) { EditWriteAndReload(); }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, WrittenAdditionsTest, ::testing::ValuesIn(kWrittenAdditionCases),
-                         [](const ::testing::TestParamInfo<WrittenAdditionCase>& info) {
+INSTANTIATE_TEST_SUITE_P(Kinds, WrittenAdditionsTest, ::testing::ValuesIn(kWrittenEditCases),
+                         [](const ::testing::TestParamInfo<WrittenEditCase>& info) {
                            return std::string(info.param.name);
                          });
 
+
+// What the user deleted (a node whose name the user gave another, items of
+// a list controller whose items share one name, a modifier of a stack that
+// has another of its name, a custom attribute the user replaced by one of
+// its name), written to the main file, is gone from it: a reload must not
+// delete again what the file holds in its place. Written to a copy
+// elsewhere, the deletion stays the user's and is made again on the main
+// file that still has the item.
+using WrittenDeletionsTest = WrittenAdditionsTest;
+
+TEST_P(WrittenDeletionsTest, NothingMoreIsDeletedAfterTheNextReloadAndReopen) { EditWriteAndReload(); }
+
+const wchar_t kSameNamesListMaster[] =
+    L"b = box name:\"Box01\"\nb.controller.rotation = euler_xyz()\nl = float_list()\n"
+    L"b.controller.rotation.x_rotation = l\nl.available = bezier_float()\nl.available = bezier_float()";
+const wchar_t kTwoBendsMaster[] = L"b = box name:\"Crate\"\naddModifier b (bend angle:10)\naddModifier b (bend angle:20)";
+const wchar_t kStackRead[] = L"for m in $Crate.modifiers collect m.name";
+const wchar_t kRigMaster[] =
+    L"b = box name:\"Crate\"\ncustAttributes.add b (attributes \"Rig\" #(#amount, #float, 1.5))";
+const wchar_t kReplaceRig[] =
+    L"custAttributes.delete $Crate 1\ncustAttributes.add $Crate (attributes \"Rig\" #(#mine, #float, 7.5))";
+const wchar_t kTwoNodesMaster[] = L"box name:\"Crate\"\nbox name:\"Lamp\"";
+const wchar_t kLampReplaced[] = L"delete $Lamp\n$Crate.name = \"Lamp\"";
+const wchar_t kMineRead[] = L"#(custAttributes.count $Crate, (custAttributes.get $Crate 1).mine)";
+const wchar_t kDeleteSecondItem[] = L"$Box01.controller.rotation.x_rotation.deleteItem 2";
+
+const WrittenEditCase kWrittenDeletionCases[] = {
+    {"ListItemOfSameNames", kSameNamesListMaster, kDeleteSecondItem, kListRead, "Float Float ", false},
+    {"ListItemOfSameNamesToCopy", kSameNamesListMaster, kDeleteSecondItem, kListRead, "Float Float ", true},
+    // The rename names the file's second item, the first of the kept ones.
+    {"ListItemRenamedAfterADeletion", kSameNamesListMaster,
+     L"l = $Box01.controller.rotation.x_rotation\nl.deleteItem 1\nl.setName 1 \"X\"", kListRead, "X Float ", false},
+    {"NodeWhoseNameTheUserGaveAnother", kTwoNodesMaster, kLampReplaced, L"objects.count", "2", false},
+    {"NodeWhoseNameTheUserGaveAnotherToCopy", kTwoNodesMaster, kLampReplaced, L"objects.count", "2", true},
+    {"AttributeReplacedByOneOfItsName", kRigMaster, kReplaceRig, kMineRead, "#(1, 7.5)", false},
+    {"AttributeReplacedByOneOfItsNameToCopy", kRigMaster, kReplaceRig, kMineRead, "#(1, 7.5)", true},
+    {"ModifierOfSameName", kTwoBendsMaster, L"deleteModifier $Crate 1", kStackRead, "#(\"Bend\")", false},
+    {"ModifierOfSameNameToCopy", kTwoBendsMaster, L"deleteModifier $Crate 1", kStackRead, "#(\"Bend\")", true},
+    {"ModifierRenamedAboveOneOfItsName", kTwoBendsMaster, L"$Crate.modifiers[1].name = \"X\"", kStackRead,
+     "#(\"X\", \"Bend\")", false},
+    // The deletion names the modifier as the written file does.
+    {"ModifierRenamedThenDeletedAfterTheWrite", kTwoBendsMaster, L"$Crate.modifiers[1].name = \"X\"", kStackRead,
+     "#(\"Bend\")", false, L"deleteModifier $Crate 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WrittenDeletionsTest, ::testing::ValuesIn(kWrittenDeletionCases),
+                         [](const ::testing::TestParamInfo<WrittenEditCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // A callback of the write renames the node: before the write (the file
 // then holds the callback's name) or after it (the file holds the user's).
