@@ -487,7 +487,17 @@ BOOL RefNode::IsObjectUsedElsewhereWalk(ReferenceTarget* target, ReferenceMaker*
       }
     } else if (sc == REFBASE_SUPER_CLASS_ID) {
       if (dep == this) continue;
-      if (dep->IsRealDependency(target)) return TRUE;
+      // Only records answer the records' superclass. A record of this same
+      // reference is not outside it: it counts only for a hold of its own
+      // (the user's parent, instance, material or modifier), asked about
+      // what it references, the walked maker. A kept reference's records
+      // hold everything for real so that the scene file keeps it, and a
+      // node's record references the lights that leave the node out (the
+      // file's own light among them) only to put the node back into their
+      // lists: neither is a use of the target. The records of another
+      // reference answer as they answer the host.
+      auto* record = static_cast<RefBase*>(dep);
+      if (record->GetOwner() == Owner ? record->HoldsForUse(walked) : record->IsRealDependency(target)) return TRUE;
       continue;
     } else if (sc == 0x8663dfa7) {
       continue;
