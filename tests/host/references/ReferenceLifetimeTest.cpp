@@ -312,20 +312,32 @@ TEST_F(ReferenceLifetime, DeletionUnderHoldIsKeptForUndoAndRedo) {
 // undone, but the earlier entry's undo puts the object back in its slot:
 // it must come back with its own references, and go with what only it held
 // once the entry goes.
-TEST_F(ReferenceLifetime, ObjectDeletedOutsideTheHoldComesBackWholeThroughAnEarlierEntry) {
-  TestRef* leaf = Make("Leaf");
-  TestRef* t = Make("T", 1);
-  TestRef* a = Make("A", 1);
-  TestRef* b = Make("B", 1);
-  t->ReplaceReference(0, leaf);
-  a->ReplaceReference(0, t);
-  b->ReplaceReference(0, t);
-  const AnimHandle th = t->GetHandle();
-  theHold.Begin();
-  a->DeleteReference(0);
-  theHold.Accept(L"Drop");
+class ObjectDeletedOutsideTheHold : public ReferenceLifetime {
+ protected:
+  // T (holding Leaf) held by A and B; A lets go of it under a hold, then
+  // B outside any hold.
+  void SetUp() override {
+    ReferenceLifetime::SetUp();
+    leaf = Make("Leaf");
+    t = Make("T", 1);
+    a = Make("A", 1);
+    TestRef* b = Make("B", 1);
+    t->ReplaceReference(0, leaf);
+    a->ReplaceReference(0, t);
+    b->ReplaceReference(0, t);
+    th = t->GetHandle();
+    theHold.Begin();
+    a->DeleteReference(0);
+    theHold.Accept(L"Drop");
+    b->DeleteReference(0);
+  }
+  TestRef* leaf = nullptr;
+  TestRef* t = nullptr;
+  TestRef* a = nullptr;
+  AnimHandle th = 0;
+};
 
-  b->DeleteReference(0);
+TEST_F(ObjectDeletedOutsideTheHold, ComesBackWholeThroughAnEarlierEntry) {
   EXPECT_EQ(Animatable::GetAnimByHandle(th), nullptr);
   EXPECT_FALSE(Freed("T"));
 
@@ -341,19 +353,7 @@ TEST_F(ReferenceLifetime, ObjectDeletedOutsideTheHoldComesBackWholeThroughAnEarl
   EXPECT_TRUE(Freed("Leaf"));
 }
 
-TEST_F(ReferenceLifetime, ObjectDeletedOutsideTheHoldGoesWithWhatOnlyItHeldWhenTheEntryGoes) {
-  TestRef* leaf = Make("Leaf");
-  TestRef* t = Make("T", 1);
-  TestRef* a = Make("A", 1);
-  TestRef* b = Make("B", 1);
-  t->ReplaceReference(0, leaf);
-  a->ReplaceReference(0, t);
-  b->ReplaceReference(0, t);
-  theHold.Begin();
-  a->DeleteReference(0);
-  theHold.Accept(L"Drop");
-  b->DeleteReference(0);
-
+TEST_F(ObjectDeletedOutsideTheHold, GoesWithWhatOnlyItHeldWhenTheEntryGoes) {
   theHold.ClearBuffer();
 
   EXPECT_TRUE(Freed("T"));
