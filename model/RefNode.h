@@ -497,6 +497,9 @@ class RefNode : public RefBase, public RefNodeInterface {
   void OverrideName();
   void OverrideMaterial();
   void OverrideParent();
+  // OverrideParent on the parent record's word that its node took its
+  // children; passes that word on when the node moved.
+  void FollowAttachedParent();
   void OverrideGrouping();
   void OverrideLayer();
   void OverrideObjectOffsetTM();

@@ -7,6 +7,7 @@
 #include "SuperClassIds.h"
 #include "core/AnnouncedNodeDeletions.h"
 #include "core/FlagRestore.h"
+#include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
 #include "model/RefModifier.h"
@@ -33,6 +34,21 @@ bool IsModifierMessage(RefMessage m) {
 
 }  // namespace
 
+void RefNode::FollowAttachedParent() {
+  // The load may have met this node's children before the node's own
+  // parent was in the scene: a child the user linked below it, but that
+  // the file keeps above it, could not go below it then (the link would
+  // close a loop). Once the node has moved, its children are put back
+  // again, as the node's own parent put it back.
+  const KeepAlive hold(this);
+  INode* node = GetNode();
+  INode* before = node ? node->GetParentNode() : nullptr;
+  OverrideParent();
+  node = GetNode();
+  if (node && node->GetParentNode() != before && IsOverridden(REFNODE_OVR_CHILDREN))
+    NotifyDependents(FOREVER, 0, REFMSG_VT_CHILDREN_ATTACHED, NOTIFY_ALL, FALSE);
+}
+
 RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget, PartID& partID,
                                     RefMessage message, BOOL /*propagate*/) {
   if (!Loaded) return REF_STOP;
@@ -45,7 +61,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
   if (phase == VT_PHASE_LOAD) {
     if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
     if (hTarget && hTarget == Parent && message == REFMSG_VT_CHILDREN_ATTACHED && IsOverridden(REFNODE_OVR_PARENT))
-      OverrideParent();
+      FollowAttachedParent();
     if (fromNode && message == REFMSG_NODE_PRE_DELETE && IsNodeDeletionUnderWay(GetNode()))
       NotifyDependents(FOREVER, 0, REFMSG_VT_NODE_DELETED_ON_LOAD);
     if (!(ModifierOverrideRunning && ModMonitoringEnabled)) return REF_STOP;
