@@ -41,32 +41,30 @@ void WrittenNamesCapture::TakeNow() {
   capture->taken_ = true;
   VantorelHelper* helper = HelperOf(capture->helper_);
   if (!helper) return;
-  for (RefNode* record : helper->RefNodes())
-    if (INode* node = record ? record->GetNode() : nullptr)
-      capture->names_.push_back({Animatable::GetHandleByAnim(record), WStr(node->GetName())});
-  for (RefMaterial* record : helper->RefMaterials())
-    if (Mtl* material = record ? record->GetMaterial() : nullptr)
-      capture->names_.push_back({Animatable::GetHandleByAnim(record), material->GetName()});
-  for (const WStr* name : helper->NodesToDelete())
-    if (name) capture->deleted_.push_back(*name);
   Tab<Modifier*> mods;
-  for (RefNode* record : helper->RefNodes()) {
-    if (!record || !record->GetNode()) continue;
-    mods.SetCount(0);
-    record->GetUserAddedModifiers(mods);
-    for (int i = 0; i < mods.Count(); ++i)
-      capture->added_.push_back({Animatable::GetHandleByAnim(record), Animatable::GetHandleByAnim(mods[i])});
-  }
   std::vector<AnimHandle> stack;
   for (RefNode* record : helper->RefNodes()) {
-    if (!record || !record->GetNode() || !record->NoteWrittenStack(stack)) continue;
-    capture->stacks_.push_back({Animatable::GetHandleByAnim(record), std::move(stack)});
-    stack = {};
+    INode* node = record ? record->GetNode() : nullptr;
+    if (!node) continue;
+    const AnimHandle handle = Animatable::GetHandleByAnim(record);
+    capture->names_.push_back({handle, WStr(node->GetName())});
+    mods.SetCount(0);
+    record->GetUserAddedModifiers(mods);
+    for (int i = 0; i < mods.Count(); ++i) capture->added_.push_back({handle, Animatable::GetHandleByAnim(mods[i])});
+    if (record->NoteWrittenStack(stack)) {
+      capture->stacks_.push_back({handle, std::move(stack)});
+      stack = {};
+    }
+    capture->NoteEdits(record);
   }
-  for (RefNode* record : helper->RefNodes())
-    if (record && record->GetNode()) capture->NoteEdits(record);
-  for (RefMaterial* record : helper->RefMaterials())
-    if (record && record->GetMaterial()) capture->NoteEdits(record);
+  for (RefMaterial* record : helper->RefMaterials()) {
+    Mtl* material = record ? record->GetMaterial() : nullptr;
+    if (!material) continue;
+    capture->names_.push_back({Animatable::GetHandleByAnim(record), material->GetName()});
+    capture->NoteEdits(record);
+  }
+  for (const WStr* name : helper->NodesToDelete())
+    if (name) capture->deleted_.push_back(*name);
 }
 
 void WrittenNamesCapture::NoteEdits(RefBase* owner) {
