@@ -163,24 +163,17 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
     case REFMSG_NODE_DISPLAY_PROP_CHANGED: {
       // The hidden and frozen states go with undo, as their bits do (see
       // the render values above).
-      if (partID & kPartHiddenBit) {
+      auto captureWithUndo = [this](void (RefNode::*capture)(), std::uint16_t displayBit, auto overrideBit) {
         const std::uint16_t before = DisplayFlags;
-        CaptureHidden();
+        (this->*capture)();
         const std::uint16_t now = DisplayFlags;
         DisplayFlags = before;
         SetValueWithUndo(this, DisplayFlags, now);
-        if (!IsOverridden(REFNODE_OVR_HIDDEN) && (before & REFNODE_DISP_HIDDEN) != (now & REFNODE_DISP_HIDDEN))
-          SetOverridden(REFNODE_OVR_HIDDEN, TRUE, TRUE);
-      }
-      if (partID & kPartFrozenBit) {
-        const std::uint16_t before = DisplayFlags;
-        CaptureFrozen();
-        const std::uint16_t now = DisplayFlags;
-        DisplayFlags = before;
-        SetValueWithUndo(this, DisplayFlags, now);
-        if (!IsOverridden(REFNODE_OVR_FROZEN) && (before & REFNODE_DISP_FROZEN) != (now & REFNODE_DISP_FROZEN))
-          SetOverridden(REFNODE_OVR_FROZEN, TRUE, TRUE);
-      }
+        if (!IsOverridden(overrideBit) && (before & displayBit) != (now & displayBit))
+          SetOverridden(overrideBit, TRUE, TRUE);
+      };
+      if (partID & kPartHiddenBit) captureWithUndo(&RefNode::CaptureHidden, REFNODE_DISP_HIDDEN, REFNODE_OVR_HIDDEN);
+      if (partID & kPartFrozenBit) captureWithUndo(&RefNode::CaptureFrozen, REFNODE_DISP_FROZEN, REFNODE_OVR_FROZEN);
       if (!(partID & (kPartHiddenBit | kPartFrozenBit))) {
         std::uint16_t flags = DisplayFlags;
         std::uint8_t v1 = DisplayValue1, v2 = DisplayValue2;
