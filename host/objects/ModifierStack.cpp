@@ -17,10 +17,6 @@ IDerivedObject* AsStack(Object* obj) {
   return static_cast<IDerivedObject*>(obj->GetInterface(I_DERIVEDOBJECT));
 }
 
-// Whether the edit of node's stack can go on after a handler ran: the node
-// is alive and in the scene.
-bool StackStillThere(INode& node) { return RefGraph::IsAlive(&node) && node.GetParentNode(); }
-
 }  // namespace
 
 std::vector<IDerivedObject*> NodeStackLevels(INode& node) {
@@ -55,10 +51,10 @@ void InsertNodeModifier(INode& node, IDerivedObject& level, Modifier& mod, int p
   PinScope pinMod(&mod);
   NotifyModifierEdit edit{&node, &mod, nullptr};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
-  const bool made = StackStillThere(node) && RefGraph::IsAlive(&level) && RefGraph::IsAlive(&mod);
+  const bool made = NodeStillLinked(node) && RefGraph::IsAlive(&level) && RefGraph::IsAlive(&mod);
   if (made) level.AddModifier(&mod, mc, place);
   BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
-  if (made && StackStillThere(node)) AnnounceStackEdit(node, RefGraph::IsAlive(&level) ? &level : nullptr);
+  if (made && NodeStillLinked(node)) AnnounceStackEdit(node, RefGraph::IsAlive(&level) ? &level : nullptr);
 }
 
 BOOL DeleteNodeModifier(INode& node, Modifier* mod) {
@@ -72,13 +68,13 @@ BOOL DeleteNodeModifier(INode& node, Modifier* mod) {
   NotifyModifierEdit edit{&node, mod, d->GetModContext(index)};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &edit);
   // The modifier's place, found again on the same level.
-  d = StackStillThere(node) ? dynamic_cast<IDerivedObject*>(Animatable::GetAnimByHandle(level)) : nullptr;
+  d = NodeStillLinked(node) ? dynamic_cast<IDerivedObject*>(Animatable::GetAnimByHandle(level)) : nullptr;
   index = d && RefGraph::IsAlive(mod) ? d->GetModifierIndex(mod) : -1;
   if (index >= 0) d->DeleteModifier(index);
   edit.mc = nullptr;
   BroadcastNotification(NOTIFY_POST_MODIFIER_DELETED, &edit);
   if (index < 0) return FALSE;
-  if (StackStillThere(node)) AnnounceStackEdit(node, dynamic_cast<Object*>(Animatable::GetAnimByHandle(level)));
+  if (NodeStillLinked(node)) AnnounceStackEdit(node, dynamic_cast<Object*>(Animatable::GetAnimByHandle(level)));
   return TRUE;
 }
 

@@ -216,7 +216,7 @@ INode* Interface::CreateObjectNode(Object* obj, const MCHAR* name) {
   // still in the scene, since its memory goes once the pin ends.
   host::PinScope pin(node);
   BroadcastNotification(NOTIFY_SCENE_ADDED_NODE, node);
-  return host::RefGraph::IsAlive(node) && node->GetParentNode() ? node : nullptr;
+  return host::NodeStillLinked(*node) ? node : nullptr;
 }
 
 namespace {
@@ -274,9 +274,9 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
 
     host::PinScope pin(node);
     BroadcastNotification(NOTIFY_SCENE_PRE_DELETED_NODE, node);
-    if (!host::RefGraph::IsAlive(node) || !node->GetParentNode()) continue;  // a handler took it
+    if (!host::NodeStillLinked(*node)) continue;  // a handler took it
     node->NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_PRE_DELETE);
-    if (!host::RefGraph::IsAlive(node) || !node->GetParentNode()) continue;
+    if (!host::NodeStillLinked(*node)) continue;
 
     INode* parent = node->GetParentNode();
     int index = parent->ChildIndex(node);
@@ -304,7 +304,7 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
     }
     // A handler of a kid's announcement may have deleted the node itself:
     // that deletion was announced and counted once already.
-    if (!host::RefGraph::IsAlive(node) || !node->GetParentNode()) continue;
+    if (!host::NodeStillLinked(*node)) continue;
     // A handler of these announcements may have linked a node below the one
     // going away, after its children were moved: it goes where they went.
     std::unordered_set<AnimHandle> lateKids;
@@ -491,14 +491,6 @@ void AnnounceStackEdit(INode& edited, Object* level) {
 
 }  // namespace host
 
-namespace {
-
-// Whether the edit of node's stack can go on after a handler ran: the node
-// is alive and in the scene.
-bool StackStillThere(INode& node) { return host::RefGraph::IsAlive(&node) && node.GetParentNode(); }
-
-}  // namespace
-
 // A handler of the pre notice may delete the node or change its stack: the
 // node and the modifier stay in memory until the edit ends, the edit is made
 // only on what is still there, and the post notice follows the pre notice
@@ -511,7 +503,7 @@ void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
   NotifyModifierEdit edit{&node, &mod, nullptr};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_ADDED, &edit);
   IDerivedObject* d = nullptr;
-  if (StackStillThere(node) && host::RefGraph::IsAlive(&mod)) {
+  if (host::NodeStillLinked(node) && host::RefGraph::IsAlive(&mod)) {
     if (mod.SuperClassID() == WSM_CLASS_ID) {
       d = node.CreateWSMDerivedObject();
     } else {
@@ -531,7 +523,7 @@ void Interface::AddModifier(INode& node, Modifier& mod, int modIndex) {
   }
   const AnimHandle level = Animatable::GetHandleByAnim(d);
   BroadcastNotification(NOTIFY_POST_MODIFIER_ADDED, &edit);
-  if (d && StackStillThere(node))
+  if (d && host::NodeStillLinked(node))
     host::AnnounceStackEdit(node, dynamic_cast<Object*>(Animatable::GetAnimByHandle(level)));
 }
 
@@ -547,13 +539,13 @@ BOOL Interface::DeleteModifier(INode& node, int modIndex) {
   NotifyModifierEdit edit{&node, mod, d->GetModContext(modIndex)};
   BroadcastNotification(NOTIFY_PRE_MODIFIER_DELETED, &edit);
   // The modifier's place, found again on the same stack.
-  d = StackStillThere(node) ? dynamic_cast<IDerivedObject*>(Animatable::GetAnimByHandle(level)) : nullptr;
+  d = host::NodeStillLinked(node) ? dynamic_cast<IDerivedObject*>(Animatable::GetAnimByHandle(level)) : nullptr;
   const int at = d && host::RefGraph::IsAlive(mod) ? d->GetModifierIndex(mod) : -1;
   if (at >= 0) d->DeleteModifier(at);
   edit.mc = nullptr;
   BroadcastNotification(NOTIFY_POST_MODIFIER_DELETED, &edit);
   if (at < 0) return FALSE;
-  if (StackStillThere(node))
+  if (host::NodeStillLinked(node))
     host::AnnounceStackEdit(node, dynamic_cast<Object*>(Animatable::GetAnimByHandle(level)));
   return TRUE;
 }
@@ -689,6 +681,8 @@ bool IsSceneRoot(INode* node) {
     if (root->GetXRefTree(i) == node) return true;
   return false;
 }
+
+bool NodeStillLinked(INode& node) { return RefGraph::IsAlive(&node) && node.GetParentNode(); }
 
 void ForgetNodeInScene(INode* node) {
   Interface* ip = GetCOREInterface();

@@ -268,6 +268,9 @@ HOST_API INode* FindNodeByHandle(ULONG handle);
 // A node leaves the selection and the named selection sets (it is taken
 // out of the scene).
 HOST_API void ForgetNodeInScene(INode* node);
+// Whether a node kept in memory across a call out (a handler may have
+// deleted it or taken it out of the scene) is still alive and linked in.
+HOST_API bool NodeStillLinked(INode& node);
 // A modifier edit of level, a derived object of the edited node's
 // pipeline, changes the pipeline of every node whose pipeline holds that
 // level (instances share derived objects): each of them tells its

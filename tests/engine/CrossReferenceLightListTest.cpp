@@ -36,13 +36,18 @@ class CrossReferenceLightListTest : public enginetest::SceneScriptFixture,
         L"\nVantorel.AddVantorel " + Quoted(lights));
   }
   static std::string LeftOut() { return Run(L"$Lamp.excludeList as string").GetText().ToUTF8(); }
+  // Sets the light's list, then unloads the node's reference, runs the
+  // case's script and brings that reference back.
+  static void SetListAndRunWhileOut(const MCHAR* setList) {
+    Run(setList);
+    Run(L"(Vantorel.GetVantorel 1).Unload()");
+    Run(GetParam().script);
+    Run(L"(Vantorel.GetVantorel 1).Reload()");
+  }
 };
 
 TEST_P(CrossReferenceLightListTest, TheNodeComesBackIntoTheLightsList) {
-  Run(L"$Lamp.excludeList = #($Crate)");
-  Run(L"(Vantorel.GetVantorel 1).Unload()");
-  Run(GetParam().script);
-  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  SetListAndRunWhileOut(L"$Lamp.excludeList = #($Crate)");
   EXPECT_EQ(LeftOut(), "#($Crate)");
   // It stays the user's list through a reload of either and a reopen.
   Run(L"Vantorel.ReloadVantorel #(2, 1)");
@@ -53,10 +58,7 @@ TEST_P(CrossReferenceLightListTest, TheNodeComesBackIntoTheLightsList) {
 
 // The user's taking the node out of the list, before the unload, stays.
 TEST_P(CrossReferenceLightListTest, ANodeTakenOutStaysOut) {
-  Run(L"$Lamp.excludeList = #($Crate, $Lid)\n$Lamp.excludeList = #($Lid)");
-  Run(L"(Vantorel.GetVantorel 1).Unload()");
-  Run(GetParam().script);
-  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  SetListAndRunWhileOut(L"$Lamp.excludeList = #($Crate, $Lid)\n$Lamp.excludeList = #($Lid)");
   EXPECT_EQ(LeftOut(), "#($Lid)");
 }
 
