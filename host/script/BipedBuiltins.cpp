@@ -69,8 +69,13 @@ AnimHandle MakePart(const WStr& name, bool root, int id, AnimHandle parent, int 
   const AnimHandle handle = Animatable::GetHandleByAnim(node);
   node->SetTMController(new BipedControl(root, id, link));
   if (parent) {
+    // The controller's change reaches the node's dependents: both nodes
+    // are looked up again, and one deleted meanwhile (an undo may still
+    // keep it, out of the scene) takes no child.
     auto* parentNode = dynamic_cast<INode*>(Animatable::GetAnimByHandle(parent));
-    if (!parentNode) throw ScriptError(L"Runtime error", L"bipedCreate: a callback deleted a part of " + name);
+    node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!parentNode || !node || !host::NodeStillLinked(*parentNode) || !host::NodeStillLinked(*node))
+      throw ScriptError(L"Runtime error", L"bipedCreate: a callback deleted a part of " + name);
     parentNode->AttachChild(node, FALSE);
   }
   return handle;
