@@ -9,7 +9,6 @@ struct ArmedRecord {
   RecordPostSaveFn fn;
   void* param;
   AnimHandle record;
-  Animatable* expected;
 };
 
 std::vector<ArmedRecord>& Armed() {
@@ -25,7 +24,7 @@ bool ArmRecordPostSave(RecordPostSaveFn fn, void* param, Animatable* record) {
   const bool known = std::any_of(armed.begin(), armed.end(), [&](const ArmedRecord& a) {
     return a.fn == fn && a.record == handle;
   });
-  if (!known) armed.push_back({fn, param, handle, record});
+  if (!known) armed.push_back({fn, param, handle});
   return true;
 }
 
@@ -41,8 +40,8 @@ void RunRecordPostSaves() {
   std::vector<ArmedRecord> due;
   due.swap(Armed());
   for (const ArmedRecord& entry : due) {
-    Animatable* record = Animatable::GetAnimByHandle(entry.record);
-    if (!record || record != entry.expected) continue;
+    // Handles are never reused: a record found is the one armed.
+    if (!Animatable::GetAnimByHandle(entry.record)) continue;
     try {
       entry.fn(entry.param, nullptr);
     } catch (...) {

@@ -12,7 +12,6 @@
 #include "RefMessages.h"
 #include "RemapDir.h"
 #include "TextPlusObject.h"
-#include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "model/RefNode.h"
@@ -70,10 +69,9 @@ Control* MakeChannelList(SClass_ID sc, Class_ID listId, Class_ID entryId, Contro
 INode* NewElementNode(int index, INode* parent) {
   auto* mesh = static_cast<Object*>(CreateInstance(GEOMOBJECT_CLASS_ID, kMeshClassID));
   if (!mesh) return nullptr;
-  const AnimHandle meshHandle = Animatable::GetHandleByAnim(mesh);
   const AnimHandle parentHandle = Animatable::GetHandleByAnim(parent);
-  GetCOREInterface()->CreateObjectNode(mesh);
-  INode* node = Animatable::GetAnimByHandle(meshHandle) == mesh ? NodeOfObject(mesh) : nullptr;
+  // The host hands out the new node only while it is still in the scene.
+  INode* node = GetCOREInterface()->CreateObjectNode(mesh);
   if (!node) return nullptr;
   const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
   WStr name;
