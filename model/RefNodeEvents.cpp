@@ -10,6 +10,7 @@
 #include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
+#include "model/MaterialOverrideRestore.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
@@ -144,8 +145,12 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       if (IsOverridden(REFNODE_OVR_MATERIAL)) {
         ReplaceReference(MaterialRefIndex(), current);
       } else {
+        // The bit's undo follows the host's undo of the node's slot (see
+        // MaterialOverrideRestore); it goes before the slot's record, so
+        // it runs after that record on undo.
         Material = nullptr;
-        SetOverridden(REFNODE_OVR_MATERIAL, TRUE, TRUE);
+        if (theHold.Holding()) theHold.Put(new MaterialOverrideRestore(this, current));
+        SetOverridden(REFNODE_OVR_MATERIAL, TRUE, FALSE);
         ReplaceReference(MaterialRefIndex(), current);
       }
       return;
