@@ -132,9 +132,15 @@ void RefAnimMultiSubMtl::RecordSubMtl(int index, Mtl* m) {
   changes_.mtls.push_back(MultiSubChangedMtl{nullptr, index});
   // The tables' record goes first: an undo empties the slot's reference
   // before the entry goes.
-  if (theHold.Holding()) theHold.Put(new MultiSubChangesRestore(this, before, changes_));
+  if (theHold.Holding()) theHold.Put(new MultiSubChangesRestore(this, before, changes_, index, m));
   ReplaceReference(1 + static_cast<int>(changes_.mtls.size()), m);
   MarkSlotsChanged();
+}
+
+bool RefAnimMultiSubMtl::ShowsOtherSubMtl(int index, AnimHandle left) {
+  if (!pblock_ || index < 0 || index >= pblock_->Count(kSubMtlParam)) return false;
+  ReferenceTarget* shown = pblock_->GetReferenceTarget(kSubMtlParam, 0, index);
+  return (shown ? Animatable::GetHandleByAnim(shown) : 0) != left;
 }
 
 void RefAnimMultiSubMtl::RecordValue(ParamID id, int index) {

@@ -58,6 +58,12 @@ class RefAnimMultiSubMtl : public RefAnim {
   // For the undo record: the tables become c (slot numbers, values and
   // count); sub-materials of entries that stay are kept.
   void RestoreChanges(const MultiSubChanges& c);
+  // For the undo record: whether the block's slot index holds another
+  // sub-material than the one of handle left.
+  bool ShowsOtherSubMtl(int index, AnimHandle left);
+  // For the undo record: the record stays modified, outside the undo
+  // history.
+  void KeepSlotsChanged() { SetFlag(REFANIM_MODIFIED, TRUE, FALSE); }
 
  private:
   void RefillCache();
