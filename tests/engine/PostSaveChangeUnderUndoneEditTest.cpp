@@ -43,8 +43,8 @@ const ChangeCase kCases[] = {
      L"(standardMaterial name:\"M2\")", L"(standardMaterial name:\"M3\")", kSubMaterialName, L"Material #1", L"M3"},
     {"TextItalic", L"text name:\"B\" text:\"Sign\"", L"$B.italic", L"true", L"false", L"($B.italic as string)",
      L"false", L"false"},
-    {"TextAlignment", L"text name:\"B\" text:\"Sign\"", L"$B.alignment", L"2", L"3", L"($B.alignment as string)",
-     L"1", L"1"},
+    {"TextAlignment", L"text name:\"B\" text:\"Sign\"", L"$B.alignment", L"2", L"3", L"($B.alignment as string)", L"1",
+     L"1"},
     {"Hidden", L"box name:\"B\"", L"$B.isHidden", L"true", L"false", L"($B.isHidden as string)", L"false", L"false"},
     {"RenderInt", L"box name:\"B\"", L"$B.gbufferChannel", L"3", L"5", L"($B.gbufferChannel as string)", L"0", L"0"},
 };
