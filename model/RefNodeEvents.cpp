@@ -146,8 +146,8 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         ReplaceReference(MaterialRefIndex(), current);
       } else {
         // The bit's undo follows the host's undo of the node's slot (see
-        // MaterialOverrideRestore); it goes before the slot's record, so
-        // it runs after that record on undo.
+        // MaterialOverrideRestore): the slot's record came first, so on
+        // undo this one runs before it and still sees what the change left.
         Material = nullptr;
         if (theHold.Holding()) theHold.Put(new MaterialOverrideRestore(this, current));
         SetOverridden(REFNODE_OVR_MATERIAL, TRUE, FALSE);
