@@ -21,6 +21,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
+#include "engine/ProxyFileNames.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
@@ -354,6 +355,19 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
       // The guard this holds refuses saves started from callbacks; this
       // one is the plug-in's own.
       const OwnSaveScope ownSave;
+      const ProxyFileNames proxyNames(watch, IsProxyFile(path));
+      // The renames so far ran the user's callbacks: the nodes are taken
+      // again, and a reference those took away writes nothing.
+      if (!watch.Gone()) {
+        received = GetNodes();
+        nodes = *received;
+        delete received;
+      }
+      if (watch.Gone() || nodes.Count() == 0) {
+        ShowErrorReport(WStr(L"Error Saving Reference\nThe reference's nodes were deleted before they were written."),
+                        -1, nullptr);
+        return FALSE;
+      }
       written = GetCOREInterface()->SaveNodes(&nodes, path.data());
     }
     if (!written) {
@@ -373,6 +387,10 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     ShowErrorReport(WStr(L"Unknown Error Saving Reference"), -1, nullptr);
   }
   return FALSE;
+}
+
+bool VantorelHelper::IsProxyFile(const WStr& path) {
+  return pblock_ && !IsMainFile(path) && IsSameFilePath(path, GetParamString(VH_PROXY_FILE_NAME));
 }
 
 bool VantorelHelper::IsMainFile(const WStr& path) {

@@ -231,6 +231,8 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   int SaveAs(const MCHAR* fileName) override;
   // Whether path is this reference's main file.
   bool IsMainFile(const WStr& path);
+  // Whether path is this reference's proxy file (and not its main file).
+  bool IsProxyFile(const WStr& path);
   // Passes on to the developer test actions (engine/TestActionHooks.h).
   int Action(int index, ReferenceTarget* target) override;
   Tab<RefNode*>& RefNodes() { return refNodes_; }

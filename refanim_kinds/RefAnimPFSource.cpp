@@ -508,6 +508,55 @@ void RefAnimPFSource::CollectOwnedNodes(INodeTab& nodes) {
   }
 }
 
+// ---- a write of the list to the main file ----
+
+bool RefAnimPFSource::NoteWrittenEdits(std::vector<AnimHandle>& written) {
+  if (tables_.added.empty() && addedConnections_.empty() && deleted_.empty()) return false;
+  IPFActionList* list = ListOf(GetAnim());
+  if (!list) return false;
+  const int n = list->NumActions();
+  written.push_back(static_cast<AnimHandle>(n));
+  for (int k = 0; k < n; ++k) written.push_back(Animatable::GetHandleByAnim(list->GetAction(k)));
+  if (IPFActionListSet* set = isSource_ ? SetOf(GetAnim()) : nullptr)
+    for (int k = 0; k < set->NumActionLists(); ++k)
+      written.push_back(Animatable::GetHandleByAnim(set->GetActionList(k)));
+  return true;
+}
+
+void RefAnimPFSource::FollowWrittenFile(const std::vector<AnimHandle>& written) {
+  if (written.empty() || written[0] > written.size() - 1) return;
+  const auto actionsEnd = written.begin() + 1 + static_cast<long>(written[0]);
+  auto wasWritten = [](auto first, auto last, INode* node) {
+    return node && std::find(first, last, Animatable::GetHandleByAnim(node)) != last;
+  };
+  // As the user's removal of an added action, but the live list keeps the
+  // node: its monitored entry stays and links no added entry any more.
+  PFActionsRestore* actionsRestore = nullptr;
+  for (size_t i = tables_.added.size(); i-- > 0;) {
+    AddedAction* entry = tables_.added[i].get();
+    if (!wasWritten(written.begin() + 1, actionsEnd, entry->action)) continue;
+    if (!actionsRestore && theHold.Holding()) actionsRestore = new PFActionsRestore(this);
+    for (auto& m : tables_.monitored)
+      if (m->added == entry) m->added = nullptr;
+    SetAddedNode(static_cast<int>(i), nullptr);
+    tables_.added.erase(tables_.added.begin() + static_cast<long>(i));
+  }
+  if (actionsRestore) theHold.Put(actionsRestore);
+  if (!isSource_) return;
+  // As the user's unwiring of an added event: its slot is emptied (undo
+  // puts the reference back), the next reload drops the empty entry.
+  const int a = static_cast<int>(tables_.added.size());
+  for (size_t i = 0; i < addedConnections_.size(); ++i)
+    if (wasWritten(actionsEnd, written.end(), addedConnections_[i]))
+      DeleteReference(2 + a + static_cast<int>(i), FALSE);
+  // The unwirings name events of the file before, by index and name; the
+  // file written has the wiring the scene had, without them. A deletion
+  // kept would unwire what the file holds now in the unwired one's place.
+  if (deleted_.empty()) return;
+  if (theHold.Holding()) theHold.Put(new PFConnectionsRestore(this));
+  deleted_.clear();
+}
+
 // ---- operations ----
 
 void RefAnimPFSource::Collect(Animatable* root) {

@@ -49,6 +49,12 @@ class RefAnimPFSource : public RefAnim {
   // source, with the user's actions in them.
   void CollectOwnedNodes(INodeTab& nodes) override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
+  // Notes the list's action nodes (their count first) and, for a source,
+  // the events wired to it, as written.
+  bool NoteWrittenEdits(std::vector<AnimHandle>& written) override;
+  // The added actions and events the write put in the file become the
+  // file's; the unwirings, which the file written reflects, are dropped.
+  void FollowWrittenFile(const std::vector<AnimHandle>& written) override;
   void PrintData() override;
   WStr GetDataString() override;
   WStr GetTypeName() override;

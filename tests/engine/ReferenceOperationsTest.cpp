@@ -935,10 +935,49 @@ TEST_F(ReferenceOperationsTest, OverwriteWithTheViewportProxyOnWritesTheProxy) {
   Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
   ASSERT_TRUE(helper->IsLoaded());
   const std::string masterBytes = FileBytes(master);
-  Run(L"$Lamp.name = \"ProxyLamp\"");
+  Run(L"delete $Lid\n$Lamp.name = \"ProxyLamp\"");
   EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
   EXPECT_EQ(FileBytes(master), masterBytes);
-  EXPECT_EQ(NamesIn(proxy), (std::vector<std::wstring>{L"Crate", L"Lid", L"ProxyLamp"}));
+  // The proxy stands for the main file: its nodes keep the names the
+  // records know them by, the user's name stays the user's override.
+  EXPECT_EQ(NamesIn(proxy), (std::vector<std::wstring>{L"Crate", L"Lamp"}));
+}
+
+// The user's edits written to the shown proxy: the proxy, loaded again,
+// gives every record its node back under the main file's names, so what
+// only a record keeps (the user's node parented below a renamed one, the
+// renamed material) is put back while the proxy is shown, after a save
+// and open, and with the main file shown again.
+TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyKeepsTheRecordsOnTheirNodes) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  VantorelHelper* helper = Reference(master);
+  ASSERT_NE(helper, nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"\n$Crate.material.name = \"Blue\"\n"
+      L"mine = box name:\"Mine\"\nmine.parent = $MyLamp");
+  const int records = helper->NumRefNodes();
+  const int materials = helper->NumRefMaterials();
+  ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  const WStr scene = FilePath("scene.max");
+  const WStr steps[] = {
+      L"ref.Reload()",
+      L"saveMaxFile \"" + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene +
+          L"\"\nref = Vantorel.GetVantorel 1\nref.Reload()",
+      L"ref.UseProxyInViewport = false\nref.Reload()",
+  };
+  for (const WStr& step : steps) {
+    SCOPED_TRACE(step.ToUTF8());
+    ASSERT_EQ(Run(step).i, 1);
+    helper = GetHelperOfNode(Run(L"ref").n);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"MyLamp"));
+    EXPECT_EQ(Run(L"$Crate.material.name").GetText(), WStr(L"Blue"));
+    EXPECT_EQ(Count(L"MyLamp"), 1);
+    EXPECT_EQ(helper->NumRefNodes(), records);
+    EXPECT_EQ(helper->NumRefMaterials(), materials);
+  }
 }
 
 enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
