@@ -1,5 +1,6 @@
 #include "core/NodeListScans.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "DependentIterator.h"
@@ -52,7 +53,8 @@ ReferenceTarget* FindLightListObject() {
   return nullptr;
 }
 
-void ScanLightExclusionLists(const std::function<void(LightObject* light, INode* excluded)>& visit) {
+void ScanLightExclusionLists(const std::function<void(LightObject* light, INode* excluded)>& visit,
+                             std::vector<TakenOutExclEntry>* takenOut) {
   ReferenceTarget* lightList = FindLightListObject();
   if (!lightList) return;
   for (int r = 0; r < lightList->NumRefs(); ++r) {
@@ -67,9 +69,29 @@ void ScanLightExclusionLists(const std::function<void(LightObject* light, INode*
       INode* entry = (*excl)[i];
       if (!entry) {
         excl->RemoveNode(i);
+        if (takenOut) takenOut->push_back({Animatable::GetHandleByAnim(light), i});
         continue;
       }
       visit(light, entry);
+    }
+  }
+}
+
+void PutBackExclEntries(const std::vector<TakenOutExclEntry>& takenOut) {
+  for (std::size_t first = 0; first < takenOut.size();) {
+    const AnimHandle handle = takenOut[first].light;
+    std::size_t end = first;
+    std::vector<int> places;
+    while (end < takenOut.size() && takenOut[end].light == handle) places.push_back(takenOut[end++].index);
+    first = end;
+    std::sort(places.begin(), places.end());
+    for (int place : places) {
+      // Looked up again for each entry: the insertion tells the light's
+      // dependents, which may run a user's code.
+      auto* light = dynamic_cast<LightObject*>(Animatable::GetAnimByHandle(handle));
+      ExclList* excl = light ? light->GetExclList() : nullptr;
+      if (!excl) break;
+      excl->InsertNode(std::min(place, excl->Count()), nullptr);
     }
   }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "INode.h"
 #include "INodeTab.h"
@@ -17,12 +18,29 @@
 // scene or an open replaces); null when there is none.
 ReferenceTarget* FindLightListObject();
 
+// An empty entry (a deleted node's) the light scan took out of a light's
+// exclusion list: the light object by handle and the entry's place in the
+// list as the scan found it.
+struct TakenOutExclEntry {
+  AnimHandle light = 0;
+  int index = 0;
+};
+
 // For each light of the light list (a node whose object below its derived
 // objects is a light with an exclusion list), walks its exclusion list from
 // the last entry to the first: an empty entry (a deleted node) is removed
-// from the list, every node entry is handed to visit with the light.
-// Nothing happens without a light list.
-void ScanLightExclusionLists(const std::function<void(LightObject* light, INode* excluded)>& visit);
+// from the list (and appended to takenOut when given), every node entry is
+// handed to visit with the light. Nothing happens without a light list.
+void ScanLightExclusionLists(const std::function<void(LightObject* light, INode* excluded)>& visit,
+                             std::vector<TakenOutExclEntry>* takenOut = nullptr);
+
+// Puts an empty entry back at each place the light scan took one out of,
+// in the lists of the lights that still exist (a place past a list's end
+// at its end). The entries behind move back where they were, so the undo
+// records of the list's edits find their slots again: the record of a
+// node's deletion names the node's slot of the light, and brings the node
+// back only into an empty entry at that place.
+void PutBackExclEntries(const std::vector<TakenOutExclEntry>& takenOut);
 
 // For each render element of the current renderer that has node lists
 // (class (0x963a9436, 0x30d57a4a): lists 0, 1, 2; classes

@@ -100,6 +100,14 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   // and a failure there must not keep them out of their views.
   PutSlateNodesBackAfterSave();
   int step = -1;
+  // The lists' empty entries next, whatever became of the helpers since.
+  try {
+    PutBackTakenOutExclEntries(s);
+  } catch (const MAXException& e) {
+    ShowErrorReport(WStr(L"Error Saving Reference in PostSave"), step, &e);
+  } catch (...) {
+    ShowErrorReport(WStr(L"Unknown Error Saving Reference in PostSave"), step, nullptr);
+  }
   const bool timing = GetPrintTimes() != 0;
   if (timing) PrintTime(L"\nVT Save Time: %f", SecondsSince(s.saveStart));
   const Clock::time_point start = Clock::now();

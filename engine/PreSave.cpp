@@ -285,7 +285,10 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       for (INode* node : CollectDescendantNodes(mainRoot))
         if (IsShellNode(node)) lighten.push_back({node, node->GetNodeTM(0)});
     } else {
-      CollectLightExclusionRefs(nullptr);
+      // Entries an earlier save took out and its post-save did not put back
+      // go back first, so that each is noted at its place in the list.
+      PutBackTakenOutExclEntries(s);
+      CollectLightExclusionRefs(nullptr, &s.takenOutExclEntries);
       CollectObjectNodeListRefs(nullptr);
       CollectSelectionSetMembership();
       const Clock::time_point collectStart = Clock::now();

@@ -122,8 +122,18 @@ void ReleaseTemporarySaveEntry() {
   s.holdingRootHandle = 0;
 }
 
+void PutBackTakenOutExclEntries(SceneSaveState& s) {
+  if (s.takenOutExclEntries.empty()) return;
+  // Taken out of the state first: the lists' dependents may run a user's
+  // code, and a save from there must not put the same entries back twice.
+  std::vector<TakenOutExclEntry> entries;
+  entries.swap(s.takenOutExclEntries);
+  PutBackExclEntries(entries);
+}
+
 void ForgetSceneSaveState() {
   SceneSaveState& s = GetSceneSaveState();
+  s.takenOutExclEntries.clear();
   s.relinks.clear();
   s.lightened.clear();
   s.auxNodes.clear();

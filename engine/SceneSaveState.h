@@ -3,7 +3,8 @@
 // it back: the nodes it re-linked, the parts it took off lightened nodes,
 // the shell nodes that hold the dependents of nodes that left the file,
 // the temporary hidden XRef scene entry whose tree the host does not write,
-// and the holder node that keeps the taken parts alive meanwhile.
+// the holder node that keeps the taken parts alive meanwhile, and the
+// empty entries of lights' exclusion lists that the file does not hold.
 //
 // The tables are held by value and live from one pre-save to its post-save.
 // An entry stays until it has been put back: one that could not be put back
@@ -18,6 +19,7 @@
 #include "INodeTab.h"
 #include "Mtl.h"
 #include "Object.h"
+#include "core/NodeListScans.h"
 
 class RefHolder;
 
@@ -87,6 +89,10 @@ struct SceneSaveState {
   // references in between, and a node deleted meanwhile must not be
   // selected again (its handle then finds nothing).
   std::vector<AnimHandle> workbenchSelection;
+  // The empty entries (of nodes deleted since) the light scan took out of
+  // the exclusion lists: the file holds none, but the scene gets them back
+  // so that undoing such a deletion finds the node's place in each list.
+  std::vector<TakenOutExclEntry> takenOutExclEntries;
   // Set at the end of the pre-save; the save time is measured from it.
   std::chrono::steady_clock::time_point saveStart{};
   // The pre-save handled the save (it is not in the engine's table while
@@ -108,6 +114,8 @@ BOOL IsSaveAsMergedMode();
 // thrown once every entry was tried. Reference messages and the quiet mode
 // are back as they were however it ends.
 void RestoreSceneSaveTables(int& step);
+// Puts the taken-out exclusion entries back and forgets them.
+void PutBackTakenOutExclEntries(SceneSaveState& s);
 // Deletes the holder node and then the temporary XRef entry, found by its
 // tree root. An entry whose tree still holds nodes (a re-link that failed)
 // stays, so no node is deleted with it; it goes at the next release.

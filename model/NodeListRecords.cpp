@@ -20,14 +20,16 @@ RefNode* RecordOf(INode* node, ReferenceServices* owner) {
 
 }  // namespace
 
-void CollectLightExclusionRefs(ReferenceServices* owner) {
+void CollectLightExclusionRefs(ReferenceServices* owner, std::vector<TakenOutExclEntry>* takenOut) {
   std::vector<LightObject*> listing;
-  ScanLightExclusionLists([owner, &listing](LightObject* light, INode* excluded) {
-    RefNode* record = RecordOf(excluded, owner);
-    if (!record) return;
-    record->AddExclListLight(light);
-    if (owner && std::find(listing.begin(), listing.end(), light) == listing.end()) listing.push_back(light);
-  });
+  ScanLightExclusionLists(
+      [owner, &listing](LightObject* light, INode* excluded) {
+        RefNode* record = RecordOf(excluded, owner);
+        if (!record) return;
+        record->AddExclListLight(light);
+        if (owner && std::find(listing.begin(), listing.end(), light) == listing.end()) listing.push_back(light);
+      },
+      takenOut);
   // The note a leaving node's record keeps names the light object. A light
   // of another reference is a new object after that reference's next
   // reload, and its record carries the notes over only when it holds the

@@ -52,6 +52,19 @@ int ExclList::AddNode(INode* node) {
   return at;
 }
 
+void ExclList::InsertNode(int i, INode* node) {
+  if (i < 0 || i > Count()) ThrowTabIndexError();
+  PutNotice(true);
+  InsertEntry(i, nullptr);
+  if (owner_) {
+    if (node) owner_->ReplaceReference(firstRef_ + i, node, FALSE);
+  } else {
+    nodes_[static_cast<size_t>(i)] = node;
+  }
+  PutNotice(false);
+  Changed();
+}
+
 void ExclList::RemoveNode(int i) {
   if (i < 0 || i >= Count()) return;
   PutNotice(true);

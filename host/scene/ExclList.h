@@ -35,6 +35,11 @@ class HOST_API ExclList {
   int FindNode(INode* node) const;
   // Appends node (also when it is in the list already); answers its index.
   int AddNode(INode* node);
+  // Inserts node (null: an empty entry) as entry i, before the entry that
+  // was there; i may be Count(). The entries behind it move one place on
+  // and keep their nodes. An index outside 0 .. Count() throws the host's
+  // index exception.
+  void InsertNode(int i, INode* node);
   // Removes entry i (nothing when i is outside the list).
   void RemoveNode(int i);
   // Removes every entry.

@@ -238,6 +238,74 @@ TEST_F(StdObjectsTest, EntryTakenOutUnrecordedLeavesTheNextNodeToUndoOfTheDeleti
   EXPECT_EQ(lightNode->GetObjectRef(), light);
 }
 
+// An empty entry put back at the place one was taken out of while nothing
+// held: the entries behind it move back, and the deletion's undo puts its
+// node into that entry; the redo takes it out again and leaves the others.
+TEST_F(StdObjectsTest, EmptyEntryInsertedAtTheDeletedNodesPlaceTakesItBackOnUndo) {
+  Interface* ip = GetCOREInterface();
+  auto* light = New<LightObject>(LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID);
+  NodeFor(light, L"Light");
+  INode* a = NodeFor(New(HELPER_CLASS_ID, DUMMY_CLASS_ID), L"A");
+  INode* b = NodeFor(New(HELPER_CLASS_ID, DUMMY_CLASS_ID), L"B");
+  ExclList* excl = light->GetExclList();
+  excl->AddNode(a);
+  excl->AddNode(b);
+  Undoable([&] { ip->DeleteNode(a); });
+  excl->RemoveNode(0);
+  MessageListener listener;
+  listener.Watch(light);
+  excl->InsertNode(0, nullptr);
+  EXPECT_EQ(listener.Count(REFMSG_CHANGE), 1);
+  ASSERT_EQ(excl->Count(), 2);
+  EXPECT_EQ((*excl)[0], nullptr);
+  EXPECT_EQ((*excl)[1], b);
+  EXPECT_EQ(light->GetReference(3), b);
+
+  ASSERT_TRUE(theHold.Undo());
+  ASSERT_EQ(excl->Count(), 2);
+  EXPECT_EQ((*excl)[0], a);
+  EXPECT_EQ((*excl)[1], b);
+  EXPECT_TRUE(Holds(light, a));
+  ASSERT_TRUE(theHold.Redo());
+  ASSERT_EQ(excl->Count(), 2);
+  EXPECT_EQ((*excl)[0], nullptr);
+  EXPECT_EQ((*excl)[1], b);
+  EXPECT_TRUE(Holds(light, b));
+}
+
+TEST_F(StdObjectsTest, InsertedNodeIsUndoneAndAnIndexOutsideTheListThrows) {
+  auto* light = New<LightObject>(LIGHT_CLASS_ID, OMNI_LIGHT_CLASS_ID);
+  NodeFor(light, L"Light");
+  INode* a = NodeFor(New(HELPER_CLASS_ID, DUMMY_CLASS_ID), L"A");
+  INode* b = NodeFor(New(HELPER_CLASS_ID, DUMMY_CLASS_ID), L"B");
+  ExclList* excl = light->GetExclList();
+  excl->AddNode(b);
+  EXPECT_THROW(excl->InsertNode(2, a), MAXException);
+  EXPECT_THROW(excl->InsertNode(-1, a), MAXException);
+  ASSERT_EQ(excl->Count(), 1);
+  Undoable([&] { excl->InsertNode(0, a); });
+  ASSERT_EQ(excl->Count(), 2);
+  EXPECT_EQ((*excl)[0], a);
+  EXPECT_EQ((*excl)[1], b);
+  EXPECT_EQ(light->GetReference(2), a);
+  ASSERT_TRUE(theHold.Undo());
+  ASSERT_EQ(excl->Count(), 1);
+  EXPECT_EQ((*excl)[0], b);
+  EXPECT_FALSE(Holds(light, a));
+  ASSERT_TRUE(theHold.Redo());
+  ASSERT_EQ(excl->Count(), 2);
+  EXPECT_EQ((*excl)[0], a);
+  EXPECT_EQ((*excl)[1], b);
+
+  // A list of no light holds plain pointers.
+  ExclList copy;
+  copy.InsertNode(0, b);
+  copy.InsertNode(0, nullptr);
+  ASSERT_EQ(copy.Count(), 2);
+  EXPECT_EQ(copy[0], nullptr);
+  EXPECT_EQ(copy[1], b);
+}
+
 TEST_F(StdObjectsTest, LookAtAimsTheNodeAtItsTarget) {
   auto* look = New<Control>(CTRL_MATRIX3_CLASS_ID, LOOKAT_CONTROL_CLASS_ID);
   INode* target = NodeFor(New(GEOMOBJECT_CLASS_ID, TARGET_CLASS_ID), L"Target");
