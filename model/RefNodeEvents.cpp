@@ -52,7 +52,19 @@ void RefNode::FollowAttachedParent() {
 
 RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget, PartID& partID,
                                     RefMessage message, BOOL /*propagate*/) {
-  if (!Loaded) return REF_STOP;
+  if (!Loaded) {
+    // A record whose node is out (its reference unloaded, or its master
+    // without it) still holds the user's children it links back at the next
+    // load. One the user links elsewhere meanwhile is no child of it any
+    // more: left in the table, the load would take it back whenever the
+    // child's new parent frees it first (a node of the same load, or of a
+    // reference that an open loads later). The loads' own links are not
+    // the user's, nor are undo and redo, which restore the table themselves.
+    if (message == REFMSG_VT_NODE_LINKED && hTarget && hTarget != Target && GetOperationPhase() == VT_PHASE_NONE &&
+        !IsUndoOrRedoing())
+      HandleOtherMessage(hTarget, partID, message);
+    return REF_STOP;
+  }
   const bool fromNode = hTarget && hTarget == Target;
   if (fromNode && message == REFMSG_NODE_PRE_DELETE && IsUsersDeletion()) {
     HandleNodeMessage(partID, message);
