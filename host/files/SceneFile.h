@@ -3,11 +3,11 @@
 //
 // Save: NOTIFY_FILE_PRE_SAVE (call parameter: the path, const MCHAR*),
 // NOTIFY_FILE_SAVE_WRITING (same parameter) once every pre-save handler has
-// run, the scene is written to a temporary file in the target's folder which then
-// replaces the target, NOTIFY_FILE_POST_SAVE (same parameter). The post-save
-// notification is sent even when writing failed (or a handler of
-// NOTIFY_FILE_SAVE_WRITING threw), so whatever a pre-save handler changed is
-// put back; the error is thrown after it. A pre-save handler that throws
+// run, the scene is written to a temporary file in the target's folder
+// which then replaces the target, NOTIFY_FILE_POST_SAVE (same parameter).
+// The post-save notification is sent even when writing failed (or a
+// handler of NOTIFY_FILE_SAVE_WRITING threw), so whatever a pre-save
+// handler changed is put back; the error is thrown after it. A pre-save handler that throws
 // ends the save there: nothing more is sent and nothing is written.
 //
 // Open: the file is read and checked first (nothing is announced for a file

@@ -38,8 +38,7 @@ const EditCase kCases[] = {
     {"DeleteKept", true, L"delete $Lid", kDeleted},
 };
 
-class PreSaveCallbackEditsTest : public enginetest::SceneScriptFixture,
-                                 public ::testing::WithParamInterface<EditCase> {
+class PreSaveCallbackEditsTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<EditCase> {
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
