@@ -34,7 +34,10 @@ struct Entry {
 // The post-save handler is not here: it lives with the plug-in
 // (RegisterPostSaveHandler).
 const Entry kTable[] = {
-    {NOTIFY_FILE_PRE_SAVE, &PreSave},
+    // The save is prepared once every pre-save handler has run, those of
+    // the user's scripts included, whenever they were added: what they
+    // change is the user's and goes into the file (PreSave.h).
+    {NOTIFY_FILE_SAVE_WRITING, &PreSave},
     {NOTIFY_FILE_PRE_OPEN, &OnScenePreOpenResetNew},
     {NOTIFY_SYSTEM_PRE_RESET, &OnScenePreOpenResetNew},
     {NOTIFY_SYSTEM_PRE_NEW, &OnScenePreOpenResetNew},

@@ -351,9 +351,10 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     BOOL written = FALSE;
     WrittenNamesCapture names(this);
     {
-      OperationPhaseScope phase(VT_PHASE_SAVEAS);
       // The guard this holds refuses saves started from callbacks; this
-      // one is the plug-in's own.
+      // one is the plug-in's own. No phase is set: the plug-in changes
+      // nothing while the host writes, and a callback's edit meanwhile is
+      // the user's (OwnSaveScope).
       const OwnSaveScope ownSave;
       const ProxyFileNames proxyNames(watch, IsProxyFile(path));
       // The renames so far ran the user's callbacks: the nodes are taken

@@ -25,6 +25,7 @@ int ownMerge = kNoOwnMerge;
 // it (also when writing fails), so each save opened here is closed again.
 int runningSaves = 0;
 bool ownSaveAsked = false;
+bool ownSaveRunning = false;
 // From the announcement of a scene open, reset or new scene to its end. The
 // plug-in lets go of the references at the announcement (before any user's
 // handler of it runs): a save in between would write their content as plain
@@ -89,8 +90,16 @@ void RefuseWhileOperationRuns(const MCHAR* what) {
 OwnMergeScope::OwnMergeScope() : saved_(ownMerge) { ownMerge = kOwnMergeAsked; }
 OwnMergeScope::~OwnMergeScope() { ownMerge = saved_; }
 
-OwnSaveScope::OwnSaveScope() : saved_(ownSaveAsked) { ownSaveAsked = true; }
-OwnSaveScope::~OwnSaveScope() { ownSaveAsked = saved_; }
+OwnSaveScope::OwnSaveScope() : saved_(ownSaveAsked), savedRunning_(ownSaveRunning) {
+  ownSaveAsked = true;
+  ownSaveRunning = true;
+}
+OwnSaveScope::~OwnSaveScope() {
+  ownSaveAsked = saved_;
+  ownSaveRunning = savedRunning_;
+}
+
+bool IsOwnSaveRunning() { return ownSaveRunning; }
 
 void RefuseSceneChangeDuringOperation(void* /*param*/, NotifyInfo* info) {
   if (!info) return;

@@ -85,8 +85,14 @@ class OwnMergeScope {
 };
 
 // The next save the host starts is the plug-in's own (a reference's nodes
-// written to its master): announced for the life of the scope, taken by
-// that save's pre-save notification.
+// written to its master or another file): announced for the life of the
+// scope, taken by that save's pre-save notification. For the life of the
+// scope the save that runs is that one (IsOwnSaveRunning): the plug-in's
+// scene-save handlers leave it alone. The plug-in changes nothing of the
+// scene while the host writes those nodes, so no operation phase is set
+// around it: what a callback of the save changes (a rename, a move, a
+// deletion of a referenced node) is the user's edit, and the records keep
+// it as they keep the same edit made before or after.
 class OwnSaveScope {
  public:
   OwnSaveScope();
@@ -96,7 +102,12 @@ class OwnSaveScope {
 
  private:
   bool saved_;
+  bool savedRunning_;
 };
+
+// TRUE while an OwnSaveScope is held: a save the host runs now writes a
+// reference's nodes (a save of the scene started meanwhile is refused).
+bool IsOwnSaveRunning();
 
 // Host notifications: pre-reset, pre-new, pre-open (of a scene), pre-merge,
 // the begin of a nested merge, pre-save and post-save.

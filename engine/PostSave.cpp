@@ -84,7 +84,7 @@ struct RecordPostSavesAtEnd {
 
 void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   const RecordPostSavesAtEnd recordsLast;
-  if (GetOperationPhase() == VT_PHASE_SAVEAS) {
+  if (IsOwnSaveRunning()) {
     // A reference's nodes were just written to a file.
     WrittenNamesCapture::TakeNow();
     return;

@@ -228,7 +228,8 @@ void PrepareWorkbenchForSave() {
 }
 
 void PreSave(void* /*param*/, NotifyInfo* info) {
-  if (GetOperationPhase() == VT_PHASE_SAVEAS) return;
+  // A reference's nodes written to a file: nothing leaves that file.
+  if (IsOwnSaveRunning()) return;
   const OperationGuard guard;
   GetSceneSaveState().preSaveSeen = true;
   VantorelHelper::StartPersistRefReads();

@@ -19,7 +19,12 @@ constexpr int VT_STEP_PRESAVE_LINKING = 101;
 constexpr int VT_STEP_PRESAVE_LOCDEP_COLLECT = 102;
 constexpr int VT_STEP_PRESAVE_LIGHTING = 103;
 
-// Host notification 13; the call parameter is the path being saved.
+// Handler of the host's start of a save's write (NOTIFY_FILE_SAVE_WRITING),
+// which comes after every handler of the pre-save notification: a user's
+// pre-save callback (renaming to conventions, moving or deleting nodes)
+// runs before the scene is prepared, so its edits of referenced nodes are
+// the user's, remembered by the records and kept by the file. The call
+// parameter is the path being saved.
 void PreSave(void* param, NotifyInfo* info);
 // Keeps the node selection and empties the Animation Workbench's track set
 // while its window is open.

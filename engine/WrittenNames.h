@@ -32,7 +32,7 @@ class WrittenNamesCapture {
   WrittenNamesCapture(const WrittenNamesCapture&) = delete;
   WrittenNamesCapture& operator=(const WrittenNamesCapture&) = delete;
 
-  // Called by the post-save handler in the reference's save phase.
+  // Called by the post-save handler while the reference's own save runs.
   static void TakeNow();
   // The helper's records take the names taken and hold the user's added
   // modifiers and the additions their animatables' records noted as the

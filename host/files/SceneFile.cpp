@@ -1141,16 +1141,18 @@ namespace {
 void Save(const WStr& path, const INodeTab* nodes) {
   if (path.isNull()) Throw(L"Cannot save", path, L"no file name given");
   WStr name = path;
-  // A pre-save handler may delete nodes of the list: they are followed by
-  // handle, and what is no longer in the scene is not written.
+  // A handler of the pre-save or of the write's start may delete nodes of
+  // the list: they are followed by handle, and what is no longer in the
+  // scene is not written.
   std::vector<AnimHandle> listed;
   if (nodes)
     for (INode* n : *nodes) listed.push_back(Animatable::GetHandleByAnim(n));
   BroadcastNotification(NOTIFY_FILE_PRE_SAVE, const_cast<MCHAR*>(name.data()));
-  INodeTab kept;
-  for (AnimHandle h : listed)
-    if (auto* n = dynamic_cast<INode*>(Animatable::GetAnimByHandle(h)); n && n->IsInScene()) kept.Append(n);
   try {
+    BroadcastNotification(NOTIFY_FILE_SAVE_WRITING, const_cast<MCHAR*>(name.data()));
+    INodeTab kept;
+    for (AnimHandle h : listed)
+      if (auto* n = dynamic_cast<INode*>(Animatable::GetAnimByHandle(h)); n && n->IsInScene()) kept.Append(n);
     Guarded(L"Cannot save", path, [&] {
       WrittenScene scene = SceneWriter(path, nodes ? &kept : nullptr).Build();
       WriteFileAtomically(path, scene);

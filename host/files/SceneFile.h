@@ -1,11 +1,14 @@
 // Saving, opening and merging scene files. The core interface's file
 // operations forward here.
 //
-// Save: NOTIFY_FILE_PRE_SAVE (call parameter: the path, const MCHAR*), the
-// scene is written to a temporary file in the target's folder which then
-// replaces the target, NOTIFY_FILE_POST_SAVE (same parameter). The post-save
-// notification is sent even when writing failed, so whatever a pre-save
-// handler changed is put back; the error is thrown after it.
+// Save: NOTIFY_FILE_PRE_SAVE (call parameter: the path, const MCHAR*),
+// NOTIFY_FILE_SAVE_WRITING (same parameter) once every pre-save handler has
+// run, the scene is written to a temporary file in the target's folder
+// which then replaces the target, NOTIFY_FILE_POST_SAVE (same parameter).
+// The post-save notification is sent even when writing failed (or a
+// handler of NOTIFY_FILE_SAVE_WRITING threw), so whatever a pre-save
+// handler changed is put back; the error is thrown after it. A pre-save handler that throws
+// ends the save there: nothing more is sent and nothing is written.
 //
 // Open: the file is read and checked first (nothing is announced for a file
 // that is missing, damaged or needs an unknown class). Then
@@ -36,6 +39,12 @@
 constexpr int NOTIFY_NESTED_MERGE_BEGIN = 103;
 constexpr int NOTIFY_NESTED_MERGE_END = 104;
 constexpr int NOTIFY_MERGE_DONE = 267;
+// The save's write starts: every handler of NOTIFY_FILE_PRE_SAVE has run
+// (those a user's script added after a plug-in's too), and the scene is as
+// they left it and as it is written. A handler that must see the scene as
+// every pre-save handler made it (one that takes content out of the file
+// and puts it back at the post-save) works here; the post-save follows.
+constexpr int NOTIFY_FILE_SAVE_WRITING = 0x000000F0;
 // File type of NOTIFY_FILE_PRE_OPEN's call parameter.
 constexpr int FILE_TYPE_SCENE = 0;
 

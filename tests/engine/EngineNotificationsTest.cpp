@@ -171,7 +171,7 @@ struct Registration {
 };
 
 const Registration kTable[] = {
-    {&PreSave, NOTIFY_FILE_PRE_SAVE},
+    {&PreSave, NOTIFY_FILE_SAVE_WRITING},
     {&OnScenePreOpenResetNew, NOTIFY_FILE_PRE_OPEN},
     {&OnScenePreOpenResetNew, NOTIFY_SYSTEM_PRE_RESET},
     {&OnScenePreOpenResetNew, NOTIFY_SYSTEM_PRE_NEW},

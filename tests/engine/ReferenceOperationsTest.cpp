@@ -1216,8 +1216,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenDeletionsTest, ::testing::ValuesIn(kWritt
                          });
 
 // A callback of the write renames the node: before the write (the file
-// then holds the callback's name) or after it (the file holds the user's).
-// Either way the record is found by the name the file holds.
+// then holds the callback's name) or after it (the file holds the user's
+// earlier one). Either way the record is found by the name the file holds,
+// and the callback's rename is the user's latest: the node keeps it.
 class WrittenNamesCallbackTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<const MCHAR*> {};
 
 TEST_P(WrittenNamesCallbackTest, TheRecordFollowsTheNameInTheFile) {
@@ -1230,7 +1231,7 @@ TEST_P(WrittenNamesCallbackTest, TheRecordFollowsTheNameInTheFile) {
   ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
   Run(L"callbacks.removeScripts id:#renaming");
   ASSERT_EQ(Run(L"ref.Reload()").i, 1);
-  EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"MyLamp"));
+  EXPECT_EQ(Run(L"$Mine.parent.name").GetText(), WStr(L"Z"));
   EXPECT_EQ(helper->NumRefNodes(), records);
 }
 

@@ -14,6 +14,7 @@
 #include "Interface.h"
 #include "NotifyCodes.h"
 #include "SceneDump.h"
+#include "SceneFile.h"
 #include "core/EmptyController.h"
 #include "core/Settings.h"
 #include "engine/SceneSaveState.h"
@@ -221,9 +222,9 @@ TEST_F(SceneSaveTest, SavedAsMergedTheFileHoldsPlainContentWithoutHelpers) {
 TEST_F(SceneSaveTest, TemporaryEntryIsFoundAgainByItselfNotByPosition) {
   ReferenceAndEdit(MakeMaster());
   static auto addEntry = [](void*, NotifyInfo*) { GetCOREInterface()->GetRootNode()->AddNewXRefFile(L"Other.max"); };
-  RegisterNotification(+addEntry, nullptr, NOTIFY_FILE_PRE_SAVE);
+  RegisterNotification(+addEntry, nullptr, NOTIFY_FILE_SAVE_WRITING);
   Run(L"saveMaxFile " + Quoted(FilePath("scene.max")));
-  UnRegisterNotification(+addEntry, nullptr, NOTIFY_FILE_PRE_SAVE);
+  UnRegisterNotification(+addEntry, nullptr, NOTIFY_FILE_SAVE_WRITING);
   INode* root = GetCOREInterface()->GetRootNode();
   ASSERT_EQ(root->GetXRefFileCount(), 1);
   EXPECT_EQ(root->GetXRefFile(0), WStr(L"Other.max"));
@@ -346,9 +347,9 @@ class WorkbenchSaveTest : public SceneSaveTest {
     if (workbenchOpen) Command(L"openWorkbench()");
     host::ClearScriptLog();
     g_whileWriting = {};
-    RegisterNotification(&NoteWhileWriting, nullptr, NOTIFY_FILE_PRE_SAVE);
+    RegisterNotification(&NoteWhileWriting, nullptr, NOTIFY_FILE_SAVE_WRITING);
     Command(L"saveMaxFile " + Quoted(FilePath("scene.max")));
-    UnRegisterNotification(&NoteWhileWriting, nullptr, NOTIFY_FILE_PRE_SAVE);
+    UnRegisterNotification(&NoteWhileWriting, nullptr, NOTIFY_FILE_SAVE_WRITING);
   }
   static int TrackSetScriptRuns() {
     int runs = 0;

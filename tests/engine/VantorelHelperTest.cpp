@@ -10,6 +10,7 @@
 #include "MaxScript.h"
 #include "NotifyCodes.h"
 #include "RemapDir.h"
+#include "SceneFile.h"
 #include "core/InterfaceDescriptors.h"
 #include "core/OperationState.h"
 #include "model/RefMaterial.h"
@@ -36,21 +37,21 @@ class VantorelHelperTest : public modeltest::SceneFixture {
 
 TEST_F(VantorelHelperTest, FirstHelperRegistersTheNotificationTableOnce) {
   engineFileHandling_ = true;
-  int before = host::NumNotificationHandlers(NOTIFY_FILE_PRE_SAVE);
+  int before = host::NumNotificationHandlers(NOTIFY_FILE_SAVE_WRITING);
   VantorelHelper* first = MakeHelper(L"RefA");
   EXPECT_TRUE(AreEngineNotificationsRegistered());
-  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_PRE_SAVE), before + 1);
+  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_SAVE_WRITING), before + 1);
   VantorelHelper* second = MakeHelper(L"RefB");
-  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_PRE_SAVE), before + 1);
+  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_SAVE_WRITING), before + 1);
   for (VantorelHelper* h : {first, second})
     EXPECT_TRUE(host::IsNotificationRegistered(&OnHelperLayerDeleted, h, NOTIFY_LAYER_PRE_DELETE));
   EXPECT_EQ(GetAllHelpers().Count(), 2);
 
   BroadcastNotification(NOTIFY_SYSTEM_PRE_NEW);
   EXPECT_FALSE(AreEngineNotificationsRegistered());
-  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_PRE_SAVE), before);
+  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_SAVE_WRITING), before);
   MakeHelper(L"RefC");
-  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_PRE_SAVE), before + 1);
+  EXPECT_EQ(host::NumNotificationHandlers(NOTIFY_FILE_SAVE_WRITING), before + 1);
 }
 
 TEST_F(VantorelHelperTest, LoaderBuiltHelpersWaitUntilTheyAreDecidedOrGone) {

@@ -21,6 +21,7 @@
 #include "MaxScript.h"
 #include "Modifier.h"
 #include "Mtl.h"
+#include "SceneFile.h"
 #include "StdObjects.h"
 #include "SuperClassIds.h"
 #include "engine/EngineNotifications.h"
@@ -66,7 +67,7 @@ class SceneFixture : public HostFixture {
     return helper;
   }
   static void LeaveSavesAlone(void*, NotifyInfo*) {
-    UnRegisterNotification(&PreSave, nullptr, NOTIFY_FILE_PRE_SAVE);
+    UnRegisterNotification(&PreSave, nullptr, NOTIFY_FILE_SAVE_WRITING);
     UnRegisterNotification(&PostSave, nullptr, NOTIFY_FILE_POST_SAVE);
   }
   // Runs before the engine's post-open handlers (registered earlier): the

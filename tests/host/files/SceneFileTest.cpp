@@ -109,7 +109,8 @@ class SceneFileTest : public HostFixture {
     auto* self = static_cast<SceneFileTest*>(param);
     self->heard.push_back(info->intcode);
     if (info->intcode == NOTIFY_FILE_PRE_OPEN) self->fileTypes.push_back(*static_cast<int*>(info->callParam));
-    if (info->intcode == NOTIFY_FILE_PRE_SAVE) self->savePaths.push_back(static_cast<const MCHAR*>(info->callParam));
+    if (info->intcode == NOTIFY_FILE_PRE_SAVE || info->intcode == NOTIFY_FILE_SAVE_WRITING)
+      self->savePaths.push_back(static_cast<const MCHAR*>(info->callParam));
   }
 
   Interface* ip = nullptr;
@@ -646,8 +647,8 @@ TEST_P(SceneFileNotifications, ComeInTheHostsOrder) {
   host::SaveScene(path);
   for (int code : {NOTIFY_SYSTEM_PRE_RESET, NOTIFY_SYSTEM_POST_RESET, NOTIFY_SYSTEM_PRE_NEW, NOTIFY_SYSTEM_POST_NEW,
                    NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN, NOTIFY_FILE_PRE_MERGE, NOTIFY_FILE_POST_MERGE,
-                   NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE, NOTIFY_SCENE_ADDED_NODE, NOTIFY_NESTED_MERGE_BEGIN,
-                   NOTIFY_NESTED_MERGE_END, NOTIFY_MERGE_DONE, NOTIFY_NAMED_SEL_SET_CREATED})
+                   NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE, NOTIFY_SCENE_ADDED_NODE,
+                   NOTIFY_NESTED_MERGE_BEGIN, NOTIFY_NESTED_MERGE_END, NOTIFY_MERGE_DONE, NOTIFY_NAMED_SEL_SET_CREATED})
     RegisterNotification(&SceneFileTest::Record, this, code);
   GetParam().act(*this, path);
   EXPECT_EQ(heard, GetParam().expected);
@@ -667,7 +668,7 @@ INSTANTIATE_TEST_SUITE_P(
     Operations, SceneFileNotifications,
     ::testing::Values(
         NotifyCase{"Save", [](SceneFileTest&, const WStr& p) { host::SaveScene(p); },
-                   {NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE}},
+                   {NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE}},
         NotifyCase{"Open", [](SceneFileTest&, const WStr& p) { host::OpenScene(p); },
                    {NOTIFY_FILE_PRE_OPEN, NOTIFY_FILE_POST_OPEN}},
         NotifyCase{"Merge", [](SceneFileTest&, const WStr& p) { host::MergeScene(p); },
@@ -746,6 +747,85 @@ TEST_F(SceneFileTest, HandlerOfTheAnnouncementStopsTheChangeBeforeItBegins) {
   UnRegisterNotification(&RefuseTheChange, nullptr, NOTIFY_NESTED_MERGE_BEGIN);
   EXPECT_TRUE(heard.empty());
   EXPECT_EQ(ip->GetRootNode()->NumberOfChildren(), 1);
+}
+
+// The write's start comes once every pre-save handler has run, also one
+// registered after the write's own handlers: the scene a handler of it
+// leaves is the one the file holds.
+void RenameMineForTheFile(void*, NotifyInfo*) {
+  if (INode* n = GetCOREInterface()->GetINodeByName(L"Mine")) n->SetName(L"Written");
+}
+
+TEST_F(SceneFileTest, WriteStartsAfterEveryPreSaveHandlerAndWritesWhatItsHandlersLeave) {
+  Box(L"Mine");
+  const WStr path = PathOf("writing.vtscene");
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_SAVE_WRITING);
+  RegisterNotification(&RenameMineForTheFile, nullptr, NOTIFY_FILE_SAVE_WRITING);
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_SAVE);
+  RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_SAVE);
+  host::SaveScene(path);
+  UnRegisterNotification(&SceneFileTest::Record, this);
+  UnRegisterNotification(&RenameMineForTheFile, nullptr, NOTIFY_FILE_SAVE_WRITING);
+  EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE}));
+  EXPECT_EQ(savePaths, (std::vector<WStr>{path, path}));
+  const std::string written = host::DumpSceneFile(path).ToUTF8();
+  EXPECT_NE(written.find("\"Written\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("\"Mine\""), std::string::npos) << written;
+}
+
+// A pre-save handler that throws ends the save there: the write does not
+// start and no post-save follows. One of the write's start that throws
+// stops the write, and the post-save still puts back what the pre-save
+// handlers changed. Either error reaches the caller; the file stays as it
+// was.
+TEST_F(SceneFileTest, HandlerThatThrowsStopsTheSaveWithTheNoticesThatPutTheSceneBack) {
+  struct Case {
+    const char* name;
+    int code;
+    std::vector<int> heard;
+  };
+  const Case cases[] = {
+      {"PreSave", NOTIFY_FILE_PRE_SAVE, {NOTIFY_FILE_PRE_SAVE}},
+      {"WriteStart", NOTIFY_FILE_SAVE_WRITING, {NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE}},
+  };
+  Box(L"Mine");
+  const WStr path = PathOf("stopped.vtscene");
+  for (const Case& c : cases) {
+    heard.clear();
+    for (int code : {NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE})
+      RegisterNotification(&SceneFileTest::Record, this, code);
+    RegisterNotification(&RefuseTheChange, nullptr, c.code);
+    try {
+      host::SaveScene(path);
+      ADD_FAILURE() << c.name << ": the save should be stopped";
+    } catch (const MAXException& e) {
+      EXPECT_EQ(e.GetMessage(), WStr(L"refused by a handler")) << c.name;
+    }
+    UnRegisterNotification(&RefuseTheChange, nullptr, c.code);
+    UnRegisterNotification(&SceneFileTest::Record, this);
+    EXPECT_EQ(heard, c.heard) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(path.ToUTF8())) << c.name;
+  }
+}
+
+// A node of a partial save that a handler of the write's start deletes is
+// not written.
+void DeleteBOnWrite(void*, NotifyInfo*) {
+  if (INode* n = GetCOREInterface()->GetINodeByName(L"B")) GetCOREInterface()->DeleteNode(n);
+}
+
+TEST_F(SceneFileTest, PartialSaveLeavesOutANodeDeletedAsTheWriteStarts) {
+  INodeTab nodes;
+  nodes.Append(Box(L"A"));
+  nodes.Append(Box(L"B"));
+  const WStr path = PathOf("partial.vtscene");
+  RegisterNotification(&DeleteBOnWrite, nullptr, NOTIFY_FILE_SAVE_WRITING);
+  const BOOL saved = ip->SaveNodes(&nodes, path.data());
+  UnRegisterNotification(&DeleteBOnWrite, nullptr, NOTIFY_FILE_SAVE_WRITING);
+  ASSERT_TRUE(saved) << host::LastSceneFileError().ToUTF8();
+  const std::string written = host::DumpSceneFile(path).ToUTF8();
+  EXPECT_NE(written.find("\"A\""), std::string::npos) << written;
+  EXPECT_EQ(written.find("\"B\""), std::string::npos) << written;
 }
 
 // What a merge hands its caller is the nodes it made and that are still
@@ -854,17 +934,18 @@ TEST_F(SceneFileTest, FailedSaveLeavesThePreviousFileAndStillAnnouncesTheEnd) {
 
     Holder* bad = NewHolder("bad", 0);
     c.spoil(bad, ip->CreateObjectNode(bad, L"Bad"));
-    RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_SAVE);
-    RegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_SAVE);
+    for (int code : {NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE})
+      RegisterNotification(&SceneFileTest::Record, this, code);
     try {
       host::SaveScene(path);
       ADD_FAILURE() << c.name << ": the save should fail";
     } catch (const MAXException& e) {
       EXPECT_NE(e.GetMessage().ToUTF8().find(c.error), std::string::npos) << c.name << ": " << e.GetMessage().ToUTF8();
     }
-    UnRegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_PRE_SAVE);
-    UnRegisterNotification(&SceneFileTest::Record, this, NOTIFY_FILE_POST_SAVE);
-    EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_POST_SAVE})) << c.name;
+    for (int code : {NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE})
+      UnRegisterNotification(&SceneFileTest::Record, this, code);
+    EXPECT_EQ(heard, (std::vector<int>{NOTIFY_FILE_PRE_SAVE, NOTIFY_FILE_SAVE_WRITING, NOTIFY_FILE_POST_SAVE}))
+        << c.name;
     EXPECT_EQ(ReadBytes(path.ToUTF8()), before) << c.name;
     for (const auto& e : std::filesystem::directory_iterator(host::TestTempFolder()))
       EXPECT_EQ(e.path().filename().string().find(".saving"), std::string::npos) << "temporary file left: " << e.path();
