@@ -349,6 +349,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // file's, or one the record took as the user's replacement); TRUE when
   // the tree tells nothing.
   bool IsRecordedBaseObject(Object* obj);
+  // Whether the record keeps obj as the base object the user gave the
+  // node (a replaced record of the base object's place): a reload puts it
+  // back on the node, so whatever shares it keeps sharing it.
+  bool KeepsAsUsersBaseObject(Object* obj);
   void RecordBaseObject();
   // Full-pipeline mode: the whole object-space pipeline held as one entry.
   void TrackFullObject();

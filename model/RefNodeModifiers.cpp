@@ -801,6 +801,13 @@ bool RefNode::IsRecordedBaseObject(Object* obj) {
   return !entry || entry->Anim == obj;
 }
 
+bool RefNode::KeepsAsUsersBaseObject(Object* obj) {
+  RefPathNumbers numbers;
+  numbers.Append(kBaseObjectPathChild);
+  RefAnim* record = FindRefAnim(obj, numbers);
+  return record && record->TestFlag(REFANIM_REPLACED);
+}
+
 void RefNode::RecordBaseObject() {
   INode* node = GetNode();
   RefSubAnim* tree = GetRecordedTree();

@@ -430,8 +430,10 @@ void RefNode::CollectObjLocDep() {
       // A base object the user gave the node from elsewhere (one of the
       // user's own, or another reference's) is not this file's: the nodes
       // sharing it do not follow the file, and a reload must leave it to
-      // them.
-      found = obj->SuperClassID() == GEN_DERIVOB_CLASS_ID || IsRecordedBaseObject(obj);
+      // them. The record keeps it as the user's, and the reload gives it
+      // back to this node as well.
+      found = obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ||
+              (IsRecordedBaseObject(obj) && !KeepsAsUsersBaseObject(obj));
       break;
     }
     if (obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) break;

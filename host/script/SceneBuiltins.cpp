@@ -12,7 +12,8 @@
 //   addModifier node mod puts mod on top of the node's modifier stack
 //   projector map:m label:"Logo" tiling:[2,2]   a projector helper node
 //   replaceInstances old new  points the references to old at new (same
-//                        superclass; nodes refused)
+//                        superclass; nodes refused); the nodes whose
+//                        pipeline held old tell of their new structure
 //   getTransformLockFlags node, setTransformLockFlags node #(1, 5) | #all | #none
 //                        the node's transform locks by number (1 to 9: move,
 //                        rotate, scale, each x y z)
@@ -64,6 +65,7 @@
 #include "script/NodeProperties.h"
 #include "script/ParamBlockScript.h"
 #include "script/ScriptBuiltins.h"
+#include "script/StructureNoticeRestore.h"
 #include "script/XRefObjectScript.h"
 
 namespace host {
@@ -248,7 +250,13 @@ ScriptValue ReplaceInstancesFn(ScriptCall& call) {
   if (oldTarget->SuperClassID() != newTarget->SuperClassID())
     throw ScriptError(L"Runtime error", L"replaceInstances needs objects of one superclass, got: " +
                                             call.args[0].ToPrintString() + L" and " + call.args[1].ToPrintString());
+  // The nodes whose pipeline held old have another object in it: they
+  // tell their dependents, and again when the swap is undone or redone.
+  std::vector<AnimHandle> nodes = host::StructureNoticeRestore::NodesStandingOn(oldTarget);
+  if (theHold.Holding()) theHold.Put(new host::StructureNoticeRestore(nodes, host::StructureNoticeRestore::kOnUndo));
   newTarget->TransferReferences(oldTarget);
+  if (theHold.Holding()) theHold.Put(new host::StructureNoticeRestore(nodes, host::StructureNoticeRestore::kOnRedo));
+  host::StructureNoticeRestore::Tell(nodes);
   return ScriptValue::Ok();
 }
 

@@ -36,6 +36,80 @@ TEST_F(SharedBaseObjectReloadTest, TheUsersOwnObjectStaysTheUsers) {
   EXPECT_FLOAT_EQ(HeightOf(L"Mine"), 60.0f);
 }
 
+// The referenced node itself took the user's object: its record keeps the
+// replacement, so every later reload (and one after saving and opening
+// the scene) gives the node the user's object again, still shared with the
+// user's node, while the user's node keeps it and its values.
+TEST_F(SharedBaseObjectReloadTest, TheReferencedNodeKeepsTheObjectTheUserGaveIt) {
+  Run(L"mine = box name:\"Mine\" pos:[-30,0,0] height:55\nundo on (replaceInstances $Crate.baseObject mine.baseObject)");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(HeightOf(L"Crate"), 55.0f);
+  Run(L"$Mine.height = 60");
+  EXPECT_FLOAT_EQ(HeightOf(L"Crate"), 60.0f);  // still one object
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_FLOAT_EQ(HeightOf(L"Crate"), 60.0f);
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_FLOAT_EQ(HeightOf(L"Crate"), 60.0f);
+  EXPECT_FLOAT_EQ(HeightOf(L"Mine"), 60.0f);
+  Run(L"$Mine.height = 65");
+  EXPECT_FLOAT_EQ(HeightOf(L"Crate"), 65.0f);
+}
+
+// Undone, the swap leaves nothing behind: the reload gives the node the
+// file's object (and a change of the master reaches it), the user's node
+// keeps its own.
+TEST_F(SharedBaseObjectReloadTest, AnUndoneSwapLeavesTheNodeToTheFile) {
+  Run(L"mine = box name:\"Mine\" pos:[-30,0,0] height:55\nundo on (replaceInstances $Crate.baseObject mine.baseObject)");
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  ASSERT_FLOAT_EQ(HeightOf(L"Crate"), 25.0f);
+  std::filesystem::copy_file(taller_.ToUTF8(), master_.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(HeightOf(L"Crate"), 40.0f);
+  EXPECT_FLOAT_EQ(HeightOf(L"Mine"), 55.0f);
+}
+
+// An object of another reference given to the node is kept the same way.
+TEST_F(SharedBaseObjectReloadTest, TheNodeKeepsAnotherReferencesObject) {
+  // The other master is made in an empty scene; the reference is added again.
+  Run(L"resetMaxFile #noPrompt");
+  const WStr other = SaveScene("other.max", L"box name:\"Other\" pos:[40,0,0] height:70");
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\nVantorel.AddVantorel " + Quoted(other) +
+      L"\nreplaceInstances $Crate.baseObject $Other.baseObject");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(HeightOf(L"Crate"), 70.0f);
+  EXPECT_FLOAT_EQ(HeightOf(L"Other"), 70.0f);
+}
+
+// The same below the file's modifier: the node stands on the object
+// through its stack, and keeps both.
+TEST_F(SharedBaseObjectReloadTest, ANodeWithAStackKeepsTheObjectBelowIt) {
+  Run(L"resetMaxFile #noPrompt");
+  const WStr bent = SaveScene("bent.max", L"b = box name:\"Bent\" height:25\naddModifier b (bend angle:10)");
+  Run(L"bent = Vantorel.AddVantorel " + Quoted(bent) +
+      L"\nmine = box name:\"Mine\" pos:[-30,0,0] height:55\nreplaceInstances $Bent.baseObject mine.baseObject");
+  ASSERT_EQ(Run(L"bent.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(HeightOf(L"Bent"), 55.0f);
+  EXPECT_EQ(Run(L"$Bent.modifiers.count").i, 1);
+}
+
+// Within one reference: a node given another node's object keeps it, and
+// the two go on sharing it, and the master's later change of it, after a
+// reload.
+TEST_F(SharedBaseObjectReloadTest, ANodeGivenAnotherReferencedNodesObjectKeepsSharingIt) {
+  Run(L"resetMaxFile #noPrompt");
+  const WStr pair = SaveScene("pair.max", L"box name:\"Tall\" height:25\nbox name:\"Flat\" pos:[40,0,0] height:7");
+  const WStr taller = SaveScene("pair40.max", L"box name:\"Tall\" height:40\nbox name:\"Flat\" pos:[40,0,0] height:7");
+  Run(L"pair = Vantorel.AddVantorel " + Quoted(pair) + L"\nreplaceInstances $Flat.baseObject $Tall.baseObject");
+  ASSERT_EQ(Run(L"pair.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(HeightOf(L"Flat"), 25.0f);
+  std::filesystem::copy_file(taller.ToUTF8(), pair.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(Run(L"pair.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(HeightOf(L"Tall"), 40.0f);
+  EXPECT_FLOAT_EQ(HeightOf(L"Flat"), 40.0f);
+  Run(L"$Tall.height = 30");
+  EXPECT_FLOAT_EQ(HeightOf(L"Flat"), 30.0f);
+}
+
 TEST_F(SharedBaseObjectReloadTest, AnInstanceOfTheFilesObjectFollowsTheFile) {
   Run(L"mine = instance $Crate\nmine.name = \"Mine\"");
   std::filesystem::copy_file(taller_.ToUTF8(), master_.ToUTF8(), std::filesystem::copy_options::overwrite_existing);

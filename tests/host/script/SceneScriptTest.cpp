@@ -20,6 +20,7 @@
 #include "ScriptFixture.h"
 #include "StdObjects.h"
 #include "UIRecorder.h"
+#include "../objects/MessageListener.h"
 
 namespace {
 
@@ -606,3 +607,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TargetUndoCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// replaceInstances gives the users of the old object another sub-anim: a
+// node that now holds the new object tells its dependents that its
+// structure changed, then that it changed, and so again when the swap is
+// undone (it holds the old object again) and redone.
+TEST_F(SceneScript, ReplaceInstancesTellsTheNodesThatNowHoldTheObject) {
+  Run(L"box name:\"A\" height:10\nbox name:\"B\" height:20");
+  objtest::MessageListener listener;
+  listener.Watch(ip->GetINodeByName(L"A"));
+  const std::vector<RefMessage> told{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE};
+
+  Run(L"undo on (replaceInstances $A.baseObject $B.baseObject)");
+  EXPECT_EQ(Show(L"$A.height"), WStr(L"20.0"));
+  EXPECT_EQ(listener.Messages(), told);
+  for (const auto& heard : listener.heard) EXPECT_EQ(heard.from, ip->GetINodeByName(L"A"));
+
+  listener.Clear();
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"$A.height"), WStr(L"10.0"));
+  EXPECT_EQ(listener.Messages(), told);
+
+  listener.Clear();
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"$A.height"), WStr(L"20.0"));
+  EXPECT_EQ(listener.Messages(), told);
+
+  // A node standing on the object through its stack tells it too; a node
+  // whose pipeline did not hold the object tells nothing.
+  Run(L"c = box name:\"C\" height:30\naddModifier c (bend angle:5)");
+  objtest::MessageListener bent;
+  bent.Watch(ip->GetINodeByName(L"C"));
+  listener.Clear();
+  Run(L"replaceInstances $C.baseObject (box height:40).baseObject");
+  EXPECT_EQ(Show(L"$C.height"), WStr(L"40.0"));
+  EXPECT_EQ(bent.Messages(), told);
+  EXPECT_TRUE(listener.heard.empty());
+}
