@@ -1,5 +1,7 @@
 #include "model/RefModsRestore.h"
 
+#include <algorithm>
+
 #include "model/RefNode.h"
 
 void RefModsRestore::State::Free() {
@@ -25,6 +27,92 @@ void ForgetFreed(Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles
       list[i]->Modifier = nullptr;
 }
 
+// The handle an entry of a list stands for, 0 for an entry that stands for
+// no one modifier of the stack (an empty entry, a placeholder between
+// levels, the whole pipeline held as one).
+AnimHandle TrackedHandle(const Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles, int i) {
+  const RefModifier* e = list[i];
+  if (!e || e->IsPlaceholder() || e->State == REFMOD_STATE_FULL_OS) return 0;
+  return static_cast<size_t>(i) < handles.size() ? handles[static_cast<size_t>(i)] : 0;
+}
+
+bool HasHandle(const std::vector<AnimHandle>& handles, AnimHandle h) {
+  return std::find(handles.begin(), handles.end(), h) != handles.end();
+}
+
+// Takes out of list the entries of the modifiers that left held and now
+// lacks: those went from the stack since, outside the undo history, and no
+// undo brings them back. Answers how many went.
+int DropEntriesGoneSince(Tab<RefModifier*>& list, std::vector<AnimHandle>& handles, const Tab<RefModifier*>& left,
+                         const std::vector<AnimHandle>& leftHandles, const std::vector<AnimHandle>& nowHandles) {
+  int dropped = 0;
+  for (int i = 0; i < left.Count(); ++i) {
+    const AnimHandle h = TrackedHandle(left, leftHandles, i);
+    if (h == 0 || HasHandle(nowHandles, h)) continue;
+    for (int j = list.Count() - 1; j >= 0; --j) {
+      if (TrackedHandle(list, handles, j) != h) continue;
+      delete list[j];
+      list.Delete(j, 1);
+      handles.erase(handles.begin() + j);
+      ++dropped;
+    }
+  }
+  return dropped;
+}
+
+bool SameRecord(const ModDeleted& a, const ModDeleted& b) {
+  return a.Name == b.Name && a.Index == b.Index && a.PreviousIndex == b.PreviousIndex &&
+         a.FromSharedNode == b.FromSharedNode;
+}
+bool SameRecord(const ModChangedName& a, const ModChangedName& b) {
+  return a.Name == b.Name && a.Index == b.Index && a.NewName == b.NewName && a.PreviousIndex == b.PreviousIndex &&
+         a.FromSharedNode == b.FromSharedNode;
+}
+bool SameRecord(const ModChangedToggles& a, const ModChangedToggles& b) {
+  return a.Name == b.Name && a.Index == b.Index && a.Toggles == b.Toggles && a.PreviousIndex == b.PreviousIndex &&
+         a.FromSharedNode == b.FromSharedNode;
+}
+// Records of the same file modifier.
+template <class R>
+bool SameModifier(const R& a, const R& b) {
+  return a.Name == b.Name && a.Index == b.Index;
+}
+
+template <class R>
+int FindRecord(const Tab<R*>& list, const R& r, bool (*match)(const R&, const R&)) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i] && match(*list[i], r)) return i;
+  return -1;
+}
+
+// Carries the edit records made or taken away since left onto list: a
+// record now holds that left did not replaces list's of the same modifier;
+// a record left held that is gone now goes from list too.
+// Answers whether list changed.
+template <class R>
+bool CarryRecords(Tab<R*>& list, const Tab<R*>& left, const Tab<R*>& now) {
+  bool carried = false;
+  for (R* r : left) {
+    if (!r || FindRecord<R>(now, *r, &SameModifier<R>) >= 0) continue;
+    const int at = FindRecord<R>(list, *r, &SameRecord);
+    if (at < 0) continue;
+    delete list[at];
+    list.Delete(at, 1);
+    carried = true;
+  }
+  for (R* r : now) {
+    if (!r || FindRecord<R>(left, *r, &SameRecord) >= 0) continue;
+    carried = true;
+    for (int at = FindRecord<R>(list, *r, &SameModifier<R>); at >= 0; at = FindRecord<R>(list, *r, &SameModifier<R>)) {
+      delete list[at];
+      list.Delete(at, 1);
+    }
+    R* copy = r->Copy();
+    list.Append(1, &copy);
+  }
+  return carried;
+}
+
 }  // namespace
 
 void RefModsRestore::State::ForgetFreedModifiers() {
@@ -37,6 +125,7 @@ RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 RefModsRestore::~RefModsRestore() {
   Undo.Free();
   RedoState.Free();
+  Left.Free();
 }
 
 void RefModsRestore::Take(RefNode* node, State& into) {
@@ -63,12 +152,46 @@ void RefModsRestore::Put(RefNode* node, const State& from) {
   node->LinkModifierSlots();
 }
 
+void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, const State& now) {
+  State put;
+  CopyRecordTab(target.ws, put.ws);
+  CopyRecordTab(target.os, put.os);
+  CopyRecordTab(target.deleted, put.deleted);
+  CopyRecordTab(target.renamed, put.renamed);
+  CopyRecordTab(target.toggled, put.toggled);
+  put.wsHandles = target.wsHandles;
+  put.osHandles = target.osHandles;
+  put.wsCount = target.wsCount;
+  put.osCount = target.osCount;
+  // Each entry taken out stood for one modifier the stack no longer holds.
+  const int wsGone = DropEntriesGoneSince(put.ws, put.wsHandles, Left.ws, Left.wsHandles, now.wsHandles);
+  const int osGone = DropEntriesGoneSince(put.os, put.osHandles, Left.os, Left.osHandles, now.osHandles);
+  put.wsCount = std::max(put.wsCount - wsGone, 0);
+  put.osCount = std::max(put.osCount - osGone, 0);
+  bool carried = wsGone > 0 || osGone > 0;
+  carried |= CarryRecords(put.deleted, Left.deleted, now.deleted);
+  carried |= CarryRecords(put.renamed, Left.renamed, now.renamed);
+  carried |= CarryRecords(put.toggled, Left.toggled, now.toggled);
+  put.ForgetFreedModifiers();
+  Put(node, put);
+  put.Free();
+  Take(node, Left);
+  // The later edit was recorded with the stack marked as edited; the
+  // mark's own undo record, which ran first, took it back with the undone
+  // edit. Without it the next reload would apply none of the lists.
+  if (carried) node->SetOverridden(REFNODE_OVR_MODIFIERS, TRUE, FALSE);
+}
+
 void RefModsRestore::Restore(int isUndo) {
   RefNode* node = Node.Get();
   if (!node) return;
   if (isUndo) Take(node, RedoState);
-  Undo.ForgetFreedModifiers();
-  Put(node, Undo);
+  if (isUndo && HasLeft) {
+    PutKeepingLaterEdits(node, Undo, RedoState);
+  } else {
+    Undo.ForgetFreedModifiers();
+    Put(node, Undo);
+  }
   // The hold that put this record is over. A node deleted within it was
   // out of reach when it ended, so its mark is cleared once undo brings it
   // back, or its next edit would put no record.
@@ -76,14 +199,25 @@ void RefModsRestore::Restore(int isUndo) {
 }
 
 void RefModsRestore::Redo() {
-  if (RefNode* node = Node.Get()) {
+  RefNode* node = Node.Get();
+  if (!node) return;
+  if (HasLeft) {
+    State now;
+    Take(node, now);
+    PutKeepingLaterEdits(node, RedoState, now);
+    now.Free();
+  } else {
     RedoState.ForgetFreedModifiers();
     Put(node, RedoState);
   }
 }
 
 void RefModsRestore::EndHold() {
-  if (RefNode* node = Node.Get()) node->ClearAFlag(MODS_HELD);
+  RefNode* node = Node.Get();
+  if (!node) return;
+  node->ClearAFlag(MODS_HELD);
+  Take(node, Left);
+  HasLeft = true;
 }
 
 void RefNode::HoldMods() {
