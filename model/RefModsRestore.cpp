@@ -1,7 +1,5 @@
 #include "model/RefModsRestore.h"
 
-#include <algorithm>
-
 #include "model/RefNode.h"
 
 void RefModsRestore::State::Free() {
@@ -25,39 +23,6 @@ void ForgetFreed(Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles
     if (list[i] && list[i]->Modifier &&
         Animatable::GetAnimByHandle(handles[static_cast<size_t>(i)]) != list[i]->Modifier)
       list[i]->Modifier = nullptr;
-}
-
-// The handle an entry of a list stands for, 0 for an entry that stands for
-// no one modifier of the stack (an empty entry, a placeholder between
-// levels, the whole pipeline held as one).
-AnimHandle TrackedHandle(const Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles, int i) {
-  const RefModifier* e = list[i];
-  if (!e || e->IsPlaceholder() || e->State == REFMOD_STATE_FULL_OS) return 0;
-  return static_cast<size_t>(i) < handles.size() ? handles[static_cast<size_t>(i)] : 0;
-}
-
-bool HasHandle(const std::vector<AnimHandle>& handles, AnimHandle h) {
-  return std::find(handles.begin(), handles.end(), h) != handles.end();
-}
-
-// Takes out of list the entries of the modifiers that left held and now
-// lacks: those went from the stack since, outside the undo history, and no
-// undo brings them back. Answers how many went.
-int DropEntriesGoneSince(Tab<RefModifier*>& list, std::vector<AnimHandle>& handles, const Tab<RefModifier*>& left,
-                         const std::vector<AnimHandle>& leftHandles, const std::vector<AnimHandle>& nowHandles) {
-  int dropped = 0;
-  for (int i = 0; i < left.Count(); ++i) {
-    const AnimHandle h = TrackedHandle(left, leftHandles, i);
-    if (h == 0 || HasHandle(nowHandles, h)) continue;
-    for (int j = list.Count() - 1; j >= 0; --j) {
-      if (TrackedHandle(list, handles, j) != h) continue;
-      delete list[j];
-      list.Delete(j, 1);
-      handles.erase(handles.begin() + j);
-      ++dropped;
-    }
-  }
-  return dropped;
 }
 
 bool SameRecord(const ModDeleted& a, const ModDeleted& b) {
@@ -85,21 +50,12 @@ int FindRecord(const Tab<R*>& list, const R& r, bool (*match)(const R&, const R&
   return -1;
 }
 
-// Carries the edit records made or taken away since left onto list: a
-// record now holds that left did not replaces list's of the same modifier;
-// a record left held that is gone now goes from list too.
-// Answers whether list changed.
+// Carries the edit records made since left onto list: a record now holds
+// that left did not replaces list's of the same modifier. Answers whether
+// list changed.
 template <class R>
 bool CarryRecords(Tab<R*>& list, const Tab<R*>& left, const Tab<R*>& now) {
   bool carried = false;
-  for (R* r : left) {
-    if (!r || FindRecord<R>(now, *r, &SameModifier<R>) >= 0) continue;
-    const int at = FindRecord<R>(list, *r, &SameRecord);
-    if (at < 0) continue;
-    delete list[at];
-    list.Delete(at, 1);
-    carried = true;
-  }
   for (R* r : now) {
     if (!r || FindRecord<R>(left, *r, &SameRecord) >= 0) continue;
     carried = true;
@@ -163,15 +119,11 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   put.osHandles = target.osHandles;
   put.wsCount = target.wsCount;
   put.osCount = target.osCount;
-  // Each entry taken out stood for one modifier the stack no longer holds.
-  const int wsGone = DropEntriesGoneSince(put.ws, put.wsHandles, Left.ws, Left.wsHandles, now.wsHandles);
-  const int osGone = DropEntriesGoneSince(put.os, put.osHandles, Left.os, Left.osHandles, now.osHandles);
-  put.wsCount = std::max(put.wsCount - wsGone, 0);
-  put.osCount = std::max(put.osCount - osGone, 0);
-  bool carried = wsGone > 0 || osGone > 0;
-  carried |= CarryRecords(put.deleted, Left.deleted, now.deleted);
+  bool carried = CarryRecords(put.deleted, Left.deleted, now.deleted);
   carried |= CarryRecords(put.renamed, Left.renamed, now.renamed);
   carried |= CarryRecords(put.toggled, Left.toggled, now.toggled);
+  // A modifier deleted since for good is freed: its entry links nothing
+  // and the deletion record carried over stands for it.
   put.ForgetFreedModifiers();
   Put(node, put);
   put.Free();

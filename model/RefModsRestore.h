@@ -6,8 +6,8 @@
 // Edits made outside the undo history after the hold (a script deleting a
 // modifier with undo off) are no part of what undo takes back: the record
 // also keeps the lists as it last left them (at the end of the hold, after
-// an undo or a redo), and what changed since then is carried over onto the
-// lists it brings back.
+// an undo or a redo), and the deletion, rename and switch records made
+// since then are carried over onto the lists it brings back.
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 
@@ -56,9 +56,9 @@ class RefModsRestore : public RestoreObj {
   };
   void Take(RefNode* node, State& into);
   void Put(RefNode* node, const State& from);
-  // Brings back target, with the edits made since the record last left
-  // the lists (left) carried over from the lists now (now), and notes what
-  // it put as left.
+  // Brings back target, with the edit records made since the record last
+  // left the lists (Left) carried over from the lists now (now), and notes
+  // what it put as Left.
   void PutKeepingLaterEdits(RefNode* node, const State& target, const State& now);
 
   OwnerByHandle<RefNode> Node;
