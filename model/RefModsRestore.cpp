@@ -25,6 +25,50 @@ void ForgetFreed(Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles
       list[i]->Modifier = nullptr;
 }
 
+bool SameRecord(const ModDeleted& a, const ModDeleted& b) {
+  return a.Name == b.Name && a.Index == b.Index && a.PreviousIndex == b.PreviousIndex &&
+         a.FromSharedNode == b.FromSharedNode;
+}
+bool SameRecord(const ModChangedName& a, const ModChangedName& b) {
+  return a.Name == b.Name && a.Index == b.Index && a.NewName == b.NewName && a.PreviousIndex == b.PreviousIndex &&
+         a.FromSharedNode == b.FromSharedNode;
+}
+bool SameRecord(const ModChangedToggles& a, const ModChangedToggles& b) {
+  return a.Name == b.Name && a.Index == b.Index && a.Toggles == b.Toggles && a.PreviousIndex == b.PreviousIndex &&
+         a.FromSharedNode == b.FromSharedNode;
+}
+// Records of the same file modifier.
+template <class R>
+bool SameModifier(const R& a, const R& b) {
+  return a.Name == b.Name && a.Index == b.Index;
+}
+
+template <class R>
+int FindRecord(const Tab<R*>& list, const R& r, bool (*match)(const R&, const R&)) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (list[i] && match(*list[i], r)) return i;
+  return -1;
+}
+
+// Carries the edit records made since left onto list: a record now holds
+// that left did not replaces list's of the same modifier. Answers whether
+// list changed.
+template <class R>
+bool CarryRecords(Tab<R*>& list, const Tab<R*>& left, const Tab<R*>& now) {
+  bool carried = false;
+  for (R* r : now) {
+    if (!r || FindRecord<R>(left, *r, &SameRecord) >= 0) continue;
+    carried = true;
+    for (int at = FindRecord<R>(list, *r, &SameModifier<R>); at >= 0; at = FindRecord<R>(list, *r, &SameModifier<R>)) {
+      delete list[at];
+      list.Delete(at, 1);
+    }
+    R* copy = r->Copy();
+    list.Append(1, &copy);
+  }
+  return carried;
+}
+
 }  // namespace
 
 void RefModsRestore::State::ForgetFreedModifiers() {
@@ -37,6 +81,7 @@ RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 RefModsRestore::~RefModsRestore() {
   Undo.Free();
   RedoState.Free();
+  Left.Free();
 }
 
 void RefModsRestore::Take(RefNode* node, State& into) {
@@ -63,12 +108,42 @@ void RefModsRestore::Put(RefNode* node, const State& from) {
   node->LinkModifierSlots();
 }
 
+void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, const State& now) {
+  State put;
+  CopyRecordTab(target.ws, put.ws);
+  CopyRecordTab(target.os, put.os);
+  CopyRecordTab(target.deleted, put.deleted);
+  CopyRecordTab(target.renamed, put.renamed);
+  CopyRecordTab(target.toggled, put.toggled);
+  put.wsHandles = target.wsHandles;
+  put.osHandles = target.osHandles;
+  put.wsCount = target.wsCount;
+  put.osCount = target.osCount;
+  bool carried = CarryRecords(put.deleted, Left.deleted, now.deleted);
+  carried |= CarryRecords(put.renamed, Left.renamed, now.renamed);
+  carried |= CarryRecords(put.toggled, Left.toggled, now.toggled);
+  // A modifier deleted since for good is freed: its entry links nothing
+  // and the deletion record carried over stands for it.
+  put.ForgetFreedModifiers();
+  Put(node, put);
+  put.Free();
+  Take(node, Left);
+  // The later edit was recorded with the stack marked as edited; the
+  // mark's own undo record, which ran first, took it back with the undone
+  // edit. Without it the next reload would apply none of the lists.
+  if (carried) node->SetOverridden(REFNODE_OVR_MODIFIERS, TRUE, FALSE);
+}
+
 void RefModsRestore::Restore(int isUndo) {
   RefNode* node = Node.Get();
   if (!node) return;
   if (isUndo) Take(node, RedoState);
-  Undo.ForgetFreedModifiers();
-  Put(node, Undo);
+  if (isUndo && HasLeft) {
+    PutKeepingLaterEdits(node, Undo, RedoState);
+  } else {
+    Undo.ForgetFreedModifiers();
+    Put(node, Undo);
+  }
   // The hold that put this record is over. A node deleted within it was
   // out of reach when it ended, so its mark is cleared once undo brings it
   // back, or its next edit would put no record.
@@ -76,14 +151,25 @@ void RefModsRestore::Restore(int isUndo) {
 }
 
 void RefModsRestore::Redo() {
-  if (RefNode* node = Node.Get()) {
+  RefNode* node = Node.Get();
+  if (!node) return;
+  if (HasLeft) {
+    State now;
+    Take(node, now);
+    PutKeepingLaterEdits(node, RedoState, now);
+    now.Free();
+  } else {
     RedoState.ForgetFreedModifiers();
     Put(node, RedoState);
   }
 }
 
 void RefModsRestore::EndHold() {
-  if (RefNode* node = Node.Get()) node->ClearAFlag(MODS_HELD);
+  RefNode* node = Node.Get();
+  if (!node) return;
+  node->ClearAFlag(MODS_HELD);
+  Take(node, Left);
+  HasLeft = true;
 }
 
 void RefNode::HoldMods() {

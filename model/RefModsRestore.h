@@ -3,6 +3,11 @@
 // undo, so that undo and redo bring back the records together with the
 // user's stack edit they describe. The renamed and toggled lists are kept
 // too, so an undone rename or toggle is not re-applied at the next reload.
+// Edits made outside the undo history after the hold (a script deleting a
+// modifier with undo off) are no part of what undo takes back: the record
+// also keeps the lists as it last left them (at the end of the hold, after
+// an undo or a redo), and the deletion, rename and switch records made
+// since then are carried over onto the lists it brings back.
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 
@@ -51,8 +56,16 @@ class RefModsRestore : public RestoreObj {
   };
   void Take(RefNode* node, State& into);
   void Put(RefNode* node, const State& from);
+  // Brings back target, with the edit records made since the record last
+  // left the lists (Left) carried over from the lists now (now), and notes
+  // what it put as Left.
+  void PutKeepingLaterEdits(RefNode* node, const State& target, const State& now);
 
   OwnerByHandle<RefNode> Node;
   State Undo;
   State RedoState;
+  // The lists as this record last left them; empty until the hold ends
+  // (a cancelled hold brings the lists back as they were).
+  State Left;
+  bool HasLeft = false;
 };

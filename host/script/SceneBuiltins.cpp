@@ -9,7 +9,8 @@
 //                        unique name made from the object's (Box, Box001 ...)
 //   standardMaterial name:"Red" diffuse:(color 200 30 30)   (also standard)
 //   bend angle:30        a modifier (its parameters and name:)
-//   addModifier node mod puts mod on top of the node's modifier stack
+//   addModifier node mod puts mod on top of the node's modifier stack (an
+//   object-space modifier on a helper object is refused with an error)
 //   projector map:m label:"Logo" tiling:[2,2]   a projector helper node
 //   replaceInstances old new  points the references to old at new (same
 //                        superclass; nodes refused); the nodes whose
@@ -231,6 +232,13 @@ ScriptValue AddModifierFn(ScriptCall& call) {
   INode* node = NodeArg(call.args[0]);
   auto* mod = dynamic_cast<Modifier*>(call.args[1].AsHostObject());
   if (!mod) CannotConvert(call.args[1], L"Modifier");
+  // An object-space modifier works on the geometry the pipeline hands up
+  // from the base object; a helper hands up none, so the host refuses it
+  // before anything changes.
+  Object* base = node->GetObjectRef() ? node->GetObjectRef()->FindBaseObject() : nullptr;
+  if (mod->SuperClassID() == OSM_CLASS_ID && base && base->SuperClassID() == HELPER_CLASS_ID)
+    throw ScriptError(L"Runtime error", L"Cannot add modifier " + call.args[1].ToPrintString() + L" to " +
+                                            call.args[0].ToPrintString() + L": a helper object takes no modifiers");
   GetCOREInterface()->AddModifier(*node, *mod, 0);
   return ScriptValue::Ok();
 }

@@ -291,4 +291,24 @@ TEST_F(ModifierScript, DeletedDataChannelOperatorKeepsItsEntryNamedDeleted) {
   EXPECT_EQ(Show(L"dataChannelOperatorName m 2"), WStr(L"Deleted"));
 }
 
+// A helper hands no geometry up its pipeline: an object-space modifier is
+// refused with an error and the node keeps its bare object; a world-space
+// one (bound in world space, after the object) is taken, and a geometry
+// object still takes an object-space one.
+TEST_F(ModifierScript, AHelperObjectTakesNoObjectSpaceModifier) {
+  Run(L"d = dummy name:\"Helper01\"\nb = box name:\"Box01\"");
+  INode* helper = GetCOREInterface()->GetINodeByName(L"Helper01");
+  ASSERT_NE(helper, nullptr);
+  Object* bare = helper->GetObjectRef();
+  const scripttest::Outcome refused = Exec(L"addModifier d (bend name:\"Low\")");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.error.ToUTF8().find("helper object takes no modifiers"), std::string::npos) << refused.error.ToUTF8();
+  EXPECT_EQ(helper->GetObjectRef(), bare);
+  EXPECT_EQ(Show(L"d.modifiers.count"), WStr(L"0"));
+  EXPECT_TRUE(Exec(L"addModifier d (bendWSM name:\"W\")").ok);
+  EXPECT_EQ(helper->GetObjectRef(), bare);
+  EXPECT_TRUE(Exec(L"addModifier b (bend name:\"Low\")").ok);
+  EXPECT_EQ(Show(L"b.modifiers.count"), WStr(L"1"));
+}
+
 }  // namespace

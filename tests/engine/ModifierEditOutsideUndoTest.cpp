@@ -1,0 +1,86 @@
+// The user edits a referenced node's modifier stack under undo; a script
+// then edits the same stack with undo off; the user undoes (or undoes and
+// redoes) the first edit. Undo takes back only the user's edit: the
+// script's edit was made outside the undo history and stays, in the scene
+// and in the node's record, so the next reload, and a save, open and
+// reload, show the stack the undo left.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace {
+
+struct OutsideEditCase {
+  const char* label;
+  bool lowShared;            // the file's Low is on another node too
+  const MCHAR* before;       // the user's edit before, with undo off
+  const MCHAR* heldEdit;     // the user's edit under undo
+  const MCHAR* outsideEdit;  // the script's edit with undo off
+  const MCHAR* steps;        // undo, or undo and redo
+  const char* stack;         // the stack then, top first
+};
+
+void PrintTo(const OutsideEditCase& c, std::ostream* out) { *out << c.label; }
+
+class ModifierEditOutsideUndoTest : public enginetest::SceneScriptFixture,
+                                    public ::testing::WithParamInterface<OutsideEditCase> {
+ protected:
+  static std::string Stack() {
+    return Run(L"s = \"\"\nfor m in $Crate.modifiers do s += m.name + \" \"\ns").GetText().ToUTF8();
+  }
+};
+
+constexpr const MCHAR kUndoHeld[] = L"actionMan.executeAction 0 \"40015\"\n";
+constexpr const MCHAR kUndoRedoHeld[] = L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\n";
+constexpr const MCHAR kAddMineHeld[] = L"addModifier $Crate (bend name:\"Mine\")";
+
+TEST_P(ModifierEditOutsideUndoTest, TheEditOutsideUndoOutlivesTheUndo) {
+  const OutsideEditCase& c = GetParam();
+  const WStr master = SaveScene("master.max", WStr(L"c = box name:\"Crate\"\nlow = bend name:\"Low\"\n") +
+                                                 L"addModifier c low\naddModifier c (bend name:\"High\")\n" +
+                                                 (c.lowShared ? L"addModifier (box name:\"Other\") low\n" : L""));
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master));
+  Run(WStr(L"undo off (") + c.before + L")");
+  Run(WStr(L"undo on (") + c.heldEdit + L")");
+  Run(WStr(L"undo off (") + c.outsideEdit + L")");
+  Run(WStr(c.steps));
+  ASSERT_EQ(Stack(), c.stack);
+
+  Run(L"ref.Reload()");
+  EXPECT_EQ(Stack(), c.stack) << "after a reload";
+
+  const WStr scene = FilePath("scene.max");
+  EXPECT_TRUE(Run(L"saveMaxFile " + Quoted(scene)).i);
+  EXPECT_TRUE(Run(L"resetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene)).i);
+  EXPECT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
+  EXPECT_EQ(Stack(), c.stack) << "after a save, open and reload";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModifierEditOutsideUndoTest,
+    ::testing::Values(
+        // The file's bottom modifier deleted after an addition: its entry
+        // goes and its deletion is recorded.
+        OutsideEditCase{"FileModifierDeletedAfterAdditionUndone", false, L"", kAddMineHeld, L"deleteModifier $Crate 3", kUndoHeld,
+                        "High "},
+        // Still held by another node: only the lists tell that it left.
+        OutsideEditCase{"SharedFileModifierDeletedAfterAdditionUndone", true, L"", kAddMineHeld,
+                        L"deleteModifier $Crate 3", kUndoHeld, "High "},
+        OutsideEditCase{"FileModifierDeletedAfterAdditionRedone", false, L"", kAddMineHeld, L"deleteModifier $Crate 3",
+                        kUndoRedoHeld, "Mine High "},
+        // After a deletion of another file modifier, which undo brings back.
+        OutsideEditCase{"FileModifierDeletedAfterDeletionUndone", false, L"", L"deleteModifier $Crate 1",
+                        L"deleteModifier $Crate 1", kUndoHeld, "High "},
+        // A modifier the user added before goes: its entry goes, no deletion
+        // is recorded.
+        OutsideEditCase{"OwnModifierDeletedAfterRenameUndone", false, kAddMineHeld, L"$Crate.modifiers[2].name = \"Top\"",
+                        L"deleteModifier $Crate 1", kUndoHeld, "High Low "},
+        // A rename: a record made outside undo, no entry goes.
+        OutsideEditCase{"FileModifierRenamedAfterAdditionUndone", false, L"", kAddMineHeld,
+                        L"$Crate.modifiers[3].name = \"Renamed\"", kUndoHeld, "High Renamed "}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
