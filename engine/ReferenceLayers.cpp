@@ -379,6 +379,16 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
       auto it = parent ? recordOf.find(parent) : recordOf.end();
       if (it != recordOf.end()) record->parent = it->second;
     }
+    // A layer serves the reference when merged nodes lie on it or on one of
+    // its child layers. The nodes the user deleted are gone by now: a layer
+    // the scene had that held only those stays the scene's own, so the
+    // helper neither takes it nor makes a prefixed copy of it, as with a
+    // layer the merge brought for them alone (deleted below).
+    std::unordered_set<const MergedLayer*> serving;
+    for (const MergedLayer* record : mergedLayers)
+      if (record && record->nodes.Count() > 0)
+        for (const MergedLayer* up = record; up && serving.insert(up).second; up = up->parent) {
+        }
 
     const int count = mergedLayers.Count();
     for (int i = 0; i < count; ++i) {
@@ -387,6 +397,10 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
       if (!record || !record->layer) continue;
       if (!record->existedBefore && !LayerHasNodes(record->layer)) {
         manager->DeleteLayer(record->layer->GetName());
+        record->layer = nullptr;
+        continue;
+      }
+      if (record->existedBefore && !serving.count(record)) {
         record->layer = nullptr;
         continue;
       }

@@ -82,8 +82,10 @@ TEST_F(ReferenceLayersTest, WithoutPrefixLayersKeepTheirNamesAndEmptyMergedOnesG
   Merged(manager_->CreateLayer(WStr(L"KeptEmpty")), L"KeptEmpty", 1, 0);
   MonitorLayers(helper_, merged_);
   EXPECT_EQ(Layer(L"Empty"), nullptr);
+  // The scene's own layer stays, but none of the reference's nodes lie on
+  // it (the user deleted them): it is not the reference's layer.
   EXPECT_NE(Layer(L"KeptEmpty"), nullptr);
-  EXPECT_EQ(RefLayerNames(), (std::vector<WStr>{L"Walls=Walls", L"Props=Props", L"KeptEmpty=KeptEmpty"}));
+  EXPECT_EQ(RefLayerNames(), (std::vector<WStr>{L"Walls=Walls", L"Props=Props"}));
 }
 
 TEST_F(ReferenceLayersTest, MergedLayerWhoseWantedNameExistsHandsItsNodesOverAndGoes) {
