@@ -33,8 +33,8 @@ constexpr const wchar_t* kUndoableMove = L"undo \"edit\" on ($B.layer = \"L1\")"
 const LayerMoveCase kCases[] = {
     {"ScriptMoveWithoutHold", L"$B.layer = \"L1\"", nullptr, false, L"L1"},
     {"ScriptMoveWithUndoOff", L"undo off ($B.layer = \"L1\")", nullptr, false, L"L1"},
-    {"ScriptMoveAfterAnUndoableEdit", L"undo \"edit\" on ($B.wirecolor = (color 200 30 30))\n$B.layer = \"L1\"", nullptr, false,
-     L"L1"},
+    {"ScriptMoveAfterAnUndoableEdit", L"undo \"edit\" on ($B.wirecolor = (color 200 30 30))\n$B.layer = \"L1\"",
+     nullptr, false, L"L1"},
     {"PostSaveCallbackMoveAfterUndoableMove", kUndoableMove, L"L2", false, L"L2"},
     {"UndoableMove", kUndoableMove, nullptr, false, L"L0"},
     {"UndoableMoveSaved", kUndoableMove, L"L1", false, L"L0"},
@@ -43,8 +43,7 @@ const LayerMoveCase kCases[] = {
      false, L"L1"},
 };
 
-class LayerMoveUndoTest : public enginetest::SceneScriptFixture,
-                          public ::testing::WithParamInterface<LayerMoveCase> {
+class LayerMoveUndoTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<LayerMoveCase> {
  protected:
   static std::string LayerOfB() { return Run(L"$B.layer").GetText().ToUTF8(); }
 };
@@ -52,8 +51,7 @@ class LayerMoveUndoTest : public enginetest::SceneScriptFixture,
 TEST_P(LayerMoveUndoTest, ReloadKeepsTheLayerTheUndoLeaves) {
   const LayerMoveCase& c = GetParam();
   const WStr master = SaveScene("master.max", L"box name:\"B\" layer:\"L0\"");
-  Run(L"ref = Vantorel.GetVantorel (Vantorel.AddVantorel " +
-      Quoted(master) + L"; 1)");
+  Run(L"ref = Vantorel.GetVantorel (Vantorel.AddVantorel " + Quoted(master) + L"; 1)");
   Run(c.steps);
   if (c.postSaveMove) {
     const enginetest::UserCallback callback(NOTIFY_FILE_POST_SAVE, WStr(L"$B.layer = \"") + c.postSaveMove + L"\"");
