@@ -10,6 +10,7 @@
 #include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
+#include "model/LayerOverrideRestore.h"
 #include "model/MaterialOverrideRestore.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
@@ -22,7 +23,6 @@ namespace {
 // Part id bits of REFMSG_NODE_DISPLAY_PROP_CHANGED.
 constexpr PartID kPartHiddenBit = 0x1;
 constexpr PartID kPartFrozenBit = 0x2;
-constexpr const MCHAR* kLayerOverrideUndoName = L"Layer Override";
 
 bool IsStructureMessage(RefMessage m) {
   return m == REFMSG_CONTROLREF_CHANGE || m == REFMSG_SUBANIM_STRUCTURE_CHANGED ||
@@ -237,14 +237,19 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_GROUPING, TRUE);
       CaptureGroupFlags();
       return;
-    case REFMSG_VT_LAYER_CHANGED: {
-      const bool begun = !theHold.Holding();
-      if (begun) theHold.Begin();
-      SetWhenClear(REFNODE_OVR_LAYER, TRUE);
+    case REFMSG_VT_LAYER_CHANGED:
+      // The record's undo is that of the host's move and nothing more: a
+      // move made outside the undo history (no hold, undo off, a post-save
+      // callback) gets no entry, as the host's undo does not take it back
+      // and a record taken back alone would move the node at the next
+      // reload. The bit's undo follows the host's undo of the node's slot
+      // (see LayerOverrideRestore), and so does the recorded layer's.
+      if (!IsOverridden(REFNODE_OVR_LAYER)) {
+        if (theHold.Holding()) theHold.Put(new LayerOverrideRestore(this, node->GetLayer()));
+        SetOverridden(REFNODE_OVR_LAYER, TRUE, FALSE);
+      }
       CollectLayer();
-      if (begun) theHold.Accept(kLayerOverrideUndoName);
       return;
-    }
     case REFMSG_VT_DISPLAY_PROPS_CHANGED:
       // With undo: an undone display edit (a hide, for one, is announced
       // this way too) must leave no display override behind, or the next

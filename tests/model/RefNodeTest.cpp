@@ -311,13 +311,17 @@ TEST_F(RefNodeTest, UndoClearsTheHiddenAndTheWireColourMarks) {
   EXPECT_EQ(record_->GetRecordedWireColor(), kUserWire);
 }
 
-TEST_F(RefNodeTest, LayerChangeOutsideAHoldIsOneUndoEntry) {
+// The host's undo does not take back a move made outside a hold: the
+// record's override must not be taken back alone either.
+TEST_F(RefNodeTest, LayerChangeOutsideAHoldLeavesNoUndoEntry) {
+  theHold.ClearBuffer();
   GetCOREInterface13()->GetLayerManager()->CreateLayer(WStr(L"Props"))->AddToLayer(box_);
   Relay(box_, REFMSG_VT_LAYER_CHANGED);
   ASSERT_TRUE(record_->IsLayerOverridden());
   EXPECT_EQ(record_->GetRecordedLayer(), box_->GetLayer());
-  ASSERT_TRUE(theHold.Undo());
-  EXPECT_FALSE(record_->IsLayerOverridden());
+  EXPECT_FALSE(theHold.Undo());
+  EXPECT_TRUE(record_->IsLayerOverridden());
+  EXPECT_EQ(record_->GetRecordedLayer(), box_->GetLayer());
 }
 
 TEST_F(RefNodeTest, RenameKeepsTheNameWithoutThePrefix) {
