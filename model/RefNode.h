@@ -343,6 +343,14 @@ class RefNode : public RefBase, public RefNodeInterface {
   void MonitorWSModifiers();
   void MonitorOSModifiers();
   void CheckOSStructure();
+  // A change of the stack's structure met while another record puts its
+  // edits back after a reload: the stack is judged once that rebuild ends,
+  // not half-way through it.
+  void NoteStackRebuiltByOther();
+  // After another record's rebuild: takes that record's entries and edits
+  // of the levels both share, as a record made after the rebuild does;
+  // without a sharing record, checks the stack's structure.
+  void FollowSharedStackRebuild();
   void RecordModifierToggles(BOOL ws, int index);
   void RecordModifierRename(BOOL ws, int index);
   // Whether obj is the base object the node's recorded tree holds (the

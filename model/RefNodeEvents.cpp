@@ -120,7 +120,10 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       RecollectPending = 1;
       return;
     }
-    CheckOSStructure();
+    if (ModifierOverrideRunning)
+      NoteStackRebuiltByOther();
+    else
+      CheckOSStructure();
     Recollect();
     // The by-layer switches change with a structure message of their own.
     std::uint32_t flags = 0;

@@ -79,6 +79,15 @@ class OverrideRunScope {
   std::uint8_t& monitoring_;
 };
 
+// The nodes whose records met a change of their stack's structure during
+// another record's rebuild, by handle: the rebuild's host calls can run a
+// user's code, which may delete a node or its record before the rebuild
+// ends.
+std::vector<AnimHandle>& RecordsAwaitingRebuild() {
+  static std::vector<AnimHandle> pending;
+  return pending;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ small queries
@@ -654,6 +663,37 @@ void RefNode::CheckOSStructure() {
   if (mismatch) TrackFullObject();
 }
 
+// A record made in this load before the record of a node sharing its object
+// is rebuilt met only the file's stack: the rebuild then puts the other
+// record's edits (the user's modifiers, deletions) on the shared levels, a
+// modifier at a time. Checked half-way, the stack matches neither list and
+// the record would keep the whole pipeline as the user's, which the next
+// reload replaces by the file's; the edits would be lost.
+void RefNode::NoteStackRebuiltByOther() {
+  INode* node = GetNode();
+  if (!node) return;
+  std::vector<AnimHandle>& pending = RecordsAwaitingRebuild();
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
+  if (std::find(pending.begin(), pending.end(), handle) == pending.end()) pending.push_back(handle);
+}
+
+void RefNode::FollowSharedStackRebuild() {
+  INode* node = GetNode();
+  if (!node) return;
+  try {
+    if (AdoptSharedModifierEdits() < 0) {
+      CheckOSStructure();
+      return;
+    }
+    if (!IsOverridden(REFNODE_OVR_MODIFIERS)) SetOverridden(REFNODE_OVR_MODIFIERS, TRUE, TRUE);
+    OSModCount = CountStackModifiers(node->GetObjectRef());
+  } catch (const MAXException& e) {
+    ReportError(node, WStr(L"Error Monitoring Modifiers in RefNode"), -1, &e);
+  } catch (...) {
+    ReportError(node, WStr(L"Unknown Error Monitoring Modifiers in RefNode"), -1, nullptr);
+  }
+}
+
 // ------------------------------------------------------------ full-pipeline mode
 
 void RefNode::TrackFullObject() {
@@ -1115,6 +1155,14 @@ void RefNode::OverrideModifiers() {
     ReportError(node, WStr(L"Error Overriding Modifiers in RefNode"), -1, &e);
   } catch (...) {
     ReportError(node, WStr(L"Unknown Error Overriding Modifiers in RefNode"), -1, nullptr);
+  }
+  // The records sharing a level this rebuild changed follow it now that the
+  // stack is whole.
+  std::vector<AnimHandle> pending;
+  pending.swap(RecordsAwaitingRebuild());
+  for (AnimHandle handle : pending) {
+    RefNode* record = GetRefNodeFromAnim(Animatable::GetAnimByHandle(handle));
+    if (record && record != this) record->FollowSharedStackRebuild();
   }
 }
 
