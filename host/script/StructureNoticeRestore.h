@@ -1,6 +1,7 @@
 // The notice that follows a swap of instances (replaceInstances): each node
-// whose object pipeline held the old object (as its object, or below one of
-// its derived objects) now has another object in it, and tells its
+// whose object pipeline held the old object (as its object, below one of
+// its derived objects, or as a modifier one of them applies) now has
+// another object in it, and tells its
 // dependents that its sub-anim structure changed, then that it changed, so
 // that what follows a node's tree (Track View, plug-ins' records of a node)
 // reads it again. An undo or redo of the swap changes those pipelines back
@@ -32,7 +33,8 @@ class StructureNoticeRestore : public RestoreObj {
   }
 
   // The nodes whose pipeline holds target: those holding it as their
-  // object and those holding a derived object standing on it, at any depth.
+  // object and those holding a derived object standing on it or applying
+  // it as a modifier, at any depth.
   static std::vector<AnimHandle> NodesStandingOn(ReferenceTarget* target);
 
   static void Tell(const std::vector<AnimHandle>& nodes) {

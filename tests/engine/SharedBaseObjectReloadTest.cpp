@@ -80,6 +80,29 @@ TEST_F(SharedBaseObjectReloadTest, TheNodeKeepsAnotherReferencesObject) {
   EXPECT_FLOAT_EQ(HeightOf(L"Other"), 70.0f);
 }
 
+// The other master was saved from a scene that held the first reference
+// (and an edit of its node): its file brings that reference's content in
+// as its own, a second node of the same name. The first reference's node
+// keeps the other's object through a reload of either and a reopen.
+TEST_F(SharedBaseObjectReloadTest, TheNodeKeepsTheObjectOfAMasterThatHeldItsReference) {
+  Run(L"$Crate.height = 33\nbox name:\"Other\" pos:[40,0,0] height:70");
+  const WStr other = SaveScene("holder.max", L"");
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master_) + L"\nholder = Vantorel.AddVantorel " + Quoted(other) +
+      L"\nundo on (replaceInstances (ref.GetNodes())[1].baseObject $Other.baseObject)");
+  const WStr mine = L"(ref.GetNodes())[1].height";
+  const WStr nested = L"(holder.GetNodes())[2].height";
+  ASSERT_EQ(Run(L"(holder.GetNodes())[2].name").GetText(), WStr(L"Crate"));
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(Run(mine).f, 70.0f);
+  ASSERT_EQ(Run(L"holder.Reload()").i, 1);
+  EXPECT_FLOAT_EQ(Run(mine).f, 70.0f);
+  EXPECT_FLOAT_EQ(Run(nested).f, 33.0f);
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene\nref = Vantorel.GetVantorel 1\n"
+      L"holder = Vantorel.GetVantorel 2\nref.Reload()\nholder.Reload()\n$Other.height = 80");
+  EXPECT_FLOAT_EQ(Run(mine).f, 80.0f);
+  EXPECT_FLOAT_EQ(Run(nested).f, 33.0f);
+}
+
 // The same below the file's modifier: the node stands on the object
 // through its stack, and keeps both.
 TEST_F(SharedBaseObjectReloadTest, ANodeWithAStackKeepsTheObjectBelowIt) {

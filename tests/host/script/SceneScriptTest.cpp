@@ -644,3 +644,30 @@ TEST_F(SceneScript, ReplaceInstancesTellsTheNodesThatNowHoldTheObject) {
   EXPECT_EQ(bent.Messages(), told);
   EXPECT_TRUE(listener.heard.empty());
 }
+
+// A modifier swapped for another changes the pipeline of every node whose
+// stack applies it: those nodes tell their new structure (and again on undo
+// and redo), a node with its own stack of other modifiers tells nothing.
+TEST_F(SceneScript, ReplaceInstancesOfAModifierTellsTheNodesApplyingIt) {
+  Run(L"a = box name:\"A\" height:10\naddModifier a (bend angle:5)\nc = box name:\"C\" height:30\n"
+      L"addModifier c (bend angle:7)");
+  objtest::MessageListener applying;
+  applying.Watch(ip->GetINodeByName(L"A"));
+  objtest::MessageListener other;
+  other.Watch(ip->GetINodeByName(L"C"));
+  const std::vector<RefMessage> told{REFMSG_SUBANIM_STRUCTURE_CHANGED, REFMSG_CHANGE};
+
+  Run(L"undo on (replaceInstances $A.modifiers[1] (bend angle:45))");
+  EXPECT_EQ(Show(L"$A.modifiers[1].angle"), WStr(L"45.0"));
+  EXPECT_EQ(applying.Messages(), told);
+
+  applying.Clear();
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Show(L"$A.modifiers[1].angle"), WStr(L"5.0"));
+  EXPECT_EQ(applying.Messages(), told);
+
+  applying.Clear();
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(applying.Messages(), told);
+  EXPECT_TRUE(other.heard.empty());
+}
