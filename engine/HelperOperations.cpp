@@ -346,6 +346,7 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
   const int savedPhase = GetOperationPhase();
   const WStr path(fileName ? fileName : L"");
   const HelperWatch watch(this);
+  bool followed = false;
   try {
     PrefixOffScope prefixOff(watch);
     BOOL written = FALSE;
@@ -378,16 +379,26 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     // A callback of the save deleted the reference: the file stands, there
     // are no records left to follow it.
     if (watch.Gone()) return TRUE;
-    if (IsMainFile(path)) names.Follow();
-    return TRUE;
+    followed = IsMainFile(path);
+    if (followed) names.Follow();
   } catch (const MAXException& e) {
     SetOperationPhase(savedPhase);
     ShowErrorReport(WStr(L"Error Saving Reference"), -1, &e);
+    return FALSE;
   } catch (...) {
     SetOperationPhase(savedPhase);
     ShowErrorReport(WStr(L"Unknown Error Saving Reference"), -1, nullptr);
+    return FALSE;
   }
-  return FALSE;
+  // The records now describe the file just written. An undo of an edit
+  // made before it would put back records of the file as it was (a
+  // modifier the file holds now the user's addition again, added twice at
+  // the next reload; a node the file no longer has back in the scene
+  // alone), which no undo can make true of the file on disk. As a reload
+  // does, the write ends at a point no undo goes back past: here, after the
+  // prefix is on again, so no entry of its switch is left to take it off.
+  if (followed) GetSystemSetting(SYSSET_CLEAR_UNDO);
+  return TRUE;
 }
 
 bool VantorelHelper::IsProxyFile(const WStr& path) {

@@ -1215,6 +1215,74 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenDeletionsTest, ::testing::ValuesIn(kWritt
                            return std::string(info.param.name);
                          });
 
+// An edit the user made before writing the reference's nodes to its main
+// file is in that file, and the records follow it there: an undo going
+// back past the write would put back records of the file as it was (a
+// modifier the file now holds the user's addition again, a deletion of a
+// node the file no longer has undone in the scene alone), and the next
+// reload would show something else than the scene did. The write is a
+// point no undo goes back past, as a reload is; written to a copy
+// elsewhere, the records describe the main file still, and the undo takes
+// the edit back.
+struct UndoAfterWriteCase {
+  const char* name;
+  const wchar_t* master;   // builds the master's scene
+  const wchar_t* earlier;  // an edit of its own undo entry before the one undone, if any
+  const wchar_t* edit;     // the edit the undo after the write is asked to take back
+  const wchar_t* read;     // what shows them (printed as a string)
+  const char* expected;    // that, after the write and the undo
+  bool toCopy;             // written to a copy instead of the main file
+};
+void PrintTo(const UndoAfterWriteCase& c, std::ostream* os) { *os << c.name; }
+
+const wchar_t kOneBendMaster[] = L"box name:\"Crate\"";
+const wchar_t kAddMyBend[] = L"addModifier $Crate (bend angle:30 name:\"MyBend\")";
+const wchar_t kAddMyTwist[] = L"addModifier $Crate (bend angle:10 name:\"MyTwist\")";
+const wchar_t kNodeCounts[] =
+    L"for n in #(\"Crate\", \"Lamp\", \"MyLamp\") collect (k = 0; for o in objects do (if o.name == n do k += 1); k)";
+
+const UndoAfterWriteCase kUndoAfterWriteCases[] = {
+    {"ModifierAdded", kOneBendMaster, kAddMyBend, kAddMyTwist, kStackRead, "#(\"MyTwist\", \"MyBend\")", false},
+    {"ModifierAddedToCopy", kOneBendMaster, kAddMyBend, kAddMyTwist, kStackRead, "#(\"MyBend\")", true},
+    {"ModifierRenamed", kTwoBendsMaster, nullptr, L"$Crate.modifiers[2].name = \"X\"", kStackRead,
+     "#(\"Bend\", \"X\")", false},
+    {"NodeRenamed", kTwoNodesMaster, nullptr, L"$Lamp.name = \"MyLamp\"", kNodeCounts, "#(1, 0, 1)", false},
+    {"NodeDeleted", kTwoNodesMaster, nullptr, L"delete $Lamp", kNodeCounts, "#(1, 0, 0)", false},
+    {"NodeDeletedToCopy", kTwoNodesMaster, nullptr, L"delete $Lamp", kNodeCounts, "#(1, 1, 0)", true},
+};
+
+class UndoAfterWriteTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<UndoAfterWriteCase> {};
+
+TEST_P(UndoAfterWriteTest, TheNextReloadShowsWhatTheSceneShowedAfterTheUndo) {
+  const UndoAfterWriteCase& c = GetParam();
+  const WStr master = FilePath("master.max");
+  Run(WStr(c.master) + L"\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt");
+  ASSERT_NE(Reference(master), nullptr);
+  if (c.earlier) Run(WStr(L"undo \"earlier\" on (\n") + c.earlier + L"\n)");
+  Run(WStr(L"undo \"edit\" on (\n") + c.edit + L"\n)");
+  if (c.toCopy)
+    ASSERT_EQ(Run(WStr(L"ref.SaveAs \"") + FilePath("copy.max") + L"\"").i, TRUE);
+  else
+    ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  const WStr read = WStr(L"(") + c.read + L") as string";
+  const std::string shown = Run(read).GetText().ToUTF8();
+  EXPECT_EQ(shown, c.expected) << "after the undo";
+
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), shown) << "after the reload";
+
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), shown) << "after the save, open and reload";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UndoAfterWriteTest, ::testing::ValuesIn(kUndoAfterWriteCases),
+                         [](const ::testing::TestParamInfo<UndoAfterWriteCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // A callback of the write renames the node: before the write (the file
 // then holds the callback's name) or after it (the file holds the user's
 // earlier one). Either way the record is found by the name the file holds,
