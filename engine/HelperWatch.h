@@ -10,7 +10,7 @@
 #include "Animatable.h"
 #include "MAXException.h"
 #include "Tab.h"
-#include "core/KeepAlive.h"
+#include "core/DeletionLock.h"
 
 class VantorelHelper;
 
@@ -18,14 +18,24 @@ class HelperWatch {
  public:
   explicit HelperWatch(VantorelHelper* helper);
   // The helper, or null once it was deleted (also while an undo record
-  // still keeps its memory).
-  VantorelHelper* Get() const;
+  // still keeps its memory). Inline: the walks over a helper's records ask
+  // it before each record.
+  VantorelHelper* Get() const {
+    return anim_ && Animatable::GetAnimByHandle(handle_) == anim_ ? helper_ : nullptr;
+  }
   bool Gone() const { return Get() == nullptr; }
   // Throws HelperGoneError when the helper was deleted.
-  void Check() const;
+  void Check() const {
+    if (Gone()) ThrowGone();
+  }
 
  private:
+  [[noreturn]] static void ThrowGone();
+
   VantorelHelper* helper_;
+  // The helper as the host's animatable, compared with what its handle
+  // answers.
+  Animatable* anim_;
   AnimHandle handle_;
 };
 
@@ -37,19 +47,17 @@ class HelperGoneError : public MAXException {
 
 // Calls work(record) for each record of one of the watched helper's tables,
 // by place, as ForEachRecord does, for work that calls out to the host: the
-// record is held while its work runs (a handler that deletes the helper
+// record is locked while its work runs (a handler that deletes the helper
 // does not free it under its own member function), and the helper is looked
-// up again before the table is read. One hold moves from record to record;
-// the last one is let go when the walk ends, however it ends. Throws
-// HelperGoneError once the helper is gone.
+// up again before the table is read. Each lock ends with its record's work,
+// however the work ends. Throws HelperGoneError once the helper is gone.
 template <class Record, class Work>
 void ForEachRecordWatched(const HelperWatch& watch, Tab<Record*>& table, Work work) {
-  KeepAlive hold;
   for (int i = 0;; ++i) {
     watch.Check();
     if (i >= table.Count()) return;
     if (Record* record = table[i]) {
-      hold.MoveTo(record);
+      const DeletionLock lock(record);
       work(record);
     }
   }

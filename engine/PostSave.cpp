@@ -36,7 +36,8 @@ void PrintTime(const MCHAR* format, double seconds) {
 
 // A record's restore may call out (a placeholder goes): a helper deleted
 // meanwhile has nothing left to restore. Such a record is held while it
-// restores, as a handler may drop it; one that calls nothing needs no hold.
+// restores, as a handler may drop it; one that calls nothing needs no hold,
+// and the helper is looked up again only after something called out.
 void RestoreAfterSave(VantorelHelper* helper) {
   if (!helper) return;
   const HelperWatch watch(helper);
@@ -44,11 +45,18 @@ void RestoreAfterSave(VantorelHelper* helper) {
   try {
     // One hold moves from record to record that calls out.
     KeepAlive hold;
+    bool calledOut = true;
     for (int i = 0; i < count; ++i) {
-      watch.Check();
+      if (calledOut) watch.Check();
       RefNode* record = helper->GetRefNode(i);
-      if (!record) continue;
-      if (record->RestoreAfterSaveCallsOut()) hold.MoveTo(record);
+      if (!record) {
+        calledOut = false;
+        continue;
+      }
+      // Holding a record lets go of the one held before, which may delete
+      // it: the helper is looked up again after that too.
+      calledOut = record->RestoreAfterSaveCallsOut();
+      if (calledOut) hold.MoveTo(record);
       record->RestoreAfterSave();
     }
   } catch (const HelperGoneError&) {

@@ -478,8 +478,11 @@ void RefNode::OnSelectionSetDeleted(int index) {
 
 int RefNode::ComputeNodeKind() {
   INode* node = GetNode();
-  Object* base = node ? GetNodeBaseObject(node) : nullptr;
-  if (!base) return NodeKind;
+  return ComputeNodeKindOf(node, node ? GetNodeBaseObject(node) : nullptr);
+}
+
+int RefNode::ComputeNodeKindOf(INode* node, Object* base) {
+  if (!node || !base) return NodeKind;
   NodeKind = static_cast<int>(base->SuperClassID());
   if (node->GetBoneNodeOnOff()) NodeKind = REFNODE_KIND_BONE;
   if (base->ClassID() == kLookAtTargetClassId) {

@@ -250,10 +250,14 @@ class RefNode : public RefBase, public RefNodeInterface {
   // --- Capture and comparison ---
   void CheckObjectShared();
   BOOL IsObjectUsedElsewhere(ReferenceTarget* target);
-  void CollectObjLocDep();
+  // Answers the node's base object when the collect read it and called
+  // nothing out since (its object is no derived object), else null.
+  Object* CollectObjLocDep();
   void CollectLayer();
   void CollectWireColor();
   int ComputeNodeKind();
+  // The same for the node's base object, read by the caller just before.
+  int ComputeNodeKindOf(INode* node, Object* base);
   // The reset category bit of the node kind, or 0.
   int GetNodeKindCategory() const;
 

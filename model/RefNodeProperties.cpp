@@ -257,24 +257,32 @@ void RefNode::StoreProperties() {
 // properties' text is kept only when it differs.
 
 void RefNode::CompareObjectOffset() {
-  if (!GetNode()) return;
-  const Point3 pos = ObjOffsetPos;
-  const Quat rot = ObjOffsetRot;
-  const ScaleValue scale = ObjOffsetScale;
-  CaptureObjectOffset();
-  const bool same = PointSame(pos, ObjOffsetPos) && QuatNear(rot, ObjOffsetRot) &&
-                    PointSame(scale.s, ObjOffsetScale.s) && QuatNear(scale.q, ObjOffsetScale.q);
+  INode* node = GetNode();
+  if (!node) return;
+  // The node's values are read once and compared with the kept ones before
+  // they are kept: every node is compared on each collect.
+  const Point3 pos = node->GetObjOffsetPos();
+  const Quat rot = node->GetObjOffsetRot();
+  const ScaleValue scale = node->GetObjOffsetScale();
+  const bool same = PointSame(ObjOffsetPos, pos) && QuatNear(ObjOffsetRot, rot) &&
+                    PointSame(ObjOffsetScale.s, scale.s) && QuatNear(ObjOffsetScale.q, scale.q);
+  ObjOffsetPos = pos;
+  ObjOffsetRot = rot;
+  ObjOffsetScale = scale;
   if (!same) SetOverridden(REFNODE_OVR_OBJECT_OFFSET_TM, TRUE, TRUE);
 }
 
 void RefNode::CompareSkinPose() {
   INodeSkinPose* pose = SkinPoseOf(GetNode());
   if (!pose) return;
-  const Point3 pos = SkinPosePos;
-  const RefNodeRotation rot = SkinPoseRot;
-  const Point3 factors = SkinPoseScale.s;
-  StoreSkinPose(pose);
-  const bool same = PointSame(pos, SkinPosePos) && RotationSame(rot, SkinPoseRot) && PointSame(factors, SkinPoseScale.s);
+  // Read once and compared before they are kept, as the object offset.
+  const Point3 pos = pose->SkinPos();
+  const RefNodeRotation rot = RefNodeSwitches::FromRotationValue(pose->SkinRotValue());
+  const ScaleValue scale = pose->SkinScaleValue();
+  const bool same = PointSame(SkinPosePos, pos) && RotationSame(SkinPoseRot, rot) && PointSame(SkinPoseScale.s, scale.s);
+  SkinPosePos = pos;
+  SkinPoseRot = rot;
+  SkinPoseScale = scale;
   if (!same) SetOverridden(REFNODE_OVR_SKIN_POSE, TRUE, TRUE);
 }
 
@@ -395,8 +403,10 @@ void RefNode::Collect() {
     CommitLightScan();
     CommitMiscLightScan();
     if (IsOverridden(REFNODE_OVR_MODIFIERS)) CollectModifiers();
-    CollectObjLocDep();
-    ComputeNodeKind();
+    if (Object* base = CollectObjLocDep())
+      ComputeNodeKindOf(GetNode(), base);
+    else
+      ComputeNodeKind();
     RefBase::Collect();
     CheckObjectShared();
   } catch (const MAXException& e) {
@@ -420,10 +430,14 @@ void RefNode::CheckObjectShared() {
   SetOverridden(REFNODE_OBJ_SHARED, shared, FALSE);
 }
 
-void RefNode::CollectObjLocDep() {
+Object* RefNode::CollectObjLocDep() {
   INode* node = GetNode();
-  if (IsOverridden(REFNODE_FULL_OS) || !node) return;
+  if (IsOverridden(REFNODE_FULL_OS) || !node) return nullptr;
   Object* top = node->GetObjectRef();
+  // The base object, when the top one is no derived object: the walk's
+  // questions call nothing out, so it stays the node's base object until a
+  // reference of the record changes below.
+  Object* base = nullptr;
   bool found = false;
   for (Object* obj = top; obj;) {
     if (IsObjectUsedElsewhere(obj)) {
@@ -436,17 +450,27 @@ void RefNode::CollectObjLocDep() {
               (IsRecordedBaseObject(obj) && !KeepsAsUsersBaseObject(obj));
       break;
     }
-    if (obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) break;
+    if (obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) {
+      if (obj == top) base = top;
+      break;
+    }
     auto* derived = dynamic_cast<IDerivedObject*>(obj);
     obj = derived ? derived->GetObjRef() : nullptr;
   }
   if (found) {
     SetOverridden(REFNODE_OVR_OBJ_LOC_DEP, TRUE, FALSE);
-    if (ObjLocDepObject != top) ReplaceReference(ObjLocDepRefIndex(), top);
+    if (ObjLocDepObject != top) {
+      ReplaceReference(ObjLocDepRefIndex(), top);
+      return nullptr;
+    }
   } else {
     SetOverridden(REFNODE_OVR_OBJ_LOC_DEP, FALSE, FALSE);
-    if (ObjLocDepObject) DeleteReference(ObjLocDepRefIndex());
+    if (ObjLocDepObject) {
+      DeleteReference(ObjLocDepRefIndex());
+      return nullptr;
+    }
   }
+  return base;
 }
 
 // ------------------------------------------------------------ dependency walk

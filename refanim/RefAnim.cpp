@@ -132,21 +132,20 @@ IOResult RefAnim::Save(ISave* isave) {
   auto keep = [&first](IOResult res) {
     if (first == IO_OK && res != IO_OK) first = res;
   };
+  // The path is walked once, from locals: writing calls the host for every
+  // chunk, and nothing the host does changes the record's path.
   const Tab<WStr*>& path = PathItems();
   const Tab<int>& numbers = PathNumbers();
   int count = path.Count();
   keep(WriteChunk(isave, REFANIM_CHUNK_PATH_COUNT, &count, sizeof count));
-  for (int i = 0; i < path.Count(); ++i) {
+  for (const WStr* item : path) {
     isave->BeginChunk(REFANIM_CHUNK_PATH_ITEM);
-    keep(isave->WriteWString(path[i] ? path[i]->data() : L""));
+    keep(isave->WriteWString(item ? item->data() : L""));
     isave->EndChunk();
   }
   count = numbers.Count();
   keep(WriteChunk(isave, REFANIM_CHUNK_NUMBER_COUNT, &count, sizeof count));
-  for (int i = 0; i < numbers.Count(); ++i) {
-    int number = numbers[i];
-    keep(WriteChunk(isave, REFANIM_CHUNK_NUMBER, &number, sizeof number));
-  }
+  for (int number : numbers) keep(WriteChunk(isave, REFANIM_CHUNK_NUMBER, &number, sizeof number));
   keep(WriteChunk(isave, REFANIM_CHUNK_FLAGS, &flags_, 1));
   keep(WriteChunk(isave, REFANIM_CHUNK_REPLACE_ALWAYS, &replaceAlways_, sizeof replaceAlways_));
   return first;

@@ -136,11 +136,15 @@ void RefAnim::PropagateModified() {
 void RefAnim::Collect(Animatable*) {
   // The flag is read in place, before the kind's own (pure) answer: every
   // record of every reference is collected on each save and reload.
-  if (!anim_ || (flags_ & REFANIM_REPLACED) || KeepsModifiedAnim()) return;
+  // A kind keeps its modified animatable only with the Modified flag: the
+  // records the user left alone need not ask.
+  if (!anim_ || (flags_ & REFANIM_REPLACED) || ((flags_ & REFANIM_MODIFIED) && KeepsModifiedAnim())) return;
   // A save's collect mostly finds the flag as the last one left it: the
   // flag is set only where it changes (without undo, so nothing else
   // differs).
-  const bool dependent = IsLocationDependent(anim_) != FALSE;
+  // The test called directly, as the generation is read (no kind answers
+  // it otherwise): every record asks it on each collect.
+  const bool dependent = RefAnim::IsLocationDependent(anim_) != FALSE;
   if (dependent != ((flags_ & REFANIM_LOCDEP) != 0)) SetFlag(REFANIM_LOCDEP, dependent ? TRUE : FALSE, FALSE);
 }
 
@@ -164,13 +168,17 @@ struct LocDepQuery {
 };
 
 BOOL ScanDependents(const LocDepQuery& query, Animatable* anim);
+BOOL ScanDependents(const LocDepQuery& query, ReferenceTarget* target);
 BOOL AnswerByMark(const LocDepQuery& query, Animatable* anim);
 
 // The answer for anim: the one kept in the question's generation, else a
 // scan whose result is kept. Most questions of a pass find their answer
 // kept (each recorded animatable is asked about again by its children's
-// scans): that look stays inline, in the scan too.
-inline BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim) {
+// scans): that look stays inline, in the scan too. A question about a
+// target (a record's own animatable) scans it as one, without asking again
+// what it is.
+template <class Anim>
+inline BOOL AnswerLocDep(const LocDepQuery& query, Anim* anim) {
   if (!anim) return FALSE;
   // Within a collect pass the answer is kept beside the animatable, with
   // the same rules as a mark on it.
@@ -198,7 +206,10 @@ inline BOOL AnswerLocDep(const LocDepQuery& query, Animatable* anim) {
 // nothing.
 BOOL ScanDependents(const LocDepQuery& query, Animatable* anim) {
   ReferenceTarget* target = AsTarget(anim);
-  if (!target) return FALSE;
+  return target ? ScanDependents(query, target) : FALSE;
+}
+
+BOOL ScanDependents(const LocDepQuery& query, ReferenceTarget* target) {
   DependentIterator it(target);
   while (ReferenceMaker* dep = it.Next()) {
     const SClass_ID sc = dep->SuperClassID();
@@ -232,7 +243,7 @@ BOOL ScanDependents(const LocDepQuery& query, Animatable* anim) {
       if (cid == kSkippedDependentClass) continue;
       if (cid == kListedTargetsDependentClass)
         for (const Class_ID& listed : kListedTargetClasses)
-          if (anim->ClassID() == listed) return TRUE;
+          if (target->ClassID() == listed) return TRUE;
     }
     if (dep->IsRefMaker() && AnswerLocDep(query, dep)) return TRUE;
   }
@@ -267,7 +278,10 @@ void RefAnim::AttachLocDepFlag(Animatable* anim, LocDepFlag* flag) {
 
 BOOL RefAnim::IsLocationDependent(Animatable* anim) {
   if (!anim) return FALSE;
-  return AnswerLocDep(LocDepQuery{this, LocDepAnswers::OfCurrentPass(), RefAnim::GetCollectGeneration()}, anim);
+  const LocDepQuery query{this, LocDepAnswers::OfCurrentPass(), RefAnim::GetCollectGeneration()};
+  // The record's own animatable (every collect asks about it) is a target.
+  if (anim == anim_) return AnswerLocDep(query, anim_);
+  return AnswerLocDep(query, anim);
 }
 
 // ---- re-applying after a reload ----
