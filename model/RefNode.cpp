@@ -31,6 +31,7 @@
 #include "core/OperationState.h"
 #include "core/ReferenceTransfer.h"
 #include "core/StringLoader.h"
+#include "model/ChildSlotRestore.h"
 #include "model/NodeRecordSceneEvents.h"
 #include "model/RefModifier.h"
 #include "refanim/RefAnim.h"
@@ -321,7 +322,13 @@ void RefNode::SetReference(int i, RefTargetHandle rtarg) {
   } else if (i == ParentRefIndex()) {
     Parent = rtarg;
   } else if (i < LayerRefIndex()) {
-    Children[i - ChildRefIndex(0)] = dynamic_cast<INode*>(rtarg);
+    const int k = i - ChildRefIndex(0);
+    auto* child = dynamic_cast<INode*>(rtarg);
+    // A change the host records (one not made through SetChildEntry): the
+    // list keeps its own record too, which puts the child where the list
+    // holds it whatever the slot's number has become (ChildSlotRestore).
+    if (child != Children[k] && theHold.Holding()) theHold.Put(new ChildSlotRestore(this, k, Children[k], child));
+    Children[k] = child;
   } else if (i == LayerRefIndex()) {
     Layer = dynamic_cast<ILayer*>(rtarg);
   } else if (i < OSModRefIndex(0)) {
@@ -335,6 +342,37 @@ void RefNode::SetReference(int i, RefTargetHandle rtarg) {
   } else if (i < NumRefs()) {
     ExclListMiscObjects[i - ExclListMiscRefIndex(0)] = rtarg;
   }
+}
+
+void RefNode::SetChildEntry(int k, INode* child, BOOL delOld) {
+  if (k < 0 || k >= Children.Count() || Children[k] == child) return;
+  if (!theHold.Holding()) {
+    ReplaceReference(ChildRefIndex(k), child, delOld);
+    return;
+  }
+  theHold.Put(new ChildSlotRestore(this, k, Children[k], child));
+  host::HoldSuspendScope unrecorded;
+  ReplaceReference(ChildRefIndex(k), child, delOld);
+}
+
+void RefNode::ExchangeChild(INode* out, INode* in, int entry) {
+  // Each slot change is a call out: the list is read again after it.
+  if (out) {
+    for (int k = 0; k < Children.Count(); ++k)
+      if (Children[k] == out) DeleteReference(ChildRefIndex(k), FALSE);
+  }
+  if (!in || GetRefNodeFromAnim(in)) return;
+  for (int k = 0; k < Children.Count(); ++k)
+    if (Children[k] == in) return;
+  int free = entry >= 0 && entry < Children.Count() && !Children[entry] ? entry : -1;
+  for (int k = 0; free < 0 && k < Children.Count(); ++k)
+    if (!Children[k]) free = k;
+  if (free < 0) {
+    INode* none = nullptr;
+    Children.Append(none);
+    free = Children.Count() - 1;
+  }
+  ReplaceReference(ChildRefIndex(free), in, FALSE);
 }
 
 // ------------------------------------------------------------ cloning

@@ -305,6 +305,18 @@ class RefNode : public RefBase, public RefNodeInterface {
   Mtl* GetRecordedMaterial() const { return Material; }
   ReferenceTarget* GetParent() const { return Parent; }
   const INodeTab& GetChildren() const { return Children; }
+  // Makes the children list hold in instead of out, wherever it holds them
+  // now (either may be null): out's entry empties; in goes to entry when
+  // that is empty, else to the first empty one, else to a new one. A node
+  // that has a record of its own now is no child to keep. Made for undo
+  // and redo (ChildSlotRestore): records nothing itself.
+  void ExchangeChild(INode* out, INode* in, int entry);
+  // Points children entry k at child (or empties it). Under a hold the
+  // change is recorded by the list's own record, by handles, and the
+  // host's record, which names the slot by a number that a change of the
+  // entries before it gives to another slot (where its undo would put the
+  // child), is kept out.
+  void SetChildEntry(int k, INode* child, BOOL delOld = TRUE);
   ILayer* GetRecordedLayer() const { return Layer; }
   std::uint8_t GetGroupFlags() const { return GroupFlags; }
   DWORD GetRecordedWireColor() const { return WireColor; }

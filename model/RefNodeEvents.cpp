@@ -52,6 +52,13 @@ void RefNode::FollowAttachedParent() {
 
 RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHandle hTarget, PartID& partID,
                                     RefMessage message, BOOL /*propagate*/) {
+  if (message == REFMSG_TARGET_DELETED && hTarget && hTarget != Target && theHold.Holding()) {
+    // A child deleted under a hold: its entry empties now, before the host
+    // clears the slot and records that by the slot's number (see
+    // SetChildEntry). The deletion's undo brings the child back first.
+    for (int k = 0; k < Children.Count(); ++k)
+      if (Children[k] == hTarget) SetChildEntry(k, nullptr, FALSE);
+  }
   if (!Loaded) {
     // A record whose node is out (its reference unloaded, or its master
     // without it) still holds the user's children it links back at the next
@@ -232,7 +239,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       if (child && !GetRefNodeFromAnim(child)) {
         INode* none = nullptr;
         Children.Append(none);
-        ReplaceReference(ChildRefIndex(Children.Count() - 1), child);
+        SetChildEntry(Children.Count() - 1, child);
       }
       return;
     }
@@ -294,7 +301,7 @@ void RefNode::HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMes
         bool drop =
             message == REFMSG_VT_NODE_LINKED ? child->GetParentNode() != Target : GetRefNodeFromAnim(child) != nullptr;
         // The entry stays, empty, so later slots keep their numbers.
-        if (drop) DeleteReference(ChildRefIndex(k));
+        if (drop) SetChildEntry(k, nullptr);
       }
       return;
     }
