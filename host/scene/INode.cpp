@@ -634,9 +634,7 @@ BOOL INode::SetSlotControl(int slot, Control* c, SClass_ID wanted) {
   if (c && c->SuperClassID() != wanted) return FALSE;
   if (refs_[slot] == c) return TRUE;
   ReplaceReference(slot, c);
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_CONTROLREF_CHANGE);
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
-  if (slot == NODE_REF_TM) host::QueueNodeEvent(host::NodeEventKind::ControllerStructured, this);
+  AnnounceSlot(slot);
   return TRUE;
 }
 
@@ -723,8 +721,26 @@ Mtl* INode::GetMtl() { return mtl_; }
 void INode::SetMtl(Mtl* mtl) {
   if (refs_[NODE_REF_MATERIAL] == mtl) return;
   ReplaceReference(NODE_REF_MATERIAL, mtl);
-  NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_MATERIAL_CHANGED);
-  host::QueueNodeEvent(host::NodeEventKind::MaterialStructured, this);
+  AnnounceSlot(NODE_REF_MATERIAL);
+}
+
+void INode::AnnounceSlot(int slot) {
+  switch (slot) {
+    case NODE_REF_MATERIAL:
+      NotifyDependents(FOREVER, PART_ALL, REFMSG_NODE_MATERIAL_CHANGED);
+      host::QueueNodeEvent(host::NodeEventKind::MaterialStructured, this);
+      break;
+    case NODE_REF_TM:
+    case NODE_REF_VISIBILITY:
+    case NODE_REF_IMAGE_BLUR:
+    case NODE_REF_MOTION_BLUR:
+      NotifyDependents(FOREVER, PART_ALL, REFMSG_CONTROLREF_CHANGE);
+      NotifyDependents(FOREVER, PART_ALL, REFMSG_SUBANIM_STRUCTURE_CHANGED);
+      if (slot == NODE_REF_TM) host::QueueNodeEvent(host::NodeEventKind::ControllerStructured, this);
+      break;
+    default:
+      break;
+  }
 }
 
 ILayer* INode::GetLayer() { return layer_; }

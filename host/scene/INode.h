@@ -459,6 +459,10 @@ class HOST_API INode : public ReferenceTarget {
   void SetTargetRaw(INode* target);  // pairs this node with target (null: unpair)
   void ClearXRefsRaw();
   void SetLayerRaw(ILayer* layer);
+  // Sends what setting the material slot or a controller slot sends (see
+  // SetMtl, SetTMController), for a change made to the slot's reference
+  // directly (a swap of instances); other slots send nothing here.
+  void AnnounceSlot(int slot);
 
  private:
   friend class INodeInterfaces;

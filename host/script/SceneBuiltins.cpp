@@ -14,7 +14,9 @@
 //   projector map:m label:"Logo" tiling:[2,2]   a projector helper node
 //   replaceInstances old new  points the references to old at new (same
 //                        superclass; nodes refused); the nodes whose
-//                        pipeline held old tell of their new structure
+//                        pipeline held old tell of their new structure,
+//                        those whose material or controller slot held it
+//                        tell what an assignment to the slot tells
 //   getTransformLockFlags node, setTransformLockFlags node #(1, 5) | #all | #none
 //                        the node's transform locks by number (1 to 9: move,
 //                        rotate, scale, each x y z)
@@ -53,6 +55,7 @@
 
 #include "ContainerHelper.h"
 #include "CreateInstance.h"
+#include "DependentIterator.h"
 #include "Directories.h"
 #include "Interface.h"
 #include "MaxScript.h"
@@ -243,6 +246,26 @@ ScriptValue AddModifierFn(ScriptCall& call) {
   return ScriptValue::Ok();
 }
 
+// A node's material or controller slot that held the old target of a swap.
+struct HeldSlot {
+  AnimHandle node;
+  int slot;
+};
+
+// The material and controller slots of the nodes that hold target there:
+// a swap changes them as an assignment to the slot would.
+std::vector<HeldSlot> NodeSlotsHolding(ReferenceTarget* target) {
+  std::vector<HeldSlot> slots;
+  DependentIterator it(target);
+  while (ReferenceMaker* maker = it.Next()) {
+    auto* node = dynamic_cast<INode*>(maker);
+    if (!node) continue;
+    for (int slot : {NODE_REF_TM, NODE_REF_VISIBILITY, NODE_REF_MATERIAL, NODE_REF_IMAGE_BLUR, NODE_REF_MOTION_BLUR})
+      if (node->GetReference(slot) == target) slots.push_back({Animatable::GetHandleByAnim(node), slot});
+  }
+  return slots;
+}
+
 // replaceInstances old new: every reference to old that its maker lets go
 // (CanTransferReference) is pointed at new instead; new must be of old's
 // superclass, so that no slot comes to hold a kind of thing it does not
@@ -261,10 +284,23 @@ ScriptValue ReplaceInstancesFn(ScriptCall& call) {
   // The nodes whose pipeline held old have another object in it: they
   // tell their dependents, and again when the swap is undone or redone.
   std::vector<AnimHandle> nodes = host::StructureNoticeRestore::NodesStandingOn(oldTarget);
+  // A node whose material or controller slot held old tells what an
+  // assignment to that slot tells (the undo and redo of the slot's
+  // reference tell nothing, as an assignment's do not).
+  const std::vector<HeldSlot> slots = NodeSlotsHolding(oldTarget);
+  const AnimHandle newHandle = Animatable::GetHandleByAnim(newTarget);
   if (theHold.Holding()) theHold.Put(new host::StructureNoticeRestore(nodes, host::StructureNoticeRestore::kOnUndo));
   newTarget->TransferReferences(oldTarget);
   if (theHold.Holding()) theHold.Put(new host::StructureNoticeRestore(nodes, host::StructureNoticeRestore::kOnRedo));
   host::StructureNoticeRestore::Tell(nodes);
+  for (const HeldSlot& held : slots) {
+    // A handler of an earlier message may have deleted the node or given
+    // the slot something else.
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(held.node));
+    if (!node || IsAnimDeleted(node)) continue;
+    ReferenceTarget* now = node->GetReference(held.slot);
+    if (now && Animatable::GetHandleByAnim(now) == newHandle) node->AnnounceSlot(held.slot);
+  }
   return ScriptValue::Ok();
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -671,3 +673,114 @@ TEST_F(SceneScript, ReplaceInstancesOfAModifierTellsTheNodesApplyingIt) {
   EXPECT_EQ(applying.Messages(), told);
   EXPECT_TRUE(other.heard.empty());
 }
+
+namespace {
+
+// The material and controller structure events of the scene, by node.
+class SlotEvents : public INodeEventCallback {
+ public:
+  SlotEvents() { key_ = GetISceneEventManager()->RegisterCallback(this, FALSE, 0, TRUE); }
+  ~SlotEvents() override { GetISceneEventManager()->UnRegisterCallback(key_); }
+  void MaterialStructured(NodeKeyTab& nodes) override { Note(L"material", nodes); }
+  void ControllerStructured(NodeKeyTab& nodes) override { Note(L"controller", nodes); }
+  // The events of node since the last call, in delivery order.
+  std::vector<WStr> Take(INode* node) {
+    host::DeliverPendingNodeEvents();
+    std::vector<WStr> kinds;
+    const AnimHandle key = Animatable::GetHandleByAnim(node);
+    for (const auto& [kind, handle] : heard_)
+      if (handle == key) kinds.push_back(kind);
+    std::erase_if(heard_, [key](const auto& event) { return event.second == key; });
+    return kinds;
+  }
+
+ private:
+  void Note(const wchar_t* kind, NodeKeyTab& nodes) {
+    for (int i = 0; i < nodes.Count(); ++i) heard_.emplace_back(WStr(kind), nodes[i]);
+  }
+  std::vector<std::pair<WStr, AnimHandle>> heard_;
+  CallbackKey key_ = 0;
+};
+
+// A node's slot given new content by an assignment, and the same slot
+// given it by a swap of the instance it held.
+struct SlotSwapCase {
+  const char* name;
+  const wchar_t* setup;   // nodes A and B, alike; C holds what B holds
+  const wchar_t* assign;  // the ordinary assignment to A's slot
+  const wchar_t* swap;    // the swap of what B's slot holds
+  std::vector<RefMessage> told;
+  std::vector<WStr> events;
+};
+
+void PrintTo(const SlotSwapCase& c, std::ostream* os) { *os << c.name; }
+
+class SlotSwapTest : public SceneScript, public ::testing::WithParamInterface<SlotSwapCase> {
+ protected:
+  // What node heard and the events it got while step ran.
+  struct Told {
+    std::vector<RefMessage> messages;
+    std::vector<WStr> events;
+    bool operator==(const Told&) const = default;
+  };
+  static Told Watch(INode* node, SlotEvents& events, const std::function<void()>& step) {
+    objtest::MessageListener listener;
+    listener.Watch(node);
+    events.Take(node);
+    step();
+    return {listener.Messages(), events.Take(node)};
+  }
+};
+
+// A swap tells each node whose slot held the old instance what an
+// assignment to the slot tells, the same on undo and on redo (the slot's
+// own reference record tells nothing then); a node that did not hold it
+// tells nothing.
+TEST_P(SlotSwapTest, ASwapTellsWhatAnAssignmentTells) {
+  const SlotSwapCase& c = GetParam();
+  Run(c.setup);
+  Run(L"d = box name:\"D\"");
+  INode* a = ip->GetINodeByName(L"A");
+  INode* b = ip->GetINodeByName(L"B");
+  INode* shared = ip->GetINodeByName(L"C");
+  INode* other = ip->GetINodeByName(L"D");
+  SlotEvents events;
+  const Told expected{c.told, c.events};
+  const Told silent{};
+  theHold.ClearBuffer();
+
+  EXPECT_EQ(Watch(a, events, [&] { Run(WStr(L"undo on (") + c.assign + L")"); }), expected);
+  EXPECT_EQ(Watch(a, events, [] { ASSERT_TRUE(theHold.Undo()); }), silent);
+  EXPECT_EQ(Watch(a, events, [] { ASSERT_TRUE(theHold.Redo()); }), silent);
+
+  objtest::MessageListener untouched;
+  untouched.Watch(other);
+  objtest::MessageListener alongside;
+  alongside.Watch(shared);
+  EXPECT_EQ(Watch(b, events, [&] { Run(WStr(L"undo on (") + c.swap + L")"); }), expected);
+  EXPECT_EQ(alongside.Messages(), c.told);
+  EXPECT_EQ(events.Take(shared), c.events);
+  EXPECT_EQ(Watch(b, events, [] { ASSERT_TRUE(theHold.Undo()); }), silent);
+  EXPECT_EQ(Watch(b, events, [] { ASSERT_TRUE(theHold.Redo()); }), silent);
+  EXPECT_TRUE(untouched.heard.empty());
+  EXPECT_TRUE(events.Take(other).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, SlotSwapTest,
+    ::testing::Values(
+        SlotSwapCase{"Material",
+                     L"old = standardMaterial name:\"Old\"\na = box name:\"A\" material:old\n"
+                     L"b = box name:\"B\" material:old\nc = box name:\"C\" material:old",
+                     L"$A.material = standardMaterial name:\"New\"",
+                     L"replaceInstances $B.material (standardMaterial name:\"New\")",
+                     {REFMSG_NODE_MATERIAL_CHANGED},
+                     {WStr(L"material")}},
+        SlotSwapCase{"TransformController",
+                     L"a = box name:\"A\"\nb = box name:\"B\"\nc = box name:\"C\"\nc.controller = b.controller",
+                     L"$A.controller = lookat()", L"replaceInstances $B.controller (lookat())",
+                     {REFMSG_CONTROLREF_CHANGE, REFMSG_SUBANIM_STRUCTURE_CHANGED},
+                     {WStr(L"controller")}}),
+    testsupport::CaseNames());
+
+}  // namespace
