@@ -349,6 +349,13 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
   bool followed = false;
   try {
     PrefixOffScope prefixOff(watch);
+    // The prefix's renames ran the user's callbacks: one of them may have
+    // deleted the reference, and with it this helper.
+    if (watch.Gone()) {
+      ShowErrorReport(WStr(L"Error Saving Reference\nThe reference was deleted before its nodes were written."), -1,
+                      nullptr);
+      return FALSE;
+    }
     BOOL written = FALSE;
     WrittenNamesCapture names(this);
     {

@@ -1323,6 +1323,23 @@ TEST_F(ReferenceOperationsTest, OverwriteWhoseCallbackDeletesTheReferenceWritesT
   EXPECT_EQ(NamesIn(master), (std::vector<std::wstring>{L"Crate", L"Lid", L"MyLamp"}));
 }
 
+// A rename callback deletes the reference while the name prefix is
+// switched off for a SaveAs: nothing of the deleted helper is read to tell
+// which file is written, and the copy is not written.
+TEST_F(ReferenceOperationsTest, SaveAsWhosePrefixRenameDeletesTheReferenceWritesNothing) {
+  const WStr master = SaveMaster();
+  ASSERT_NE(Reference(master), nullptr);
+  const WStr copy = FilePath("copy.max");
+  Run(L"ref.UseNamePrefix = true\n"
+      L"fn dropReference = (if $master != undefined do delete $master)\n"
+      L"callbacks.addScript #nodeNameSet \"dropReference()\" id:#dropping");
+  EXPECT_EQ(Run(WStr(L"ref.SaveAs \"") + copy + L"\"").i, FALSE);
+  Run(L"callbacks.removeScripts id:#dropping");
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_FALSE(std::filesystem::exists(copy.ToUTF8()));
+  EXPECT_NE(GetKeptErrorText().str().find(L"reference was deleted"), std::wstring::npos);
+}
+
 // An unloaded reference has nothing real to write: its master file must
 // not be replaced by shells or by an empty scene, and no copy is written.
 struct UnloadedCase {
