@@ -27,7 +27,17 @@ ProxyFileNames::ProxyFileNames(const HelperWatch& watch, bool on) {
     fileNames.push_back({handle, record->GetName()});
     back_.push_back({handle, material->GetName()});
   }
-  Apply(fileNames);
+  try {
+    Apply(fileNames);
+  } catch (...) {
+    // No destructor runs for a constructor that throws: the names given
+    // so far go back here.
+    try {
+      Apply(back_);
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 ProxyFileNames::~ProxyFileNames() {

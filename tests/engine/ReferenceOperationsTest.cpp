@@ -980,6 +980,47 @@ TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyKeepsTheRecordsOnTheirNo
   }
 }
 
+// A handler of the first node rename throws (a plug-in refusing it after
+// the fact) for as long as the guard lives.
+class FirstRenameThrows {
+ public:
+  FirstRenameThrows() { RegisterNotification(&Throw, this, NOTIFY_NODE_NAME_SET); }
+  ~FirstRenameThrows() { UnRegisterNotification(&Throw, this, NOTIFY_NODE_NAME_SET); }
+  FirstRenameThrows(const FirstRenameThrows&) = delete;
+  FirstRenameThrows& operator=(const FirstRenameThrows&) = delete;
+  bool Thrown() const { return thrown_; }
+
+ private:
+  static void Throw(void* param, NotifyInfo*) {
+    auto* self = static_cast<FirstRenameThrows*>(param);
+    if (self->thrown_) return;
+    self->thrown_ = true;
+    throw MAXException(L"cannot rename", 0);
+  }
+  bool thrown_ = false;
+};
+
+// The write of the shown proxy gives the nodes their file names for the
+// write; a rename that throws on the way ends the write, and every node
+// has the user's name again.
+TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyEndedByARenameGivesTheNamesBack) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"\n$Crate.name = \"MyCrate\"");
+  {
+    const FirstRenameThrows refusal;
+    EXPECT_EQ(Run(L"ref.Overwrite()").i, FALSE);
+    ASSERT_TRUE(refusal.Thrown());
+  }
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(Count(L"MyCrate"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+  EXPECT_EQ(Count(L"Crate"), 0);
+}
+
 enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
 constexpr const char* kWriteKindNames[] = {"Overwrite", "SaveAsOwnFile", "SaveAsCopy", "OverwriteShownProxy"};
 
