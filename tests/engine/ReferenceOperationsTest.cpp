@@ -1021,6 +1021,26 @@ TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyEndedByARenameGivesTheNa
   EXPECT_EQ(Count(L"Crate"), 0);
 }
 
+// A pre-save callback renames a node while the shown proxy is written
+// (the node then has its file name): the rename is the user's latest, the
+// node keeps it after the write and after a reload.
+TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyKeepsACallbacksRename) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"\n"
+      L"callbacks.addScript #filePreSave \"if $Lamp != undefined do $Lamp.name = \\\"Z\\\"\" id:#renaming");
+  EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"callbacks.removeScripts id:#renaming");
+  EXPECT_EQ(Count(L"Z"), 1) << "after the write";
+  EXPECT_EQ(Count(L"MyLamp"), 0) << "after the write";
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Z"), 1) << "after a reload";
+  EXPECT_EQ(Count(L"MyLamp"), 0) << "after a reload";
+}
+
 enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
 constexpr const char* kWriteKindNames[] = {"Overwrite", "SaveAsOwnFile", "SaveAsCopy", "OverwriteShownProxy"};
 
