@@ -16,6 +16,7 @@
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 #include "tests/engine/OperationsTestScene.h"
+#include "tests/engine/UserCallback.h"
 
 namespace {
 
@@ -1039,6 +1040,27 @@ TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyKeepsACallbacksRename) {
   ASSERT_EQ(Run(L"ref.Reload()").i, 1);
   EXPECT_EQ(Count(L"Z"), 1) << "after a reload";
   EXPECT_EQ(Count(L"MyLamp"), 0) << "after a reload";
+}
+
+// A rename callback saves the scene while the shown proxy's nodes take
+// their file names for the write: that save is the user's, refused while
+// the reference's write runs, and is not taken for the write itself.
+TEST_F(ReferenceOperationsTest, SceneSaveFromAProxyRenameIsRefusedAndTheProxyWritten) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  const WStr scene = FilePath("scene.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"");
+  {
+    const enginetest::UserCallback callback(NOTIFY_NODE_NAME_SET, L"saveMaxFile \"" + scene + L"\"");
+    EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+    ASSERT_TRUE(callback.Ran());
+  }
+  EXPECT_FALSE(std::filesystem::exists(scene.ToUTF8()));
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(NamesIn(proxy), (std::vector<std::wstring>{L"Crate", L"Lamp", L"Lid"}));
 }
 
 enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
