@@ -349,14 +349,18 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
   bool followed = false;
   try {
     PrefixOffScope prefixOff(watch);
+    // The prefix's renames ran the user's callbacks: one of them may have
+    // deleted the reference, and with it this helper.
+    if (watch.Gone()) {
+      ShowErrorReport(WStr(L"Error Saving Reference\nThe reference was deleted before its nodes were written."), -1,
+                      nullptr);
+      return FALSE;
+    }
     BOOL written = FALSE;
     WrittenNamesCapture names(this);
     {
-      // The guard this holds refuses saves started from callbacks; this
-      // one is the plug-in's own. No phase is set: the plug-in changes
-      // nothing while the host writes, and a callback's edit meanwhile is
-      // the user's (OwnSaveScope).
-      const OwnSaveScope ownSave;
+      // Given before the save is announced as the plug-in's own: a save a
+      // rename's callback starts is the user's, refused by the guard.
       const ProxyFileNames proxyNames(watch, IsProxyFile(path));
       // The renames so far ran the user's callbacks: the nodes are taken
       // again, and a reference those took away writes nothing.
@@ -370,6 +374,11 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
                         -1, nullptr);
         return FALSE;
       }
+      // The guard this holds refuses saves started from callbacks; this
+      // one is the plug-in's own. No phase is set: the plug-in changes
+      // nothing while the host writes, and a callback's edit meanwhile is
+      // the user's (OwnSaveScope).
+      const OwnSaveScope ownSave;
       written = GetCOREInterface()->SaveNodes(&nodes, path.data());
     }
     if (!written) {

@@ -17,17 +17,27 @@ ProxyFileNames::ProxyFileNames(const HelperWatch& watch, bool on) {
     INode* node = record ? record->GetNode() : nullptr;
     if (!node || record->GetNameRef() == WStr(node->GetName())) continue;
     const AnimHandle handle = Animatable::GetHandleByAnim(node);
-    fileNames.push_back({handle, record->GetNameRef()});
-    back_.push_back({handle, WStr(node->GetName())});
+    fileNames.push_back({handle, WStr(node->GetName()), record->GetNameRef()});
+    back_.push_back({handle, record->GetNameRef(), WStr(node->GetName())});
   }
   for (RefMaterial* record : helper->RefMaterials()) {
     Mtl* material = record ? record->GetMaterial() : nullptr;
     if (!material || record->GetName() == material->GetName()) continue;
     const AnimHandle handle = Animatable::GetHandleByAnim(material);
-    fileNames.push_back({handle, record->GetName()});
-    back_.push_back({handle, material->GetName()});
+    fileNames.push_back({handle, material->GetName(), record->GetName()});
+    back_.push_back({handle, record->GetName(), material->GetName()});
   }
-  Apply(fileNames);
+  try {
+    Apply(fileNames);
+  } catch (...) {
+    // No destructor runs for a constructor that throws: the names given
+    // so far go back here.
+    try {
+      Apply(back_);
+    } catch (...) {
+    }
+    throw;
+  }
 }
 
 ProxyFileNames::~ProxyFileNames() {
@@ -45,9 +55,10 @@ void ProxyFileNames::Apply(const std::vector<Renamed>& names) {
   const host::HoldSuspendScope off;
   for (const Renamed& entry : names) {
     Animatable* anim = Animatable::GetAnimByHandle(entry.anim);
-    if (auto* node = dynamic_cast<INode*>(anim))
-      node->SetName(entry.name.data());
-    else if (auto* material = dynamic_cast<Mtl*>(anim))
-      material->SetName(entry.name);
+    if (auto* node = dynamic_cast<INode*>(anim)) {
+      if (entry.from == WStr(node->GetName())) node->SetName(entry.name.data());
+    } else if (auto* material = dynamic_cast<Mtl*>(anim)) {
+      if (entry.from == material->GetName()) material->SetName(entry.name);
+    }
   }
 }

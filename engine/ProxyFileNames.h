@@ -23,7 +23,7 @@ class ProxyFileNames {
   // being recorded as the user's rename.
   ProxyFileNames(const HelperWatch& watch, bool on);
   // Gives the names taken away back to the nodes and materials still
-  // there.
+  // there and still under the file's name.
   ~ProxyFileNames();
   ProxyFileNames(const ProxyFileNames&) = delete;
   ProxyFileNames& operator=(const ProxyFileNames&) = delete;
@@ -31,10 +31,15 @@ class ProxyFileNames {
  private:
   struct Renamed {
     AnimHandle anim;
+    // The name the entry leaves, and the one it gives.
+    WStr from;
     WStr name;
   };
   // Renames each entry's node or material, looked up again by handle: a
   // rename calls out to the user's callbacks, which may delete the next.
+  // One whose name is no longer the entry's from keeps it: a callback
+  // renamed it since (during the write too), and that rename is the
+  // user's latest.
   static void Apply(const std::vector<Renamed>& names);
 
   // The names to give during the write, then those to give back.

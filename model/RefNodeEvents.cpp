@@ -10,8 +10,7 @@
 #include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
-#include "model/LayerOverrideRestore.h"
-#include "model/MaterialOverrideRestore.h"
+#include "model/NodeSlotOverrideRestore.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
@@ -32,6 +31,10 @@ bool IsModifierMessage(RefMessage m) {
   return m == REFMSG_CHANGE || m == REFMSG_OBREF_CHANGE || m == REFMSG_NODE_NAMECHANGE ||
          m == REFMSG_MODIFIER_NAME_CHANGED;
 }
+
+// What a node's material and layer slots hold, for their undo records.
+Animatable* ShownMaterial(INode* node) { return node->GetMtl(); }
+Animatable* ShownLayer(INode* node) { return node->GetLayer(); }
 
 }  // namespace
 
@@ -168,10 +171,10 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         ReplaceReference(MaterialRefIndex(), current);
       } else {
         // The bit's undo follows the host's undo of the node's slot (see
-        // MaterialOverrideRestore): the slot's record came first, so on
+        // NodeSlotOverrideRestore): the slot's record came first, so on
         // undo this one runs before it and still sees what the change left.
         Material = nullptr;
-        if (theHold.Holding()) theHold.Put(new MaterialOverrideRestore(this, current));
+        if (theHold.Holding()) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_MATERIAL, &ShownMaterial, current));
         SetOverridden(REFNODE_OVR_MATERIAL, TRUE, FALSE);
         ReplaceReference(MaterialRefIndex(), current);
       }
@@ -253,9 +256,9 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       // callback) gets no entry, as the host's undo does not take it back
       // and a record taken back alone would move the node at the next
       // reload. The bit's undo follows the host's undo of the node's slot
-      // (see LayerOverrideRestore), and so does the recorded layer's.
+      // (see NodeSlotOverrideRestore), and so does the recorded layer's.
       if (!IsOverridden(REFNODE_OVR_LAYER)) {
-        if (theHold.Holding()) theHold.Put(new LayerOverrideRestore(this, node->GetLayer()));
+        if (theHold.Holding()) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_LAYER, &ShownLayer, node->GetLayer()));
         SetOverridden(REFNODE_OVR_LAYER, TRUE, FALSE);
       }
       CollectLayer();

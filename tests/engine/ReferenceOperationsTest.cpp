@@ -16,6 +16,7 @@
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 #include "tests/engine/OperationsTestScene.h"
+#include "tests/engine/UserCallback.h"
 
 namespace {
 
@@ -980,6 +981,88 @@ TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyKeepsTheRecordsOnTheirNo
   }
 }
 
+// A handler of the first node rename throws (a plug-in refusing it after
+// the fact) for as long as the guard lives.
+class FirstRenameThrows {
+ public:
+  FirstRenameThrows() { RegisterNotification(&Throw, this, NOTIFY_NODE_NAME_SET); }
+  ~FirstRenameThrows() { UnRegisterNotification(&Throw, this, NOTIFY_NODE_NAME_SET); }
+  FirstRenameThrows(const FirstRenameThrows&) = delete;
+  FirstRenameThrows& operator=(const FirstRenameThrows&) = delete;
+  bool Thrown() const { return thrown_; }
+
+ private:
+  static void Throw(void* param, NotifyInfo*) {
+    auto* self = static_cast<FirstRenameThrows*>(param);
+    if (self->thrown_) return;
+    self->thrown_ = true;
+    throw MAXException(L"cannot rename", 0);
+  }
+  bool thrown_ = false;
+};
+
+// The write of the shown proxy gives the nodes their file names for the
+// write; a rename that throws on the way ends the write, and every node
+// has the user's name again.
+TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyEndedByARenameGivesTheNamesBack) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"\n$Crate.name = \"MyCrate\"");
+  {
+    const FirstRenameThrows refusal;
+    EXPECT_EQ(Run(L"ref.Overwrite()").i, FALSE);
+    ASSERT_TRUE(refusal.Thrown());
+  }
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(Count(L"MyCrate"), 1);
+  EXPECT_EQ(Count(L"Lamp"), 0);
+  EXPECT_EQ(Count(L"Crate"), 0);
+}
+
+// A pre-save callback renames a node while the shown proxy is written
+// (the node then has its file name): the rename is the user's latest, the
+// node keeps it after the write and after a reload.
+TEST_F(ReferenceOperationsTest, OverwriteOfTheShownProxyKeepsACallbacksRename) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"\n"
+      L"callbacks.addScript #filePreSave \"if $Lamp != undefined do $Lamp.name = \\\"Z\\\"\" id:#renaming");
+  EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"callbacks.removeScripts id:#renaming");
+  EXPECT_EQ(Count(L"Z"), 1) << "after the write";
+  EXPECT_EQ(Count(L"MyLamp"), 0) << "after the write";
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"Z"), 1) << "after a reload";
+  EXPECT_EQ(Count(L"MyLamp"), 0) << "after a reload";
+}
+
+// A rename callback saves the scene while the shown proxy's nodes take
+// their file names for the write: that save is the user's, refused while
+// the reference's write runs, and is not taken for the write itself.
+TEST_F(ReferenceOperationsTest, SceneSaveFromAProxyRenameIsRefusedAndTheProxyWritten) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  const WStr scene = FilePath("scene.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"$Lamp.name = \"MyLamp\"");
+  {
+    const enginetest::UserCallback callback(NOTIFY_NODE_NAME_SET, L"saveMaxFile \"" + scene + L"\"");
+    EXPECT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+    ASSERT_TRUE(callback.Ran());
+  }
+  EXPECT_FALSE(std::filesystem::exists(scene.ToUTF8()));
+  EXPECT_EQ(Count(L"MyLamp"), 1);
+  EXPECT_EQ(NamesIn(proxy), (std::vector<std::wstring>{L"Crate", L"Lamp", L"Lid"}));
+}
+
 enum class WriteKind { Overwrite, SaveAsOwnFile, SaveAsCopy, OverwriteShownProxy };
 constexpr const char* kWriteKindNames[] = {"Overwrite", "SaveAsOwnFile", "SaveAsCopy", "OverwriteShownProxy"};
 
@@ -1321,6 +1404,23 @@ TEST_F(ReferenceOperationsTest, OverwriteWhoseCallbackDeletesTheReferenceWritesT
   Run(L"callbacks.removeScripts id:#dropping");
   EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
   EXPECT_EQ(NamesIn(master), (std::vector<std::wstring>{L"Crate", L"Lid", L"MyLamp"}));
+}
+
+// A rename callback deletes the reference while the name prefix is
+// switched off for a SaveAs: nothing of the deleted helper is read to tell
+// which file is written, and the copy is not written.
+TEST_F(ReferenceOperationsTest, SaveAsWhosePrefixRenameDeletesTheReferenceWritesNothing) {
+  const WStr master = SaveMaster();
+  ASSERT_NE(Reference(master), nullptr);
+  const WStr copy = FilePath("copy.max");
+  Run(L"ref.UseNamePrefix = true\n"
+      L"fn dropReference = (if $master != undefined do delete $master)\n"
+      L"callbacks.addScript #nodeNameSet \"dropReference()\" id:#dropping");
+  EXPECT_EQ(Run(WStr(L"ref.SaveAs \"") + copy + L"\"").i, FALSE);
+  Run(L"callbacks.removeScripts id:#dropping");
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_FALSE(std::filesystem::exists(copy.ToUTF8()));
+  EXPECT_NE(GetKeptErrorText().str().find(L"reference was deleted"), std::wstring::npos);
 }
 
 // An unloaded reference has nothing real to write: its master file must
