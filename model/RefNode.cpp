@@ -355,6 +355,50 @@ void RefNode::SetChildEntry(int k, INode* child, BOOL delOld) {
   ReplaceReference(ChildRefIndex(k), child, delOld);
 }
 
+int RefNode::SlotIndex(NodeSlotKind kind, int place) {
+  auto within = [place](int count, int first) { return place >= 0 && place < count ? first + place : -1; };
+  switch (kind) {
+    case NodeSlotKind::kMaterial:
+      return within(1, MaterialRefIndex());
+    case NodeSlotKind::kParent:
+      return within(1, ParentRefIndex());
+    case NodeSlotKind::kLayer:
+      return within(1, LayerRefIndex());
+    case NodeSlotKind::kWorldSpaceModifier:
+      return within(WSRefMods.Count(), WSModRefIndex(0));
+    case NodeSlotKind::kObjectSpaceModifier:
+      return within(OSRefMods.Count(), OSModRefIndex(0));
+    case NodeSlotKind::kExclusionLight:
+      return within(ExclLights.Count(), ExclLightRefIndex(0));
+    case NodeSlotKind::kLocationDependentObject:
+      return within(1, ObjLocDepRefIndex());
+    case NodeSlotKind::kSpecialLightObject:
+      return within(ExclListMiscObjects.Count(), ExclListMiscRefIndex(0));
+  }
+  return -1;
+}
+
+void RefNode::SetSlotEntry(NodeSlotKind kind, int place, ReferenceTarget* target, BOOL delOld) {
+  const int slot = SlotIndex(kind, place);
+  if (slot < 0) return;
+  ReferenceTarget* old = GetReference(slot);
+  if (old == target) return;
+  if (!theHold.Holding()) {
+    ReplaceReference(slot, target, delOld);
+    return;
+  }
+  const AnimHandle oldHandle = old ? Animatable::GetHandleByAnim(old) : 0;
+  theHold.Put(new NodeSlotRestore(this, kind, place, old, target));
+  {
+    host::HoldSuspendScope unrecorded;
+    ReplaceReference(slot, target, FALSE);
+  }
+  // The slot change was a call out: the old target is looked up again. Its
+  // deletion, if it goes, is recorded, so that the undo finds it whole.
+  if (!delOld || !oldHandle) return;
+  if (auto* left = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(oldHandle))) left->MaybeAutoDelete();
+}
+
 void RefNode::ExchangeChild(INode* out, INode* in, int entry) {
   // Each slot change is a call out: the list is read again after it.
   if (out) {

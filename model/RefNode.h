@@ -26,6 +26,7 @@
 #include "core/SparseTab.h"
 #include "core/SparseWStr.h"
 #include "model/NodeRecordSceneEvents.h"
+#include "model/NodeSlotRestore.h"
 #include "model/RefBase.h"
 
 class Modifier;
@@ -299,6 +300,16 @@ class RefNode : public RefBase, public RefNodeInterface {
   int ExclLightRefIndex(int i) { return OSModRefIndex(OSRefMods.Count()) + i; }
   int ObjLocDepRefIndex() { return ExclLightRefIndex(ExclLights.Count()); }
   int ExclListMiscRefIndex(int i) { return ObjLocDepRefIndex() + 1 + i; }
+  // The number the slot of kind at place has now, or -1 when the record
+  // has no such slot (any more).
+  int SlotIndex(NodeSlotKind kind, int place);
+  // Points the slot of kind at place at target (or empties it). Under a
+  // hold the change is recorded by the record's own NodeSlotRestore, which
+  // names the slot by kind and place, and the host's record, which names it
+  // by a number that a change of the tracked animatables gives to another
+  // slot, is kept out. The old target, left without a holder, goes as the
+  // host's change would take it (delOld), with its deletion recorded.
+  void SetSlotEntry(NodeSlotKind kind, int place, ReferenceTarget* target, BOOL delOld = TRUE);
 
   // --- State readers (tests, the engine) ---
   // A table answered here is valid until the record's list changes.

@@ -168,7 +168,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       Mtl* current = node->GetMtl();
       if (current == Material) return;
       if (IsOverridden(REFNODE_OVR_MATERIAL)) {
-        ReplaceReference(MaterialRefIndex(), current);
+        SetSlotEntry(NodeSlotKind::kMaterial, 0, current);
       } else {
         // The bit's undo follows the host's undo of the node's slot (see
         // NodeSlotOverrideRestore): the slot's record came first, so on
@@ -176,7 +176,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         Material = nullptr;
         if (theHold.Holding()) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_MATERIAL, &ShownMaterial, current));
         SetOverridden(REFNODE_OVR_MATERIAL, TRUE, FALSE);
-        ReplaceReference(MaterialRefIndex(), current);
+        SetSlotEntry(NodeSlotKind::kMaterial, 0, current);
       }
       return;
     }
@@ -231,7 +231,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         RefNode* parentRecord = GetRefNodeFromAnim(parent);
         recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
       }
-      if (recorded != Parent) ReplaceReference(ParentRefIndex(), recorded);
+      if (recorded != Parent) SetSlotEntry(NodeSlotKind::kParent, 0, recorded);
       Matrix3 tm = node->GetNodeTM(0);
       node->SetNodeTM(0, tm);
       return;

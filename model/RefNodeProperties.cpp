@@ -232,7 +232,7 @@ void RefNode::CollectLayer() {
   INode* node = GetNode();
   if (!node) return;
   ILayer* layer = node->GetLayer();
-  if (layer != Layer) ReplaceReference(LayerRefIndex(), layer);
+  if (layer != Layer) SetSlotEntry(NodeSlotKind::kLayer, 0, layer);
 }
 
 void RefNode::StoreProperties() {
