@@ -525,6 +525,22 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
   }
 }
 
+// Each record put its node back under the user's parent as it met the node,
+// while other records had not moved theirs yet: a link that would have
+// closed a loop through the file's own links was held back then. Once a
+// pass moves a node, a held-back link may no longer close one; the passes
+// end when one moves nothing (each move leaves a node where its user put
+// it, so there are at most as many passes as records).
+void LinkParentsHeldBack(const HelperWatch& watch, VantorelHelper* helper) {
+  for (int passes = helper->RefNodes().Count(); passes > 0; --passes) {
+    bool moved = false;
+    ForEachRecordWatched(watch, helper->RefNodes(), [&](RefNode* record) {
+      if (record->RetryParentOverride()) moved = true;
+    });
+    if (!moved) return;
+  }
+}
+
 // Lends the helper the load's look-up of its merged nodes for one scope;
 // a helper deleted meanwhile is not touched again.
 class RunningMergeScope {
@@ -804,6 +820,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
         RunningMergeScope running(watch, merged);
         MonitorNodes(watch, helper, merged, spares, madeDuringLoad, duplicate);
       }
+      LinkParentsHeldBack(watch, helper);
       spares.Release();
       step = VT_STEP_LOAD_NODES_MONITORED;
       watch.Check();

@@ -173,6 +173,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   bool RestoreAfterSaveCallsOut();
   void ResetOverrides(int resetFlags) override;
   void ApplyNamePrefix(WStr prefix) override;
+  // Links the node again to the parent the user gave it when the load's
+  // first try could not (the link would have closed a loop through links
+  // other records have changed since). Answers whether the node moved.
+  bool RetryParentOverride();
   BOOL HasOverrides() override;
   void PrintData(int mode) override;
   WStr GetDescription() override;

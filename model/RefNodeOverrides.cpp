@@ -11,6 +11,7 @@
 #include "SuperClassIds.h"
 #include "core/DependencySearch.h"
 #include "core/FlagRestore.h"
+#include "core/KeepAlive.h"
 #include "core/NodeListScans.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
@@ -161,6 +162,22 @@ void RefNode::OverrideParent() {
   } else if (RefNode* parentRecord = dynamic_cast<RefNode*>(Parent)) {
     if (INode* parentNode = parentRecord->GetNode()) AttachToParentInScene(parentNode, node);
   }
+}
+
+bool RefNode::RetryParentOverride() {
+  if (!Loaded || !IsOverridden(REFNODE_OVR_PARENT) || !Parent) return false;
+  INode* node = GetNode();
+  if (!node) return false;
+  INode* wanted = nullptr;
+  if (Parent->SuperClassID() == BASENODE_CLASS_ID)
+    wanted = static_cast<INode*>(Parent);
+  else if (RefNode* parentRecord = dynamic_cast<RefNode*>(Parent))
+    wanted = parentRecord->GetNode();
+  if (!wanted || node->GetParentNode() == wanted) return false;
+  const KeepAlive hold(this);
+  FollowAttachedParent();
+  node = GetNode();
+  return node && node->GetParentNode() == wanted;
 }
 
 void RefNode::OverrideGrouping() {
