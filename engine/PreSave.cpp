@@ -149,6 +149,20 @@ void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<L
   if (!parentRecord || parentLightened || parentWritten) s.relinks.push_back({node, parent, s.holdingRoot});
 }
 
+// A node of a persisted reference is written, with the user's nodes below
+// it; one the user linked below a node of a reference that is not
+// persisted would leave the file with that parent, and take the user's
+// nodes below it along. It is written at the scene's root; its record's
+// parent links it back when that reference loads. Only the user's link
+// puts a node below another reference's node.
+void PlanWrittenNode(SceneSaveState& s, RefNode* record, INode* mainRoot) {
+  if (!record->IsOverridden(REFNODE_OVR_PARENT)) return;
+  INode* node = record->GetNode();
+  INode* parent = node ? node->GetParentNode() : nullptr;
+  RefNode* parentRecord = parent ? GetRefNodeFromAnim(parent) : nullptr;
+  if (parentRecord && !parentRecord->IsPersistRef()) s.relinks.push_back({node, parent, mainRoot});
+}
+
 void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {
   if (lighten.empty()) return;
   // The parts taken off the nodes live only in the holder.
@@ -303,8 +317,13 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       collectTime = SecondsSince(collectStart);
       for (const HelperWatch& watch : watches) {
         VantorelHelper* helper = watch.Get();
-        if (!helper || helper->IsPersistRef()) continue;
+        if (!helper) continue;
         const int count = helper->RefNodes().Count();
+        if (helper->IsPersistRef()) {
+          for (int i = 0; i < count; ++i)
+            if (RefNode* record = helper->GetRefNode(i)) PlanWrittenNode(s, record, mainRoot);
+          continue;
+        }
         for (int i = 0; i < count; ++i)
           if (RefNode* record = helper->GetRefNode(i)) PlanNode(s, record, mainRoot, lighten);
       }
