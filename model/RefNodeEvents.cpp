@@ -10,6 +10,7 @@
 #include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
+#include "model/NodeMaterialRedoRestore.h"
 #include "model/NodeSlotOverrideRestore.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
@@ -157,10 +158,14 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       // The colour and its bit go with undo, as the hidden and frozen bits
       // do: after an undone colour the record holds the file's colour and
       // no override, so a reload does not bring the undone colour back and
-      // later colours of the file show.
+      // later colours of the file show. The host's redo puts back the
+      // node's properties as the edit left them, whatever a change made
+      // outside the undo history (a post-save callback's) left since: the
+      // record's redo gives back the value the edit gave, as the node's
+      // other property copies below do.
       const DWORD current = node->GetWireColor();
       if (current == WireColor) return;
-      SetValueWithUndo(this, WireColor, current);
+      SetValueWithUndo(this, WireColor, current, RedoGives::kChangedValue);
       SetWhenClear(REFNODE_OVR_WIRE_COLOR, TRUE);
       return;
     }
@@ -173,10 +178,14 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         // The bit's undo follows the host's undo of the node's slot (see
         // NodeSlotOverrideRestore): the slot's record came first, so on
         // undo this one runs before it and still sees what the change left.
+        // The record's slot redoes as the node's does (see
+        // NodeMaterialRedoRestore, put last so that its redo runs last).
         Material = nullptr;
-        if (theHold.Holding()) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_MATERIAL, &ShownMaterial, current));
+        const bool holding = theHold.Holding() != FALSE;
+        if (holding) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_MATERIAL, &ShownMaterial, current));
         SetOverridden(REFNODE_OVR_MATERIAL, TRUE, FALSE);
         ReplaceReference(MaterialRefIndex(), current);
+        if (holding && theHold.Holding()) theHold.Put(new NodeMaterialRedoRestore(this));
       }
       return;
     }
@@ -198,7 +207,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         (this->*capture)();
         const std::uint16_t now = DisplayFlags;
         DisplayFlags = before;
-        SetValueWithUndo(this, DisplayFlags, now);
+        SetValueWithUndo(this, DisplayFlags, now, RedoGives::kChangedValue);
         if (!IsOverridden(overrideBit) && (before & displayBit) != (now & displayBit))
           SetOverridden(overrideBit, TRUE, TRUE);
       };
@@ -278,7 +287,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_PROPS_USER, TRUE);
       MSTR buffer;
       node->GetUserPropBuffer(buffer);
-      SetValueWithUndo(this, UserPropBuffer, SparseWStr(buffer));
+      SetValueWithUndo(this, UserPropBuffer, SparseWStr(buffer), RedoGives::kChangedValue);
       return;
     }
     case REFMSG_VT_BONE_PROPS_CHANGED:
