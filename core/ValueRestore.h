@@ -50,8 +50,7 @@ class ValueRestore final : public RestoreObj {
 // Gives owner's field the value; while the host holds and the value
 // changes, a restore record is put first.
 template <typename Value>
-void SetValueWithUndo(Animatable* owner, Value& field, const Value& value,
-                      RedoGives gives = RedoGives::kUndoneValue) {
+void SetValueWithUndo(Animatable* owner, Value& field, const Value& value, RedoGives gives = RedoGives::kUndoneValue) {
   if (field == value) return;
   if (theHold.Holding()) theHold.Put(new ValueRestore<Value>(owner, &field, value, gives));
   field = value;

@@ -10,8 +10,8 @@
 #include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
-#include "model/NodeMaterialRedoRestore.h"
 #include "model/NodeSlotOverrideRestore.h"
+#include "model/NodeSlotRedoRestore.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
@@ -34,8 +34,8 @@ bool IsModifierMessage(RefMessage m) {
 }
 
 // What a node's material and layer slots hold, for their undo records.
-Animatable* ShownMaterial(INode* node) { return node->GetMtl(); }
-Animatable* ShownLayer(INode* node) { return node->GetLayer(); }
+ReferenceTarget* ShownMaterial(INode* node) { return node->GetMtl(); }
+ReferenceTarget* ShownLayer(INode* node) { return node->GetLayer(); }
 
 }  // namespace
 
@@ -178,14 +178,15 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         // The bit's undo follows the host's undo of the node's slot (see
         // NodeSlotOverrideRestore): the slot's record came first, so on
         // undo this one runs before it and still sees what the change left.
-        // The record's slot redoes as the node's does (see
-        // NodeMaterialRedoRestore, put last so that its redo runs last).
+        // The record's copy redoes as the node's slot does (see
+        // NodeSlotRedoRestore, put last so that its redo runs last).
         Material = nullptr;
         const bool holding = theHold.Holding() != FALSE;
         if (holding) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_MATERIAL, &ShownMaterial, current));
         SetOverridden(REFNODE_OVR_MATERIAL, TRUE, FALSE);
         ReplaceReference(MaterialRefIndex(), current);
-        if (holding && theHold.Holding()) theHold.Put(new NodeMaterialRedoRestore(this));
+        if (holding && theHold.Holding())
+          theHold.Put(new NodeSlotRedoRestore(this, REFNODE_OVR_MATERIAL, &RefNode::MaterialRefIndex, &ShownMaterial));
       }
       return;
     }
@@ -259,19 +260,25 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_GROUPING, TRUE);
       CaptureGroupFlags();
       return;
-    case REFMSG_VT_LAYER_CHANGED:
+    case REFMSG_VT_LAYER_CHANGED: {
       // The record's undo is that of the host's move and nothing more: a
       // move made outside the undo history (no hold, undo off, a post-save
       // callback) gets no entry, as the host's undo does not take it back
       // and a record taken back alone would move the node at the next
       // reload. The bit's undo follows the host's undo of the node's slot
-      // (see NodeSlotOverrideRestore), and so does the recorded layer's.
-      if (!IsOverridden(REFNODE_OVR_LAYER)) {
-        if (theHold.Holding()) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_LAYER, &ShownLayer, node->GetLayer()));
+      // (see NodeSlotOverrideRestore), and so do the recorded layer's undo
+      // and redo (see NodeSlotRedoRestore).
+      const bool first = !IsOverridden(REFNODE_OVR_LAYER);
+      const bool holding = theHold.Holding() != FALSE;
+      if (first) {
+        if (holding) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_LAYER, &ShownLayer, node->GetLayer()));
         SetOverridden(REFNODE_OVR_LAYER, TRUE, FALSE);
       }
       CollectLayer();
+      if (first && holding && theHold.Holding())
+        theHold.Put(new NodeSlotRedoRestore(this, REFNODE_OVR_LAYER, &RefNode::LayerRefIndex, &ShownLayer));
       return;
+    }
     case REFMSG_VT_DISPLAY_PROPS_CHANGED:
       // With undo: an undone display edit (a hide, for one, is announced
       // this way too) must leave no display override behind, or the next
