@@ -11,7 +11,7 @@ void NodeSlotOverrideRestore::Restore(int isUndo) {
   if (!record) return;
   if (isUndo) redoOn_ = record->IsOverridden(bit_) != FALSE;
   INode* node = record->GetNode();
-  Animatable* shown = node ? shownOf_(node) : nullptr;
+  ReferenceTarget* shown = node ? shownOf_(node) : nullptr;
   const AnimHandle shownHandle = shown ? Animatable::GetHandleByAnim(shown) : 0;
   if (node && shownHandle != left_) return;
   record->SetOverridden(bit_, FALSE, FALSE);

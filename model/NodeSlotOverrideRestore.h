@@ -18,12 +18,13 @@
 #include "core/OwnerByHandle.h"
 
 class INode;
+class ReferenceTarget;
 class RefNode;
 
 class NodeSlotOverrideRestore final : public RestoreObj {
  public:
   // What the node's slot holds now (may be null).
-  using ShownOf = Animatable* (*)(INode* node);
+  using ShownOf = ReferenceTarget* (*)(INode* node);
   // bit: the record's override bit of the slot; left: what the user's
   // change put in the slot (may be null).
   NodeSlotOverrideRestore(RefNode* record, std::uint32_t bit, ShownOf shownOf, Animatable* left);

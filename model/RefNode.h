@@ -518,7 +518,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CaptureDisplay();
   void CaptureRender();
   // CaptureRender for a user's edit, each changed value with an undo
-  // record; TRUE when a value changed.
+  // record whose redo gives back the value the edit gave (the host's redo
+  // puts the node's back so); TRUE when a value changed.
   bool CaptureRenderWithUndo();
   void CaptureUserProps();
   void CaptureBone();

@@ -11,6 +11,7 @@
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
 #include "model/NodeSlotOverrideRestore.h"
+#include "model/NodeSlotRedoRestore.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
@@ -33,8 +34,8 @@ bool IsModifierMessage(RefMessage m) {
 }
 
 // What a node's material and layer slots hold, for their undo records.
-Animatable* ShownMaterial(INode* node) { return node->GetMtl(); }
-Animatable* ShownLayer(INode* node) { return node->GetLayer(); }
+ReferenceTarget* ShownMaterial(INode* node) { return node->GetMtl(); }
+ReferenceTarget* ShownLayer(INode* node) { return node->GetLayer(); }
 
 }  // namespace
 
@@ -157,10 +158,14 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       // The colour and its bit go with undo, as the hidden and frozen bits
       // do: after an undone colour the record holds the file's colour and
       // no override, so a reload does not bring the undone colour back and
-      // later colours of the file show.
+      // later colours of the file show. The host's redo puts back the
+      // node's properties as the edit left them, whatever a change made
+      // outside the undo history (a post-save callback's) left since: the
+      // record's redo gives back the value the edit gave, as the node's
+      // other property copies below do.
       const DWORD current = node->GetWireColor();
       if (current == WireColor) return;
-      SetValueWithUndo(this, WireColor, current);
+      SetValueWithUndo(this, WireColor, current, RedoGives::kChangedValue);
       SetWhenClear(REFNODE_OVR_WIRE_COLOR, TRUE);
       return;
     }
@@ -173,10 +178,15 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         // The bit's undo follows the host's undo of the node's slot (see
         // NodeSlotOverrideRestore): the slot's record came first, so on
         // undo this one runs before it and still sees what the change left.
+        // The record's copy redoes as the node's slot does (see
+        // NodeSlotRedoRestore, put last so that its redo runs last).
         Material = nullptr;
-        if (theHold.Holding()) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_MATERIAL, &ShownMaterial, current));
+        const bool holding = theHold.Holding() != FALSE;
+        if (holding) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_MATERIAL, &ShownMaterial, current));
         SetOverridden(REFNODE_OVR_MATERIAL, TRUE, FALSE);
         SetSlotEntry(NodeSlotKind::kMaterial, 0, current);
+        if (holding && theHold.Holding())
+          theHold.Put(new NodeSlotRedoRestore(this, REFNODE_OVR_MATERIAL, &RefNode::MaterialRefIndex, &ShownMaterial));
       }
       return;
     }
@@ -198,7 +208,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         (this->*capture)();
         const std::uint16_t now = DisplayFlags;
         DisplayFlags = before;
-        SetValueWithUndo(this, DisplayFlags, now);
+        SetValueWithUndo(this, DisplayFlags, now, RedoGives::kChangedValue);
         if (!IsOverridden(overrideBit) && (before & displayBit) != (now & displayBit))
           SetOverridden(overrideBit, TRUE, TRUE);
       };
@@ -250,19 +260,25 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_GROUPING, TRUE);
       CaptureGroupFlags();
       return;
-    case REFMSG_VT_LAYER_CHANGED:
+    case REFMSG_VT_LAYER_CHANGED: {
       // The record's undo is that of the host's move and nothing more: a
       // move made outside the undo history (no hold, undo off, a post-save
       // callback) gets no entry, as the host's undo does not take it back
       // and a record taken back alone would move the node at the next
       // reload. The bit's undo follows the host's undo of the node's slot
-      // (see NodeSlotOverrideRestore), and so does the recorded layer's.
-      if (!IsOverridden(REFNODE_OVR_LAYER)) {
-        if (theHold.Holding()) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_LAYER, &ShownLayer, node->GetLayer()));
+      // (see NodeSlotOverrideRestore), and so do the recorded layer's undo
+      // and redo (see NodeSlotRedoRestore).
+      const bool first = !IsOverridden(REFNODE_OVR_LAYER);
+      const bool holding = theHold.Holding() != FALSE;
+      if (first) {
+        if (holding) theHold.Put(new NodeSlotOverrideRestore(this, REFNODE_OVR_LAYER, &ShownLayer, node->GetLayer()));
         SetOverridden(REFNODE_OVR_LAYER, TRUE, FALSE);
       }
       CollectLayer();
+      if (first && holding && theHold.Holding())
+        theHold.Put(new NodeSlotRedoRestore(this, REFNODE_OVR_LAYER, &RefNode::LayerRefIndex, &ShownLayer));
       return;
+    }
     case REFMSG_VT_DISPLAY_PROPS_CHANGED:
       // With undo: an undone display edit (a hide, for one, is announced
       // this way too) must leave no display override behind, or the next
@@ -278,7 +294,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       SetWhenClear(REFNODE_OVR_PROPS_USER, TRUE);
       MSTR buffer;
       node->GetUserPropBuffer(buffer);
-      SetValueWithUndo(this, UserPropBuffer, SparseWStr(buffer));
+      SetValueWithUndo(this, UserPropBuffer, SparseWStr(buffer), RedoGives::kChangedValue);
       return;
     }
     case REFMSG_VT_BONE_PROPS_CHANGED:

@@ -165,15 +165,15 @@ bool RefNode::CaptureRenderWithUndo() {
   for (int k = 0; k < 9; ++k) floats[k] = RenderFloats[k];
   RefNodeSwitches::ReadRender(node, flags, ints, floats);
   bool changed = flags != RenderFlags;
-  SetValueWithUndo(this, RenderFlags, flags);
+  SetValueWithUndo(this, RenderFlags, flags, RedoGives::kChangedValue);
   for (int k = 0; k < 5; ++k) {
     changed = changed || ints[k] != RenderInts[k];
-    SetValueWithUndo(this, RenderInts[k], ints[k]);
+    SetValueWithUndo(this, RenderInts[k], ints[k], RedoGives::kChangedValue);
   }
   // Exact comparison; an unordered pair (NaN) counts as a change.
   for (int k = 0; k < 9; ++k) {
     changed = changed || !(floats[k] == RenderFloats[k]);
-    SetValueWithUndo(this, RenderFloats[k], floats[k]);
+    SetValueWithUndo(this, RenderFloats[k], floats[k], RedoGives::kChangedValue);
   }
   return changed;
 }

@@ -3,7 +3,10 @@
 // and a reload, give. A move made outside the undo history (a script's
 // without a hold, one with undo off, a post-save callback's) is not taken
 // back by the host's undo, so the record keeps it; an undoable move undone
-// goes back to the file's layer, and redone comes back.
+// goes back to the file's layer, and redone comes back. After a post-save
+// callback's move the redo, like the undo, moves the node only from where
+// the user's move found it: back to the user's layer when the callback put
+// it on the file's layer, nowhere otherwise.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -37,6 +40,8 @@ const LayerMoveCase kCases[] = {
      nullptr, false, L"L1"},
     {"PostSaveCallbackMoveAfterUndoableMove", kUndoableMove, L"L2", false, L"L2"},
     {"UndoableMove", kUndoableMove, nullptr, false, L"L0"},
+    {"PostSaveCallbackMoveRedone", kUndoableMove, L"L2", true, L"L2"},
+    {"PostSaveCallbackMoveToTheFilesLayerRedone", kUndoableMove, L"L0", true, L"L1"},
     {"UndoableMoveSaved", kUndoableMove, L"L1", false, L"L0"},
     {"UndoableMoveRedone", kUndoableMove, nullptr, true, L"L1"},
     {"SecondUndoableMove", L"undo \"edit\" on ($B.layer = \"L1\")\nundo \"edit\" on ($B.layer = \"L2\")", nullptr,

@@ -4,7 +4,11 @@
 // (the callback's value where the host puts a reference slot back only
 // while it still holds what the change left there, the file's value where
 // it puts the whole state back) is what a reload, and a save, an open and a
-// reload, give. Without the callback the undo leaves the file's value.
+// reload, give. So does what a redo after that undo leaves (the user's
+// value where the host puts back the whole state the change left; where it
+// puts a slot forward only while the slot still holds what was there before
+// the change, the callback's unless it put that back). Without the callback
+// the undo leaves the file's value.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -37,6 +41,8 @@ const ChangeCase kCases[] = {
      L"(standardMaterial name:\"M2\")", L"(standardMaterial name:\"M3\")", kMaterialName, L"M1", L"M3"},
     {"NodeMaterialToNone", L"box name:\"B\" material:(standardMaterial name:\"M1\")", L"$B.material",
      L"(standardMaterial name:\"M2\")", L"undefined", kMaterialName, L"M1", L"none"},
+    {"NodeMaterialBackToFiles", L"box name:\"B\" material:(standardMaterial name:\"M1\")", L"$B.material",
+     L"(standardMaterial name:\"M2\")", L"filesMaterial", kMaterialName, L"M1", L"M1"},
     {"NodeMaterialFromNone", L"box name:\"B\"", L"$B.material", L"(standardMaterial name:\"M2\")",
      L"(standardMaterial name:\"M3\")", kMaterialName, L"none", L"M3"},
     {"SubMaterial", L"box name:\"B\" material:(multiMaterial numsubs:2)", L"$B.material.materialList[1]",
@@ -45,6 +51,8 @@ const ChangeCase kCases[] = {
      L"false", L"false"},
     {"TextAlignment", L"text name:\"B\" text:\"Sign\"", L"$B.alignment", L"2", L"3", L"($B.alignment as string)", L"1",
      L"1"},
+    {"WireColor", L"box name:\"B\" wirecolor:(color 10 20 30)", L"$B.wirecolor", L"(color 40 50 60)",
+     L"(color 70 80 90)", L"($B.wirecolor as string)", L"(color 10 20 30)", L"(color 10 20 30)"},
     {"Hidden", L"box name:\"B\"", L"$B.isHidden", L"true", L"false", L"($B.isHidden as string)", L"false", L"false"},
     {"RenderInt", L"box name:\"B\"", L"$B.gbufferChannel", L"3", L"5", L"($B.gbufferChannel as string)", L"0", L"0"},
 };
@@ -56,6 +64,8 @@ class PostSaveChangeUnderUndoneEditTest : public enginetest::SceneScriptFixture,
     SceneScriptFixture::SetUp();
     const WStr master = SaveScene("master.max", WStr(GetParam().master));
     Run(L"ref = Vantorel.GetVantorel (Vantorel.AddVantorel " + Quoted(master) + L"; 1)");
+    // The material the file gives, for a callback that puts it back.
+    Run(L"filesMaterial = $B.material");
   }
   static WStr Set(const wchar_t* value) { return WStr(GetParam().property) + L" = " + value; }
   static std::string Value() { return Run(WStr(GetParam().read)).GetText().ToUTF8(); }
@@ -87,6 +97,18 @@ TEST_P(PostSaveChangeUnderUndoneEditTest, ReloadKeepsWhatTheUndoLeaves) {
   Undo();
   ASSERT_EQ(Value(), Text(c.undone));
   ExpectKept(Text(c.undone));
+}
+
+TEST_P(PostSaveChangeUnderUndoneEditTest, RedoAfterTheUndoIsWhatAReloadGives) {
+  const ChangeCase& c = GetParam();
+  {
+    const enginetest::UserCallback callback(NOTIFY_FILE_POST_SAVE, Set(c.callback));
+    ChangeAndSave();
+    ASSERT_TRUE(callback.Ran());
+  }
+  Undo();
+  Run(L"actionMan.executeAction 0 \"40016\"");
+  ExpectKept(Value());
 }
 
 TEST_P(PostSaveChangeUnderUndoneEditTest, WithoutCallbackUndoLeavesTheFilesValue) {
