@@ -71,16 +71,78 @@ void BroadcastNodeTab(int code, INode* node) {
   BroadcastNotification(code, &tab);
 }
 
-// Undo of a property edit: the whole block before and after.
+// The value of a property unit as left by an edit from `from` to `to`:
+// cur keeps its own value unless the edit changed the unit. A unit is what
+// one setter changes: a field, one switch of an array, one bit of a mask.
+template <class T>
+bool SameUnit(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool SameUnit(const RotationValue& a, const RotationValue& b) { return SameRotation(a, b); }
+bool SameUnit(const MSTR& a, const MSTR& b) { return a == b; }
+
+template <class T>
+void TakeUnit(T& cur, const T& from, const T& to) {
+  if (!SameUnit(from, to)) cur = to;
+}
+template <class T, size_t N>
+void TakeUnit(T (&cur)[N], const T (&from)[N], const T (&to)[N]) {
+  for (size_t i = 0; i < N; ++i) TakeUnit(cur[i], from[i], to[i]);
+}
+void TakeBits(DWORD& cur, DWORD from, DWORD to) {
+  const DWORD changed = from ^ to;
+  cur = (cur & ~changed) | (to & changed);
+}
+
+// cur with the units an edit from `from` to `to` changed set to their
+// values in `to`; every other unit keeps what cur holds.
+void TakeChangedUnits(INode::Props& cur, const INode::Props& from, const INode::Props& to) {
+  TakeUnit(cur.wireColor, from.wireColor, to.wireColor);
+  TakeUnit(cur.hidden, from.hidden, to.hidden);
+  TakeUnit(cur.frozen, from.frozen, to.frozen);
+  TakeUnit(cur.display, from.display, to.display);
+  TakeUnit(cur.displayValue, from.displayValue, to.displayValue);
+  TakeUnit(cur.showLinks, from.showLinks, to.showLinks);
+  TakeUnit(cur.displayByLayer, from.displayByLayer, to.displayByLayer);
+  TakeUnit(cur.renderByLayer, from.renderByLayer, to.renderByLayer);
+  TakeUnit(cur.motionByLayer, from.motionByLayer, to.motionByLayer);
+  TakeUnit(cur.giByLayer, from.giByLayer, to.giByLayer);
+  TakeUnit(cur.render, from.render, to.render);
+  TakeUnit(cur.renderInt, from.renderInt, to.renderInt);
+  TakeUnit(cur.visibility, from.visibility, to.visibility);
+  TakeUnit(cur.imageBlurMultiplier, from.imageBlurMultiplier, to.imageBlurMultiplier);
+  TakeUnit(cur.gi, from.gi, to.gi);
+  TakeUnit(cur.giSubdivisions, from.giSubdivisions, to.giSubdivisions);
+  TakeUnit(cur.giFloat, from.giFloat, to.giFloat);
+  TakeUnit(cur.userProps, from.userProps, to.userProps);
+  TakeUnit(cur.boneOn, from.boneOn, to.boneOn);
+  TakeUnit(cur.boneSwitch, from.boneSwitch, to.boneSwitch);
+  TakeUnit(cur.boneScaleType, from.boneScaleType, to.boneScaleType);
+  TakeUnit(cur.boneAxis, from.boneAxis, to.boneAxis);
+  TakeBits(cur.tmLocks, from.tmLocks, to.tmLocks);
+  TakeBits(cur.groupFlags, from.groupFlags, to.groupFlags);
+  TakeUnit(cur.objOffsetPos, from.objOffsetPos, to.objOffsetPos);
+  TakeUnit(cur.objOffsetRot, from.objOffsetRot, to.objOffsetRot);
+  TakeUnit(cur.objOffsetScale, from.objOffsetScale, to.objOffsetScale);
+  TakeUnit(cur.skinPos, from.skinPos, to.skinPos);
+  TakeUnit(cur.skinRot, from.skinRot, to.skinRot);
+  TakeUnit(cur.skinScale, from.skinScale, to.skinScale);
+}
+
+// Undo of a property edit: the block before and after, from which undo and
+// redo tell the property (or switch, or bit) the edit changed. They put
+// back, or forward, only that one, as a setter's own record does: another
+// property changed since without a record (a callback, a script with undo
+// off) is not the edit's to take back.
 class NodePropsRestore : public RestoreObj {
  public:
   NodePropsRestore(INode* node, const INode::Props& before, const INode::Props& after, INode::PropGroup group)
       : node_(node), handle_(node->GetHandle()), before_(before), after_(after), group_(group) {}
   void Restore(int) override {
-    if (INode* n = Node()) n->RestoreProps(before_, group_);
+    if (INode* n = Node()) n->RestoreProps(after_, before_, group_);
   }
   void Redo() override {
-    if (INode* n = Node()) n->RestoreProps(after_, group_);
+    if (INode* n = Node()) n->RestoreProps(before_, after_, group_);
   }
   int Size() override { return static_cast<int>(sizeof(*this)); }
   MSTR Description() override { return MSTR(L"Node Properties"); }
@@ -759,8 +821,8 @@ void INode::EditProps(const Props& after, PropGroup group) {
   AnnounceProps(group);
 }
 
-void INode::RestoreProps(const Props& p, PropGroup group) {
-  props_ = p;
+void INode::RestoreProps(const Props& from, const Props& to, PropGroup group) {
+  TakeChangedUnits(props_, from, to);
   AnnounceProps(group);
 }
 

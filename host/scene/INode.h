@@ -437,9 +437,10 @@ class HOST_API INode : public ReferenceTarget {
 
   // Host internals (not for plug-ins).
   const Props& GetProps() const { return props_; }
-  // Puts p in place (undo and redo of an edit) and sends the messages of
-  // the group.
-  void RestoreProps(const Props& p, PropGroup group);
+  // Undo and redo of an edit from `from` to `to`: sets what the edit
+  // changed to its value in `to`, keeps every other property as it is now,
+  // and sends the messages of the group.
+  void RestoreProps(const Props& from, const Props& to, PropGroup group);
   void MakeRoot() { isRoot_ = true; }
   // Makes this root the main scene's: the names of the nodes below it are
   // indexed for Interface::GetINodeByName and MakeNameUnique.
