@@ -1,10 +1,12 @@
 // Derived objects and the modifier applications they hold.
 //
 // Stack edits change two things: the table of application slots and the
-// reference in a slot. The slot table has undo records of its own; the
-// reference change is recorded by the reference system. Both are bracketed
-// by notice records, so that undo and redo tell the dependents of the
-// structure change once the whole edit is back in place.
+// reference in a slot. One undo record covers both: it names the derived
+// object and the application by handle, so that it takes out or puts back
+// that application wherever the stack stands by then (edits made outside
+// the undo history may have moved it). It is bracketed by notice records,
+// so that undo and redo tell the dependents of the structure change once
+// the whole edit is back in place.
 #include "DerivedObject.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include "Notify.h"
 #include "NotifyCodes.h"
 #include "PluginLoader.h"
+#include "RefGraph.h"
 #include "RemapDir.h"
 #include "StdClassDesc.h"
 
@@ -165,17 +168,27 @@ class DerivedObj : public IDerivedObject {
     auto* app = new ModApp(ws_, mc);
     app->ReplaceReference(0, mod);
     PutNotice(true);
-    InsertSlot(at);
-    ReplaceReference(1 + at, app);
+    PutApp(app, at);
+    if (theHold.Holding()) theHold.Put(new SlotRestore(this, app, at, true));
     PutNotice(false);
     StructureChanged();
   }
 
   void DeleteModifier(int index) override {
+    ModApp* app = App(index);
     if (index < 0 || index >= NumModifiers()) return;
     PutNotice(true);
-    ReplaceReference(1 + index, nullptr);
-    EraseSlot(index);
+    if (app) {
+      host::PinScope keep(app);
+      TakeApp(app, false);
+      if (theHold.Holding()) theHold.Put(new SlotRestore(this, app, index, false));
+      // As ReplaceReference does with a target it lets go of: the
+      // application nothing else holds is deleted (the deletion puts undo
+      // records of its own, which bring it back before this record does).
+      if (host::RefGraph::CanAutoDelete(app)) host::RefGraph::Delete(app);
+    } else {
+      EraseSlot(index);
+    }
     PutNotice(false);
     StructureChanged();
   }
@@ -297,11 +310,72 @@ class DerivedObj : public IDerivedObject {
     return apps_[static_cast<size_t>(index)];
   }
 
-  void InsertSlot(int at) {
-    apps_.insert(apps_.begin() + at, nullptr);
-    host::PutRestore(
-        this, [this, at] { EraseRaw(at); }, [this, at] { InsertRaw(at); });
+  int IndexOf(const ModApp* app) const {
+    auto it = std::find(apps_.begin(), apps_.end(), app);
+    return it == apps_.end() ? -1 : static_cast<int>(it - apps_.begin());
   }
+
+  // Puts app in a new slot at index, clamped to the stack as it stands;
+  // does nothing when app is in the stack already.
+  void PutApp(ModApp* app, int index) {
+    if (IndexOf(app) >= 0) return;
+    const int at = std::clamp(index, 0, NumModifiers());
+    apps_.insert(apps_.begin() + at, nullptr);
+    host::RefGraph::SetSlot(this, 1 + at, nullptr, app, false, FALSE);
+    if (!apps_[static_cast<size_t>(at)]) apps_.erase(apps_.begin() + at);
+  }
+  // Takes app's slot out, wherever it now is. With park, an application
+  // nothing else holds is out of the scene again (kept in memory by the
+  // undo record that can bring it back).
+  void TakeApp(ModApp* app, bool park) {
+    const int at = IndexOf(app);
+    if (at < 0) return;
+    host::RefGraph::SetSlot(this, 1 + at, app, nullptr, false, FALSE);
+    if (apps_[static_cast<size_t>(at)]) return;
+    apps_.erase(apps_.begin() + at);
+    if (park && host::RefGraph::CanAutoDelete(app)) host::RefGraph::Park(app);
+  }
+
+  // Undo record of an addition (added) or a deletion of one application.
+  // It keeps the derived object and the application in memory while it
+  // lives, and acts only while its handles still find them.
+  class SlotRestore : public RestoreObj {
+   public:
+    SlotRestore(DerivedObj* d, ModApp* app, int index, bool added)
+        : d_(d), dHandle_(d->GetHandle()), app_(app), appHandle_(app->GetHandle()), index_(index), added_(added) {
+      host::RefGraph::Pin(d_);
+      host::RefGraph::Pin(app_);
+    }
+    ~SlotRestore() override {
+      if (host::RefGraph::Lookup(appHandle_, app_)) host::RefGraph::Unpin(app_);
+      if (host::RefGraph::Lookup(dHandle_, d_)) host::RefGraph::Unpin(d_);
+    }
+    SlotRestore(const SlotRestore&) = delete;
+    SlotRestore& operator=(const SlotRestore&) = delete;
+    void Restore(int /*isUndo*/) override { added_ ? Take() : Put(); }
+    void Redo() override { added_ ? Put() : Take(); }
+    int Size() override { return static_cast<int>(sizeof(*this)); }
+    MSTR Description() override { return MSTR(L"Modifier Stack"); }
+
+   private:
+    bool Found() const {
+      return host::RefGraph::Lookup(dHandle_, d_) && host::RefGraph::Lookup(appHandle_, app_);
+    }
+    void Take() {
+      if (Found()) d_->TakeApp(app_, true);
+    }
+    void Put() {
+      if (Found()) d_->PutApp(app_, index_);
+    }
+
+    DerivedObj* d_;
+    AnimHandle dHandle_;
+    ModApp* app_;
+    AnimHandle appHandle_;
+    int index_;
+    bool added_;
+  };
+
   void EraseSlot(int at) {
     apps_.erase(apps_.begin() + at);
     host::PutRestore(

@@ -80,7 +80,11 @@ INSTANTIATE_TEST_SUITE_P(
                         L"deleteModifier $Crate 1", kUndoHeld, "High Low "},
         // A rename: a record made outside undo, no entry goes.
         OutsideEditCase{"FileModifierRenamedAfterAdditionUndone", false, L"", kAddMineHeld,
-                        L"$Crate.modifiers[3].name = \"Renamed\"", kUndoHeld, "High Renamed "}),
+                        L"$Crate.modifiers[3].name = \"Renamed\"", kUndoHeld, "High Renamed "},
+        // The file modifier above the deleted one went too: the undo puts
+        // the deleted one back into the stack that is left.
+        OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2",
+                        L"deleteModifier $Crate 1", kUndoHeld, "Low "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
