@@ -30,6 +30,10 @@ constexpr USHORT kViewportChunk = 48;
 // The exclusion list's flags the record keeps.
 constexpr DWORD kExclFlagMask = NT_INCLUDE | NT_AFFECT_ILLUM | NT_AFFECT_SHADOWCAST;
 
+// What a collect turned on when it found the list changed.
+constexpr std::uint8_t kExclOverrideByCollect = 0x1;
+constexpr std::uint8_t kExclModifiedByCollect = 0x2;
+
 // A switch of a standard light: how it is read and written.
 struct LightSwitch {
   std::uint32_t bit;
@@ -108,7 +112,8 @@ void RefAnimStdLight::SetReference(int i, RefTargetHandle rtarg) {
 BOOL RefAnimStdLight::IsRealDependency(ReferenceTarget* rtarg) {
   if (rtarg && rtarg == projMap_ && rtarg != GetAnim()) return (overrideBits_ & STDLIGHT_PROJ_MAP) ? TRUE : FALSE;
   if (rtarg && rtarg == GetAnim())
-    if (TestFlag(REFANIM_LOCDEP | REFANIM_REPLACED) || (overrideBits_ & STDLIGHT_EXCLUSION)) return TRUE;
+    if (TestFlag(REFANIM_LOCDEP | REFANIM_REPLACED) || ((overrideBits_ & STDLIGHT_EXCLUSION) && !ListIsTheFilesAgain()))
+      return TRUE;
   return RefAnim::IsRealDependency(rtarg);
 }
 
@@ -118,6 +123,7 @@ void RefAnimStdLight::CaptureExclusion(LightObject* light) {
   ExclList* list = light->GetExclList();
   if (!list) return;
   exclFlags_ = static_cast<std::uint8_t>(list->GetFlags() & kExclFlagMask);
+  exclByCollect_ = 0;
   exclNodes_.ZeroCount();
   for (int i = 0; i < list->Count(); ++i) exclNodes_.Append((*list)[i]);
 }
@@ -251,14 +257,41 @@ void RefAnimStdLight::Collect(Animatable* root) {
 
 void RefAnimStdLight::CollectListsOfLeavingNodes() { ExclusionTest(AsLight(GetAnim())); }
 
+bool RefAnimStdLight::ListMatchesCopy(ExclList* list) const {
+  bool same = static_cast<std::uint8_t>(list->GetFlags() & kExclFlagMask) == exclFlags_ &&
+              list->Count() == exclNodes_.Count();
+  for (int i = 0; same && i < list->Count(); ++i) same = (*list)[i] == exclNodes_[i];
+  return same;
+}
+
+bool RefAnimStdLight::ListIsTheFilesAgain() {
+  if (!exclByCollect_ || !(overrideBits_ & STDLIGHT_EXCLUSION)) return false;
+  LightObject* light = AsLight(GetAnim());
+  ExclList* list = light ? light->GetExclList() : nullptr;
+  return list && ListMatchesCopy(list);
+}
+
 void RefAnimStdLight::ExclusionTest(LightObject* light) {
-  if (overrideBits_ & STDLIGHT_EXCLUSION) {
+  if (ListIsTheFilesAgain()) {
+    // The list is the file's again (the user's step that changed it was
+    // undone after a save's collect saw it): the collect finds what it
+    // finds without the earlier one, and takes back what that one set.
+    // The location mark is the base collect's answer by now. The Modified
+    // mark goes only when that collect set it and nothing else the user
+    // changed since needs it.
+    SetLongFlag(this, &overrideBits_, STDLIGHT_EXCLUSION, FALSE, FALSE);
+    if ((exclByCollect_ & kExclModifiedByCollect) && !overrideBits_ && !viewportMask_)
+      SetFlag(REFANIM_MODIFIED, FALSE, FALSE);
+    exclByCollect_ = 0;
+  } else if (overrideBits_ & STDLIGHT_EXCLUSION) {
     SetFlag(REFANIM_LOCDEP, TRUE, FALSE);
   } else if (ExclList* list = light ? light->GetExclList() : nullptr) {
-    bool same = static_cast<std::uint8_t>(list->GetFlags() & kExclFlagMask) == exclFlags_ &&
-                list->Count() == exclNodes_.Count();
-    for (int i = 0; same && i < list->Count(); ++i) same = (*list)[i] == exclNodes_[i];
-    if (!same) {
+    if (!ListMatchesCopy(list)) {
+      // The marks are set outside the undo history (a save's collect runs
+      // between the user's steps): what they turn on is noted, so that a
+      // later collect that finds the file's list again takes it back.
+      exclByCollect_ = kExclOverrideByCollect;
+      if (!TestFlag(REFANIM_MODIFIED)) exclByCollect_ |= kExclModifiedByCollect;
       SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
       SetFlag(REFANIM_LOCDEP, TRUE, FALSE);
       SetLongFlag(this, &overrideBits_, STDLIGHT_EXCLUSION, TRUE, FALSE);
@@ -332,6 +365,8 @@ void RefAnimStdLight::Override(Animatable* root) {
         *to = *from;
         DropEmptyEntries(to);
       }
+      // The copy is the earlier file's list: nothing compares with it now.
+      exclByCollect_ = 0;
     } else {
       CaptureExclusion(foundLight);
     }

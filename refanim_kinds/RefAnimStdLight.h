@@ -15,6 +15,7 @@
 #include "INodeTab.h"
 #include "refanim/RefAnim.h"
 
+class ExclList;
 class GenLight;
 class LightObject;
 
@@ -85,6 +86,11 @@ class RefAnimStdLight : public RefAnim {
   void CaptureSettings();
   void CaptureExclusion(LightObject* light);
   void ExclusionTest(LightObject* light);
+  // Whether the light's list has the flags and nodes of the exclusion copy.
+  bool ListMatchesCopy(ExclList* list) const;
+  // Whether an earlier collect of this merge recorded the user's list and
+  // the list is the file's again, as the copy has it.
+  bool ListIsTheFilesAgain();
   void SwitchTest(GenLight* light);
   void UseGlobalTest(GenLight* light);
   void ProjectorTest(GenLight* light);
@@ -98,6 +104,10 @@ class RefAnimStdLight : public RefAnim {
   int decayType_ = 0;
   ReferenceTarget* projMap_ = nullptr;
   std::uint8_t exclFlags_ = 0;
+  // What the collect that found the list changed turned on, while the
+  // exclusion copy it compared with is still the light's file list (bits
+  // kExclOverrideByCollect and the rest in the source); 0 otherwise.
+  std::uint8_t exclByCollect_ = 0;
   INodeTab exclNodes_;
   std::unique_ptr<WStr> targetName_;
   int standard_ = 0;
