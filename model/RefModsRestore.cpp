@@ -1,5 +1,8 @@
 #include "model/RefModsRestore.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "model/RefNode.h"
 
 void RefModsRestore::State::Free() {
@@ -69,6 +72,70 @@ bool CarryRecords(Tab<R*>& list, const Tab<R*>& left, const Tab<R*>& now) {
   return carried;
 }
 
+bool Holds(const std::vector<AnimHandle>& handles, AnimHandle h) {
+  return std::find(handles.begin(), handles.end(), h) != handles.end();
+}
+
+// Every entry a modifier with a handle: a list of one stack level, whose
+// entries stand at the stack's own places.
+bool PlainList(const Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles) {
+  if (static_cast<size_t>(list.Count()) != handles.size()) return false;
+  for (int i = 0; i < list.Count(); ++i)
+    if (!list[i] || list[i]->IsPlaceholder() || !list[i]->Modifier || !handles[static_cast<size_t>(i)]) return false;
+  return true;
+}
+
+// The index of h in handles, or -1.
+int PlaceOf(const std::vector<AnimHandle>& handles, AnimHandle h) {
+  auto it = std::find(handles.begin(), handles.end(), h);
+  return it == handles.end() ? -1 : static_cast<int>(it - handles.begin());
+}
+
+// Orders list (the lists undo or redo brings back, with handles) as the
+// host's stack holds them once its own undo or redo has run, when now (the
+// lists as they stand) holds modifiers added outside the undo history:
+// modifiers neither before the edit (before) nor at its end (held). The
+// host takes the edit's modifiers out wherever they are and puts those it
+// brings back at their old places (places), clamped; the others keep the
+// order now shows them in. Answers the change of the entry count.
+int FollowStack(Tab<RefModifier*>& list, std::vector<AnimHandle>& handles, const Tab<RefModifier*>& now,
+                const std::vector<AnimHandle>& nowHandles, const std::vector<AnimHandle>& before,
+                const std::vector<AnimHandle>& held, const std::vector<AnimHandle>& places) {
+  if (!PlainList(list, handles) || !PlainList(now, nowHandles)) return 0;
+  bool outside = false;
+  for (AnimHandle h : nowHandles) outside |= !Holds(before, h) && !Holds(held, h);
+  if (!outside) return 0;
+  Tab<RefModifier*> ordered;
+  std::vector<AnimHandle> orderedHandles;
+  for (int i = 0; i < now.Count(); ++i) {
+    const AnimHandle h = nowHandles[static_cast<size_t>(i)];
+    const int at = PlaceOf(handles, h);
+    const bool added = !Holds(before, h) && !Holds(held, h);
+    if (at < 0 && !added) continue;  // the edit's own modifier, taken out
+    RefModifier* e = at >= 0 ? list[at]->Copy() : now[i]->Copy();
+    ordered.Append(1, &e);
+    orderedHandles.push_back(h);
+  }
+  // Those now lacks come back at their old places, the highest first.
+  std::vector<std::pair<int, int>> back;  // (place, index in list)
+  for (int i = 0; i < list.Count(); ++i) {
+    const AnimHandle h = handles[static_cast<size_t>(i)];
+    if (!Holds(nowHandles, h)) back.emplace_back(std::max(PlaceOf(places, h), 0), i);
+  }
+  std::sort(back.begin(), back.end());
+  for (const auto& [place, i] : back) {
+    const int at = std::min(place, ordered.Count());
+    RefModifier* e = list[i]->Copy();
+    ordered.Insert(at, 1, &e);
+    orderedHandles.insert(orderedHandles.begin() + at, handles[static_cast<size_t>(i)]);
+  }
+  const int change = ordered.Count() - list.Count();
+  FreeRecordTab(list);
+  list.Append(ordered.Count(), ordered.Addr(0));
+  handles = std::move(orderedHandles);
+  return change;
+}
+
 }  // namespace
 
 void RefModsRestore::State::ForgetFreedModifiers() {
@@ -108,7 +175,8 @@ void RefModsRestore::Put(RefNode* node, const State& from) {
   node->LinkModifierSlots();
 }
 
-void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, const State& now) {
+void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, const State& now,
+                                          const ListHandles& places) {
   State put;
   CopyRecordTab(target.ws, put.ws);
   CopyRecordTab(target.os, put.os);
@@ -122,6 +190,13 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   bool carried = CarryRecords(put.deleted, Left.deleted, now.deleted);
   carried |= CarryRecords(put.renamed, Left.renamed, now.renamed);
   carried |= CarryRecords(put.toggled, Left.toggled, now.toggled);
+  // Modifiers added since outside the undo history stay, where the host's
+  // stack keeps them.
+  const int wsAdded = FollowStack(put.ws, put.wsHandles, now.ws, now.wsHandles, Undo.wsHandles, Held.ws, places.ws);
+  const int osAdded = FollowStack(put.os, put.osHandles, now.os, now.osHandles, Undo.osHandles, Held.os, places.os);
+  put.wsCount += wsAdded;
+  put.osCount += osAdded;
+  carried |= wsAdded != 0 || osAdded != 0;
   // A modifier deleted since for good is freed: its entry links nothing
   // and the deletion record carried over stands for it.
   put.ForgetFreedModifiers();
@@ -139,7 +214,7 @@ void RefModsRestore::Restore(int isUndo) {
   if (!node) return;
   if (isUndo) Take(node, RedoState);
   if (isUndo && HasLeft) {
-    PutKeepingLaterEdits(node, Undo, RedoState);
+    PutKeepingLaterEdits(node, Undo, RedoState, {Undo.wsHandles, Undo.osHandles});
   } else {
     Undo.ForgetFreedModifiers();
     Put(node, Undo);
@@ -156,7 +231,7 @@ void RefModsRestore::Redo() {
   if (HasLeft) {
     State now;
     Take(node, now);
-    PutKeepingLaterEdits(node, RedoState, now);
+    PutKeepingLaterEdits(node, RedoState, now, Held);
     now.Free();
   } else {
     RedoState.ForgetFreedModifiers();
@@ -169,6 +244,7 @@ void RefModsRestore::EndHold() {
   if (!node) return;
   node->ClearAFlag(MODS_HELD);
   Take(node, Left);
+  if (!HasLeft) Held = {Left.wsHandles, Left.osHandles};
   HasLeft = true;
 }
 

@@ -7,7 +7,8 @@
 // modifier with undo off) are no part of what undo takes back: the record
 // also keeps the lists as it last left them (at the end of the hold, after
 // an undo or a redo), and the deletion, rename and switch records made
-// since then are carried over onto the lists it brings back.
+// since then are carried over onto the lists it brings back, and so are
+// the modifiers added since, at the places the host's stack gives them.
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 
@@ -54,12 +55,19 @@ class RefModsRestore : public RestoreObj {
     void Free();
     void ForgetFreedModifiers();
   };
+  // The modifiers of the two lists by handle, entry by entry.
+  struct ListHandles {
+    std::vector<AnimHandle> ws;
+    std::vector<AnimHandle> os;
+  };
   void Take(RefNode* node, State& into);
   void Put(RefNode* node, const State& from);
   // Brings back target, with the edit records made since the record last
   // left the lists (Left) carried over from the lists now (now), and notes
-  // what it put as Left.
-  void PutKeepingLaterEdits(RefNode* node, const State& target, const State& now);
+  // what it put as Left. Modifiers added since outside the undo history
+  // keep their places among target's; the ones the host's own undo or redo
+  // brings back go to their old places (places).
+  void PutKeepingLaterEdits(RefNode* node, const State& target, const State& now, const ListHandles& places);
 
   OwnerByHandle<RefNode> Node;
   State Undo;
@@ -68,4 +76,7 @@ class RefModsRestore : public RestoreObj {
   // (a cancelled hold brings the lists back as they were).
   State Left;
   bool HasLeft = false;
+  // The lists' modifiers as the hold ended: with those before it, they are
+  // what the user's edit knows; any other was added outside the history.
+  ListHandles Held;
 };

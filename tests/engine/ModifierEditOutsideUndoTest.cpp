@@ -18,6 +18,7 @@ struct OutsideEditCase {
   bool lowShared;            // the file's Low is on another node too
   const MCHAR* before;       // the user's edit before, with undo off
   const MCHAR* heldEdit;     // the user's edit under undo
+  const MCHAR* between;      // steps before the script's edit
   const MCHAR* outsideEdit;  // the script's edit with undo off
   const MCHAR* steps;        // undo, or undo and redo
   const char* stack;         // the stack then, top first
@@ -34,8 +35,10 @@ class ModifierEditOutsideUndoTest : public enginetest::SceneScriptFixture,
 };
 
 constexpr const MCHAR kUndoHeld[] = L"actionMan.executeAction 0 \"40015\"\n";
+constexpr const MCHAR kRedoHeld[] = L"actionMan.executeAction 0 \"40016\"\n";
 constexpr const MCHAR kUndoRedoHeld[] = L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\n";
 constexpr const MCHAR kAddMineHeld[] = L"addModifier $Crate (bend name:\"Mine\")";
+constexpr const MCHAR kAddOutside[] = L"addModifier $Crate (bend name:\"Out\")";
 
 TEST_P(ModifierEditOutsideUndoTest, TheEditOutsideUndoOutlivesTheUndo) {
   const OutsideEditCase& c = GetParam();
@@ -45,6 +48,7 @@ TEST_P(ModifierEditOutsideUndoTest, TheEditOutsideUndoOutlivesTheUndo) {
   Run(L"ref = Vantorel.AddVantorel " + Quoted(master));
   Run(WStr(L"undo off (") + c.before + L")");
   Run(WStr(L"undo on (") + c.heldEdit + L")");
+  Run(WStr(c.between));
   Run(WStr(L"undo off (") + c.outsideEdit + L")");
   Run(WStr(c.steps));
   ASSERT_EQ(Stack(), c.stack);
@@ -64,27 +68,43 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The file's bottom modifier deleted after an addition: its entry
         // goes and its deletion is recorded.
-        OutsideEditCase{"FileModifierDeletedAfterAdditionUndone", false, L"", kAddMineHeld, L"deleteModifier $Crate 3", kUndoHeld,
+        OutsideEditCase{"FileModifierDeletedAfterAdditionUndone", false, L"", kAddMineHeld, L"", L"deleteModifier $Crate 3", kUndoHeld,
                         "High "},
         // Still held by another node: only the lists tell that it left.
-        OutsideEditCase{"SharedFileModifierDeletedAfterAdditionUndone", true, L"", kAddMineHeld,
+        OutsideEditCase{"SharedFileModifierDeletedAfterAdditionUndone", true, L"", kAddMineHeld, L"",
                         L"deleteModifier $Crate 3", kUndoHeld, "High "},
-        OutsideEditCase{"FileModifierDeletedAfterAdditionRedone", false, L"", kAddMineHeld, L"deleteModifier $Crate 3",
+        OutsideEditCase{"FileModifierDeletedAfterAdditionRedone", false, L"", kAddMineHeld, L"", L"deleteModifier $Crate 3",
                         kUndoRedoHeld, "Mine High "},
         // After a deletion of another file modifier, which undo brings back.
-        OutsideEditCase{"FileModifierDeletedAfterDeletionUndone", false, L"", L"deleteModifier $Crate 1",
+        OutsideEditCase{"FileModifierDeletedAfterDeletionUndone", false, L"", L"deleteModifier $Crate 1", L"",
                         L"deleteModifier $Crate 1", kUndoHeld, "High "},
         // A modifier the user added before goes: its entry goes, no deletion
         // is recorded.
-        OutsideEditCase{"OwnModifierDeletedAfterRenameUndone", false, kAddMineHeld, L"$Crate.modifiers[2].name = \"Top\"",
+        OutsideEditCase{"OwnModifierDeletedAfterRenameUndone", false, kAddMineHeld, L"$Crate.modifiers[2].name = \"Top\"", L"",
                         L"deleteModifier $Crate 1", kUndoHeld, "High Low "},
         // A rename: a record made outside undo, no entry goes.
-        OutsideEditCase{"FileModifierRenamedAfterAdditionUndone", false, L"", kAddMineHeld,
+        OutsideEditCase{"FileModifierRenamedAfterAdditionUndone", false, L"", kAddMineHeld, L"",
                         L"$Crate.modifiers[3].name = \"Renamed\"", kUndoHeld, "High Renamed "},
         // The file modifier above the deleted one went too: the undo puts
         // the deleted one back into the stack that is left.
-        OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2",
-                        L"deleteModifier $Crate 1", kUndoHeld, "Low "}),
+        OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2", L"",
+                        L"deleteModifier $Crate 1", kUndoHeld, "Low "},
+        // A modifier added above the user's: it stays where the host's
+        // undo leaves it, the user's goes.
+        OutsideEditCase{"AdditionUndoneBelowAnAdditionAbove", false, L"", kAddMineHeld, L"", kAddOutside, kUndoHeld,
+                        "Out High Low "},
+        // The redo puts the user's back at its old place, above the
+        // script's, in the scene and in the record alike.
+        OutsideEditCase{"AdditionRedoneBelowAnAdditionAbove", false, L"", kAddMineHeld, L"", kAddOutside, kUndoRedoHeld,
+                        "Mine Out High Low "},
+        // The deletion undone, the script's modifier added above the one
+        // that came back, the deletion redone: the script's stays.
+        OutsideEditCase{"FileModifierDeletionRedoneBelowAnAdditionAbove", false, L"", L"deleteModifier $Crate 1",
+                        kUndoHeld, kAddOutside, kRedoHeld, "Out Low "},
+        // Undone only: the file modifier is back at its old place, above
+        // the script's.
+        OutsideEditCase{"FileModifierDeletionUndoneBelowAnAdditionAbove", false, L"", L"deleteModifier $Crate 1", L"",
+                        kAddOutside, kUndoHeld, "High Out Low "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
