@@ -22,6 +22,7 @@
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
 #include "engine/ProxyFileNames.h"
+#include "engine/ProxyFileStacks.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
@@ -361,7 +362,11 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     {
       // Given before the save is announced as the plug-in's own: a save a
       // rename's callback starts is the user's, refused by the guard.
-      const ProxyFileNames proxyNames(watch, IsProxyFile(path));
+      const bool proxy = IsProxyFile(path);
+      const ProxyFileNames proxyNames(watch, proxy);
+      // The renames ran the user's callbacks: the stacks are taken from
+      // the helper as it is now, or not at all once it is gone.
+      const ProxyFileStacks proxyStacks(watch, proxy);
       // The renames so far ran the user's callbacks: the nodes are taken
       // again, and a reference those took away writes nothing.
       if (!watch.Gone()) {
