@@ -21,8 +21,8 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
+#include "engine/ProxyFileAdditions.h"
 #include "engine/ProxyFileNames.h"
-#include "engine/ProxyFileStacks.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
 #include "engine/VantorelHelper.h"
@@ -364,9 +364,9 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
       // rename's callback starts is the user's, refused by the guard.
       const bool proxy = IsProxyFile(path);
       const ProxyFileNames proxyNames(watch, proxy);
-      // The renames ran the user's callbacks: the stacks are taken from
+      // The renames ran the user's callbacks: the additions are taken from
       // the helper as it is now, or not at all once it is gone.
-      const ProxyFileStacks proxyStacks(watch, proxy);
+      const ProxyFileAdditions proxyAdditions(watch, proxy);
       // The renames so far ran the user's callbacks: the nodes are taken
       // again, and a reference those took away writes nothing.
       if (!watch.Gone()) {

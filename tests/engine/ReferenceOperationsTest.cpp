@@ -1318,6 +1318,13 @@ const ProxyAdditionCase kProxyAdditionCases[] = {
     {"ModifierAboveTheFiles", L"b = box name:\"Crate\"\naddModifier b (bend angle:10)",
      L"addModifier $Crate (bend angle:30 name:\"MyBend\")", L"for m in $Crate.modifiers collect m.name",
      "#(\"MyBend\", \"Bend\")"},
+    {"NodeAttribute", L"box name:\"Crate\"", kAddRig, L"custAttributes.count $Crate", "1"},
+    {"NodeAttributeNextToTheFiles", kRigMaster,
+     L"custAttributes.add $Crate (attributes \"Mine\" #(#mine, #float, 2.5))",
+     L"#(custAttributes.count $Crate, (custAttributes.get $Crate 2).mine)", "#(2, 2.5)"},
+    {"MaterialAttribute", L"box name:\"Crate\" material:(standardMaterial name:\"Red\")",
+     L"custAttributes.add $Crate.material (attributes \"Rig\" #(#amount, #float, 1.5))",
+     L"custAttributes.count $Crate.material", "1"},
 };
 
 class ProxyAdditionsTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<ProxyAdditionCase> {};
