@@ -55,8 +55,8 @@ class TakenModifier : public TakenItem {
 };
 
 // Takes mod off the stack of node that holds it (world space, then object
-// space top down), if one does.
-std::unique_ptr<TakenItem> TakeModifier(INode* node, Modifier* mod) {
+// space top down), if one does; noted in taken before the stack is edited.
+void TakeModifier(INode* node, Modifier* mod, std::vector<std::unique_ptr<TakenItem>>& taken) {
   std::vector<IDerivedObject*> stacks;
   if (IDerivedObject* ws = node->GetWSMDerivedObject()) stacks.push_back(ws);
   for (IDerivedObject* d = AsDerivedObject(node->GetObjectRef()); d; d = AsDerivedObject(d->GetObjRef())) {
@@ -66,16 +66,15 @@ std::unique_ptr<TakenItem> TakeModifier(INode* node, Modifier* mod) {
   for (IDerivedObject* stack : stacks) {
     const int index = stack->GetModifierIndex(mod);
     if (index < 0) continue;
-    auto taken = std::make_unique<TakenModifier>(stack, index, mod, stack->GetModContext(index));
+    taken.push_back(std::make_unique<TakenModifier>(stack, index, mod, stack->GetModContext(index)));
     stack->DeleteModifier(index);
-    return taken;
+    return;
   }
-  return nullptr;
 }
 
 }  // namespace
 
-ProxyFileAdditions::ProxyFileAdditions(const HelperWatch& watch, bool on) {
+ProxyFileAdditions::ProxyFileAdditions(const HelperWatch& watch, bool on, bool& tookAny) {
   VantorelHelper* helper = on ? watch.Get() : nullptr;
   if (!helper) return;
   // Noted first, by handle: taking an item off notifies, and what that
@@ -111,12 +110,13 @@ ProxyFileAdditions::ProxyFileAdditions(const HelperWatch& watch, bool on) {
       auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(entry.node));
       auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
       if (!node || !mod) continue;
-      if (std::unique_ptr<TakenItem> taken = TakeModifier(node, mod)) taken_.push_back(std::move(taken));
+      TakeModifier(node, mod, taken_);
     }
     for (AnimHandle handle : records)
-      if (auto* record = dynamic_cast<RefAnim*>(Animatable::GetAnimByHandle(handle)))
-        record->TakeAdditionsOff(taken_);
+      if (auto* record = dynamic_cast<RefAnim*>(Animatable::GetAnimByHandle(handle))) record->TakeAdditionsOff(taken_);
+    tookAny = tookAny || !taken_.empty();
   } catch (...) {
+    tookAny = tookAny || !taken_.empty();
     // No destructor runs for a constructor that throws: the items taken
     // so far go back here.
     try {
@@ -140,6 +140,11 @@ void ProxyFileAdditions::PutBack() {
   while (!taken_.empty()) {
     std::unique_ptr<TakenItem> item = std::move(taken_.back());
     taken_.pop_back();
-    if (item) item->PutBack();
+    // One that cannot go back (a callback refusing it) keeps none of the
+    // others from going back; its record adds it again at the next load.
+    try {
+      if (item) item->PutBack();
+    } catch (...) {
+    }
   }
 }

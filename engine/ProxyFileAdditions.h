@@ -21,8 +21,9 @@ class ProxyFileAdditions {
   // containers (each modifier the user added off its stack, what the
   // records of the nodes' and materials' animatables add off theirs),
   // outside the undo history and without being recorded as the user's
-  // deletion.
-  ProxyFileAdditions(const HelperWatch& watch, bool on);
+  // deletion. Sets tookAny once an item is taken off (set still when the
+  // constructor, having put the items back, throws).
+  ProxyFileAdditions(const HelperWatch& watch, bool on, bool& tookAny);
   // Puts each item taken back where it was, the last taken first.
   ~ProxyFileAdditions();
   ProxyFileAdditions(const ProxyFileAdditions&) = delete;

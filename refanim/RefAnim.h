@@ -177,8 +177,9 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // is about to run. The proxy stands for the main file the records
   // describe: what the record adds at each load of either file (an
   // attribute the user added, ...) is taken off its container for the
-  // write, so that a load of the proxy does not hold it twice, and how to
-  // put it back is appended to taken. Kinds that add nothing take nothing.
+  // write, so that a load of the proxy does not hold it twice; how to put
+  // it back is appended to taken before the container is edited. Kinds
+  // that add nothing take nothing.
   // Asked only of records with a flag set, with the write's phase set and
   // the undo history suspended; taking calls out (the container notifies).
   virtual void TakeAdditionsOff(std::vector<std::unique_ptr<TakenItem>>& /*taken*/) {}

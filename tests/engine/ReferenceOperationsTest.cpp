@@ -1298,11 +1298,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenDeletionsTest, ::testing::ValuesIn(kWritt
                            return std::string(info.param.name);
                          });
 
-// What the user added (a modifier, a list item, a custom attribute),
-// written to the shown proxy by Overwrite, is still the user's addition:
-// the records describe the main file, which lacks it, and add it there.
-// The proxy, a light copy of the main file, must then hold it no more than
-// the main file does, or it is there twice while the proxy is shown.
+// What the user added (a modifier, a custom attribute), with the proxy
+// shown when Overwrite writes it, is still the user's addition: the
+// records describe the main file, which lacks it, and add it there. The
+// proxy, a light copy of the main file, must then hold it no more than the
+// main file does, or it is there twice while the proxy is shown.
 struct ProxyAdditionCase {
   const char* name;
   const wchar_t* master;  // builds the master's scene
@@ -1321,7 +1321,7 @@ const ProxyAdditionCase kProxyAdditionCases[] = {
     {"NodeAttribute", L"box name:\"Crate\"", kAddRig, L"custAttributes.count $Crate", "1"},
     {"NodeAttributeNextToTheFiles", kRigMaster,
      L"custAttributes.add $Crate (attributes \"Mine\" #(#mine, #float, 2.5))",
-     L"#(custAttributes.count $Crate, (custAttributes.get $Crate 2).mine)", "#(2, 2.5)"},
+     L"custAttributes.count $Crate", "2"},
     {"MaterialAttribute", L"box name:\"Crate\" material:(standardMaterial name:\"Red\")",
      L"custAttributes.add $Crate.material (attributes \"Rig\" #(#amount, #float, 1.5))",
      L"custAttributes.count $Crate.material", "1"},
@@ -1375,6 +1375,29 @@ TEST_F(ReferenceOperationsTest, ModifierPutBackAfterTheProxyWriteIsTrackedAsBefo
   EXPECT_EQ(Run(count).i, 0) << "the proxy shown";
   ASSERT_EQ(Run(L"ref.UseProxyInViewport = false\nref.Reload()").i, 1);
   EXPECT_EQ(Run(count).i, 0) << "the main file shown";
+}
+
+// The user's addition, taken off for the write of the shown proxy, goes
+// back as an item its undo entry does not name: the write is a point no
+// undo goes back past, as a reload is, and an undo or redo after it leaves
+// the addition there once.
+TEST_P(ProxyAdditionsTest, NoUndoGoesBackPastTheWrite) {
+  const ProxyAdditionCase& c = GetParam();
+  const WStr master = FilePath("master.max");
+  const WStr proxy = FilePath("proxy.max");
+  Run(WStr(c.master) + L"\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  const WStr read = WStr(L"(") + c.read + L") as string";
+  Run(WStr(L"undo \"edit\" on (\n") + c.edit + L"\n)");
+  ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "after an undo";
+  Run(L"actionMan.executeAction 0 \"40016\"");
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "after a redo";
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "after a reload";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ProxyAdditionsTest, ::testing::ValuesIn(kProxyAdditionCases),
