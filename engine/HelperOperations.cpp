@@ -21,6 +21,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
+#include "engine/ProxyFileAdditions.h"
 #include "engine/ProxyFileNames.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/UnloadReference.h"
@@ -329,6 +330,27 @@ int VantorelHelper::MergeForGood() {
   return TRUE;
 }
 
+namespace {
+
+// Ends a write at a point no undo goes back past when the flag it watches
+// is set by then, however the write ends. Made before the prefix's scope,
+// it ends after the prefix is on again, so no entry of its switch is left
+// to take it off. It touches no helper: one a callback deleted is not read.
+class UndoEndScope {
+ public:
+  explicit UndoEndScope(const bool& end) : end_(end) {}
+  ~UndoEndScope() {
+    if (end_) GetSystemSetting(SYSSET_CLEAR_UNDO);
+  }
+  UndoEndScope(const UndoEndScope&) = delete;
+  UndoEndScope& operator=(const UndoEndScope&) = delete;
+
+ private:
+  const bool& end_;
+};
+
+}  // namespace
+
 int VantorelHelper::SaveAs(const MCHAR* fileName) {
   if (!pblock_) return FALSE;
   INodeTab* received = GetNodes();
@@ -346,7 +368,8 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
   const int savedPhase = GetOperationPhase();
   const WStr path(fileName ? fileName : L"");
   const HelperWatch watch(this);
-  bool followed = false;
+  bool endUndo = false;
+  const UndoEndScope undoEnd(endUndo);
   try {
     PrefixOffScope prefixOff(watch);
     // The prefix's renames ran the user's callbacks: one of them may have
@@ -361,7 +384,16 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     {
       // Given before the save is announced as the plug-in's own: a save a
       // rename's callback starts is the user's, refused by the guard.
-      const ProxyFileNames proxyNames(watch, IsProxyFile(path));
+      const bool proxy = IsProxyFile(path);
+      const ProxyFileNames proxyNames(watch, proxy);
+      // The renames ran the user's callbacks: the additions are taken from
+      // the helper as it is now, or not at all once it is gone. They go
+      // back as items the undo entries of their addition do not name (a
+      // modifier's application is a new one): an undo would take away
+      // what is not there and a redo add it twice. Once one is taken, the
+      // write, failed or not, ends at a point no undo goes back past, as a
+      // reload does.
+      const ProxyFileAdditions proxyAdditions(watch, proxy, endUndo);
       // The renames so far ran the user's callbacks: the nodes are taken
       // again, and a reference those took away writes nothing.
       if (!watch.Gone()) {
@@ -388,8 +420,16 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     // A callback of the save deleted the reference: the file stands, there
     // are no records left to follow it.
     if (watch.Gone()) return TRUE;
-    followed = IsMainFile(path);
-    if (followed) names.Follow();
+    if (IsMainFile(path)) {
+      names.Follow();
+      // The records now describe the file just written. An undo of an
+      // edit made before it would put back records of the file as it was
+      // (a modifier the file holds now the user's addition again, added
+      // twice at the next reload; a node the file no longer has back in
+      // the scene alone), which no undo can make true of the file on disk.
+      // As a reload does, the write ends at a point no undo goes back past.
+      endUndo = true;
+    }
   } catch (const MAXException& e) {
     SetOperationPhase(savedPhase);
     ShowErrorReport(WStr(L"Error Saving Reference"), -1, &e);
@@ -399,14 +439,6 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
     ShowErrorReport(WStr(L"Unknown Error Saving Reference"), -1, nullptr);
     return FALSE;
   }
-  // The records now describe the file just written. An undo of an edit
-  // made before it would put back records of the file as it was (a
-  // modifier the file holds now the user's addition again, added twice at
-  // the next reload; a node the file no longer has back in the scene
-  // alone), which no undo can make true of the file on disk. As a reload
-  // does, the write ends at a point no undo goes back past: here, after the
-  // prefix is on again, so no entry of its switch is left to take it off.
-  if (followed) GetSystemSetting(SYSSET_CLEAR_UNDO);
   return TRUE;
 }
 

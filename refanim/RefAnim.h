@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "INodeTab.h"
@@ -24,6 +25,7 @@
 #include "Tab.h"
 #include "WStr.h"
 #include "core/ClassRegistry.h"
+#include "core/TakenItem.h"
 #include "refanim/FoundPathNumbers.h"
 #include "refanim/RefAnimInterface.h"
 #include "refanim/RefAnimPath.h"
@@ -171,6 +173,16 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // state here the way its own live recording changes it, so that the
   // undo records kept of that recording stay in step with it.
   virtual void FollowWrittenFile(const std::vector<AnimHandle>& /*written*/) {}
+  // A write of the owner's node or material to the reference's proxy file
+  // is about to run. The proxy stands for the main file the records
+  // describe: what the record adds at each load of either file (an
+  // attribute the user added, ...) is taken off its container for the
+  // write, so that a load of the proxy does not hold it twice; how to put
+  // it back is appended to taken before the container is edited. Kinds
+  // that add nothing take nothing.
+  // Asked only of records with a flag set, with the write's phase set and
+  // the undo history suspended; taking calls out (the container notifies).
+  virtual void TakeAdditionsOff(std::vector<std::unique_ptr<TakenItem>>& /*taken*/) {}
   // FindAnimByPath with the record's own path, then last op 119.
   virtual BOOL GetAnimByPath(Animatable* root, Animatable** anim, Animatable** owner, int* subNum, int* paramIndex,
                              Tab<int>* numbers);

@@ -1,7 +1,9 @@
 #include "refanim_kinds/RefAnimCA.h"
 
 #include "CustAttrib.h"
+#include "DependentIterator.h"
 #include "RefMessages.h"
+#include "core/KeepAlive.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "refanim/SubAnimPaths.h"
@@ -17,6 +19,34 @@ int IndexIn(ICustAttribContainer* container, CustAttrib* attribute) {
   for (int i = 0; i < container->GetNumCustAttribs(); ++i)
     if (container->GetCustAttrib(i) == attribute) return i;
   return -1;
+}
+
+// An attribute taken off its container for a write.
+class TakenAttribute : public TakenItem {
+ public:
+  TakenAttribute(ICustAttribContainer* container, int index, CustAttrib* attribute)
+      : container_(Animatable::GetHandleByAnim(container)), index_(index), attribute_(attribute) {}
+
+  void PutBack() override {
+    auto* container = dynamic_cast<ICustAttribContainer*>(Animatable::GetAnimByHandle(container_));
+    auto* attribute = dynamic_cast<CustAttrib*>(attribute_.GetReference(0));
+    if (container && attribute && IndexIn(container, attribute) < 0) container->InsertCustAttrib(index_, attribute);
+  }
+
+ private:
+  AnimHandle container_;
+  int index_;
+  // Keeps the attribute while no container holds it.
+  KeepAlive attribute_;
+};
+
+// The container that holds attribute (one of its dependents), or null.
+ICustAttribContainer* ContainerOf(CustAttrib* attribute) {
+  DependentIterator dependents(attribute);
+  while (ReferenceMaker* maker = dependents.Next())
+    if (auto* container = dynamic_cast<ICustAttribContainer*>(maker))
+      if (IndexIn(container, attribute) >= 0) return container;
+  return nullptr;
 }
 
 }  // namespace
@@ -71,6 +101,15 @@ void RefAnimCA::FollowWrittenFile(const std::vector<AnimHandle>& written) {
       SetFlag(REFANIM_ADDED, FALSE, FALSE);
       return;
     }
+}
+
+void RefAnimCA::TakeAdditionsOff(std::vector<std::unique_ptr<TakenItem>>& taken) {
+  auto* mine = TestFlag(REFANIM_ADDED) ? dynamic_cast<CustAttrib*>(GetAnim()) : nullptr;
+  ICustAttribContainer* container = mine ? ContainerOf(mine) : nullptr;
+  if (!container) return;
+  const int index = IndexIn(container, mine);
+  taken.push_back(std::make_unique<TakenAttribute>(container, index, mine));
+  container->RemoveCustAttrib(index);
 }
 
 WStr RefAnimCA::GetTypeName() {

@@ -62,6 +62,8 @@ class RefAnimCA : public RefAnim {
   // the attribute, and what it holds at that path now (another attribute
   // of that name the user added, say) is not removed by the next reload.
   void FollowWrittenFile(const std::vector<AnimHandle>& written) override;
+  // An Added record's attribute comes off the container that holds it.
+  void TakeAdditionsOff(std::vector<std::unique_ptr<TakenItem>>& taken) override;
   WStr GetTypeName() override;
 
   // Walks the record's path below root. Changes nothing.

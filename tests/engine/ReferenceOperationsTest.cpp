@@ -1298,6 +1298,113 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WrittenDeletionsTest, ::testing::ValuesIn(kWritt
                            return std::string(info.param.name);
                          });
 
+// What the user added (a modifier, a custom attribute), with the proxy
+// shown when Overwrite writes it, is still the user's addition: the
+// records describe the main file, which lacks it, and add it there. The
+// proxy, a light copy of the main file, must then hold it no more than the
+// main file does, or it is there twice while the proxy is shown.
+struct ProxyAdditionCase {
+  const char* name;
+  const wchar_t* master;  // builds the master's scene
+  const wchar_t* edit;    // the user's addition
+  const wchar_t* read;    // what shows it (printed as a string)
+  const char* expected;   // that, with the addition made once
+};
+void PrintTo(const ProxyAdditionCase& c, std::ostream* os) { *os << c.name; }
+
+const ProxyAdditionCase kProxyAdditionCases[] = {
+    {"Modifier", L"box name:\"Crate\"", L"addModifier $Crate (bend angle:30 name:\"MyBend\")",
+     L"for m in $Crate.modifiers collect #(m.name, m.angle)", "#(#(\"MyBend\", 30.0))"},
+    {"ModifierAboveTheFiles", L"b = box name:\"Crate\"\naddModifier b (bend angle:10)",
+     L"addModifier $Crate (bend angle:30 name:\"MyBend\")", L"for m in $Crate.modifiers collect m.name",
+     "#(\"MyBend\", \"Bend\")"},
+    {"NodeAttribute", L"box name:\"Crate\"", kAddRig, L"custAttributes.count $Crate", "1"},
+    {"NodeAttributeNextToTheFiles", kRigMaster,
+     L"custAttributes.add $Crate (attributes \"Mine\" #(#mine, #float, 2.5))",
+     L"custAttributes.count $Crate", "2"},
+    {"MaterialAttribute", L"box name:\"Crate\" material:(standardMaterial name:\"Red\")",
+     L"custAttributes.add $Crate.material (attributes \"Rig\" #(#amount, #float, 1.5))",
+     L"custAttributes.count $Crate.material", "1"},
+};
+
+class ProxyAdditionsTest : public ReferenceOperationsTest, public ::testing::WithParamInterface<ProxyAdditionCase> {};
+
+TEST_P(ProxyAdditionsTest, TheUsersAdditionIsThereOnceWhicheverFileIsShown) {
+  const ProxyAdditionCase& c = GetParam();
+  const WStr master = FilePath("master.max");
+  const WStr proxy = FilePath("proxy.max");
+  Run(WStr(c.master) + L"\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(WStr(L"undo \"edit\" on (\n") + c.edit + L"\n)");
+  const WStr read = WStr(L"(") + c.read + L") as string";
+  ASSERT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "the edit shows";
+  ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "after the write";
+
+  const WStr scene = FilePath("scene.max");
+  const WStr steps[] = {
+      L"ref.Reload()",
+      L"saveMaxFile \"" + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene +
+          L"\"\nref = Vantorel.GetVantorel 1\nref.Reload()",
+      L"ref.UseProxyInViewport = false\nref.Reload()",
+      L"ref.UseProxyInViewport = true\nref.Reload()",
+  };
+  for (const WStr& step : steps) {
+    SCOPED_TRACE(step.ToUTF8());
+    ASSERT_EQ(Run(step).i, 1);
+    EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected);
+  }
+}
+
+// The modifier taken off its stack for the write of the shown proxy and
+// put back is tracked as before: the user's later deletion of it holds at
+// the next reload of either file.
+TEST_F(ReferenceOperationsTest, ModifierPutBackAfterTheProxyWriteIsTrackedAsBefore) {
+  const WStr master = SaveMaster();
+  const WStr proxy = FilePath("proxy.max");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  Run(L"undo \"add\" on (addModifier $Crate (bend angle:30 name:\"MyBend\"))");
+  ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"undo \"delete\" on (deleteModifier $Crate 1)");
+  const WStr count = L"$Crate.modifiers.count";
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(count).i, 0) << "the proxy shown";
+  ASSERT_EQ(Run(L"ref.UseProxyInViewport = false\nref.Reload()").i, 1);
+  EXPECT_EQ(Run(count).i, 0) << "the main file shown";
+}
+
+// The user's addition, taken off for the write of the shown proxy, goes
+// back as an item its undo entry does not name: the write is a point no
+// undo goes back past, as a reload is, and an undo or redo after it leaves
+// the addition there once.
+TEST_P(ProxyAdditionsTest, NoUndoGoesBackPastTheWrite) {
+  const ProxyAdditionCase& c = GetParam();
+  const WStr master = FilePath("master.max");
+  const WStr proxy = FilePath("proxy.max");
+  Run(WStr(c.master) + L"\nsaveMaxFile \"" + master + L"\"\nresetMaxFile #noPrompt");
+  std::filesystem::copy_file(master.ToUTF8(), proxy.ToUTF8());
+  ASSERT_NE(Reference(master), nullptr);
+  Run(WStr(L"ref.ProxyFileName = \"") + proxy + L"\"\nref.UseProxyInViewport = true");
+  const WStr read = WStr(L"(") + c.read + L") as string";
+  Run(WStr(L"undo \"edit\" on (\n") + c.edit + L"\n)");
+  ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"actionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "after an undo";
+  Run(L"actionMan.executeAction 0 \"40016\"");
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "after a redo";
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Run(read).GetText().ToUTF8(), c.expected) << "after a reload";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ProxyAdditionsTest, ::testing::ValuesIn(kProxyAdditionCases),
+                         [](const ::testing::TestParamInfo<ProxyAdditionCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 // An edit the user made before writing the reference's nodes to its main
 // file is in that file, and the records follow it there: an undo going
 // back past the write would put back records of the file as it was (a
