@@ -104,6 +104,10 @@ void RefMaterial::ApplyNamePrefix(WStr prefix) {
   material->SetName(prefix.isNull() ? base : prefix + L"_" + base);
 }
 
+BOOL RefMaterial::CanTransferReference(int i) {
+  return i == 0 && GetOperationPhase() != VT_PHASE_NONE ? TRUE : FALSE;
+}
+
 BOOL RefMaterial::IsRealDependency(ReferenceTarget* rtarg) {
   if (IsPersistRef()) return TRUE;
   return HoldsForUse(rtarg);

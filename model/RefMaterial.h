@@ -29,8 +29,11 @@ class RefMaterial : public RefBase {
   Animatable* SubAnim(int i) override { return Target; }
   WStr SubAnimName(int i, bool localized = true) override { return WStr(L"Material"); }
   int SubNumToRefNum(int subNum) override { return 0; }
-  // Only the material may move to another holder.
-  BOOL CanTransferReference(int i) override { return i == 0 ? TRUE : FALSE; }
+  // Only the material may move to another holder, and only while an
+  // operation moves it: outside one, a transfer is the user's swap
+  // (replaceInstances) of the file's material for another, which the
+  // nodes record; the record stays with the file's material.
+  BOOL CanTransferReference(int i) override;
   IOResult Save(ISave* isave) override;
   IOResult Load(ILoad* iload) override;
   RefTargetHandle Clone(RemapDir& remap) override;

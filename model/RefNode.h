@@ -532,6 +532,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CompareTMLocks();
   void CommitLightScan();
   void CommitMiscLightScan();
+  // Forgets the scan's notes uncommitted.
+  void DropPendingScans();
   // Forgets the noted lights whose lists no longer hold node (the node the
   // record leaves at a load); see Update.
   void ForgetLightsWithout(INode* node);

@@ -348,6 +348,12 @@ void RefNode::ForgetLightsWithout(INode* node) {
   if (ExclLights.Count() == 0) SetOverridden(REFNODE_OVR_EXCL_LIST, FALSE, FALSE);
 }
 
+void RefNode::DropPendingScans() {
+  PendingExclLights.ZeroCount();
+  PendingExclListMiscObjects.ZeroCount();
+  PendingExclListMiscLists.ZeroCount();
+}
+
 void RefNode::CommitMiscLightScan() {
   // As above: with nothing kept and nothing found there is nothing to move.
   if (ExclListMiscObjects.Count() == 0 && PendingExclListMiscObjects.Count() == 0 &&
@@ -379,10 +385,14 @@ void RefNode::CommitMiscLightScan() {
 
 void RefNode::Collect() {
   LoadedCopy = Loaded;
-  if (!Loaded) return;
+  // The scan before this collect noted the lists that hold the node; the
+  // notes name objects by pointer and hold them only for this collect, so
+  // a record that commits nothing now drops them (a later pass may come
+  // after those objects are gone).
+  if (!Loaded) return DropPendingScans();
   // The phase first: it is one read, the persist switch a parameter lookup.
   if (!(GetOperationPhase() == VT_PHASE_PRESAVE && IsPersistRef())) Loaded = 0;
-  if (!GetNode()) return;
+  if (!GetNode()) return DropPendingScans();
   try {
     if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM))
       CaptureObjectOffset();

@@ -81,4 +81,42 @@ TEST_P(SwappedNodeSlotReloadTest, AnUndoneSwapGivesBackWhatTheNodeHad) {
 
 INSTANTIATE_TEST_SUITE_P(Slots, SwappedNodeSlotReloadTest, ::testing::ValuesIn(kSwapCases), testsupport::CaseNames());
 
+// The reference's record of the file's material stays with the file's
+// material when the user swaps the user's own in its place: what the record
+// does to its material (the name prefix on and off, the user's name for the
+// file's material) must not reach the user's material.
+class SwappedMaterialRecordTest : public enginetest::SceneScriptFixture {
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    const WStr master =
+        SaveScene("master.max", L"box name:\"Crate\" material:(standardMaterial name:\"FileMat\")");
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) +
+        L"\nmine = standardMaterial name:\"Mine\"\nundo on (replaceInstances $Crate.material mine)");
+  }
+  static std::wstring Text(const wchar_t* expr) { return Run(WStr(L"(") + expr + L")").GetText().data(); }
+};
+
+TEST_F(SwappedMaterialRecordTest, ThePrefixSwitchLeavesTheUsersMaterialItsName) {
+  Run(L"ref.UseNamePrefix = true");
+  EXPECT_EQ(Text(L"mine.name"), L"Mine");
+  Run(L"ref.UseNamePrefix = false");
+  EXPECT_EQ(Text(L"mine.name"), L"Mine");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Text(L"$Crate.material.name"), L"Mine");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene\n(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_EQ(Text(L"$Crate.material.name"), L"Mine");
+}
+
+// The user renames the own material after the swap: that is no rename of
+// the file's material, which the node gets back when the user takes the swap
+// back after a reload.
+TEST_F(SwappedMaterialRecordTest, RenamingTheUsersMaterialIsNoRenameOfTheFiles) {
+  Run(L"undo on (mine.name = \"Renamed\")");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Text(L"$Crate.material.name"), L"Renamed");
+  Run(L"Vantorel.AdvancedReset references:#(1) parameters:#(4)");
+  EXPECT_EQ(Text(L"$Crate.material.name"), L"FileMat");
+}
+
 }  // namespace
