@@ -35,13 +35,16 @@ void CollectLightExclusionRefs(ReferenceServices* owner, std::vector<TakenOutExc
   // reload, and its record carries the notes over only when it holds the
   // user's list (location dependent); its own collect may come only after
   // owner's nodes left the list, when the list looks as the file has it.
+  // A light of owner is collected in this unload, but a node's record
+  // decides whether its node stays (a user's list keeps the nodes it names)
+  // when it is collected, which may be before the light's record is: each
+  // light's record sees its list first, whatever the order of the records.
   for (LightObject* light : listing) {
     Tab<RefAnim*> records;
     DependentIterator it(light);
     for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next())
       if (dep->SuperClassID() == REFANIM_SUPERCLASS_ID) records.Append(static_cast<RefAnim*>(dep));
-    for (RefAnim* record : records)
-      if (record->GetHelper() != owner) record->CollectListsOfLeavingNodes();
+    for (RefAnim* record : records) record->CollectListsOfLeavingNodes();
   }
 }
 

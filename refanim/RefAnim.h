@@ -148,11 +148,13 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // State before unload, save or duplicate.
   virtual void Collect(Animatable* root);
   // Nodes that the record's animatable lists (a light's exclusion list)
-  // are about to leave the scene with the unload of another reference,
-  // before this record's own collect has seen the list: the record takes
-  // the list as it stands for the user's, as that collect would, so that
-  // it keeps the animatable, and the notes the leaving nodes' records keep
-  // on it, across its own reloads. Kinds without node lists do nothing.
+  // are about to leave the scene with an unload, before this record's own
+  // collect has seen the list: the record takes the list as it stands for
+  // the user's, as that collect would, so that it keeps the animatable, and
+  // the notes the leaving nodes' records keep on it, across its own
+  // reloads, and so that the unload's collect of those nodes' records finds
+  // the user's list kept whatever the order of the records. Kinds without
+  // node lists do nothing.
   virtual void CollectListsOfLeavingNodes() {}
   virtual void ReleaseTempState() {}
   // A write of the owner's node or material to the reference's main file
