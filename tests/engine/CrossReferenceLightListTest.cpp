@@ -67,10 +67,10 @@ INSTANTIATE_TEST_SUITE_P(WhileTheNodeIsOut, CrossReferenceLightListTest, ::testi
 
 
 // A node of the lights' file the user parented under a node of the boxes'
-// file that the light leaves out: the saved scene brings the old node along
-// with the light's record. The boxes' file then renames that node, so the
-// user's parent has no place in the scene any more: the child stays in the
-// scene where its own file puts it, and is not taken out with the old node.
+// file that the light leaves out. The boxes' file then renames that node:
+// the light's list keeps the old node in the scene as a shell, as a reload
+// keeps it, and the child stays in the scene under it. The child is never
+// taken out of the scene with the old node.
 class CrossReferenceParentTest : public enginetest::SceneScriptFixture {};
 
 TEST_F(CrossReferenceParentTest, AChildOfANodeItsFileRenamedStaysInTheScene) {
@@ -82,7 +82,9 @@ TEST_F(CrossReferenceParentTest, AChildOfANodeItsFileRenamedStaysInTheScene) {
   SaveScene("boxes.max", L"box name:\"Crate2\"");
   Run(L"loadMaxFile scene");
   ASSERT_EQ(Count(L"Kid"), 1);
-  EXPECT_EQ(Node(L"Kid")->GetParentNode(), GetCOREInterface()->GetRootNode());
+  ASSERT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Run(L"$Crate.baseObject as string").GetText().ToUTF8(), "<EmptyBaseObject>");
+  EXPECT_EQ(Node(L"Kid")->GetParentNode(), Node(L"Crate"));
   // It stays through reloads of both, in either order, and a reopen.
   Run(L"Vantorel.ReloadVantorel #(2, 1)\nVantorel.ReloadVantorel #(1, 2)");
   EXPECT_EQ(Count(L"Kid"), 1);
