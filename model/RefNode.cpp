@@ -459,6 +459,7 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     clone->SkinPoseRot = SkinPoseRot;
     clone->SkinPoseScale = SkinPoseScale;
   }
+  if (IsOverridden(REFNODE_OVR_TM_LOCKS)) clone->TMLocks = TMLocks;
   if (IsOverridden(REFNODE_OVR_PROPS_DISPLAY)) {
     clone->DisplayFlags = DisplayFlags;
     clone->DisplayValue1 = DisplayValue1;
