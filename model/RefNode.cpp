@@ -446,6 +446,9 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
   clone->OverrideNodeName = OverrideNodeName;
   clone->GroupFlags = GroupFlags;
   clone->WireColor = WireColor;
+  // What kind of node the file has: a reset by kind or part decides on it,
+  // and a copy whose file lacks the node has no node to learn it from.
+  clone->NodeKind = NodeKind;
   if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM)) {
     clone->ObjOffsetPos = ObjOffsetPos;
     clone->ObjOffsetRot = ObjOffsetRot;
@@ -456,6 +459,7 @@ RefTargetHandle RefNode::Clone(RemapDir& remap) {
     clone->SkinPoseRot = SkinPoseRot;
     clone->SkinPoseScale = SkinPoseScale;
   }
+  if (IsOverridden(REFNODE_OVR_TM_LOCKS)) clone->TMLocks = TMLocks;
   if (IsOverridden(REFNODE_OVR_PROPS_DISPLAY)) {
     clone->DisplayFlags = DisplayFlags;
     clone->DisplayValue1 = DisplayValue1;

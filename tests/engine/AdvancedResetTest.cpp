@@ -304,6 +304,55 @@ TEST_F(AdvancedResetTest, AppendIfAbsentKeepsEachHelperOnce) {
   EXPECT_EQ(list[1], b);
 }
 
+// A copy made while the master lacks an edited node keeps that node's
+// record with the user's edit, and takes the node once the master has it
+// again. A reset of the copy, by part or by the node's kind, reaches that
+// record like any other: the node shows the file's material from then on,
+// through a save and reopen, while the original keeps the user's.
+class AbsentNodeCopyResetTest : public AdvancedResetTest, public ::testing::WithParamInterface<const wchar_t*> {
+ protected:
+  static std::string LampMaterialOf(int reference) {
+    WStr index;
+    index.printf(L"%d", reference);
+    return Run(WStr(L"m = \"none\"\nfor x in (Vantorel.GetVantorel ") + index +
+               L").GetNodes() do if x.name == \"Lamp\" do m = if x.material == undefined then \"file\" else "
+               L"x.material.name\nm")
+        .GetText()
+        .ToUTF8();
+  }
+};
+
+TEST_P(AbsentNodeCopyResetTest, ResetReachesTheRecordOfANodeTheCopyNeverLoaded) {
+  const WStr master = SaveMaster();
+  const WStr full = SaveMaster("full.max");
+  const WStr withoutLamp = FilePath("nolamp.max");
+  Run(WStr(L"crate = box name:\"Crate\" pos:[10,0,0] material:(standardMaterial name:\"Red\") layer:\"Props\"\n") +
+      L"lid = box name:\"Lid\" pos:[10,0,10] parent:crate\n"
+      L"saveMaxFile \"" + withoutLamp + L"\"\nresetMaxFile #noPrompt\n");
+  ASSERT_NE(Reference(master), nullptr);
+  Run(L"$Lamp.material = standardMaterial name:\"Blue\"");
+  Run(WStr(L"renameFile \"") + master + L"\" \"" + FilePath("old.max") + L"\"\nrenameFile \"" + withoutLamp +
+      L"\" \"" + master + L"\"\nref.Reload()");
+  ASSERT_EQ(Count(L"Lamp"), 0);
+  Run(L"Vantorel.DuplicateVantorel #(1)");
+  ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
+  Run(WStr(L"deleteFile \"") + master + L"\"\nrenameFile \"" + full + L"\" \"" + master + L"\"");
+  Run(WStr(L"Vantorel.AdvancedReset references:#(2) ") + GetParam());
+  EXPECT_EQ(LampMaterialOf(2), "file");
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_EQ(LampMaterialOf(1), "Blue");
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene +
+      L"\"\nVantorel.ReloadVantorel #(1, 2)");
+  EXPECT_EQ(LampMaterialOf(2), "file") << "reopened";
+  EXPECT_EQ(LampMaterialOf(1), "Blue") << "reopened";
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, AbsentNodeCopyResetTest, ::testing::Values(L"parameters:#(4)", L"category:#(1)"),
+                         [](const ::testing::TestParamInfo<const wchar_t*>& info) {
+                           return info.index == 0 ? std::string("MaterialPart") : std::string("GeometryKind");
+                         });
+
 
 // A reset whose reload is refused (the master cannot be read) has still
 // changed the records, in ways an undo cannot take back in full: nothing

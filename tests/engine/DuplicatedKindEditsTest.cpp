@@ -135,6 +135,8 @@ const CloneCase kCloneCases[] = {
      L"p = n.parent\nif p == undefined then \"-\" else p.name + (if nodeIn r p.name == p then \"\" else \" of the other\")"},
     {"NodeHiddenAndFrozen", L"box name:\"Crate\"", L"Crate", L"n.isHidden = true", L"n.isFrozen = true",
      L"(n.isHidden as string) + \" \" + (n.isFrozen as string)"},
+    {"NodeTransformLocks", L"box name:\"Crate\"", L"Crate", L"setTransformLockFlags n #(1, 5)",
+     L"setTransformLockFlags n #(2)", L"getTransformLockFlags n"},
     {"NodeUserProperties", L"box name:\"Crate\"", L"Crate", L"setUserPropBuffer n \"a=1\"",
      L"setUserPropBuffer n \"b=2\"", L"getUserPropBuffer n"},
     {"NodeExclusionList", L"freeSpot name:\"Key\"\nbox name:\"Crate\"", L"Key",
