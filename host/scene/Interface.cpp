@@ -450,23 +450,11 @@ namespace {
 // those that hold it as their object, and those that hold a derived
 // object standing on it, at any depth.
 std::vector<INode*> OtherNodesSharing(INode& edited, Object* level) {
-  std::vector<INode*> nodes;
-  std::vector<ReferenceTarget*> todo{level};
-  std::unordered_set<ReferenceTarget*> seen{level};
-  while (!todo.empty()) {
-    ReferenceTarget* below = todo.back();
-    todo.pop_back();
-    DependentIterator it(below);
-    while (ReferenceMaker* maker = it.Next()) {
-      if (auto* node = dynamic_cast<INode*>(maker)) {
-        if (node != &edited && node->GetObjOrWSMRef() == below && node->IsInScene() &&
-            std::find(nodes.begin(), nodes.end(), node) == nodes.end())
-          nodes.push_back(node);
-      } else if (auto* above = dynamic_cast<IDerivedObject*>(maker)) {
-        if (above->GetObjRef() == below && seen.insert(above).second) todo.push_back(above);
-      }
-    }
-  }
+  std::vector<INode*> nodes = NodesOnLevel(level, [](ReferenceTarget* above, ReferenceTarget* below) {
+    auto* derived = dynamic_cast<IDerivedObject*>(above);
+    return derived && derived->GetObjRef() == below;
+  });
+  std::erase_if(nodes, [&edited](INode* node) { return node == &edited || !node->IsInScene(); });
   return nodes;
 }
 
@@ -680,6 +668,26 @@ bool IsSceneRoot(INode* node) {
   for (int i = 0; i < root->GetXRefFileCount(); ++i)
     if (root->GetXRefTree(i) == node) return true;
   return false;
+}
+
+std::vector<INode*> NodesOnLevel(ReferenceTarget* level, StandsOnLevel standsOn) {
+  std::vector<INode*> nodes;
+  std::vector<ReferenceTarget*> todo{level};
+  std::unordered_set<ReferenceTarget*> seen{level};
+  while (!todo.empty()) {
+    ReferenceTarget* below = todo.back();
+    todo.pop_back();
+    DependentIterator it(below);
+    while (ReferenceMaker* maker = it.Next()) {
+      if (auto* node = dynamic_cast<INode*>(maker)) {
+        if (node->GetObjOrWSMRef() == below && std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+          nodes.push_back(node);
+      } else if (auto* above = dynamic_cast<ReferenceTarget*>(maker)) {
+        if (standsOn(above, below) && seen.insert(above).second) todo.push_back(above);
+      }
+    }
+  }
+  return nodes;
 }
 
 bool NodeStillLinked(INode& node) { return RefGraph::IsAlive(&node) && node.GetParentNode(); }

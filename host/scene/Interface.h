@@ -278,4 +278,11 @@ HOST_API bool NodeStillLinked(INode& node);
 // ModelStructured scene event, the edited node first, then the other
 // nodes of the scene that share it.
 HOST_API void AnnounceStackEdit(INode& edited, Object* level);
+// Whether above, a maker of below, is the next level up of a pipeline that
+// holds below (what counts as a level is the caller's rule).
+using StandsOnLevel = bool (*)(ReferenceTarget* above, ReferenceTarget* below);
+// The nodes whose object (or world-space object) is level or a level that
+// stands on it, at any depth, by standsOn; each once, in the order the walk
+// meets them, whether or not it is in the scene.
+HOST_API std::vector<INode*> NodesOnLevel(ReferenceTarget* level, StandsOnLevel standsOn);
 }  // namespace host
