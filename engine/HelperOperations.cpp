@@ -1,5 +1,6 @@
 #include "engine/HelperOperations.h"
 
+#include <unordered_set>
 #include <vector>
 
 #include "DependentIterator.h"
@@ -30,6 +31,7 @@
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
+#include "refanim/RefAnim.h"
 
 namespace {
 
@@ -349,6 +351,28 @@ class UndoEndScope {
   const bool& end_;
 };
 
+// The user's nodes that the records' animatables hold (see
+// RefAnim::CollectNodesToWrite), appended to the nodes a write takes, each
+// once and none that is already one of the reference's.
+void AppendNodesRecordsHold(VantorelHelper* helper, INodeTab& nodes) {
+  INodeTab held;
+  auto collect = [&held](RefBase* owner) {
+    const Tab<RefAnim*> records = owner->GetRefAnims();
+    for (int i = 0; i < records.Count(); ++i)
+      // A record without a flag follows the file: it holds nothing of the
+      // user's.
+      if (records[i] && records[i]->FlagBits() != 0) records[i]->CollectNodesToWrite(held);
+  };
+  for (RefNode* record : helper->RefNodes())
+    if (record && record->GetNode()) collect(record);
+  for (RefMaterial* record : helper->RefMaterials())
+    if (record && record->GetMaterial()) collect(record);
+  if (held.Count() == 0) return;
+  std::unordered_set<INode*> listed(nodes.begin(), nodes.end());
+  for (INode* node : held)
+    if (node && !GetRefNodeFromAnim(node) && listed.insert(node).second) nodes.Append(node);
+}
+
 }  // namespace
 
 int VantorelHelper::SaveAs(const MCHAR* fileName) {
@@ -406,6 +430,7 @@ int VantorelHelper::SaveAs(const MCHAR* fileName) {
                         -1, nullptr);
         return FALSE;
       }
+      if (!proxy) AppendNodesRecordsHold(this, nodes);
       // The guard this holds refuses saves started from callbacks; this
       // one is the plug-in's own. No phase is set: the plug-in changes
       // nothing while the host writes, and a callback's edit meanwhile is

@@ -175,6 +175,14 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // state here the way its own live recording changes it, so that the
   // undo records kept of that recording stay in step with it.
   virtual void FollowWrittenFile(const std::vector<AnimHandle>& /*written*/) {}
+  // A write of the owner's node or material to a file other than the
+  // proxy is about to run. Nodes of the user's that the record's animatable
+  // holds (an action inserted in a list) would go into the file only
+  // through that reference, as nodes in no hierarchy, which a load of the
+  // file leaves outside the scene: the record appends them to nodes, and
+  // the write takes them as nodes of their own. Kinds whose animatables
+  // hold no nodes append nothing. Calls out to nothing.
+  virtual void CollectNodesToWrite(INodeTab& /*nodes*/) {}
   // A write of the owner's node or material to the reference's proxy file
   // is about to run. The proxy stands for the main file the records
   // describe: what the record adds at each load of either file (an

@@ -510,6 +510,33 @@ void RefAnimPFSource::CollectOwnedNodes(INodeTab& nodes) {
 
 // ---- a write of the list to the main file ----
 
+void RefAnimPFSource::CollectUsersNodes(INodeTab& nodes) {
+  auto add = [&nodes](INode* node) {
+    if (!node || GetRefNodeFromAnim(node)) return;
+    for (int i = 0; i < nodes.Count(); ++i)
+      if (nodes[i] == node) return;
+    nodes.Append(node);
+  };
+  auto addActions = [&add](IPFActionList* list) {
+    if (!list) return;
+    for (int k = 0; k < list->NumActions(); ++k) add(list->GetAction(k));
+  };
+  // The live lists, not the tables: the write takes what they hold.
+  addActions(ListOf(GetAnim()));
+  IPFActionListSet* set = isSource_ ? SetOf(GetAnim()) : nullptr;
+  for (int k = 0; set && k < set->NumActionLists(); ++k) {
+    INode* event = set->GetActionList(k);
+    if (!event || GetRefNodeFromAnim(event)) continue;
+    add(event);
+    addActions(ListOf(ObjectOf(event)));
+  }
+}
+
+void RefAnimPFSource::CollectNodesToWrite(INodeTab& nodes) {
+  if (tables_.added.empty() && addedConnections_.empty()) return;
+  CollectUsersNodes(nodes);
+}
+
 bool RefAnimPFSource::NoteWrittenEdits(std::vector<AnimHandle>& written) {
   if (tables_.added.empty() && addedConnections_.empty() && deleted_.empty()) return false;
   IPFActionList* list = ListOf(GetAnim());
@@ -517,15 +544,25 @@ bool RefAnimPFSource::NoteWrittenEdits(std::vector<AnimHandle>& written) {
   const int n = list->NumActions();
   written.push_back(static_cast<AnimHandle>(n));
   for (int k = 0; k < n; ++k) written.push_back(Animatable::GetHandleByAnim(list->GetAction(k)));
-  if (IPFActionListSet* set = isSource_ ? SetOf(GetAnim()) : nullptr)
-    for (int k = 0; k < set->NumActionLists(); ++k)
-      written.push_back(Animatable::GetHandleByAnim(set->GetActionList(k)));
+  IPFActionListSet* set = isSource_ ? SetOf(GetAnim()) : nullptr;
+  const int e = set ? set->NumActionLists() : 0;
+  written.push_back(static_cast<AnimHandle>(e));
+  for (int k = 0; k < e; ++k) written.push_back(Animatable::GetHandleByAnim(set->GetActionList(k)));
+  // Then the user's nodes the write took as nodes of the file.
+  INodeTab users;
+  if (!tables_.added.empty() || !addedConnections_.empty()) CollectUsersNodes(users);
+  for (INode* node : users) written.push_back(Animatable::GetHandleByAnim(node));
   return true;
 }
 
 void RefAnimPFSource::FollowWrittenFile(const std::vector<AnimHandle>& written) {
-  if (written.empty() || written[0] > written.size() - 1) return;
+  // [actions count, actions.., events count, events.., the user's nodes..]
+  if (written.empty() || written[0] > written.size() - 2) return;
   const auto actionsEnd = written.begin() + 1 + static_cast<long>(written[0]);
+  if (*actionsEnd > static_cast<AnimHandle>(written.end() - actionsEnd - 1)) return;
+  const auto eventsBegin = actionsEnd + 1;
+  const auto eventsEnd = eventsBegin + static_cast<long>(*actionsEnd);
+  const std::vector<AnimHandle> users(eventsEnd, written.end());
   auto wasWritten = [](auto first, auto last, INode* node) {
     return node && std::find(first, last, Animatable::GetHandleByAnim(node)) != last;
   };
@@ -542,19 +579,32 @@ void RefAnimPFSource::FollowWrittenFile(const std::vector<AnimHandle>& written) 
     tables_.added.erase(tables_.added.begin() + static_cast<long>(i));
   }
   if (actionsRestore) theHold.Put(actionsRestore);
-  if (!isSource_) return;
-  // As the user's unwiring of an added event: its slot is emptied (undo
-  // puts the reference back), the next reload drops the empty entry.
-  const int a = static_cast<int>(tables_.added.size());
-  for (size_t i = 0; i < addedConnections_.size(); ++i)
-    if (wasWritten(actionsEnd, written.end(), addedConnections_[i]))
-      DeleteReference(2 + a + static_cast<int>(i), FALSE);
-  // The unwirings name events of the file before, by index and name; the
-  // file written has the wiring the scene had, without them. A deletion
-  // kept would unwire what the file holds now in the unwired one's place.
-  if (deleted_.empty()) return;
-  if (theHold.Holding()) theHold.Put(new PFConnectionsRestore(this));
-  deleted_.clear();
+  if (isSource_) {
+    // As the user's unwiring of an added event: its slot is emptied (undo
+    // puts the reference back), the next reload drops the empty entry.
+    const int a = static_cast<int>(tables_.added.size());
+    for (size_t i = 0; i < addedConnections_.size(); ++i)
+      if (wasWritten(eventsBegin, eventsEnd, addedConnections_[i]))
+        DeleteReference(2 + a + static_cast<int>(i), FALSE);
+    // The unwirings name events of the file before, by index and name; the
+    // file written has the wiring the scene had, without them. A deletion
+    // kept would unwire what the file holds now in the unwired one's place.
+    if (!deleted_.empty()) {
+      if (theHold.Holding()) theHold.Put(new PFConnectionsRestore(this));
+      deleted_.clear();
+    }
+  }
+  // The file holds the user's nodes written as nodes of its own, which the
+  // next reload brings with the lists that hold them: the user's nodes
+  // become the reference's, which that reload replaces by the file's (kept
+  // beside them, they would stand in the scene in no list). Adopting calls
+  // out: every node and this record are looked up again by handle.
+  const AnimHandle self = Animatable::GetHandleByAnim(this);
+  for (AnimHandle handle : users) {
+    if (Animatable::GetAnimByHandle(self) != static_cast<Animatable*>(this)) return;
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (node && !GetRefNodeFromAnim(node)) AdoptNode(node, nullptr);
+  }
 }
 
 // ---- operations ----

@@ -49,11 +49,18 @@ class RefAnimPFSource : public RefAnim {
   // source, with the user's actions in them.
   void CollectOwnedNodes(INodeTab& nodes) override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
+  // The user's nodes the list holds (the added actions, the events wired
+  // to the source and the user's actions in them): a write of the list
+  // takes them as nodes of the file.
+  void CollectNodesToWrite(INodeTab& nodes) override;
   // Notes the list's action nodes (their count first) and, for a source,
   // the events wired to it, as written.
   bool NoteWrittenEdits(std::vector<AnimHandle>& written) override;
   // The added actions and events the write put in the file become the
   // file's; the unwirings, which the file written reflects, are dropped.
+  // The user's nodes written (see CollectNodesToWrite) become the
+  // reference's nodes: the next reload replaces them by the file's, which
+  // the reloaded lists hold.
   void FollowWrittenFile(const std::vector<AnimHandle>& written) override;
   void PrintData() override;
   WStr GetDataString() override;
@@ -92,6 +99,9 @@ class RefAnimPFSource : public RefAnim {
   // own (the tables' restore carries it).
   void SetAddedNode(int position, INode* node);
   void SetModifiedWithUndo();
+  // The user's nodes of the list and of its added events (see
+  // CollectNodesToWrite), each once.
+  void CollectUsersNodes(INodeTab& nodes);
 
   static void OnPostOpenRelink(void* param, NotifyInfo* info);
   static void OnPostSaveRefresh(void* param, NotifyInfo* info);
