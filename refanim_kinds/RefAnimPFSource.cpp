@@ -557,7 +557,7 @@ bool RefAnimPFSource::NoteWrittenEdits(std::vector<AnimHandle>& written) {
 
 void RefAnimPFSource::FollowWrittenFile(const std::vector<AnimHandle>& written) {
   // [actions count, actions.., events count, events.., the user's nodes..]
-  if (written.empty() || written[0] > written.size() - 2) return;
+  if (written.size() < 2 || written[0] > written.size() - 2) return;
   const auto actionsEnd = written.begin() + 1 + static_cast<long>(written[0]);
   if (*actionsEnd > static_cast<AnimHandle>(written.end() - actionsEnd - 1)) return;
   const auto eventsBegin = actionsEnd + 1;
