@@ -639,7 +639,9 @@ TEST_P(EmptyEntriesOutsideUndoTest, TheAdditionOutsideUndoKeepsItsPlaceAmongEmpt
     GetCOREInterface()->AddModifier(*box1_, *NewBend(L"Out"));
   }
   ASSERT_TRUE(theHold.Undo());
-  if (redo) ASSERT_TRUE(theHold.Redo());
+  if (redo) {
+    ASSERT_TRUE(theHold.Redo());
+  }
   const char* stack = redo ? "W[W1] O[Mine,Out,A,B] O[M] O[Low]" : "W[W1] O[Out,A,B] O[M] O[Low]";
   ASSERT_EQ(StackText(box1_), stack);
   EXPECT_EQ(EntryText(r1), redo ? "W[W1:0] O[Mine:1,Out:1,A:0,B:0,***:3,null,***:3,null]"
