@@ -15,10 +15,21 @@ void RefModsRestore::State::Free() {
 
 namespace {
 
+// A placeholder's mark among the handles: the boundary of two derived
+// objects of the stack. Handles are issued counting up from 1, so no
+// animatable has this one.
+constexpr AnimHandle kLevelMark = ~AnimHandle{0};
+
+// The handles of a list's modifiers, entry by entry: 0 for an empty entry
+// (or one of no modifier), kLevelMark for a placeholder.
 void TakeHandles(const Tab<RefModifier*>& list, std::vector<AnimHandle>& into) {
   into.assign(static_cast<size_t>(list.Count()), 0);
-  for (int i = 0; i < list.Count(); ++i)
-    if (list[i] && list[i]->Modifier) into[static_cast<size_t>(i)] = Animatable::GetHandleByAnim(list[i]->Modifier);
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list[i] && list[i]->IsPlaceholder())
+      into[static_cast<size_t>(i)] = kLevelMark;
+    else if (list[i] && list[i]->Modifier)
+      into[static_cast<size_t>(i)] = Animatable::GetHandleByAnim(list[i]->Modifier);
+  }
 }
 
 void ForgetFreed(Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles) {
@@ -76,13 +87,33 @@ bool Holds(const std::vector<AnimHandle>& handles, AnimHandle h) {
   return std::find(handles.begin(), handles.end(), h) != handles.end();
 }
 
-// Every entry a modifier with a handle: a list of one stack level, whose
-// entries stand at the stack's own places.
-bool PlainList(const Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles) {
+bool IsModifierHandle(AnimHandle h) { return h != 0 && h != kLevelMark; }
+
+// Every entry stands at a place of its level's derived object: a
+// modifier's entry with a handle, or an empty entry a scene file left,
+// which stands for the file's modifier at its place until the next reload
+// binds it again; placeholders part the levels, top first.
+bool StandsAtPlaces(const Tab<RefModifier*>& list, const std::vector<AnimHandle>& handles) {
   if (static_cast<size_t>(list.Count()) != handles.size()) return false;
-  for (int i = 0; i < list.Count(); ++i)
-    if (!list[i] || list[i]->IsPlaceholder() || !list[i]->Modifier || !handles[static_cast<size_t>(i)]) return false;
+  for (int i = 0; i < list.Count(); ++i) {
+    const RefModifier* e = list[i];
+    if (!e || e->IsPlaceholder()) continue;
+    if (e->State == REFMOD_STATE_FULL_OS || !e->Modifier || !IsModifierHandle(handles[static_cast<size_t>(i)]))
+      return false;
+  }
   return true;
+}
+
+// The entries [begin, end) of each level of a list, top first.
+std::vector<std::pair<int, int>> Levels(const std::vector<AnimHandle>& handles) {
+  std::vector<std::pair<int, int>> levels;
+  int begin = 0;
+  for (int i = 0; i <= static_cast<int>(handles.size()); ++i)
+    if (i == static_cast<int>(handles.size()) || handles[static_cast<size_t>(i)] == kLevelMark) {
+      levels.emplace_back(begin, i);
+      begin = i + 1;
+    }
+  return levels;
 }
 
 // The index of h in handles, or -1.
@@ -91,43 +122,85 @@ int PlaceOf(const std::vector<AnimHandle>& handles, AnimHandle h) {
   return it == handles.end() ? -1 : static_cast<int>(it - handles.begin());
 }
 
+// The place of h in its level's derived object (the entries before it in
+// that level), or -1.
+int PlaceInLevel(const std::vector<AnimHandle>& handles, AnimHandle h) {
+  const int at = PlaceOf(handles, h);
+  if (at < 0) return -1;
+  int begin = at;
+  while (begin > 0 && handles[static_cast<size_t>(begin - 1)] != kLevelMark) --begin;
+  return at - begin;
+}
+
+int CountEmpty(const std::vector<AnimHandle>& handles, std::pair<int, int> level) {
+  int n = 0;
+  for (int i = level.first; i < level.second; ++i) n += handles[static_cast<size_t>(i)] == 0 ? 1 : 0;
+  return n;
+}
+
 // Orders list (the lists undo or redo brings back, with handles) as the
 // host's stack holds them once its own undo or redo has run, when now (the
 // lists as they stand) holds modifiers added outside the undo history:
 // modifiers neither before the edit (before) nor at its end (held). The
 // host takes the edit's modifiers out wherever they are and puts those it
-// brings back at their old places (places), clamped; the others keep the
-// order now shows them in. Answers the change of the entry count.
+// brings back at their old places (places) in their own derived object,
+// clamped; the others keep the level and order now shows them in. A
+// modifier now lacks that is no part of the edit (in before and in held
+// alike) was taken out outside the history too: the host brings it not
+// back. Empty entries keep their places in their level, as the edits pass
+// them by. Lists whose levels do not match (the edit made or took a
+// derived object) are left as they are. Answers the change of the entry
+// count.
 int FollowStack(Tab<RefModifier*>& list, std::vector<AnimHandle>& handles, const Tab<RefModifier*>& now,
                 const std::vector<AnimHandle>& nowHandles, const std::vector<AnimHandle>& before,
                 const std::vector<AnimHandle>& held, const std::vector<AnimHandle>& places) {
-  if (!PlainList(list, handles) || !PlainList(now, nowHandles)) return 0;
-  bool outside = false;
-  for (AnimHandle h : nowHandles) outside |= !Holds(before, h) && !Holds(held, h);
-  if (!outside) return 0;
+  if (!StandsAtPlaces(list, handles) || !StandsAtPlaces(now, nowHandles)) return 0;
+  auto addedOutside = [&](AnimHandle h) { return IsModifierHandle(h) && !Holds(before, h) && !Holds(held, h); };
+  if (std::none_of(nowHandles.begin(), nowHandles.end(), addedOutside)) return 0;
+  const std::vector<std::pair<int, int>> levels = Levels(handles);
+  const std::vector<std::pair<int, int>> nowLevels = Levels(nowHandles);
+  if (levels.size() != nowLevels.size()) return 0;
+  for (size_t l = 0; l < levels.size(); ++l) {
+    if (CountEmpty(handles, levels[l]) != CountEmpty(nowHandles, nowLevels[l])) return 0;
+    // A modifier of both lists stands in the same level of each.
+    for (int i = nowLevels[l].first; i < nowLevels[l].second; ++i) {
+      const AnimHandle h = nowHandles[static_cast<size_t>(i)];
+      const int at = IsModifierHandle(h) ? PlaceOf(handles, h) : -1;
+      if (at >= 0 && (at < levels[l].first || at >= levels[l].second)) return 0;
+    }
+  }
   Tab<RefModifier*> ordered;
   std::vector<AnimHandle> orderedHandles;
-  for (int i = 0; i < now.Count(); ++i) {
-    const AnimHandle h = nowHandles[static_cast<size_t>(i)];
-    const int at = PlaceOf(handles, h);
-    const bool added = !Holds(before, h) && !Holds(held, h);
-    if (at < 0 && !added) continue;  // the edit's own modifier, taken out
-    RefModifier* e = at >= 0 ? list[at]->Copy() : now[i]->Copy();
-    ordered.Append(1, &e);
-    orderedHandles.push_back(h);
-  }
-  // Those now lacks come back at their old places, the highest first.
-  std::vector<std::pair<int, int>> back;  // (place, index in list)
-  for (int i = 0; i < list.Count(); ++i) {
-    const AnimHandle h = handles[static_cast<size_t>(i)];
-    if (!Holds(nowHandles, h)) back.emplace_back(std::max(PlaceOf(places, h), 0), i);
-  }
-  std::sort(back.begin(), back.end());
-  for (const auto& [place, i] : back) {
-    const int at = std::min(place, ordered.Count());
-    RefModifier* e = list[i]->Copy();
-    ordered.Insert(at, 1, &e);
-    orderedHandles.insert(orderedHandles.begin() + at, handles[static_cast<size_t>(i)]);
+  for (size_t l = 0; l < levels.size(); ++l) {
+    if (l > 0) {
+      RefModifier* mark = list[levels[l].first - 1]->Copy();
+      ordered.Append(1, &mark);
+      orderedHandles.push_back(kLevelMark);
+    }
+    const int start = ordered.Count();
+    for (int i = nowLevels[l].first; i < nowLevels[l].second; ++i) {
+      const AnimHandle h = nowHandles[static_cast<size_t>(i)];
+      const int at = IsModifierHandle(h) ? PlaceOf(handles, h) : -1;
+      if (h != 0 && at < 0 && !addedOutside(h)) continue;  // the edit's own modifier, taken out
+      RefModifier* e = h == 0 ? nullptr : at >= 0 ? list[at]->Copy() : now[i]->Copy();
+      ordered.Append(1, &e);
+      orderedHandles.push_back(h);
+    }
+    // The edit's modifiers now lacks come back at their old places, the
+    // highest first.
+    std::vector<std::pair<int, int>> back;  // (place, index in list)
+    for (int i = levels[l].first; i < levels[l].second; ++i) {
+      const AnimHandle h = handles[static_cast<size_t>(i)];
+      if (IsModifierHandle(h) && !Holds(nowHandles, h) && Holds(before, h) != Holds(held, h))
+        back.emplace_back(std::max(PlaceInLevel(places, h), 0), i);
+    }
+    std::sort(back.begin(), back.end());
+    for (const auto& [place, i] : back) {
+      const int at = start + std::min(place, ordered.Count() - start);
+      RefModifier* e = list[i]->Copy();
+      ordered.Insert(at, 1, &e);
+      orderedHandles.insert(orderedHandles.begin() + at, handles[static_cast<size_t>(i)]);
+    }
   }
   const int change = ordered.Count() - list.Count();
   FreeRecordTab(list);

@@ -8,7 +8,8 @@
 // also keeps the lists as it last left them (at the end of the hold, after
 // an undo or a redo), and the deletion, rename and switch records made
 // since then are carried over onto the lists it brings back, and so are
-// the modifiers added since, at the places the host's stack gives them.
+// the modifiers added since, at the places the host's stack gives them,
+// each in its own derived object of the stack.
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "DerivedObject.h"
 #include "Hold.h"
@@ -604,3 +605,55 @@ TEST_F(RefNodeModifiersTest, AnEditAfterUndoingTheNodesDeletionIsUndoneWithItsRe
   EXPECT_EQ(StackText(box1_), kFileStack1);
   EXPECT_EQ(EntryText(r1), entries);
 }
+
+namespace {
+
+// A record whose lower levels hold empty entries, as a scene file can leave
+// them (the file's modifiers they stand for are bound again at the next
+// reload): the user adds a modifier under undo, a script adds another with
+// undo off, the user undoes (or undoes and redoes) the addition. The
+// script's modifier stays in the record at the place the host's stack
+// gives it, the empty entries keep theirs, and a reload shows the stack
+// the undo left.
+class EmptyEntriesOutsideUndoTest : public RefNodeModifiersTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EmptyEntriesOutsideUndoTest, TheAdditionOutsideUndoKeepsItsPlaceAmongEmptyEntries) {
+  const bool redo = GetParam();
+  RefNode* r1 = Record(box1_);
+  // Unlinking clears the entries' modifiers; the links go back from them.
+  std::vector<ReferenceTarget*> linked;
+  for (RefModifier* e : r1->OSRefMods.View()) linked.push_back(e ? e->Modifier : nullptr);
+  r1->UnlinkModifierSlots();
+  for (int i : {3, 5}) {
+    delete r1->OSRefMods[i];
+    r1->OSRefMods[i] = nullptr;
+  }
+  for (int i = 0; i < r1->OSRefMods.Count(); ++i)
+    if (r1->OSRefMods[i]) r1->OSRefMods[i]->Modifier = linked[static_cast<size_t>(i)];
+  r1->LinkModifierSlots();
+  ASSERT_EQ(EntryText(r1), "W[W1:0] O[A:0,B:0,***:3,null,***:3,null]");
+  UserStep([&] { GetCOREInterface()->AddModifier(*box1_, *NewBend(L"Mine")); });
+  ASSERT_EQ(EntryText(r1), "W[W1:0] O[Mine:1,A:0,B:0,***:3,null,***:3,null]");
+  {
+    const host::HoldSuspendScope undoOff;
+    GetCOREInterface()->AddModifier(*box1_, *NewBend(L"Out"));
+  }
+  ASSERT_TRUE(theHold.Undo());
+  if (redo) {
+    ASSERT_TRUE(theHold.Redo());
+  }
+  const char* stack = redo ? "W[W1] O[Mine,Out,A,B] O[M] O[Low]" : "W[W1] O[Out,A,B] O[M] O[Low]";
+  ASSERT_EQ(StackText(box1_), stack);
+  EXPECT_EQ(EntryText(r1), redo ? "W[W1:0] O[Mine:1,Out:1,A:0,B:0,***:3,null,***:3,null]"
+                                : "W[W1:0] O[Out:1,A:0,B:0,***:3,null,***:3,null]");
+  EXPECT_EQ(r1->GetOSModCount(), redo ? 6 : 5);
+  Reload();
+  EXPECT_EQ(StackText(box1_), stack);
+}
+
+INSTANTIATE_TEST_SUITE_P(UndoRedo, EmptyEntriesOutsideUndoTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Redone" : "Undone");
+                         });
+
+}  // namespace
