@@ -11,6 +11,7 @@
 #include "core/LiveAnim.h"
 #include "core/OperationState.h"
 #include "engine/HelperWatch.h"
+#include "engine/LinksDuringUndo.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
 #include "engine/SceneSaveState.h"
@@ -42,6 +43,8 @@ const Entry kTable[] = {
     {NOTIFY_SYSTEM_PRE_RESET, &OnScenePreOpenResetNew},
     {NOTIFY_SYSTEM_PRE_NEW, &OnScenePreOpenResetNew},
     {NOTIFY_NODE_LINKED, &OnNodeLinked},
+    {NOTIFY_SCENE_UNDO, &FollowLinksMadeDuringUndo},
+    {NOTIFY_SCENE_REDO, &FollowLinksMadeDuringUndo},
     {NOTIFY_NODE_LAYER_CHANGED, &RelayNotify150ToTarget},
     {NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, &RelayNotify199ToNodes},
     {NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, &RelayNotify197ToNodes},
@@ -131,6 +134,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   ForgetSceneSaveState();
   ClearLoadingStack();
   ForgetNodeDeletions();
+  ForgetLinksDuringUndo();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.
@@ -140,6 +144,13 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
 void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   if (!IsAnimAlive(node)) return;
+  // The records hear nothing while an undo or redo runs; a link a user's
+  // callback makes meanwhile is looked at once it has ended.
+  if (IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE) NoteLinkDuringUndo(node);
+  TellRecordsOfLink(node);
+}
+
+void TellRecordsOfLink(INode* node) {
   NotifyNodeDependents(node, REFMSG_VT_NODE_LINKED, 0);
   if (!IsAnimAlive(node)) return;
   INode* parent = node->GetParentNode();

@@ -49,6 +49,8 @@ constexpr NotificationName kNotificationNames[] = {
     {L"filePostSave", NOTIFY_FILE_POST_SAVE},
     {L"preRender", NOTIFY_PRE_RENDER},
     {L"postRender", NOTIFY_POST_RENDER},
+    {L"sceneUndo", NOTIFY_SCENE_UNDO},
+    {L"sceneRedo", NOTIFY_SCENE_REDO},
     {L"preSystemShutdown", NOTIFY_SYSTEM_SHUTDOWN},
     {L"postSystemStartup", NOTIFY_SYSTEM_STARTUP},
     {L"nodeLinked", NOTIFY_NODE_LINKED},
@@ -245,6 +247,8 @@ ScriptValue NotificationParam(ScriptCall& call) {
     case NOTIFY_FILE_POST_MERGE:
     case NOTIFY_FILE_PRE_SAVE:
     case NOTIFY_FILE_POST_SAVE:
+    case NOTIFY_SCENE_UNDO:
+    case NOTIFY_SCENE_REDO:
       return ScriptValue::String(Text(static_cast<const MCHAR*>(p)));
     case NOTIFY_NODE_NAME_SET: {
       const auto* change = static_cast<const NodeNameChange*>(p);

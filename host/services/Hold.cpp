@@ -8,6 +8,8 @@
 #include <deque>
 #include <utility>
 
+#include "Notify.h"
+
 namespace {
 
 constexpr int kDefaultMaxEntries = 100;
@@ -181,7 +183,12 @@ bool Hold::Undo() {
       throw;
     }
   }
+  // The name is copied first: filing may drop the entry.
+  const WStr name = entry.name;
   file();
+  // Announced once the undo is over: what handlers change now is not the
+  // undo's.
+  BroadcastNotification(NOTIFY_SCENE_UNDO, const_cast<MCHAR*>(name.data()));
   return true;
 }
 
@@ -208,7 +215,9 @@ bool Hold::Redo() {
       throw;
     }
   }
+  const WStr name = entry.name;
   file();
+  BroadcastNotification(NOTIFY_SCENE_REDO, const_cast<MCHAR*>(name.data()));
   return true;
 }
 

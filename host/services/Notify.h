@@ -47,6 +47,11 @@ constexpr int NOTIFY_FILE_PRE_SAVE = 0x0000000D;
 constexpr int NOTIFY_FILE_POST_SAVE = 0x0000000E;
 constexpr int NOTIFY_PRE_RENDER = 0x00000014;
 constexpr int NOTIFY_POST_RENDER = 0x00000015;
+// After the Edit menu's undo or redo of one entry has ended (theHold.Undo,
+// theHold.Redo), flags cleared, the entry filed. Call parameter: the
+// entry's name (const MCHAR*). Not sent when a record threw.
+constexpr int NOTIFY_SCENE_UNDO = 0x00000016;
+constexpr int NOTIFY_SCENE_REDO = 0x00000017;
 constexpr int NOTIFY_SYSTEM_SHUTDOWN = 0x00000030;
 constexpr int NOTIFY_SYSTEM_STARTUP = 0x00000050;
 

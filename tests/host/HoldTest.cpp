@@ -5,6 +5,7 @@
 #include "Hold.h"
 #include "HostFixture.h"
 #include "MAXException.h"
+#include "Notify.h"
 
 namespace {
 
@@ -259,6 +260,42 @@ TEST_F(HoldTest, ThrowingRecordLeavesFlagsClearAndEntryRedoable) {
   EXPECT_THROW(theHold.Undo(), MAXException);
   EXPECT_FALSE(theHold.Restoring());
   EXPECT_EQ(theHold.NumRedoEntries(), 1);
+}
+
+// The end of an undo or redo is announced once it is over: the flags are
+// clear and the entry is filed when handlers run, the entry's name is the
+// parameter. A throwing record's undo announces nothing.
+struct UndoAnnouncements {
+  static void Note(void* param, NotifyInfo* info) {
+    auto* self = static_cast<UndoAnnouncements*>(param);
+    const bool undo = info->intcode == NOTIFY_SCENE_UNDO;
+    self->seen.push_back(std::string(undo ? "undo " : "redo ") +
+                         WStr(static_cast<const MCHAR*>(info->callParam)).ToUTF8() +
+                         (theHold.Restoring() || theHold.Redoing() ? " RUNNING" : "") + " undo:" +
+                         std::to_string(theHold.NumUndoEntries()) + " redo:" + std::to_string(theHold.NumRedoEntries()));
+  }
+  UndoAnnouncements() {
+    RegisterNotification(&Note, this, NOTIFY_SCENE_UNDO);
+    RegisterNotification(&Note, this, NOTIFY_SCENE_REDO);
+  }
+  ~UndoAnnouncements() { UnRegisterNotification(&Note, this); }
+  std::vector<std::string> seen;
+};
+
+TEST_F(HoldTest, UndoAndRedoAnnounceTheirEndWithTheEntrysName) {
+  UndoAnnouncements heard;
+  Edit(L"Move", {"a"});
+  ASSERT_TRUE(theHold.Undo());
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(heard.seen, (std::vector<std::string>{"undo Move undo:0 redo:1", "redo Move undo:1 redo:0"}));
+
+  heard.seen.clear();
+  EXPECT_FALSE(theHold.Redo());  // nothing to redo: nothing to announce
+  theHold.Begin();
+  theHold.Put(new TestRecord("throws", log, [] { throw MAXException(L"broken", 0); }));
+  theHold.Accept(L"Edit");
+  EXPECT_THROW(theHold.Undo(), MAXException);
+  EXPECT_TRUE(heard.seen.empty());
 }
 
 }  // namespace

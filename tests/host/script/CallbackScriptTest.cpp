@@ -49,6 +49,16 @@ TEST_F(CallbackScript, NotificationParamShowsWhatTheHostPasses) {
   EXPECT_EQ(Trail(), "Old>New>New;" + path.ToUTF8());
 }
 
+// The end of an undo or redo, with the entry's name; a callback there
+// edits the scene as outside the undo.
+TEST_F(CallbackScript, UndoAndRedoAnnounceTheirEnd) {
+  Run(L"box name:\"B1\"\nundo \"Rename\" on ($B1.name = \"B2\")\n"
+      L"callbacks.addScript #sceneUndo \"trail += \\\"undo \\\" + callbacks.notificationParam() + \\\";\\\"\" id:#t\n"
+      L"callbacks.addScript #sceneRedo \"trail += \\\"redo \\\" + callbacks.notificationParam() + \\\";\\\"\" id:#t");
+  Run(L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"");
+  EXPECT_EQ(Trail(), "undo Rename;redo Rename;");
+}
+
 struct RemovalCase {
   const char* name;
   const wchar_t* removal;

@@ -1,0 +1,76 @@
+#include "engine/LinksDuringUndo.h"
+
+#include <vector>
+
+#include "INode.h"
+#include "SuperClassIds.h"
+#include "core/LiveAnim.h"
+#include "core/OperationState.h"
+#include "engine/EngineNotifications.h"
+#include "model/RefNode.h"
+
+namespace {
+
+std::vector<AnimHandle>& NotedLinks() {
+  static std::vector<AnimHandle> noted;
+  return noted;
+}
+
+// The parent the record's override puts the node below (null: the scene's
+// root); false when the record cannot say (its parent's record holds no
+// node).
+bool OverriddenParent(const RefNode* record, INode*& parent) {
+  ReferenceTarget* recorded = record->GetParent();
+  parent = nullptr;
+  if (!recorded) return true;
+  if (recorded->SuperClassID() == BASENODE_CLASS_ID) {
+    parent = static_cast<INode*>(recorded);
+    return true;
+  }
+  auto* parentRecord = dynamic_cast<RefNode*>(recorded);
+  parent = parentRecord ? parentRecord->GetNode() : nullptr;
+  return parent != nullptr;
+}
+
+bool ListsChild(const RefNode* record, INode* child) {
+  for (INode* listed : record->GetChildren())
+    if (listed == child) return true;
+  return false;
+}
+
+// Whether the records miss the node's link. A referenced node whose parent
+// the user never changed is left alone: its record does not keep the
+// file's parent, and the undo's own relinks put it back there. A node of
+// the user's own below a referenced node must be among that node's
+// children.
+bool RecordsMissLink(INode* node, INode* parent) {
+  INode* shownParent = parent->IsRootNode() ? nullptr : parent;
+  if (RefNode* record = GetRefNodeFromAnim(node)) {
+    if (!record->IsLoaded() || !record->IsOverridden(REFNODE_OVR_PARENT)) return false;
+    INode* wanted = nullptr;
+    return OverriddenParent(record, wanted) && wanted != shownParent;
+  }
+  RefNode* parentRecord = shownParent ? GetRefNodeFromAnim(shownParent) : nullptr;
+  return parentRecord && parentRecord->IsLoaded() && !ListsChild(parentRecord, node);
+}
+
+}  // namespace
+
+void NoteLinkDuringUndo(INode* node) {
+  if (IsAnimAlive(node)) NotedLinks().push_back(Animatable::GetHandleByAnim(node));
+}
+
+void ForgetLinksDuringUndo() { NotedLinks().clear(); }
+
+void FollowLinksMadeDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
+  if (GetOperationPhase() != VT_PHASE_NONE) return;
+  std::vector<AnimHandle> noted;
+  noted.swap(NotedLinks());
+  for (AnimHandle handle : noted) {
+    // An earlier node's link may run a user's code that deletes this one.
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!IsAnimAlive(node)) continue;
+    INode* parent = node->GetParentNode();
+    if (parent && RecordsMissLink(node, parent)) TellRecordsOfLink(node);
+  }
+}
