@@ -37,6 +37,11 @@ constexpr size_t kUsualPathDepth = 8;
 
 ReferenceTarget* AsTarget(Animatable* anim) { return AsRefTarget(anim); }
 
+// What an empty item of a record's path stands for (a null entry), made
+// once for the file: a function's own static would be checked at every
+// comparison.
+const WStr kNoPathItem;
+
 }  // namespace
 
 // One item of the path AdoptRefAnims' walk is at: the child it names, and
@@ -61,8 +66,7 @@ struct RefPathItem {
   // animatable again, and the text is built only where the first answer
   // was no (as Text() would have been built then).
   bool Matches(const WStr* recorded) {
-    static const WStr kNoItem;
-    const WStr& wanted = recorded ? *recorded : kNoItem;
+    const WStr& wanted = recorded ? *recorded : kNoPathItem;
     if (built) return text == wanted;
     if (confirmed) return confirmed == &wanted || *confirmed == wanted;
     if (IsPathSubName(anim, cls, parent, number, paramIndex, wanted)) {

@@ -30,7 +30,3 @@ bool RefPathStartsWith(const RefPathNames& path, const RefPathNames& prefix) {
   }
   return true;
 }
-
-bool SameRefPath(const RefPathNumbers& a, const RefPathNumbers& b) {
-  return a.Count() == b.Count() && RefPathStartsWith(a, b);
-}

@@ -27,8 +27,16 @@ RefPathNumbers ExtendRefPath(const RefPathNumbers& numbers, int number);
 // Names compare as exact strings, a null entry as the empty string.
 bool RefPathStartsWith(const RefPathNumbers& path, const RefPathNumbers& prefix);
 bool RefPathStartsWith(const RefPathNames& path, const RefPathNames& prefix);
-// TRUE when both number paths are the same, entry by entry.
-bool SameRefPath(const RefPathNumbers& a, const RefPathNumbers& b);
+// TRUE when both number paths are the same, entry by entry. Inline: a
+// load's renewal compares every record's numbers with the walk's.
+// Paths are a few numbers long: a plain loop, not a call to compare memory.
+inline bool SameRefPath(const RefPathNumbers& a, const RefPathNumbers& b) {
+  if (a.Count() != b.Count()) return false;
+  auto other = b.begin();
+  for (int number : a)
+    if (number != *other++) return false;
+  return true;
+}
 
 // Extends a path in place by one level for the length of a scope. Walks that
 // go down one level at a time share one path this way instead of copying the

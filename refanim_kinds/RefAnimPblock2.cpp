@@ -185,7 +185,8 @@ RefTargetHandle RefAnimPblock2::GetReference(int i) {
 void RefAnimPblock2::SetReference(int i, RefTargetHandle rtarg) {
   if (i < 1) {
     RefAnim::SetReference(0, rtarg);
-    if (i == 0 && Block()) RefreshParamSnapshots(Block());
+    if (i != 0) return;
+    if (IParamBlock2* block = Block()) RefreshParamSnapshots(block);
   } else if (i == 1) {
     if (rtarg || rare_) MakeRare().owner = rtarg;
   }
