@@ -133,21 +133,6 @@ void RefAnim::PropagateModified() {
 
 // ---- collect and location dependence ----
 
-void RefAnim::Collect(Animatable*) {
-  // The flag is read in place, before the kind's own (pure) answer: every
-  // record of every reference is collected on each save and reload.
-  // A kind keeps its modified animatable only with the Modified flag: the
-  // records the user left alone need not ask.
-  if (!anim_ || (flags_ & REFANIM_REPLACED) || ((flags_ & REFANIM_MODIFIED) && KeepsModifiedAnim())) return;
-  // A save's collect mostly finds the flag as the last one left it: the
-  // flag is set only where it changes (without undo, so nothing else
-  // differs).
-  // The test called directly, as the generation is read (no kind answers
-  // it otherwise): every record asks it on each collect.
-  const bool dependent = RefAnim::IsLocationDependent(anim_) != FALSE;
-  if (dependent != ((flags_ & REFANIM_LOCDEP) != 0)) SetFlag(REFANIM_LOCDEP, dependent ? TRUE : FALSE, FALSE);
-}
-
 int RefAnim::GetCollectGeneration() {
   // The helper read in place (no kind answers it otherwise): each question
   // of the location-dependence test reads the generation.
@@ -282,6 +267,23 @@ BOOL RefAnim::IsLocationDependent(Animatable* anim) {
   // The record's own animatable (every collect asks about it) is a target.
   if (anim == anim_) return AnswerLocDep(query, anim_);
   return AnswerLocDep(query, anim);
+}
+
+void RefAnim::Collect(Animatable*) {
+  // The flag is read in place, before the kind's own (pure) answer: every
+  // record of every reference is collected on each save and reload.
+  // A kind keeps its modified animatable only with the Modified flag: the
+  // records the user left alone need not ask.
+  if (!anim_ || (flags_ & REFANIM_REPLACED) || ((flags_ & REFANIM_MODIFIED) && KeepsModifiedAnim())) return;
+  // A save's collect mostly finds the flag as the last one left it: the
+  // flag is set only where it changes (without undo, so nothing else
+  // differs).
+  // The test asked here, about the record's own animatable (a target), as
+  // IsLocationDependent asks it (no kind answers it otherwise): every record
+  // asks it on each collect.
+  const LocDepQuery query{this, LocDepAnswers::OfCurrentPass(), RefAnim::GetCollectGeneration()};
+  const bool dependent = AnswerLocDep(query, anim_) != FALSE;
+  if (dependent != ((flags_ & REFANIM_LOCDEP) != 0)) SetFlag(REFANIM_LOCDEP, dependent ? TRUE : FALSE, FALSE);
 }
 
 // ---- re-applying after a reload ----

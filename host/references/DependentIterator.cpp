@@ -6,33 +6,18 @@ DependentEnumProc::~DependentEnumProc() = default;
 
 bool DependentEnumProc::CheckIfAndSetVisited(ReferenceMaker* rmaker) { return !visited_.insert(rmaker).second; }
 
-DependentIterator::DependentIterator(ReferenceTarget* target) : target_(target) {
-  if (target_) links_.Take(target_);
+host::DepLink** DependentIterator::SizeTable(size_t n) {
+  more_.resize(n);
+  return more_.data();
 }
 
-DependentIterator::~DependentIterator() = default;
-
-ReferenceMaker* DependentIterator::Next() {
-  // The table and the position are kept in locals, the position written
-  // back once: a walk asks for every dependent, and most are still there.
-  host::DepLink* const* links = links_.begin();
-  const size_t size = links_.size();
-  size_t next = next_;
-  while (next < size) {
-    host::DepLink* link = links[next++];
-    if (link->Alive()) {
-      next_ = next;
-      return link->maker;
-    }
-  }
-  next_ = next;
-  return nullptr;
+void DependentIterator::UnpinFrom(host::DepLink* const* data, size_t first, size_t size) {
+  host::RefGraph::FreeLink(data[first]);
+  for (size_t i = first + 1; i < size; ++i)
+    if (data[i]->UnpinIsLast()) host::RefGraph::FreeLink(data[i]);
 }
 
 void DependentIterator::Reset() {
-  next_ = 0;
-  if (target_)
-    links_.Take(target_);
-  else
-    links_.Release();
+  Unpin();
+  if (target_) Pin(target_);
 }

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DepLink.h"
 #include "ReferenceTarget.h"
 
 // Answers of DependentEnumProc::proc.
@@ -67,20 +68,63 @@ class HOST_API LinkSnapshot {
 
 // Iterates over a snapshot of the dependents taken at construction (or
 // Reset); a dependent that stops referencing the target before it is
-// reached is skipped.
+// reached is skipped. The links are pinned as a LinkSnapshot pins them,
+// here in place: a plug-in walks a target's dependents for each record it
+// keeps, and each step would otherwise be a call into the host.
 class HOST_API DependentIterator {
  public:
-  explicit DependentIterator(ReferenceTarget* target);
-  ~DependentIterator();
+  explicit DependentIterator(ReferenceTarget* target) : target_(target) {
+    if (target) Pin(target);
+  }
+  ~DependentIterator() { Unpin(); }
   DependentIterator(const DependentIterator&) = delete;
   DependentIterator& operator=(const DependentIterator&) = delete;
 
   // The next dependent, or null at the end.
-  ReferenceMaker* Next();
+  ReferenceMaker* Next() {
+    while (next_ < size_) {
+      host::DepLink* link = data_[next_++];
+      if (link->Alive()) return link->maker;
+    }
+    return nullptr;
+  }
   void Reset();
 
  private:
+  void Pin(ReferenceTarget* target) {
+    const size_t n = static_cast<size_t>(target->NumDependents());
+    if (n > kInPlace) data_ = SizeTable(n);
+    // The table and the count in locals while the links are pinned: a pin
+    // writes to a link, which the compiler cannot tell from these fields.
+    host::DepLink** data = data_;
+    size_t size = 0;
+    for (host::DepLink* l = target->firstDependent_; l && size < n; l = l->nextDep) {
+      l->Pin();
+      data[size++] = l;
+    }
+    size_ = size;
+  }
+  void Unpin() {
+    host::DepLink* const* data = data_;
+    const size_t size = size_;
+    size_ = 0;
+    next_ = 0;
+    data_ = inPlace_;
+    for (size_t i = 0; i < size; ++i)
+      if (data[i]->UnpinIsLast()) return UnpinFrom(data, i, size);
+  }
+  // A table longer than the links kept in place (rare).
+  host::DepLink** SizeTable(size_t n);
+  // The rest of an unpin from the link at first on, which nothing holds any
+  // more and which left its list meanwhile (rare outside deletions).
+  static void UnpinFrom(host::DepLink* const* data, size_t first, size_t size);
+
+  static constexpr size_t kInPlace = 8;
   ReferenceTarget* target_;
-  host::LinkSnapshot links_;
+  // Only the first size_ entries are ever read.
+  host::DepLink* inPlace_[kInPlace];
+  std::vector<host::DepLink*> more_;
+  host::DepLink** data_ = inPlace_;
+  size_t size_ = 0;
   size_t next_ = 0;
 };

@@ -39,6 +39,33 @@ TEST_F(Dependents, IteratorGivesNewestFirstAndSkipsMakersThatLeft) {
   EXPECT_EQ(Iterate(t), (Lines{"A", "C"}));
 }
 
+// More dependents than the iterator keeps in place: the snapshot is the
+// list at construction, makers that leave are skipped (their links stay
+// readable until the walk ends), newcomers wait for a Reset.
+TEST_F(Dependents, IteratorOverALongListSkipsLeaversAndResetTakesTheListAgain) {
+  TestRef* t = Make("T");
+  std::vector<TestRef*> makers;
+  for (int i = 0; i < 10; ++i) {
+    makers.push_back(Make("M" + std::to_string(i), 1));
+    makers.back()->ReplaceReference(0, t);
+  }
+  TestRef* late = Make("Late", 1);
+  DependentIterator it(t);
+  EXPECT_EQ(it.Next(), makers[9]);
+  makers[9]->DeleteReference(0);  // already passed
+  makers[5]->DeleteReference(0);
+  makers[0]->DeleteReference(0);
+  late->ReplaceReference(0, t);
+  Lines seen;
+  while (ReferenceMaker* m = it.Next()) seen.push_back(NameOf(dynamic_cast<ReferenceTarget*>(m)));
+  EXPECT_EQ(seen, (Lines{"M8", "M7", "M6", "M4", "M3", "M2", "M1"}));
+
+  it.Reset();
+  seen.clear();
+  while (ReferenceMaker* m = it.Next()) seen.push_back(NameOf(dynamic_cast<ReferenceTarget*>(m)));
+  EXPECT_EQ(seen, (Lines{"Late", "M8", "M7", "M6", "M4", "M3", "M2", "M1"}));
+}
+
 class Collect : public DependentEnumProc {
  public:
   std::function<int(ReferenceMaker*)> answer;
