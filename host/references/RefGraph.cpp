@@ -413,25 +413,47 @@ void RefGraph::ClearRefsTo(ReferenceTarget* target, bool record) {
   ClearRefsIn(snapshot, target, record);
 }
 
-void RefGraph::ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target, bool record) {
-  for (DepLink* link : snapshot) {
-    if (!link->Alive()) continue;
-    ReferenceMaker* maker = link->maker;
-    // The slot count is read again after each change (a maker's count may
-    // follow what its slots hold); reading a slot changes nothing.
-    for (int i = 0, n = maker->NumRefs(); i < n; ++i) {
-      if (maker->GetReference(i) != target) continue;
-      ClearSlot(maker, i, link, record);
-      if (!link->Alive()) break;  // that was the maker's last slot holding target
-      n = maker->NumRefs();
-    }
-    // A maker whose slots no longer show the target (it moved them on its
-    // own) still leaves the dependents.
-    if (link->Alive()) Unlink(link);
+void RefGraph::ClearLink(DepLink* link, ReferenceTarget* target, bool record) {
+  if (!link->Alive()) return;
+  ReferenceMaker* maker = link->maker;
+  // The slot count is read again after each change (a maker's count may
+  // follow what its slots hold); reading a slot changes nothing.
+  for (int i = 0, n = maker->NumRefs(); i < n; ++i) {
+    if (maker->GetReference(i) != target) continue;
+    ClearSlot(maker, i, link, record);
+    if (!link->Alive()) return;  // that was the maker's last slot holding target
+    n = maker->NumRefs();
   }
+  // A maker whose slots no longer show the target (it moved them on its
+  // own) still leaves the dependents.
+  Unlink(link);
+}
+
+void RefGraph::ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target, bool record) {
+  for (DepLink* link : snapshot) ClearLink(link, target, record);
+}
+
+void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
+  // The one link is pinned for the walk, as a snapshot of it would be.
+  DepLink* link = t->firstDependent_;
+  link->Pin();
+  if (g_refMsgsDisabled == 0) {
+    DeliveryScope delivering;
+    PartID partID = PART_ALL;
+    if (ReferenceMaker* maker = Receiver(link, NOTIFY_ALL))
+      maker->NotifyRefChanged(FOREVER, t, partID, REFMSG_TARGET_DELETED, FALSE);
+  }
+  // As below: the link is the list as a fresh walk would read it while it
+  // is the list's only one.
+  if (t->numDependents_ == (link->Alive() ? 1 : 0)) ClearLink(link, t, record);
+  else ClearRefsTo(t, record);
+  UnpinLink(link);
 }
 
 void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {
+  // Most deleted targets have one dependent (a maker above them in a
+  // tree that goes with them, a record of them): no table of the walk.
+  if (t->numDependents_ == 1) return TellOnlyDependentAndClear(t, record);
   const LinkSnapshot snapshot(t);
   if (g_refMsgsDisabled == 0) {
     // What SendDirect(t, REFMSG_TARGET_DELETED) does, over this walk.

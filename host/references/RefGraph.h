@@ -121,9 +121,13 @@ struct HOST_INTERNAL RefGraph {
   // ClearRefsTo over a walk of target's dependents the caller holds, taken
   // when the list held no other links than the walk's living ones.
   static void ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target, bool record);
+  // ClearRefsIn for one link of the walk.
+  static void ClearLink(DepLink* link, ReferenceTarget* target, bool record);
   // A deletion's word to target's dependents, then ClearRefsTo: one walk of
   // the list serves both unless a receiver added a dependent.
   static void TellDeletedAndClear(ReferenceTarget* t, bool record);
+  // TellDeletedAndClear for a target with one dependent.
+  static void TellOnlyDependentAndClear(ReferenceTarget* t, bool record);
 
   // Delivery depth and objects whose freeing waits for it to end.
   static int& DeliveryDepth() { return deliveryDepth_; }

@@ -241,6 +241,59 @@ TEST_F(ReferenceLifetime, HolderThatHandsTheDyingTargetOverIsClearedWithTheNewHo
   EXPECT_EQ(heldWhenLeafWent, nullptr);
 }
 
+// A target with a single holder is told and cleared without a table of
+// its dependents: whatever that holder does on hearing it go, every holder
+// the target has then lets go of it, and the holder's link outlives the
+// message even when the holder drops it.
+enum class LoneHolderReply { kNothing, kLetsGo, kHandsOver, kSharesIt, kDeletesItself };
+
+class LoneHolder : public RefFixture, public ::testing::WithParamInterface<LoneHolderReply> {};
+
+TEST_P(LoneHolder, EveryHolderLetsGoOfTheDeletedTarget) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 2);
+  TestRef* other = Make("Other", 1);
+  const AnimHandle aHandle = Animatable::GetHandleByAnim(a);
+  a->ReplaceReference(0, t);
+  a->ReplaceReference(1, t);
+  a->onMessage = [&](TestRef* self, ReferenceTarget* from, RefMessage m, PartID&) {
+    if (m != REFMSG_TARGET_DELETED || from != t) return;
+    switch (GetParam()) {
+      case LoneHolderReply::kNothing:
+        break;
+      case LoneHolderReply::kLetsGo:
+        self->DeleteAllRefsFromMe();
+        break;
+      case LoneHolderReply::kHandsOver:
+        self->DeleteAllRefsFromMe();
+        other->ReplaceReference(0, from);
+        break;
+      case LoneHolderReply::kSharesIt:
+        other->ReplaceReference(0, from);
+        break;
+      case LoneHolderReply::kDeletesItself:
+        self->DeleteMe();
+        break;
+    }
+  };
+
+  t->DeleteMe();
+
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_EQ(other->refs[0], nullptr);
+  if (GetParam() == LoneHolderReply::kDeletesItself) {
+    EXPECT_EQ(Animatable::GetAnimByHandle(aHandle), nullptr);
+  } else {
+    EXPECT_EQ(a->refs[0], nullptr);
+    EXPECT_EQ(a->refs[1], nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, LoneHolder,
+                         ::testing::Values(LoneHolderReply::kNothing, LoneHolderReply::kLetsGo,
+                                           LoneHolderReply::kHandsOver, LoneHolderReply::kSharesIt,
+                                           LoneHolderReply::kDeletesItself));
+
 TEST_F(ReferenceLifetime, TargetFreedBehindTheHostsBackLeavesNoSlotPointingAtIt) {
   TestRef* t = Make("T");
   TestRef* a = Make("A", 1);
