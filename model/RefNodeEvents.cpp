@@ -33,6 +33,23 @@ bool IsModifierMessage(RefMessage m) {
          m == REFMSG_MODIFIER_NAME_CHANGED;
 }
 
+// The node a link message tells of: the node linked, or, for its new
+// parent's message, the new child.
+INode* LinkedNode(RefTargetHandle hTarget, PartID partID, RefMessage message) {
+  if (message == REFMSG_VT_NODE_LINKED) return dynamic_cast<INode*>(hTarget);
+  if (message == REFMSG_VT_CHILD_LINKED) return reinterpret_cast<INode*>(partID);
+  return nullptr;
+}
+
+// While an operation runs its own links are not the user's; the moves the
+// host makes for a deletion of the user's (a callback's) are, and are kept
+// as that deletion made outside any operation would have them kept.
+bool IsUsersLinkDuringOperation(RefTargetHandle hTarget, PartID partID, RefMessage message) {
+  if (GetOperationPhase() == VT_PHASE_NONE) return false;
+  INode* linked = LinkedNode(hTarget, partID, message);
+  return linked && IsLinkOfUsersNodeDeletion(linked);
+}
+
 // What a node's material and layer slots hold, for their undo records.
 ReferenceTarget* ShownMaterial(INode* node) { return node->GetMtl(); }
 ReferenceTarget* ShownLayer(INode* node) { return node->GetLayer(); }
@@ -71,14 +88,26 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     // child's new parent frees it first (a node of the same load, or of a
     // reference that an open loads later). The loads' own links are not
     // the user's, nor are undo and redo, which restore the table themselves.
-    if (message == REFMSG_VT_NODE_LINKED && hTarget && hTarget != Target && GetOperationPhase() == VT_PHASE_NONE &&
-        !IsUndoOrRedoing())
+    if (message == REFMSG_VT_NODE_LINKED && hTarget && hTarget != Target &&
+        ((GetOperationPhase() == VT_PHASE_NONE && !IsUndoOrRedoing()) ||
+         IsUsersLinkDuringOperation(hTarget, partID, message)))
       HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
   const bool fromNode = hTarget && hTarget == Target;
   if (fromNode && message == REFMSG_NODE_PRE_DELETE && IsUsersDeletion()) {
     HandleNodeMessage(partID, message);
+    return REF_STOP;
+  }
+  if (IsUsersLinkDuringOperation(hTarget, partID, message)) {
+    // The child's record takes its new parent, and the new parent's record
+    // the child, or the next load would put the child back below the
+    // deleted node's place, and the parent's record, kept for nothing
+    // else, would be let go while the child's still names it.
+    if (fromNode)
+      HandleNodeMessage(partID, message);
+    else if (hTarget != Parent)
+      HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
   const int phase = GetOperationPhase();
@@ -229,6 +258,8 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       // the node's object uses that node (it passes the message on): only
       // the node's own deletion is the user's deletion of it.
       if (!IsNodeDeletionUnderWay(node)) return;
+      // The host moves the node's children next: the moves are the user's.
+      NoteNodeDeletionIsUsers(node);
       // The helper may drop its last reference to this record here: this
       // is the last thing the record does with the message.
       if (Owner) Owner->RememberDeletedNode(this);
