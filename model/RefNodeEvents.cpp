@@ -45,6 +45,7 @@ INode* LinkedNode(RefTargetHandle hTarget, PartID partID, RefMessage message) {
 // host makes for a deletion of the user's (a callback's) are, and are kept
 // as that deletion made outside any operation would have them kept.
 bool IsUsersLinkDuringOperation(RefTargetHandle hTarget, PartID partID, RefMessage message) {
+  if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
   if (GetOperationPhase() == VT_PHASE_NONE) return false;
   INode* linked = LinkedNode(hTarget, partID, message);
   return linked && IsLinkOfUsersNodeDeletion(linked);
@@ -80,6 +81,21 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     for (int k = 0; k < Children.Count(); ++k)
       if (Children[k] == hTarget) SetChildEntry(k, nullptr, FALSE);
   }
+  const bool fromNode = hTarget && hTarget == Target;
+  if (IsUsersLinkDuringOperation(hTarget, partID, message)) {
+    // The child's record takes its new parent, and the new parent's record
+    // the child, or the next load would put the child back below the
+    // deleted node's place, and the parent's record, kept for nothing
+    // else, would be let go while the child's still names it. A record
+    // its own reference's unload has already gone over (not loaded any
+    // more, its node not yet deleted) takes it too: that node comes back
+    // where the user's deletion left it.
+    if (fromNode)
+      HandleNodeMessage(partID, message);
+    else if (hTarget != Parent)
+      HandleOtherMessage(hTarget, partID, message);
+    return REF_STOP;
+  }
   if (!Loaded) {
     // A record whose node is out (its reference unloaded, or its master
     // without it) still holds the user's children it links back at the next
@@ -88,26 +104,13 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     // child's new parent frees it first (a node of the same load, or of a
     // reference that an open loads later). The loads' own links are not
     // the user's, nor are undo and redo, which restore the table themselves.
-    if (message == REFMSG_VT_NODE_LINKED && hTarget && hTarget != Target &&
-        ((GetOperationPhase() == VT_PHASE_NONE && !IsUndoOrRedoing()) ||
-         IsUsersLinkDuringOperation(hTarget, partID, message)))
+    if (message == REFMSG_VT_NODE_LINKED && hTarget && hTarget != Target && GetOperationPhase() == VT_PHASE_NONE &&
+        !IsUndoOrRedoing())
       HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
-  const bool fromNode = hTarget && hTarget == Target;
   if (fromNode && message == REFMSG_NODE_PRE_DELETE && IsUsersDeletion()) {
     HandleNodeMessage(partID, message);
-    return REF_STOP;
-  }
-  if (IsUsersLinkDuringOperation(hTarget, partID, message)) {
-    // The child's record takes its new parent, and the new parent's record
-    // the child, or the next load would put the child back below the
-    // deleted node's place, and the parent's record, kept for nothing
-    // else, would be let go while the child's still names it.
-    if (fromNode)
-      HandleNodeMessage(partID, message);
-    else if (hTarget != Parent)
-      HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
   const int phase = GetOperationPhase();
