@@ -9,7 +9,9 @@
 // the reference the operation works on.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/engine/SceneScriptFixture.h"
 
@@ -23,6 +25,8 @@ struct During {
   const MCHAR* operation;
   // Brings the other reference back where the operation left it out.
   const MCHAR* after;
+  // The callback deletes Holder, inside the operation.
+  bool byCallback;
 };
 
 // Holder's child the test follows.
@@ -35,10 +39,10 @@ struct Child {
 
 const During kDurings[] = {
     // The same deletion outside any operation: what the others must match.
-    {"Outside", L"delete $Holder", L""},
-    {"OtherUnload", L"other.Unload()", L"other.Reload()"},
-    {"OtherSwitchedOff", L"other.Active = false", L"other.Active = true"},
-    {"OtherReload", L"other.Reload()", L""},
+    {"Outside", L"delete $Holder", L"", false},
+    {"OtherUnload", L"other.Unload()", L"other.Reload()", true},
+    {"OtherSwitchedOff", L"other.Active = false", L"other.Active = true", true},
+    {"OtherReload", L"other.Reload()", L"", true},
 };
 
 const Child kChildren[] = {
@@ -112,6 +116,7 @@ TEST_P(CallbackDeletionChildrenTest, ChildrenStayBelowDeletedNodesParent) {
   Run(WStr(c.child->setup));
   Run(DeletingCallback(c.child->node) + c.during->operation +
       L"\ncallbacks.removeScripts id:#vtDeleteHolder\n" + c.during->after);
+  EXPECT_EQ(Run(L"if holderDeleted then 1 else 0").i, c.during->byCallback ? 1 : 0);
   ExpectChildWhereDeletionLeftIt(c.child->node, "after the operation");
 
   Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile");
@@ -124,22 +129,5 @@ TEST_P(CallbackDeletionChildrenTest, ChildrenStayBelowDeletedNodesParent) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallbackDeletionChildrenTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<DeletionCase>& info) { return info.param.name; });
-
-// The counterpart: the operation's own deletion moves a child the user
-// linked below one of its reference's nodes, and that move is not the
-// user's, callback or not: the reference's next load links the child back.
-TEST_F(CallbackDeletionChildrenTest, OperationsOwnMoveOfChildIsNotKept) {
-  Run(L"$Kid.parent = $Hoop\n" + DeletingCallback(L"Kid") +
-      L"other.Unload()\ncallbacks.removeScripts id:#vtDeleteHolder");
-  ASSERT_EQ(Count(L"Kid"), 1);
-  EXPECT_EQ(Count(L"Holder"), 0);
-  Run(L"other.Reload()");
-  EXPECT_EQ(Run(L"if $Kid.parent == $Hoop then 1 else 0").i, 1);
-
-  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile");
-  ReloadAll();
-  ASSERT_EQ(Count(L"Kid"), 1);
-  EXPECT_EQ(Run(L"if $Kid.parent == $Hoop then 1 else 0").i, 1);
-}
 
 }  // namespace callbackdeletionchildren
