@@ -7,38 +7,57 @@
 namespace {
 
 // By handle: a node deleted meanwhile cannot be taken for another one.
-std::vector<AnimHandle>& UnderWay() {
-  static std::vector<AnimHandle> handles;
-  return handles;
+std::vector<NodeDeletionUnderWay>& UnderWay() {
+  static std::vector<NodeDeletionUnderWay> deletions;
+  return deletions;
 }
+
+bool IsOfHandle(const NodeDeletionUnderWay& deletion, AnimHandle handle) { return deletion.handle == handle; }
 
 }  // namespace
 
 void NoteNodeDeletionAnnounced(INode* node) {
-  if (node) UnderWay().push_back(Animatable::GetHandleByAnim(node));
+  if (node) UnderWay().push_back({Animatable::GetHandleByAnim(node), false});
 }
 
 void NoteNodeDeletionFinished(INode* node) {
   // Every announcement of the node's deletion ends: one begun before a
   // handler deleted the node is skipped by the host, the node being gone.
-  if (node) std::erase(UnderWay(), Animatable::GetHandleByAnim(node));
+  if (!node) return;
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
+  std::erase_if(UnderWay(), [handle](const NodeDeletionUnderWay& deletion) { return IsOfHandle(deletion, handle); });
 }
 
 void NoteNodeDeletionAbandoned(INode* node) {
   if (!node) return;
   // Its last announcement is the one abandoned, with whatever was announced
   // inside it and is still listed: the exception leaves all of them.
-  std::vector<AnimHandle>& handles = UnderWay();
-  const auto last = std::find(handles.rbegin(), handles.rend(), Animatable::GetHandleByAnim(node));
-  if (last != handles.rend()) handles.erase(std::prev(last.base()), handles.end());
+  std::vector<NodeDeletionUnderWay>& deletions = UnderWay();
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
+  const auto last = std::find_if(deletions.rbegin(), deletions.rend(),
+                                 [handle](const NodeDeletionUnderWay& deletion) { return IsOfHandle(deletion, handle); });
+  if (last != deletions.rend()) deletions.erase(std::prev(last.base()), deletions.end());
 }
 
 BOOL IsNodeDeletionUnderWay(INode* node) {
-  const std::vector<AnimHandle>& handles = UnderWay();
-  return node && !handles.empty() && handles.back() == Animatable::GetHandleByAnim(node) ? TRUE : FALSE;
+  const std::vector<NodeDeletionUnderWay>& deletions = UnderWay();
+  return node && !deletions.empty() && IsOfHandle(deletions.back(), Animatable::GetHandleByAnim(node)) ? TRUE : FALSE;
 }
 
-const std::vector<AnimHandle>& NodeDeletionsUnderWay() { return UnderWay(); }
+void NoteNodeDeletionIsUsers(INode* node) {
+  if (IsNodeDeletionUnderWay(node)) UnderWay().back().users = true;
+}
+
+BOOL IsLinkOfUsersNodeDeletion(INode* node) {
+  const std::vector<NodeDeletionUnderWay>& deletions = UnderWay();
+  if (!node || deletions.empty() || !deletions.back().users) return FALSE;
+  auto* deleted = dynamic_cast<INode*>(Animatable::GetAnimByHandle(deletions.back().handle));
+  // The deleted node is still linked while its children move.
+  INode* parent = deleted ? deleted->GetParentNode() : nullptr;
+  return parent && node != deleted && node->GetParentNode() == parent ? TRUE : FALSE;
+}
+
+const std::vector<NodeDeletionUnderWay>& NodeDeletionsUnderWay() { return UnderWay(); }
 
 void ForgetNodeDeletions() { UnderWay().clear(); }
 
@@ -46,7 +65,7 @@ NodeDeletionCallScope::NodeDeletionCallScope()
     : depth_(UnderWay().size()), exceptions_(std::uncaught_exceptions()) {}
 
 NodeDeletionCallScope::~NodeDeletionCallScope() {
-  std::vector<AnimHandle>& handles = UnderWay();
-  if (std::uncaught_exceptions() > exceptions_ && handles.size() > depth_)
-    handles.erase(handles.begin() + static_cast<std::ptrdiff_t>(depth_), handles.end());
+  std::vector<NodeDeletionUnderWay>& deletions = UnderWay();
+  if (std::uncaught_exceptions() > exceptions_ && deletions.size() > depth_)
+    deletions.erase(deletions.begin() + static_cast<std::ptrdiff_t>(depth_), deletions.end());
 }

@@ -14,6 +14,12 @@
 // plug-in drops what it sees abandoned: the deletion its own handler
 // refuses, and every one announced inside a call of its own that asks the
 // host to delete nodes and ends with an exception.
+//
+// While a deletion is under way the host moves the node's children to the
+// node's parent. When the plug-in took the deletion for the user's (a
+// referenced node deleted by a callback while an operation works on another
+// reference, for one), those moves are the user's too, though an operation
+// runs: the records must hear them as they would outside it.
 #pragma once
 
 #include <cstddef>
@@ -30,8 +36,21 @@ void NoteNodeDeletionFinished(INode* node);
 void NoteNodeDeletionAbandoned(INode* node);
 // TRUE when the node's deletion is the innermost one under way.
 BOOL IsNodeDeletionUnderWay(INode* node);
-// The nodes whose deletions are under way, by handle, outermost first.
-const std::vector<AnimHandle>& NodeDeletionsUnderWay();
+// The innermost deletion under way, the node's, is the user's.
+void NoteNodeDeletionIsUsers(INode* node);
+// TRUE when the node, just linked, now lies below the parent of the node
+// whose deletion is the innermost one under way and was noted as the
+// user's: the host's move of a child of that node, or a link a handler of
+// that deletion made, either of them the user's.
+BOOL IsLinkOfUsersNodeDeletion(INode* node);
+
+// One deletion under way: the node, by handle, and whether it is the user's.
+struct NodeDeletionUnderWay {
+  AnimHandle handle = 0;
+  bool users = false;
+};
+// The deletions under way, outermost first.
+const std::vector<NodeDeletionUnderWay>& NodeDeletionsUnderWay();
 // The deletions under way are abandoned with the scene.
 void ForgetNodeDeletions();
 

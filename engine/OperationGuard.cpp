@@ -78,8 +78,8 @@ void ForgetUnfinishedSaves() {
 std::optional<RunningWork> WorkRefusingRequests() {
   if (IsReferenceOperationRunning()) return RunningWork::kReferenceOperation;
   if (IsUndoOrRedoing()) return RunningWork::kUndoOrRedo;
-  for (AnimHandle handle : NodeDeletionsUnderWay())
-    if (GetRefNodeFromAnim(Animatable::GetAnimByHandle(handle))) return RunningWork::kReferencedNodeDeletion;
+  for (const NodeDeletionUnderWay& deletion : NodeDeletionsUnderWay())
+    if (GetRefNodeFromAnim(Animatable::GetAnimByHandle(deletion.handle))) return RunningWork::kReferencedNodeDeletion;
   return std::nullopt;
 }
 

@@ -33,6 +33,24 @@ bool IsModifierMessage(RefMessage m) {
          m == REFMSG_MODIFIER_NAME_CHANGED;
 }
 
+// The node a link message tells of: the node linked, or, for its new
+// parent's message, the new child.
+INode* LinkedNode(RefTargetHandle hTarget, PartID partID, RefMessage message) {
+  if (message == REFMSG_VT_NODE_LINKED) return dynamic_cast<INode*>(hTarget);
+  if (message == REFMSG_VT_CHILD_LINKED) return reinterpret_cast<INode*>(partID);
+  return nullptr;
+}
+
+// While an operation runs its own links are not the user's; the moves the
+// host makes for a deletion of the user's (a callback's) are, and are kept
+// as that deletion made outside any operation would have them kept.
+bool IsUsersLinkDuringOperation(RefTargetHandle hTarget, PartID partID, RefMessage message) {
+  if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
+  if (GetOperationPhase() == VT_PHASE_NONE) return false;
+  INode* linked = LinkedNode(hTarget, partID, message);
+  return linked && IsLinkOfUsersNodeDeletion(linked);
+}
+
 // What a node's material and layer slots hold, for their undo records.
 ReferenceTarget* ShownMaterial(INode* node) { return node->GetMtl(); }
 ReferenceTarget* ShownLayer(INode* node) { return node->GetLayer(); }
@@ -63,6 +81,21 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     for (int k = 0; k < Children.Count(); ++k)
       if (Children[k] == hTarget) SetChildEntry(k, nullptr, FALSE);
   }
+  const bool fromNode = hTarget && hTarget == Target;
+  if (IsUsersLinkDuringOperation(hTarget, partID, message)) {
+    // The child's record takes its new parent, and the new parent's record
+    // the child, or the next load would put the child back below the
+    // deleted node's place, and the parent's record, kept for nothing
+    // else, would be let go while the child's still names it. A record
+    // its own reference's unload has already gone over (not loaded any
+    // more, its node not yet deleted) takes it too: that node comes back
+    // where the user's deletion left it.
+    if (fromNode)
+      HandleNodeMessage(partID, message);
+    else if (hTarget != Parent)
+      HandleOtherMessage(hTarget, partID, message);
+    return REF_STOP;
+  }
   if (!Loaded) {
     // A record whose node is out (its reference unloaded, or its master
     // without it) still holds the user's children it links back at the next
@@ -76,7 +109,6 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
       HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
-  const bool fromNode = hTarget && hTarget == Target;
   if (fromNode && message == REFMSG_NODE_PRE_DELETE && IsUsersDeletion()) {
     HandleNodeMessage(partID, message);
     return REF_STOP;
@@ -229,6 +261,8 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       // the node's object uses that node (it passes the message on): only
       // the node's own deletion is the user's deletion of it.
       if (!IsNodeDeletionUnderWay(node)) return;
+      // The host moves the node's children next: the moves are the user's.
+      NoteNodeDeletionIsUsers(node);
       // The helper may drop its last reference to this record here: this
       // is the last thing the record does with the message.
       if (Owner) Owner->RememberDeletedNode(this);
