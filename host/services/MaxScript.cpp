@@ -199,8 +199,24 @@ bool RunScriptText(const WStr& text, WStr& error, const std::string& sourceName)
 
 void ResetScriptGlobals() { ResetScriptRuntimeState(); }
 
+namespace {
+int g_userCallbackDepth = 0;
+
+// Counts a callback's run while it lasts, however it ends.
+class UserCallbackScope {
+ public:
+  UserCallbackScope() { ++g_userCallbackDepth; }
+  ~UserCallbackScope() { --g_userCallbackDepth; }
+  UserCallbackScope(const UserCallbackScope&) = delete;
+  UserCallbackScope& operator=(const UserCallbackScope&) = delete;
+};
+}  // namespace
+
+int RunningUserCallbacks() { return g_userCallbackDepth; }
+
 bool RunCallbackScript(const WStr& text, const std::shared_ptr<ScriptCallable>& fn, WStr& error) {
   ScriptValue value;
+  const UserCallbackScope userCode;
   ++g_runDepth;
   bool ok = fn ? Guarded(
                      [&] {

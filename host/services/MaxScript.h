@@ -70,6 +70,11 @@ HOST_API void SetScriptStepLimit(unsigned long long steps);
 // ran); its effects show what it did. Never throws: answers false with the
 // error's text.
 bool RunCallbackScript(const WStr& text, const std::shared_ptr<ScriptCallable>& fn, WStr& error);
+// How many runs of the user's callbacks are under way, the outer ones of a
+// nested run included: 0 while none runs. A plug-in that leaves the host's
+// own work alone (an undo's or redo's restores) tells by it the edits the
+// user's code makes meanwhile, which are the user's.
+HOST_API int RunningUserCallbacks();
 // Drops every callback scripts registered (the test reset; a scene reset
 // keeps them, as they belong to the scripts, not to the scene).
 HOST_API void ClearScriptCallbacks();

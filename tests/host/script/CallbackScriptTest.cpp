@@ -5,9 +5,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "Hold.h"
 #include "HostReset.h"
 #include "Interface.h"
+#include "MaxScript.h"
+#include "Notify.h"
+#include "NotifyCodes.h"
 #include "ScriptFixture.h"
 
 namespace {
@@ -155,6 +160,48 @@ TEST_F(CallbackScript, CallbacksThatKeepBroadcastingAreCutOffAtADepth) {
   EXPECT_EQ(Trail(), "done");
   EXPECT_TRUE(ListenerHas(L"callbacks nested too deeply"));
   EXPECT_EQ(Exec(L"objects.count").result.i, 33);
+}
+
+// What a handler of the host's own sees of the user's code around it: the
+// callbacks running, nested ones counted, and whether an undo runs.
+struct SeenRun {
+  int callbacks;
+  bool restoring;
+};
+
+void NoteRun(void* param, NotifyInfo* /*info*/) {
+  static_cast<std::vector<SeenRun>*>(param)->push_back({host::RunningUserCallbacks(), theHold.Restoring() != FALSE});
+}
+
+TEST_F(CallbackScript, TheHostTellsHowManyUserCallbacksRun) {
+  std::vector<SeenRun> seen;
+  ASSERT_TRUE(RegisterNotification(&NoteRun, &seen, NOTIFY_SCENE_ADDED_NODE));
+  Run(L"box name:\"B\"");
+  // A callback that adds a node, and one whose edit runs that callback.
+  Run(L"callbacks.addScript #nodeUserPropertiesChanged \"box()\" id:#add\n"
+      L"callbacks.addScript #nodeNameSet \"setUserPropBuffer $B2 \\\"n=1\\\"\" id:#nest");
+  Run(L"setUserPropBuffer $B \"x=1\"");
+  Run(L"$B.name = \"B2\"");
+  // An undo of a user-property edit runs the first callback from inside
+  // the undo; one that stops at an error is no longer counted.
+  Run(L"undo on (setUserPropBuffer $B2 \"y=1\")\nactionMan.executeAction 0 \"40015\"");
+  Run(L"callbacks.addScript #sceneNodeAdded \"noSuchFunction 3\" id:#bad");
+  Run(L"box()");
+  UnRegisterNotification(&NoteRun, &seen, NOTIFY_SCENE_ADDED_NODE);
+  // The boxes: the script's own, the first callback's, the nested one's,
+  // the callback's on the edit that the undo then takes back, the
+  // callback's during the undo, and the script's last.
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].callbacks, 0);
+  EXPECT_EQ(seen[1].callbacks, 1);
+  EXPECT_EQ(seen[2].callbacks, 2);
+  EXPECT_EQ(seen[3].callbacks, 1);
+  EXPECT_FALSE(seen[3].restoring);
+  EXPECT_EQ(seen[4].callbacks, 1);
+  EXPECT_TRUE(seen[4].restoring);
+  EXPECT_EQ(seen[5].callbacks, 0);
+  EXPECT_EQ(host::RunningUserCallbacks(), 0);
+  EXPECT_TRUE(ListenerHas(L"id:#bad")) << host::ListenerText().ToUTF8();
 }
 
 struct BadCall {
