@@ -1,6 +1,7 @@
 #include "core/OperationState.h"
 
 #include "Hold.h"
+#include "MaxScript.h"
 
 namespace {
 
@@ -56,7 +57,12 @@ void ListForPostDuplicate(Animatable* record) {
   if (record) postDuplicateList.Append(Animatable::GetHandleByAnim(record));
 }
 
-BOOL IsUndoOrRedoing() {
+BOOL IsUndoOrRedoUnderWay() {
   if (theHold.Restoring()) return TRUE;
   return theHold.Redoing() ? TRUE : FALSE;
+}
+
+BOOL IsUndoOrRedoing() {
+  if (!IsUndoOrRedoUnderWay()) return FALSE;
+  return host::RunningUserCallbacks() > 0 ? FALSE : TRUE;
 }

@@ -117,5 +117,13 @@ void SetSaveRefsAsMergedFlag(BOOL on);
 Tab<AnimHandle>& GetPostDuplicateList();
 void ListForPostDuplicate(Animatable* record);
 
-// TRUE while the host's undo system runs an undo or a redo.
+// TRUE while the host's undo system runs an undo or a redo, whoever's code
+// runs from inside it.
+BOOL IsUndoOrRedoUnderWay();
+// TRUE while an undo or a redo changes the scene itself: the records take
+// none of its changes, the undo's own records put back what they held.
+// A user's callback that the undo or redo runs meanwhile (an announcement
+// of what it puts back) changes the scene as the user does with undo off:
+// FALSE while one runs, so the records take its changes as the user's.
+// The plug-in's own handlers outside such a callback see TRUE.
 BOOL IsUndoOrRedoing();

@@ -77,7 +77,8 @@ void ForgetUnfinishedSaves() {
 
 std::optional<RunningWork> WorkRefusingRequests() {
   if (IsReferenceOperationRunning()) return RunningWork::kReferenceOperation;
-  if (IsUndoOrRedoing()) return RunningWork::kUndoOrRedo;
+  // A user's callback inside the undo or redo is refused too.
+  if (IsUndoOrRedoUnderWay()) return RunningWork::kUndoOrRedo;
   for (const NodeDeletionUnderWay& deletion : NodeDeletionsUnderWay())
     if (GetRefNodeFromAnim(Animatable::GetAnimByHandle(deletion.handle))) return RunningWork::kReferencedNodeDeletion;
   return std::nullopt;

@@ -415,7 +415,7 @@ Animatable* AskedChild(Animatable* anim, const PathClass& cls, Animatable* paren
       if (cid == kLayerFloatClassID) {
         Animatable* child = SubAt(anim, e);
         if constexpr (Sink::kWanted) {
-          if (!child && IsUndoOrRedoing())
+          if (!child && IsUndoOrRedoUnderWay())
             name.Set(L"Animation Layer");
           else
             name.Set(anim->SubAnimName(e, true));
