@@ -84,6 +84,90 @@ TEST_P(CallbackEditDuringUndoTest, TheChangeIsTheUsers) {
   ExpectKeptThroughSaveOpenAndReload(r.edit.probe, r.edit.changed);
 }
 
+// The callback changes the very node whose edit the host takes back or
+// replays, in the same part. Whatever runs last has the last word: the
+// undo's own restores that run after the callback (an undo goes back over
+// its entry from the end) put the node back, and the records with it; a
+// change the callback makes after them stays, in the scene and in the
+// records alike. What the scene shows once the undo is over is kept.
+struct SameNodeCase {
+  const char* name;
+  const MCHAR* entry;   // the edit the host undoes, user properties of Tgt among it
+  const MCHAR* edit;    // the callback's change of Tgt
+  bool redo;            // replayed by a redo after an undo without the callback
+  const MCHAR* probe;
+  const char* shown;    // what the scene shows once the undo or redo is over
+};
+
+void PrintTo(const SameNodeCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const MCHAR* kMaterialName = L"(if $Tgt.material == undefined then \"none\" else $Tgt.material.name)";
+constexpr const MCHAR* kModifierNames = L"s = \"\"\nfor m in $Tgt.modifiers do s += m.name + \";\"\ns";
+
+const SameNodeCase kSameNodeCases[] = {
+    // The transform's restore runs after the callback: the undo's word.
+    {"TransformUndoneAfterTheCallback", L"$Tgt.pos = [1,1,1]; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.pos = [3,4,5]",
+     false, L"$Tgt.pos as string", "[0,50,0]"},
+    // The transform's restore runs before the callback: the callback's word.
+    {"TransformUndoneBeforeTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.pos = [1,1,1]", L"$Tgt.pos = [3,4,5]",
+     false, L"$Tgt.pos as string", "[3,4,5]"},
+    {"TransformRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.pos = [1,1,1]", L"$Tgt.pos = [3,4,5]",
+     true, L"$Tgt.pos as string", "[1,1,1]"},
+    {"TransformRedoneBeforeTheCallback", L"$Tgt.pos = [1,1,1]; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.pos = [3,4,5]",
+     true, L"$Tgt.pos as string", "[3,4,5]"},
+    // A parameter of the node's object, and the node's material: the host
+    // leaves a reference that changed since its undo record was made (by
+    // the callback, with no record) as it is, so the callback's material
+    // stays whichever runs first.
+    {"ParameterUndoneAfterTheCallback", L"$Tgt.height = 20; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.height = 33",
+     false, L"$Tgt.height as string", "10.0"},
+    {"ParameterUndoneBeforeTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.height = 20", L"$Tgt.height = 33",
+     false, L"$Tgt.height as string", "33.0"},
+    {"MaterialUndoneAfterTheCallback",
+     L"$Tgt.material = standardMaterial name:\"Mu\"; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.material = standardMaterial name:\\\"Cb\\\"", false, kMaterialName, "Cb"},
+    {"MaterialUndoneBeforeTheCallback",
+     L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.material = standardMaterial name:\"Mu\"",
+     L"$Tgt.material = standardMaterial name:\\\"Cb\\\"", false, kMaterialName, "Cb"},
+    {"MaterialRedoneAfterTheCallback",
+     L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.material = standardMaterial name:\"Mu\"",
+     L"$Tgt.material = standardMaterial name:\\\"Cb\\\"", true, kMaterialName, "Cb"},
+    // The stack's records take back or replay the whole stack of the
+    // moment: a modifier the callback added meanwhile is kept beside it.
+    {"ModifierUndoneAfterTheCallback", L"addModifier $Tgt (polySelect name:\"M1\"); setUserPropBuffer $Tgt \"x=1\"",
+     L"addModifier $Tgt (polySelect name:\\\"M2\\\")", false, kModifierNames, "M2;Bend;"},
+    {"ModifierUndoneBeforeTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; addModifier $Tgt (polySelect name:\"M1\")",
+     L"addModifier $Tgt (polySelect name:\\\"M2\\\")", false, kModifierNames, "M2;Bend;"},
+    {"ModifierRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; addModifier $Tgt (polySelect name:\"M1\")",
+     L"addModifier $Tgt (polySelect name:\\\"M2\\\")", true, kModifierNames, "M1;M2;Bend;"},
+    {"ModifierRedoneBeforeTheCallback", L"addModifier $Tgt (polySelect name:\"M1\"); setUserPropBuffer $Tgt \"x=1\"",
+     L"addModifier $Tgt (polySelect name:\\\"M2\\\")", true, kModifierNames, "M2;M1;Bend;"},
+};
+
+class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<SameNodeCase> {};
+
+TEST_P(CallbackSameNodeTest, WhatTheSceneShowsIsKept) {
+  const SameNodeCase& c = GetParam();
+  const WStr master = SaveScene("master.max", kMaster);
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) + L"\nundo on (" +
+      c.entry + L")");
+  if (c.redo) Run(kUndo);
+  Run(WStr(L"changed = false\ncallbacks.addScript #nodeUserPropertiesChanged \"if not changed do (changed = true; ") +
+      c.edit + L")\" id:#userEdit");
+  Run(c.redo ? kRedo : kUndo);
+  Run(L"callbacks.removeScripts id:#userEdit");
+  ASSERT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown);
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  ASSERT_EQ(Count(L"Tgt"), 1);
+  EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the open";
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  ASSERT_EQ(Count(L"Tgt"), 1);
+  EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the reload";
+}
+
+INSTANTIATE_TEST_SUITE_P(SameNode, CallbackSameNodeTest, ::testing::ValuesIn(kSameNodeCases),
+                         [](const ::testing::TestParamInfo<SameNodeCase>& info) { return std::string(info.param.name); });
+
 std::vector<CallbackEditRun> AllRuns() {
   std::vector<CallbackEditRun> runs;
   for (const CallbackEditCase& c : kEdits)
