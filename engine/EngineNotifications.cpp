@@ -144,8 +144,9 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
 void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   if (!IsAnimAlive(node)) return;
-  // The records hear nothing while an undo or redo runs; a link a user's
-  // callback makes meanwhile is looked at once it has ended.
+  // The records hear none of the undo's or redo's own links; one that
+  // moves a node a user's callback linked before it in the same undo is
+  // looked at once the undo has ended.
   if (IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE) NoteLinkDuringUndo(node);
   TellRecordsOfLink(node);
 }

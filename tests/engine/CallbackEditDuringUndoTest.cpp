@@ -102,6 +102,7 @@ struct SameNodeCase {
 void PrintTo(const SameNodeCase& c, std::ostream* os) { *os << c.name; }
 
 constexpr const MCHAR* kMaterialName = L"(if $Tgt.material == undefined then \"none\" else $Tgt.material.name)";
+constexpr const MCHAR* kParentName = L"(if $Tgt.parent == undefined then \"root\" else $Tgt.parent.name)";
 constexpr const MCHAR* kModifierNames = L"s = \"\"\nfor m in $Tgt.modifiers do s += m.name + \";\"\ns";
 
 const SameNodeCase kSameNodeCases[] = {
@@ -132,6 +133,15 @@ const SameNodeCase kSameNodeCases[] = {
     {"MaterialRedoneAfterTheCallback",
      L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.material = standardMaterial name:\"Mu\"",
      L"$Tgt.material = standardMaterial name:\\\"Cb\\\"", true, kMaterialName, "Cb"},
+    // A link: the host's undo or redo of a link moves the node back
+    // whatever the callback did before it; the records, which keep a
+    // parent slot the callback changed, follow the node once it is over.
+    {"LinkUndoneAfterTheCallback", L"$Tgt.parent = $Base; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.parent = $Crate",
+     false, kParentName, "root"},
+    {"LinkUndoneBeforeTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.parent = $Base", L"$Tgt.parent = $Crate",
+     false, kParentName, "Crate"},
+    {"LinkRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.parent = $Base", L"$Tgt.parent = $Crate",
+     true, kParentName, "Base"},
     // The stack's records take back or replay the whole stack of the
     // moment: a modifier the callback added meanwhile is kept beside it.
     {"ModifierUndoneAfterTheCallback", L"addModifier $Tgt (polySelect name:\"M1\"); setUserPropBuffer $Tgt \"x=1\"",
