@@ -245,6 +245,7 @@ void RefNode::OverridePropsDisplay() {
   // may delete the node: it is read again from the reference after each.
   INode* node = GetNode();
   if (!node) return;
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
   auto* byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
   // While the node displays by layer its own switches cannot be written.
   const BOOL wasOn = byLayer ? byLayer->GetDisplayByLayer() : FALSE;
@@ -252,7 +253,10 @@ void RefNode::OverridePropsDisplay() {
   RefNodeSwitches::WriteDisplaySwitches(*this, DisplayFlags);
   node = GetNode();
   if (!node) return;
-  byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+  // The same node (its handle is never another's) answers with the same
+  // interface; another one is asked for its own.
+  if (Animatable::GetHandleByAnim(node) != handle)
+    byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
   if (byLayer) {
     if (wasOn) byLayer->SetDisplayByLayer(TRUE);
     const BOOL recorded = (DisplayFlags & REFNODE_DISP_BY_LAYER) ? TRUE : FALSE;
