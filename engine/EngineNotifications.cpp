@@ -80,6 +80,13 @@ void NotifyNodeDependents(INode* node, RefMessage message, PartID partID) {
 void RelayToNodes(NotifyInfo* info, RefMessage message) {
   const auto* nodes = info ? static_cast<const INodeTab*>(info->callParam) : nullptr;
   if (!nodes) return;
+  // The host announces a single node's edit with a list of one: nothing
+  // calls out before that node is asked about, so nothing is copied.
+  if (nodes->Count() == 1) {
+    INode* node = (*nodes)[0];
+    if (IsAnimAlive(node)) NotifyNodeDependents(node, message, 0);
+    return;
+  }
   // A handler may change the list's nodes: the walk goes over a copy.
   // One node's relay may delete others (a record's work calls out).
   INodeTab copy = *nodes;
@@ -243,13 +250,15 @@ void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
   if (phase != VT_PHASE_NONE && GetWorkedReference() == 0) return;
   const auto* change = static_cast<const NodeNameChange*>(info->callParam);
   if (!change || !IsAnimAlive(change->node)) return;
-  const WStr newName(change->newName ? change->newName : L"");
+  // The name is copied only where it is kept: a load's own renames of its
+  // records' nodes are not.
+  auto newName = [change] { return WStr(change->newName ? change->newName : L""); };
   if (RefNode* record = GetRefNodeFromAnim(change->node)) {
-    if (!record->IsOperationWorkingOnOwner()) record->RecordRename(newName);
+    if (!record->IsOperationWorkingOnOwner()) record->RecordRename(newName());
     return;
   }
   if (phase != VT_PHASE_NONE) return;
   Object* object = change->node->GetObjectRef();
   if (auto* helper = dynamic_cast<VantorelHelper*>(object))
-    ApplyHelperRename(helper, newName, WStr(change->oldName ? change->oldName : L""));
+    ApplyHelperRename(helper, newName(), WStr(change->oldName ? change->oldName : L""));
 }

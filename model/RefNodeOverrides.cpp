@@ -245,14 +245,19 @@ void RefNode::OverridePropsDisplay() {
   // may delete the node: it is read again from the reference after each.
   INode* node = GetNode();
   if (!node) return;
-  auto* byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+  // A node answers the interface's id with that interface alone (as
+  // RefNodeSwitches reads it).
+  auto layerProperties = [](INode* of) {
+    return static_cast<INodeLayerProperties*>(of->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+  };
+  INodeLayerProperties* byLayer = layerProperties(node);
   // While the node displays by layer its own switches cannot be written.
   const BOOL wasOn = byLayer ? byLayer->GetDisplayByLayer() : FALSE;
   if (wasOn) byLayer->SetDisplayByLayer(FALSE);
   RefNodeSwitches::WriteDisplaySwitches(*this, DisplayFlags);
   node = GetNode();
   if (!node) return;
-  byLayer = dynamic_cast<INodeLayerProperties*>(node->GetInterface(NODELAYERPROPERTIES_INTERFACE));
+  byLayer = layerProperties(node);
   if (byLayer) {
     if (wasOn) byLayer->SetDisplayByLayer(TRUE);
     const BOOL recorded = (DisplayFlags & REFNODE_DISP_BY_LAYER) ? TRUE : FALSE;

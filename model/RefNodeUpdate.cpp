@@ -11,6 +11,7 @@
 #include "SuperClassIds.h"
 #include "core/AnimPropertyUtils.h"
 #include "core/ErrorReport.h"
+#include "core/ExactTypeCast.h"
 #include "core/FlagRestore.h"
 #include "core/OperationState.h"
 #include "core/OwnNodeDeletion.h"
@@ -101,7 +102,7 @@ class PipelineMove {
 }  // namespace
 
 void RefNode::Update(ReferenceTarget* newTarget) {
-  auto* fresh = dynamic_cast<INode*>(newTarget);
+  auto* fresh = ExactTypeCast<INode>(newTarget);
   if (!fresh) return;
   BusyScope busy(this);
   int step = -1;

@@ -550,7 +550,7 @@ void RefAnimPblock2::Override(Animatable* root) {
   FoundPathNumbers numbers;
   if (!LookUpOwnPath(root, &found, &owner, &subNum, &paramIndex, numbers)) return;
   if (!found || found->SuperClassID() != kParamBlock2SuperClass) return;
-  auto* block = dynamic_cast<IParamBlock2*>(found);
+  auto* block = ExactTypeCast<IParamBlock2>(found);
   if (!block) return;
   if (TestFlag(REFANIM_MODIFIED)) {
     bool opened = false;
