@@ -4,7 +4,8 @@
 // is the user's: the
 // operation's own work on the node's reference is not under way (before its
 // unload starts, after its load ends), or the operation works on another
-// reference altogether (that one's load, unload or merge), or the host runs
+// reference altogether (that one's load, unload, switch off or on, removal,
+// merge into the scene or merge for good), or the host runs
 // a save or an undo. The edit stays in the scene, survives the next reload
 // and a save and open, as the same edit made outside any operation does.
 #include <gtest/gtest.h>
@@ -82,6 +83,9 @@ const Moment kMoments[] = {
     // announces it: the reference's node's deletion comes first.
     {"RemoveOtherNodeDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"Vantorel.RemoveVantorel #(2)",
      kAllKinds},
+    // The merge for good deletes the helper's node once the records are
+    // gone.
+    {"MergeOtherHelperDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"other.Merge()", kAllKinds},
     // A save and an undo.
     {"SaveAddsNode", kOneReference, NOTIFY_SCENE_ADDED_NODE, 1, L"saveMaxFile sceneFile", kDeletion},
     {"UndoSetsName", kLidRenamedWithUndo, NOTIFY_NODE_NAME_SET, 1, L"actionMan.executeAction 0 \"40015\"",
