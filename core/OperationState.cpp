@@ -30,6 +30,7 @@ BOOL IsOperationWorkingOn(AnimHandle reference) {
     case VT_PHASE_LOAD:
     case VT_PHASE_UNLOAD:
     case VT_PHASE_DISMISS:
+    case VT_PHASE_MERGE:
       // Without a noted reference the phase was set by code that names
       // none: every reference counts as worked on, as before the note.
       return workedReference == 0 || reference == 0 || reference == workedReference ? TRUE : FALSE;

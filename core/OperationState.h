@@ -65,7 +65,8 @@ class OperationPhaseScope {
   int saved_;
 };
 
-// A load, an unload and a dismiss work on one reference: its
+// A load, an unload, a dismiss and a merge for good work on one
+// reference: its
 // helper's handle is noted for their life, so that the records of every
 // other reference can tell the user's edits (a callback's among them) from
 // the operation's own work. 0 when no such operation runs.
@@ -86,8 +87,8 @@ class WorkedReferenceScope {
 
 // TRUE when a change of an item of the reference whose helper has that
 // handle (0: a record without a reference) may be the plug-in's own work:
-// in every operation phase, except that in a load, unload or dismiss of
-// another reference the change is the user's. Two reads and compares.
+// in every operation phase, except that in a load, unload, dismiss or merge
+// of another reference the change is the user's. Two reads and compares.
 BOOL IsOperationWorkingOn(AnimHandle reference);
 
 // The serial starts at 10 and grows by one per bracketed user operation.

@@ -296,6 +296,9 @@ void HandOverToParents(const std::vector<ChildOfOtherReference>& children) {
 
 int VantorelHelper::MergeForGood() {
   const OperationGuard guard;
+  // Only this reference's records go: another reference's node that a
+  // user's callback edits meanwhile keeps the edit.
+  const WorkedReferenceScope worked(Animatable::GetHandleByAnim(this));
   const int savedPhase = GetOperationPhase();
   std::vector<ChildOfOtherReference> handedOver;
   try {

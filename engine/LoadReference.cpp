@@ -24,6 +24,7 @@
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "core/OwnNodeDeletion.h"
+#include "core/OwnNodeLinks.h"
 #include "core/Settings.h"
 #include "core/VantorelNotifyCodes.h"
 #include "core/WaitCursor.h"
@@ -128,8 +129,10 @@ void FreeChildrenLinkedElsewhere(TrackedNodes& doomed) {
     // Each unlink is broadcast: a child deleted or moved meanwhile is left.
     for (AnimHandle handle : freed) {
       auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
-      if (child && Animatable::GetAnimByHandle(nodeHandle) == node && child->GetParentNode() == node)
+      if (child && Animatable::GetAnimByHandle(nodeHandle) == node && child->GetParentNode() == node) {
+        const OwnNodeLinkScope own(child);
         child->Detach(0, FALSE);
+      }
     }
   }
 }

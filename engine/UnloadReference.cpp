@@ -19,6 +19,7 @@
 #include "core/NodePipeline.h"
 #include "core/OperationState.h"
 #include "core/OwnNodeDeletion.h"
+#include "core/OwnNodeLinks.h"
 #include "core/PlaceholderMakers.h"
 #include "core/ReferenceTransfer.h"
 #include "core/Settings.h"
@@ -329,7 +330,10 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           INode* child = node->GetChildNode(i);
           RefNode* childRecord = GetRefNodeFromAnim(child);
           if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
-          child->Detach(0, FALSE);
+          {
+            const OwnNodeLinkScope own(child);
+            child->Detach(0, FALSE);
+          }
           node = record->GetNode();
         }
         watch.Check();

@@ -8,6 +8,7 @@
 #include "core/AnnouncedNodeDeletions.h"
 #include "core/FlagRestore.h"
 #include "core/KeepAlive.h"
+#include "core/OwnNodeLinks.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
 #include "model/NodeSlotOverrideRestore.h"
@@ -44,6 +45,13 @@ INode* LinkedNode(RefTargetHandle hTarget, PartID partID, RefMessage message) {
 // While an operation runs its own links are not the user's; the moves the
 // host makes for a deletion of the user's (a callback's) are, and are kept
 // as that deletion made outside any operation would have them kept.
+// The operation's own link of a node (see core/OwnNodeLinks.h).
+bool IsOwnLink(RefTargetHandle hTarget, PartID partID, RefMessage message) {
+  if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
+  INode* linked = LinkedNode(hTarget, partID, message);
+  return linked && IsOwnNodeLink(linked);
+}
+
 bool IsUsersLinkDuringOperation(RefTargetHandle hTarget, PartID partID, RefMessage message) {
   if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
   if (GetOperationPhase() == VT_PHASE_NONE) return false;
@@ -104,8 +112,11 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     // child's new parent frees it first (a node of the same load, or of a
     // reference that an open loads later). The loads' own links are not
     // the user's, nor are undo and redo, which restore the table themselves.
-    if (message == REFMSG_VT_NODE_LINKED && hTarget && hTarget != Target && GetOperationPhase() == VT_PHASE_NONE &&
-        !IsUndoOrRedoing())
+    // While another reference's load or unload runs, a callback's link is
+    // the user's too.
+    if (message == REFMSG_VT_NODE_LINKED && hTarget && hTarget != Target && !IsUndoOrRedoing() &&
+        (GetOperationPhase() == VT_PHASE_NONE ||
+         (!IsOperationWorkingOnOwner() && !IsOwnLink(hTarget, partID, message))))
       HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
@@ -114,7 +125,19 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     return REF_STOP;
   }
   const int phase = GetOperationPhase();
-  if (phase == VT_PHASE_LOAD) {
+  if (phase != VT_PHASE_NONE && !IsUndoOrRedoing() && !IsOperationWorkingOnOwner()) {
+    // A load, unload or dismiss of another reference runs: what changes
+    // this record's node meanwhile is a user's callback's edit, taken as
+    // outside the operation, except the operation's own links of the
+    // node (the user's children of its reference's nodes that it frees
+    // and links back) and its reference's nodes coming back, which put
+    // this node back below the one the user chose among them.
+    if (IsOwnLink(hTarget, partID, message)) return REF_STOP;
+    if (hTarget && hTarget == Parent && message == REFMSG_VT_CHILDREN_ATTACHED) {
+      if (phase == VT_PHASE_LOAD && IsOverridden(REFNODE_OVR_PARENT)) FollowAttachedParent();
+      return REF_STOP;
+    }
+  } else if (phase == VT_PHASE_LOAD) {
     if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
     if (hTarget && hTarget == Parent && message == REFMSG_VT_CHILDREN_ATTACHED && IsOverridden(REFNODE_OVR_PARENT))
       FollowAttachedParent();

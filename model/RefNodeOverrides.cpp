@@ -13,6 +13,7 @@
 #include "core/FlagRestore.h"
 #include "core/KeepAlive.h"
 #include "core/NodeListScans.h"
+#include "core/OwnNodeLinks.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
 #include "model/SelectionSetStore.h"
@@ -28,7 +29,9 @@ void AttachToParentInScene(INode* parent, INode* node) {
   INode* root = GetCOREInterface()->GetRootNode();
   INode* above = parent;
   while (above && above != root) above = above->GetParentNode();
-  if (above) parent->AttachChild(node, FALSE);
+  if (!above) return;
+  const OwnNodeLinkScope own(node);
+  parent->AttachChild(node, FALSE);
 }
 
 // Step ids: the string-table text of each is what an error report shows.
@@ -156,6 +159,7 @@ void RefNode::OverrideParent() {
   INode* node = GetNode();
   if (!node) return;
   if (!Parent) {
+    const OwnNodeLinkScope own(node);
     node->Detach(0, FALSE);
   } else if (Parent->SuperClassID() == BASENODE_CLASS_ID) {
     AttachToParentInScene(static_cast<INode*>(Parent), node);
@@ -364,6 +368,7 @@ void RefNode::OverrideChildren() {
       DeleteReference(ChildRefIndex(k));
       continue;
     }
+    const OwnNodeLinkScope own(child);
     node->AttachChild(child, FALSE);
   }
   NotifyDependents(FOREVER, 0, REFMSG_VT_CHILDREN_ATTACHED, NOTIFY_ALL, FALSE);

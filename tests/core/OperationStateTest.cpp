@@ -80,7 +80,8 @@ TEST_F(OperationStateTest, OneReferencePhasesWorkOnTheNotedReferenceOnly) {
       {VT_PHASE_LOAD, kNoted, kNoted, TRUE},           {VT_PHASE_LOAD, kNoted, kOther, FALSE},
       {VT_PHASE_UNLOAD, kNoted, kOther, FALSE},        {VT_PHASE_DISMISS, kNoted, kOther, FALSE},
       {VT_PHASE_LOAD, 0, kOther, TRUE},                {VT_PHASE_LOAD, kNoted, kNoReference, TRUE},
-      {VT_PHASE_MERGE, kNoted, kOther, TRUE},          {VT_PHASE_PRESAVE, kNoted, kOther, TRUE},
+      {VT_PHASE_MERGE, kNoted, kNoted, TRUE},          {VT_PHASE_MERGE, kNoted, kOther, FALSE},
+      {VT_PHASE_PRESAVE, kNoted, kOther, TRUE},        {VT_PHASE_POSTSAVE, kNoted, kOther, TRUE},
       {VT_PHASE_PREPROCESS, kNoted, kOther, TRUE},     {VT_PHASE_DUPLICATE, kNoted, kOther, TRUE},
       {VT_PHASE_ADVANCED_RESET, kNoted, kOther, TRUE},
   };

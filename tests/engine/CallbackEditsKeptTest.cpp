@@ -1,8 +1,11 @@
-// A user's callback moves, renames or deletes a referenced node while the
-// plug-in runs an operation, at a moment where that edit is the user's: the
+// A user's callback moves, renames, deletes, links or otherwise edits a
+// referenced node (its material, hidden state, wire colour, modifiers,
+// layer) while the plug-in runs an operation, at a moment where that edit
+// is the user's: the
 // operation's own work on the node's reference is not under way (before its
 // unload starts, after its load ends), or the operation works on another
-// reference altogether (that one's load, unload or merge), or the host runs
+// reference altogether (that one's load, unload, switch off or on, removal,
+// merge into the scene or merge for good), or the host runs
 // a save or an undo. The edit stays in the scene, survives the next reload
 // and a save and open, as the same edit made outside any operation does.
 #include <gtest/gtest.h>
@@ -18,7 +21,7 @@
 // A namespace of its own: the test programs compile files in batches.
 namespace callbackedits {
 
-enum class EditKind { Move, Rename, Delete };
+enum class EditKind { Move, Rename, Delete, Link, Material, Hide, WireColor, Modifier, Layer };
 
 // When and during what the callback edits the node.
 struct Moment {
@@ -42,11 +45,15 @@ struct EditCase {
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
-const std::vector<EditKind> kAllKinds = {EditKind::Move, EditKind::Rename, EditKind::Delete};
+const std::vector<EditKind> kAllKinds = {EditKind::Move,     EditKind::Rename, EditKind::Delete,
+                                         EditKind::Link,     EditKind::Material, EditKind::Hide,
+                                         EditKind::WireColor, EditKind::Modifier, EditKind::Layer};
 const std::vector<EditKind> kDeletion = {EditKind::Delete};
 
 constexpr const MCHAR* kOneReference = L"ref = Vantorel.AddVantorel m1";
 constexpr const MCHAR* kTwoReferences = L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2";
+constexpr const MCHAR* kOtherSwitchedOff =
+    L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2\nother.Active = false";
 constexpr const MCHAR* kSavedWithReference =
     L"ref = Vantorel.AddVantorel m1\nsaveMaxFile sceneFile\nresetMaxFile #noPrompt";
 constexpr const MCHAR* kLidRenamedWithUndo = L"ref = Vantorel.AddVantorel m1\nundo on ($Lid.name = \"MyLid\")";
@@ -69,6 +76,16 @@ const Moment kMoments[] = {
     {"AddOtherMergeDone", kOneReference, NOTIFY_MERGE_DONE, 1, L"Vantorel.AddVantorel m2", kAllKinds},
     {"ReloadOtherPostMerge", kTwoReferences, NOTIFY_FILE_POST_MERGE, 1, L"other.Reload()", kAllKinds},
     {"UnloadOtherNodeDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"other.Unload()", kAllKinds},
+    {"SwitchOtherOffNodeDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1,
+     L"other.Active = false\nother.Active = true", kAllKinds},
+    {"SwitchOtherOnNodeAdded", kOtherSwitchedOff, NOTIFY_SCENE_ADDED_NODE, 1, L"other.Active = true", kAllKinds},
+    // The helper node's deletion dismisses the reference while the host
+    // announces it: the reference's node's deletion comes first.
+    {"RemoveOtherNodeDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"Vantorel.RemoveVantorel #(2)",
+     kAllKinds},
+    // The merge for good deletes the helper's node once the records are
+    // gone.
+    {"MergeOtherHelperDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"other.Merge()", kAllKinds},
     // A save and an undo.
     {"SaveAddsNode", kOneReference, NOTIFY_SCENE_ADDED_NODE, 1, L"saveMaxFile sceneFile", kDeletion},
     {"UndoSetsName", kLidRenamedWithUndo, NOTIFY_NODE_NAME_SET, 1, L"actionMan.executeAction 0 \"40015\"",
@@ -81,8 +98,20 @@ const char* KindName(EditKind kind) {
       return "Move";
     case EditKind::Rename:
       return "Rename";
-    default:
+    case EditKind::Delete:
       return "Delete";
+    case EditKind::Link:
+      return "Link";
+    case EditKind::Material:
+      return "Material";
+    case EditKind::Hide:
+      return "Hide";
+    case EditKind::WireColor:
+      return "WireColor";
+    case EditKind::Modifier:
+      return "Modifier";
+    default:
+      return "Layer";
   }
 }
 
@@ -92,8 +121,38 @@ const MCHAR* EditScript(EditKind kind) {
       return L"$Crate.pos = [5,5,5]";
     case EditKind::Rename:
       return L"$Crate.name = \"MyCrate\"";
-    default:
+    case EditKind::Delete:
       return L"delete $Crate";
+    case EditKind::Link:
+      return L"$Crate.parent = $Lid";
+    case EditKind::Material:
+      return L"$Crate.material = standardMaterial name:\"Mine\"";
+    case EditKind::Hide:
+      return L"$Crate.isHidden = true";
+    case EditKind::WireColor:
+      return L"$Crate.wirecolor = color 1 2 3";
+    case EditKind::Modifier:
+      return L"addModifier $Crate (bend())";
+    default:
+      return L"$Crate.layer = \"Mine\"";
+  }
+}
+
+// A script test, true when the edit of that kind shows on Crate.
+const MCHAR* EditShown(EditKind kind) {
+  switch (kind) {
+    case EditKind::Link:
+      return L"$Crate.parent == $Lid";
+    case EditKind::Material:
+      return L"$Crate.material != undefined and $Crate.material.name == \"Mine\"";
+    case EditKind::Hide:
+      return L"$Crate.isHidden";
+    case EditKind::WireColor:
+      return L"$Crate.wirecolor == color 1 2 3";
+    case EditKind::Modifier:
+      return L"$Crate.modifiers.count == 1";
+    default:
+      return L"$Crate.layer == \"Mine\"";
   }
 }
 
@@ -128,6 +187,10 @@ class CallbackEditsKeptTest : public enginetest::SceneScriptFixture, public ::te
       case EditKind::Delete:
         EXPECT_EQ(Count(L"Crate"), 0);
         EXPECT_EQ(Count(L"MyCrate"), 0);
+        break;
+      default:
+        ASSERT_EQ(Count(L"Crate"), 1);
+        EXPECT_EQ(Run(WStr(L"if ") + EditShown(kind) + L" then 1 else 0").i, 1);
         break;
     }
     EXPECT_EQ(Count(L"Lid"), 1);
