@@ -517,13 +517,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CaptureFrozen();
   void CaptureDisplay();
   void CaptureRender();
-  // The same of the given node, the record's own: the capture of every
-  // group reads the node once. The layer interface is the node's (null
-  // when it has none), read once for display and render.
-  void CaptureObjectOffset(INode* node);
+  // CaptureDisplay of the record's own node, whose layer interface (null
+  // when it has none) is read already: a capture of display and render
+  // reads it once.
   void CaptureDisplay(INode* node, INodeLayerProperties* layer);
-  void CaptureUserProps(INode* node);
-  void CaptureTMLocks(INode* node);
   // CaptureRender for a user's edit, each changed value with an undo
   // record whose redo gives back the value the edit gave (the host's redo
   // puts the node's back so); TRUE when a value changed.

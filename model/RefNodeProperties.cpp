@@ -113,10 +113,8 @@ void RefNode::CaptureMaterial() {
 }
 
 void RefNode::CaptureObjectOffset() {
-  if (INode* node = GetNode()) CaptureObjectOffset(node);
-}
-
-void RefNode::CaptureObjectOffset(INode* node) {
+  INode* node = GetNode();
+  if (!node) return;
   ObjOffsetPos = node->GetObjOffsetPos();
   ObjOffsetRot = node->GetObjOffsetRot();
   ObjOffsetScale = node->GetObjOffsetScale();
@@ -183,10 +181,8 @@ bool RefNode::CaptureRenderWithUndo() {
 }
 
 void RefNode::CaptureUserProps() {
-  if (INode* node = GetNode()) CaptureUserProps(node);
-}
-
-void RefNode::CaptureUserProps(INode* node) {
+  INode* node = GetNode();
+  if (!node) return;
   MSTR buffer;
   node->GetUserPropBuffer(buffer);
   UserPropBuffer = buffer;
@@ -210,10 +206,8 @@ void RefNode::CaptureGroupFlags() {
 }
 
 void RefNode::CaptureTMLocks() {
-  if (INode* node = GetNode()) CaptureTMLocks(node);
-}
-
-void RefNode::CaptureTMLocks(INode* node) {
+  INode* node = GetNode();
+  if (!node) return;
   // The nine locks read one by one, the bits gathered in a local: every
   // node is read on each capture and each collect.
   unsigned locks = 0;
@@ -247,12 +241,13 @@ void RefNode::StoreProperties() {
   INode* node = GetNode();
   if (!node) return;
   // Every time the record gets a node every group the user has not changed
-  // is read: the reads call nothing out, so the node, the record's flags
-  // and the layer interface are read once for all groups.
+  // is read: the reads call nothing out, so the record's flags are read
+  // once, the node is handed to the groups the collect does not share, and
+  // display and render share the layer interface.
   const std::uint32_t changed = OverriddenFlags;
   auto kept = [changed](std::uint32_t group) { return (changed & group) == 0; };
   if (kept(REFNODE_OVR_MATERIAL)) Material = node->GetMtl();
-  if (kept(REFNODE_OVR_OBJECT_OFFSET_TM)) CaptureObjectOffset(node);
+  if (kept(REFNODE_OVR_OBJECT_OFFSET_TM)) CaptureObjectOffset();
   if (kept(REFNODE_OVR_WIRE_COLOR)) WireColor = node->GetWireColor();
   std::uint16_t flags = DisplayFlags;
   if (kept(REFNODE_OVR_HIDDEN))
@@ -267,8 +262,8 @@ void RefNode::StoreProperties() {
   if (render) RefNodeSwitches::ReadRender(node, layer, RenderFlags, RenderInts, RenderFloats);
   if (kept(REFNODE_OVR_SKIN_POSE))
     if (INodeSkinPose* pose = SkinPoseOf(node)) StoreSkinPose(pose);
-  if (kept(REFNODE_OVR_PROPS_USER)) CaptureUserProps(node);
-  if (kept(REFNODE_OVR_TM_LOCKS)) CaptureTMLocks(node);
+  if (kept(REFNODE_OVR_PROPS_USER)) CaptureUserProps();
+  if (kept(REFNODE_OVR_TM_LOCKS)) CaptureTMLocks();
 }
 
 // ------------------------------------------------------------ comparisons
