@@ -517,6 +517,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   void CaptureFrozen();
   void CaptureDisplay();
   void CaptureRender();
+  // CaptureDisplay of the record's own node, whose layer interface (null
+  // when it has none) is read already: a capture of display and render
+  // reads it once.
+  void CaptureDisplay(INode* node, INodeLayerProperties* layer);
   // CaptureRender for a user's edit, each changed value with an undo
   // record whose redo gives back the value the edit gave (the host's redo
   // puts the node's back so); TRUE when a value changed.

@@ -143,10 +143,12 @@ void RefNode::CaptureFrozen() {
 }
 
 void RefNode::CaptureDisplay() {
-  INode* node = GetNode();
-  if (!node) return;
+  if (INode* node = GetNode()) CaptureDisplay(node, RefNodeSwitches::LayerPropertiesOf(node));
+}
+
+void RefNode::CaptureDisplay(INode* node, INodeLayerProperties* layer) {
   std::uint16_t keep = DisplayFlags & (REFNODE_DISP_HIDDEN | REFNODE_DISP_FROZEN);
-  DisplayFlags = static_cast<std::uint16_t>(keep | RefNodeSwitches::ReadDisplayFlags(node));
+  DisplayFlags = static_cast<std::uint16_t>(keep | RefNodeSwitches::ReadDisplayFlags(node, layer));
   DisplayValue1 = static_cast<std::uint8_t>(node->GetDisplayValue(NODE_DISP_VERTEX_COLOR_TYPE));
   DisplayValue2 = static_cast<std::uint8_t>(node->GetDisplayValue(NODE_DISP_VERTEX_COLOR_CHANNEL));
 }
@@ -236,17 +238,32 @@ void RefNode::CollectLayer() {
 }
 
 void RefNode::StoreProperties() {
-  if (!GetNode()) return;
-  if (!IsOverridden(REFNODE_OVR_MATERIAL)) CaptureMaterial();
-  if (!IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM)) CaptureObjectOffset();
-  if (!IsOverridden(REFNODE_OVR_WIRE_COLOR)) CollectWireColor();
-  if (!IsOverridden(REFNODE_OVR_HIDDEN)) CaptureHidden();
-  if (!IsOverridden(REFNODE_OVR_FROZEN)) CaptureFrozen();
-  if (!IsOverridden(REFNODE_OVR_PROPS_DISPLAY)) CaptureDisplay();
-  if (!IsOverridden(REFNODE_OVR_PROPS_RENDER)) CaptureRender();
-  if (!IsOverridden(REFNODE_OVR_SKIN_POSE)) CaptureSkinPose();
-  if (!IsOverridden(REFNODE_OVR_PROPS_USER)) CaptureUserProps();
-  if (!IsOverridden(REFNODE_OVR_TM_LOCKS)) CaptureTMLocks();
+  INode* node = GetNode();
+  if (!node) return;
+  // Every time the record gets a node every group the user has not changed
+  // is read: the reads call nothing out, so the record's flags are read
+  // once, the node is handed to the groups the collect does not share, and
+  // display and render share the layer interface.
+  const std::uint32_t changed = OverriddenFlags;
+  auto kept = [changed](std::uint32_t group) { return (changed & group) == 0; };
+  if (kept(REFNODE_OVR_MATERIAL)) Material = node->GetMtl();
+  if (kept(REFNODE_OVR_OBJECT_OFFSET_TM)) CaptureObjectOffset();
+  if (kept(REFNODE_OVR_WIRE_COLOR)) WireColor = node->GetWireColor();
+  std::uint16_t flags = DisplayFlags;
+  if (kept(REFNODE_OVR_HIDDEN))
+    flags = static_cast<std::uint16_t>(node->IsHidden() ? flags | REFNODE_DISP_HIDDEN : flags & ~REFNODE_DISP_HIDDEN);
+  if (kept(REFNODE_OVR_FROZEN))
+    flags = static_cast<std::uint16_t>(node->IsFrozen() ? flags | REFNODE_DISP_FROZEN : flags & ~REFNODE_DISP_FROZEN);
+  DisplayFlags = flags;
+  const bool display = kept(REFNODE_OVR_PROPS_DISPLAY);
+  const bool render = kept(REFNODE_OVR_PROPS_RENDER);
+  INodeLayerProperties* layer = display || render ? RefNodeSwitches::LayerPropertiesOf(node) : nullptr;
+  if (display) CaptureDisplay(node, layer);
+  if (render) RefNodeSwitches::ReadRender(node, layer, RenderFlags, RenderInts, RenderFloats);
+  if (kept(REFNODE_OVR_SKIN_POSE))
+    if (INodeSkinPose* pose = SkinPoseOf(node)) StoreSkinPose(pose);
+  if (kept(REFNODE_OVR_PROPS_USER)) CaptureUserProps();
+  if (kept(REFNODE_OVR_TM_LOCKS)) CaptureTMLocks();
 }
 
 // ------------------------------------------------------------ comparisons

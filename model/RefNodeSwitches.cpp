@@ -37,15 +37,18 @@ void ToNode(RefNode& record, Write write) {
 
 }  // namespace
 
-std::uint16_t ReadDisplayFlags(INode* node) {
+INodeLayerProperties* LayerPropertiesOf(INode* node) { return LayerPropsOf(node); }
+
+std::uint16_t ReadDisplayFlags(INode* node) { return ReadDisplayFlags(node, LayerPropsOf(node)); }
+
+std::uint16_t ReadDisplayFlags(INode* node, INodeLayerProperties* layer) {
   std::uint16_t flags = 0;
   for (int k = 0; k < NODE_NUM_DISP_SWITCHES; ++k)
     if (node->GetDisplaySwitch(static_cast<NodeDisplaySwitch>(k)))
       flags = static_cast<std::uint16_t>(flags | kDisplayBits[k]);
   if (INodeDisplayProperties* disp = DisplayPropsOf(node))
     if (disp->GetShowLinks()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_SHOW_LINKS);
-  if (INodeLayerProperties* layer = LayerPropsOf(node))
-    if (layer->GetDisplayByLayer()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_BY_LAYER);
+  if (layer && layer->GetDisplayByLayer()) flags = static_cast<std::uint16_t>(flags | REFNODE_DISP_BY_LAYER);
   return flags;
 }
 
@@ -71,6 +74,10 @@ void WriteDisplaySwitches(RefNode& record, std::uint16_t flags) {
 }
 
 void ReadRender(INode* node, std::uint32_t& flags, int ints[5], float floats[9]) {
+  ReadRender(node, LayerPropsOf(node), flags, ints, floats);
+}
+
+void ReadRender(INode* node, INodeLayerProperties* layer, std::uint32_t& flags, int ints[5], float floats[9]) {
   flags = 0;
   for (int k = 0; k < 5; ++k) ints[k] = 0;
   for (int k = 0; k < 9; ++k) floats[k] = 0.0f;
@@ -86,7 +93,7 @@ void ReadRender(INode* node, std::uint32_t& flags, int ints[5], float floats[9])
     ints[2] = gi->GetGIMeshSubdivisions();
     for (int k = 0; k < 5; ++k) floats[2 + k] = gi->GetGIFloat(k);
   }
-  if (INodeLayerProperties* layer = LayerPropsOf(node)) {
+  if (layer) {
     if (layer->GetRenderByLayer()) flags |= kRenderByLayerBit;
     if (layer->GetMotionByLayer()) flags |= kMotionByLayerBit;
     if (layer->GetGIByLayer()) flags |= kGIByLayerBit;

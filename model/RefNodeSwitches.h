@@ -14,6 +14,12 @@ namespace RefNodeSwitches {
 // The display switches of the node and its display interface, without
 // hidden, frozen and the by-layer switch.
 std::uint16_t ReadDisplayFlags(INode* node);
+// The node's layer interface, null when it has none.
+INodeLayerProperties* LayerPropertiesOf(INode* node);
+// ReadDisplayFlags and ReadRender with the node's layer interface read
+// already: a capture of both reads it once.
+std::uint16_t ReadDisplayFlags(INode* node, INodeLayerProperties* layer);
+void ReadRender(INode* node, INodeLayerProperties* layer, std::uint32_t& flags, int ints[5], float floats[9]);
 // The writers go to the record's node, read again before each write: a
 // write that changes a value is broadcast, and a user's callback may delete
 // the node meanwhile.
