@@ -452,10 +452,28 @@ void RefGraph::ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target
   for (DepLink* link : snapshot) ClearLink(link, target, record);
 }
 
+namespace {
+
+// Pins one link for a scope, as a snapshot of it would, however the scope
+// ends (a receiver or a maker's SetReference may throw): the link is freed
+// at the end if it left its lists meanwhile.
+class LinkPinScope {
+ public:
+  explicit LinkPinScope(DepLink* link) : link_(link) { RefGraph::PinLink(link_); }
+  ~LinkPinScope() { RefGraph::UnpinLink(link_); }
+  LinkPinScope(const LinkPinScope&) = delete;
+  LinkPinScope& operator=(const LinkPinScope&) = delete;
+
+ private:
+  DepLink* link_;
+};
+
+}  // namespace
+
 void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   // The one link is pinned for the walk, as a snapshot of it would be.
   DepLink* link = t->firstDependent_;
-  link->Pin();
+  const LinkPinScope pinned(link);
   if (g_refMsgsDisabled == 0) {
     DeliveryScope delivering;
     PartID partID = PART_ALL;
@@ -466,7 +484,6 @@ void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   // is the list's only one.
   if (t->numDependents_ == (link->Alive() ? 1 : 0)) ClearLink(link, t, record);
   else ClearRefsTo(t, record);
-  UnpinLink(link);
 }
 
 void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {
