@@ -12,7 +12,10 @@ std::vector<NodeDeletionUnderWay>& UnderWay() {
   return deletions;
 }
 
-bool IsOfHandle(const NodeDeletionUnderWay& deletion, AnimHandle handle) { return deletion.handle == handle; }
+// Matches the deletions listed for the node of this handle.
+auto OfHandle(AnimHandle handle) {
+  return [handle](const NodeDeletionUnderWay& deletion) { return deletion.handle == handle; };
+}
 
 }  // namespace
 
@@ -25,7 +28,7 @@ void NoteNodeDeletionFinished(INode* node) {
   // handler deleted the node is skipped by the host, the node being gone.
   if (!node) return;
   const AnimHandle handle = Animatable::GetHandleByAnim(node);
-  std::erase_if(UnderWay(), [handle](const NodeDeletionUnderWay& deletion) { return IsOfHandle(deletion, handle); });
+  std::erase_if(UnderWay(), OfHandle(handle));
 }
 
 void NoteNodeDeletionAbandoned(INode* node) {
@@ -34,14 +37,13 @@ void NoteNodeDeletionAbandoned(INode* node) {
   // inside it and is still listed: the exception leaves all of them.
   std::vector<NodeDeletionUnderWay>& deletions = UnderWay();
   const AnimHandle handle = Animatable::GetHandleByAnim(node);
-  const auto last = std::find_if(deletions.rbegin(), deletions.rend(),
-                                 [handle](const NodeDeletionUnderWay& deletion) { return IsOfHandle(deletion, handle); });
+  const auto last = std::find_if(deletions.rbegin(), deletions.rend(), OfHandle(handle));
   if (last != deletions.rend()) deletions.erase(std::prev(last.base()), deletions.end());
 }
 
 BOOL IsNodeDeletionUnderWay(INode* node) {
   const std::vector<NodeDeletionUnderWay>& deletions = UnderWay();
-  return node && !deletions.empty() && IsOfHandle(deletions.back(), Animatable::GetHandleByAnim(node)) ? TRUE : FALSE;
+  return node && !deletions.empty() && OfHandle(Animatable::GetHandleByAnim(node))(deletions.back()) ? TRUE : FALSE;
 }
 
 void NoteNodeDeletionIsUsers(INode* node) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <unordered_set>
 #include <utility>
 
 #include "DependentIterator.h"
@@ -22,6 +23,14 @@ int g_refMsgsDisabled = 0;
 // A test or scene that left messages switched off does not leak that into
 // the next one.
 const int g_resetHook = AddResetHook([] { g_refMsgsDisabled = 0; });
+
+// Objects a user's code deleted while an undo or redo ran (by handle: they
+// are never reused). Few, and looked up only for an object found deleted.
+std::unordered_set<AnimHandle>& DeletedForGood() {
+  static auto* deleted = new std::unordered_set<AnimHandle>();
+  return *deleted;
+}
+const int g_deletedForGoodResetHook = AddResetHook([] { DeletedForGood().clear(); });
 
 
 // A handle and a pointer: the record acts only while the handle still
@@ -64,6 +73,9 @@ class RefChangeRestore : public RestoreObj {
     auto* target = static_cast<ReferenceTarget*>(to.Get());
     ReferenceTarget* before = maker->GetReference(slot_);
     if (before == target || before != from.Get()) return;
+    // A target deleted for good is not put back into a slot: the slot keeps
+    // what the deletion left there.
+    if (target && RefGraph::Life(target) == kDeleted && RefGraph::StaysDeleted(target)) return;
     PinScope keepBefore(before);
     ReferenceTarget* after = RefGraph::SetSlot(maker, slot_, before, target, false, FALSE);
     // A target the undo or redo leaves without a real holder is out of the
@@ -91,7 +103,7 @@ class DeleteRestore : public RestoreObj {
   }
   void Restore(int /*isUndo*/) override {
     Animatable* a = obj_.Get();
-    if (a && RefGraph::Life(a) == kDeleted) RefGraph::SetLife(a, kAlive);
+    if (a && RefGraph::Life(a) == kDeleted && !RefGraph::StaysDeleted(a)) RefGraph::SetLife(a, kAlive);
   }
   void Redo() override {
     Animatable* a = obj_.Get();
@@ -381,6 +393,13 @@ bool RefGraph::CanAutoDelete(ReferenceTarget* t) {
 
 void RefGraph::Park(ReferenceTarget* t) { ParkAnim(t); }
 
+void RefGraph::KeepDeleted(Animatable* a) { DeletedForGood().insert(a->GetHandle()); }
+
+bool RefGraph::StaysDeleted(const Animatable* a) {
+  const auto& deleted = DeletedForGood();
+  return !deleted.empty() && deleted.count(a->GetHandle()) != 0;
+}
+
 void RefGraph::FreeIfUnpinned(Animatable* a) {
   if (Life(a) != kDeleted || a->pins_ > 0) return;
   if (DeliveryDepth() > 0) {
@@ -433,10 +452,28 @@ void RefGraph::ClearRefsIn(const LinkSnapshot& snapshot, ReferenceTarget* target
   for (DepLink* link : snapshot) ClearLink(link, target, record);
 }
 
+namespace {
+
+// Pins one link for a scope, as a snapshot of it would, however the scope
+// ends (a receiver or a maker's SetReference may throw): the link is freed
+// at the end if it left its lists meanwhile.
+class LinkPinScope {
+ public:
+  explicit LinkPinScope(DepLink* link) : link_(link) { RefGraph::PinLink(link_); }
+  ~LinkPinScope() { RefGraph::UnpinLink(link_); }
+  LinkPinScope(const LinkPinScope&) = delete;
+  LinkPinScope& operator=(const LinkPinScope&) = delete;
+
+ private:
+  DepLink* link_;
+};
+
+}  // namespace
+
 void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   // The one link is pinned for the walk, as a snapshot of it would be.
   DepLink* link = t->firstDependent_;
-  link->Pin();
+  const LinkPinScope pinned(link);
   if (g_refMsgsDisabled == 0) {
     DeliveryScope delivering;
     PartID partID = PART_ALL;
@@ -447,7 +484,6 @@ void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   // is the list's only one.
   if (t->numDependents_ == (link->Alive() ? 1 : 0)) ClearLink(link, t, record);
   else ClearRefsTo(t, record);
-  UnpinLink(link);
 }
 
 void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {

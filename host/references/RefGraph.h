@@ -114,6 +114,12 @@ struct HOST_INTERNAL RefGraph {
   // its own references (undo of the reference that made it live): it stays
   // in memory while pinned.
   static void Park(ReferenceTarget* t);
+  // A deletion no undo record took (a user's code deleting while an undo or
+  // redo runs) is the user's: KeepDeleted notes the object so that no
+  // record brings it back to life or puts it into a slot again, in this
+  // replay or a later one. StaysDeleted tells such an object.
+  static void KeepDeleted(Animatable* a);
+  static bool StaysDeleted(const Animatable* a);
   static void FreeIfUnpinned(Animatable* a);
   static void FreeNow(Animatable* a);
   static void ClearRefsFrom(ReferenceMaker* maker);

@@ -196,11 +196,14 @@ class NodeTargetRestore : public RestoreObj {
   MSTR Description() override { return MSTR(L"Node Target"); }
 
  private:
-  // A node the record names, found again by its handle (null: gone).
+  // A node the record names, found again by its handle (null: gone, or
+  // deleted and only kept in memory: nothing is paired with such a node).
   class Held {
    public:
     explicit Held(INode* node) : node_(node), handle_(node ? node->GetHandle() : 0) {}
-    INode* Get() const { return node_ && host::FindNodeByHandle(handle_) == node_ ? node_ : nullptr; }
+    INode* Get() const {
+      return node_ && host::FindNodeByHandle(handle_) == node_ && host::RefGraph::IsAlive(node_) ? node_ : nullptr;
+    }
 
    private:
     INode* node_;
@@ -213,7 +216,10 @@ class NodeTargetRestore : public RestoreObj {
 };
 
 // Undo of a link change: the child goes back to its former parent and
-// place; redo links it to the new parent again.
+// place; redo links it to the new parent again. A node deleted since (a
+// user's callback during the undo deletes it, the record keeps it in
+// memory) stays out of the scene, and a child whose parent of then is
+// deleted stays where it is.
 class NodeLinkRestore : public RestoreObj {
  public:
   NodeLinkRestore(INode* child, INode* oldParent, int oldIndex, INode* newParent)
@@ -226,8 +232,8 @@ class NodeLinkRestore : public RestoreObj {
 
  private:
   void Move(INode* parent, ULONG handle, int at) {
-    if (host::FindNodeByHandle(childHandle_) != child_) return;
-    if (parent && host::FindNodeByHandle(handle) != parent) return;
+    if (host::FindNodeByHandle(childHandle_) != child_ || !host::RefGraph::IsAlive(child_)) return;
+    if (parent && (host::FindNodeByHandle(handle) != parent || !host::RefGraph::IsAlive(parent))) return;
     child_->UnlinkFromParentRaw();
     if (parent) parent->LinkChildRaw(child_, at);
     host::QueueNodeEvent(host::NodeEventKind::LinkChanged, child_);

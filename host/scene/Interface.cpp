@@ -316,7 +316,13 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
     // The node is out of the scene now; what a handler of its deletion's
     // announcement linked below it goes to the scene's root.
     MoveLateChildren(node, state_->root, time_, keepChildTM, lateKids);
-    if (host::RefGraph::IsAlive(node) && !node->GetParentNode()) node->DeleteMe();
+    if (host::RefGraph::IsAlive(node) && !node->GetParentNode()) {
+      // Deleted by a user's code while an undo or redo runs: no record took
+      // the deletion, and none of that replay or a later one brings the node
+      // back.
+      if (theHold.Restoring() || theHold.Redoing()) host::RefGraph::KeepDeleted(node);
+      node->DeleteMe();
+    }
     ++count;
   }
   if (redraw) RedrawViews(time_);

@@ -48,6 +48,16 @@ class SuspendScope {
   int& count_;
 };
 
+// Announces the end of an undo or redo with its entry's name, once the
+// entry is filed (which may drop it: the name is copied first). What
+// handlers change now is not the replay's.
+template <class File>
+void FileAndAnnounce(const WStr& entryName, File&& file, int code) {
+  const WStr name = entryName;
+  file();
+  BroadcastNotification(code, const_cast<MCHAR*>(name.data()));
+}
+
 }  // namespace
 
 struct Hold::Impl {
@@ -183,12 +193,7 @@ bool Hold::Undo() {
       throw;
     }
   }
-  // The name is copied first: filing may drop the entry.
-  const WStr name = entry.name;
-  file();
-  // Announced once the undo is over: what handlers change now is not the
-  // undo's.
-  BroadcastNotification(NOTIFY_SCENE_UNDO, const_cast<MCHAR*>(name.data()));
+  FileAndAnnounce(entry.name, file, NOTIFY_SCENE_UNDO);
   return true;
 }
 
@@ -215,9 +220,7 @@ bool Hold::Redo() {
       throw;
     }
   }
-  const WStr name = entry.name;
-  file();
-  BroadcastNotification(NOTIFY_SCENE_REDO, const_cast<MCHAR*>(name.data()));
+  FileAndAnnounce(entry.name, file, NOTIFY_SCENE_REDO);
   return true;
 }
 

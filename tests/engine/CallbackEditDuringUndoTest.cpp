@@ -178,6 +178,32 @@ TEST_P(CallbackSameNodeTest, WhatTheSceneShowsIsKept) {
 INSTANTIATE_TEST_SUITE_P(SameNode, CallbackSameNodeTest, ::testing::ValuesIn(kSameNodeCases),
                          [](const ::testing::TestParamInfo<SameNodeCase>& info) { return std::string(info.param.name); });
 
+// The callback deletes the referenced node whose link, material and user
+// properties the host's undo takes back: the deletion is the user's. The
+// undo's restores that run after it (the material's, the link's) and a redo
+// afterwards leave the node deleted, and so do a save, an open and a reload.
+using CallbackDeletesDuringUndoTest = enginetest::SceneScriptFixture;
+
+TEST_F(CallbackDeletesDuringUndoTest, TheDeletedNodeStaysDeleted) {
+  const WStr master = SaveScene("master.max", kMaster);
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) +
+      L"\nundo on ($Tgt.parent = $Crate; $Tgt.material = standardMaterial name:\"Mu\"; "
+      L"setUserPropBuffer $Tgt \"x=1\")");
+  Run(L"changed = false\ncallbacks.addScript #nodeUserPropertiesChanged "
+      L"\"if not changed do (changed = true; delete $Tgt)\" id:#userEdit");
+  Run(kUndo);
+  Run(L"callbacks.removeScripts id:#userEdit");
+  ASSERT_EQ(Run(L"(for n in objects collect n.name) as string").GetText().ToUTF8(), "#(\"master\", \"Crate\", \"Base\")");
+  Run(kRedo);
+  ASSERT_EQ(Run(L"(for n in objects collect n.name) as string").GetText().ToUTF8(), "#(\"master\", \"Crate\", \"Base\")")
+      << "after the redo";
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Count(L"Tgt"), 0) << "after the open";
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_EQ(Count(L"Tgt"), 0) << "after the reload";
+  EXPECT_EQ(Count(L"Crate"), 1);
+}
+
 std::vector<CallbackEditRun> AllRuns() {
   std::vector<CallbackEditRun> runs;
   for (const CallbackEditCase& c : kEdits)
