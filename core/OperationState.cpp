@@ -7,6 +7,8 @@ namespace {
 
 int operationSerial = 10;
 AnimHandle workedReference = 0;
+// The runs of the user's callbacks under way when the phase was set.
+int phaseCallbackRuns = 0;
 BOOL renderMode = FALSE;
 BOOL ignoringAnimChanges = FALSE;
 BOOL removingHelpers = FALSE;
@@ -15,6 +17,11 @@ BOOL saveRefsAsMerged = FALSE;
 Tab<AnimHandle> postDuplicateList;
 
 }  // namespace
+
+void SetOperationPhase(int code) {
+  operation_state_detail::phase = code;
+  phaseCallbackRuns = host::RunningUserCallbacks();
+}
 
 AnimHandle GetWorkedReference() { return workedReference; }
 
@@ -35,7 +42,8 @@ BOOL IsOperationWorkingOn(AnimHandle reference) {
       // none: every reference counts as worked on, as before the note.
       return workedReference == 0 || reference == 0 || reference == workedReference ? TRUE : FALSE;
     default:
-      return TRUE;
+      // A callback run that the phase's own work started: the user's code.
+      return host::RunningUserCallbacks() > phaseCallbackRuns ? FALSE : TRUE;
   }
 }
 

@@ -33,8 +33,11 @@ inline int phase = VT_PHASE_NONE;
 }  // namespace operation_state_detail
 
 inline int GetOperationPhase() { return operation_state_detail::phase; }
-// Stores the code as given; the range is not checked.
-inline void SetOperationPhase(int code) { operation_state_detail::phase = code; }
+// Stores the code as given; the range is not checked. Also notes how many
+// runs of the user's callbacks are under way as the phase is set, so that
+// a callback the phase's own work runs can be told apart from one that set
+// the phase off.
+void SetOperationPhase(int code);
 // TRUE exactly in unload, pre-save, saving and duplicate: the phases in
 // which a reference's content that is not persisted counts as a weak
 // dependency, so the host leaves it out.
@@ -88,7 +91,12 @@ class WorkedReferenceScope {
 // TRUE when a change of an item of the reference whose helper has that
 // handle (0: a record without a reference) may be the plug-in's own work:
 // in every operation phase, except that in a load, unload, dismiss or merge
-// of another reference the change is the user's. Two reads and compares.
+// of another reference the change is the user's, and so is one a user's
+// callback makes while a phase that works on every reference it reaches (a
+// save's preparation and restore, a duplicate, a name prefix switch, the
+// write of a reference's file, an advanced reset) runs it: those phases
+// change nothing from inside a user's callback themselves. A few reads and
+// compares; in those phases one call to the host.
 BOOL IsOperationWorkingOn(AnimHandle reference);
 
 // The serial starts at 10 and grows by one per bracketed user operation.

@@ -243,11 +243,12 @@ void NodeCallback::GroupChanged(NodeKeyTab& nodes) {
 // override; a reference helper renames its layers. The plug-in's own
 // renames (an operation code is set) count as neither; a load or unload
 // renames the nodes of its own reference only, so a rename of another
-// reference's node meanwhile is the user's.
+// reference's node meanwhile is the user's, as is a rename a user's
+// callback makes while an operation on every reference runs it.
 void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
   if (!info) return;
   const int phase = GetOperationPhase();
-  if (phase != VT_PHASE_NONE && GetWorkedReference() == 0) return;
+  if (phase != VT_PHASE_NONE && GetWorkedReference() == 0 && IsOperationWorkingOn(0)) return;
   const auto* change = static_cast<const NodeNameChange*>(info->callParam);
   if (!change || !IsAnimAlive(change->node)) return;
   // The name is copied only where it is kept: a load's own renames of its

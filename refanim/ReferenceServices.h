@@ -56,7 +56,8 @@ class ReferenceServices {
 };
 
 // TRUE when a change of an item of a record may be the plug-in's own work:
-// an operation runs, and it is no load or unload of another reference
+// an operation runs, it is no load or unload of another reference, and no
+// user's callback that an operation on every reference runs makes it
 // (core/OperationState.h). helperOf answers the record's helper (null:
 // none); it is called only when the operation names a reference, so
 // outside operations this is one read.
@@ -64,7 +65,8 @@ template <class HelperOf>
 BOOL IsOperationWorkingOnHelper(HelperOf helperOf) {
   if (GetOperationPhase() == VT_PHASE_NONE) return FALSE;
   // No reference noted: every reference counts, without asking the owner.
-  if (GetWorkedReference() == 0) return TRUE;
+  // A user's callback the phase runs is still told apart.
+  if (GetWorkedReference() == 0) return IsOperationWorkingOn(0);
   ReferenceServices* helper = helperOf();
   return IsOperationWorkingOn(helper ? helper->GetReferenceHandle() : 0);
 }

@@ -4,6 +4,9 @@
 
 #include "Hold.h"
 #include "HostFixture.h"
+#include "MaxScript.h"
+#include "Notify.h"
+#include "NotifyCodes.h"
 #include "core/OperationState.h"
 
 namespace {
@@ -92,6 +95,59 @@ TEST_F(OperationStateTest, OneReferencePhasesWorkOnTheNotedReferenceOnly) {
         << "phase " << c.phase << " noted " << c.noted << " asked " << c.asked;
   }
   EXPECT_EQ(GetWorkedReference(), 0u);
+}
+
+// What a handler that a user's script callback runs (by renaming a node)
+// is told: inside, that handler sets the phase when one is given.
+struct AnswerInsideCallback {
+  int phaseSetInside;
+  BOOL answer;
+};
+
+void AnswerOnRename(void* param, NotifyInfo* /*info*/) {
+  auto* seen = static_cast<AnswerInsideCallback*>(param);
+  if (seen->phaseSetInside == VT_PHASE_NONE) {
+    seen->answer = IsOperationWorkingOn(0);
+    return;
+  }
+  const OperationPhaseScope phase(seen->phaseSetInside);
+  seen->answer = IsOperationWorkingOn(0);
+}
+
+// A phase that works on every reference changes nothing from inside a
+// user's callback itself: what a callback it runs changes is the user's.
+// A phase the callback sets off (an operation a callback asks for) keeps
+// its own changes, and a phase of one reference that names none counts for
+// every reference still.
+TEST_F(OperationStateTest, UsersCallbackThatAPhaseRunsChangesAsTheUser) {
+  struct Case {
+    int phaseOutside;
+    int phaseSetInside;
+    BOOL expected;
+  };
+  const Case cases[] = {
+      {VT_PHASE_PRESAVE, VT_PHASE_NONE, FALSE},   {VT_PHASE_DUPLICATE, VT_PHASE_NONE, FALSE},
+      {VT_PHASE_RENAME, VT_PHASE_NONE, FALSE},    {VT_PHASE_NONE, VT_PHASE_PRESAVE, TRUE},
+      {VT_PHASE_PRESAVE, VT_PHASE_RENAME, TRUE},  {VT_PHASE_LOAD, VT_PHASE_NONE, TRUE},
+  };
+  ASSERT_TRUE(ExecuteMAXScriptScript(L"callbacks.addScript #sceneNodeAdded "
+                                     L"\"(callbacks.notificationParam()).name = \\\"Renamed\\\"\" id:#probe",
+                                     MAXScript::ScriptSource::NonEmbedded, FALSE, nullptr, FALSE));
+  for (const Case& c : cases) {
+    AnswerInsideCallback seen{c.phaseSetInside, -1};
+    RegisterNotification(&AnswerOnRename, &seen, NOTIFY_NODE_NAME_SET);
+    {
+      const OperationPhaseScope outside(c.phaseOutside);
+      EXPECT_TRUE(ExecuteMAXScriptScript(L"box name:\"Probe\"", MAXScript::ScriptSource::NonEmbedded, FALSE,
+                                         nullptr, FALSE));
+      // The phase's own work outside any callback is its own.
+      if (c.phaseOutside != VT_PHASE_NONE) {
+        EXPECT_TRUE(IsOperationWorkingOn(0));
+      }
+    }
+    UnRegisterNotification(&AnswerOnRename, &seen, NOTIFY_NODE_NAME_SET);
+    EXPECT_EQ(seen.answer, c.expected) << "outside " << c.phaseOutside << " inside " << c.phaseSetInside;
+  }
 }
 
 TEST_F(OperationStateTest, NestedWorkedReferenceScopeHandsTheOuterOneBack) {

@@ -5,9 +5,12 @@
 // operation's own work on the node's reference is not under way (before its
 // unload starts, after its load ends), or the operation works on another
 // reference altogether (that one's load, unload, switch off or on, removal,
-// merge into the scene or merge for good), or the host runs
-// a save or an undo. The edit stays in the scene, survives the next reload
-// and a save and open, as the same edit made outside any operation does.
+// merge into the scene or merge for good), or an operation on every
+// reference it reaches runs the callback from its own work (a duplicate, a
+// save's preparation and restore, a name prefix switch, the write of a
+// reference's file, an advanced reset), or the host runs an undo. The edit
+// stays in the scene, survives the next reload and a save and open, as the
+// same edit made outside any operation does.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +52,10 @@ const std::vector<EditKind> kAllKinds = {EditKind::Move,     EditKind::Rename, E
                                          EditKind::Link,     EditKind::Material, EditKind::Hide,
                                          EditKind::WireColor, EditKind::Modifier, EditKind::Layer};
 const std::vector<EditKind> kDeletion = {EditKind::Delete};
+// A deletion during the save's preparation was already the user's.
+const std::vector<EditKind> kAllButDeletion = {EditKind::Move,     EditKind::Rename,    EditKind::Link,
+                                               EditKind::Material, EditKind::Hide,      EditKind::WireColor,
+                                               EditKind::Modifier, EditKind::Layer};
 
 constexpr const MCHAR* kOneReference = L"ref = Vantorel.AddVantorel m1";
 constexpr const MCHAR* kTwoReferences = L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2";
@@ -56,6 +63,10 @@ constexpr const MCHAR* kOtherSwitchedOff =
     L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2\nother.Active = false";
 constexpr const MCHAR* kSavedWithReference =
     L"ref = Vantorel.AddVantorel m1\nsaveMaxFile sceneFile\nresetMaxFile #noPrompt";
+constexpr const MCHAR* kOtherRenamed =
+    L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2\n$Barrel.name = \"MyBarrel\"";
+constexpr const MCHAR* kOtherPrefixed =
+    L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2\nother.UseNamePrefix = true";
 constexpr const MCHAR* kLidRenamedWithUndo = L"ref = Vantorel.AddVantorel m1\nundo on ($Lid.name = \"MyLid\")";
 
 const Moment kMoments[] = {
@@ -86,8 +97,28 @@ const Moment kMoments[] = {
     // The merge for good deletes the helper's node once the records are
     // gone.
     {"MergeOtherHelperDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"other.Merge()", kAllKinds},
-    // A save and an undo.
-    {"SaveAddsNode", kOneReference, NOTIFY_SCENE_ADDED_NODE, 1, L"saveMaxFile sceneFile", kDeletion},
+    // Operations that work on every reference they reach, while their own
+    // work runs a user's callback. A duplicate of another reference: its
+    // clones are announced.
+    {"DuplicateOtherCloned", kTwoReferences, NOTIFY_POST_NODES_CLONED, 1, L"Vantorel.DuplicateVantorel #(2)",
+     kAllKinds},
+    {"DuplicateOtherNodeAdded", kTwoReferences, NOTIFY_SCENE_ADDED_NODE, 1, L"Vantorel.DuplicateVantorel #(2)",
+     kAllKinds},
+    // A save: its preparation adds the temporary entry's node and links
+    // nodes below it, its restore deletes that node again.
+    {"SaveAddsNode", kOneReference, NOTIFY_SCENE_ADDED_NODE, 1, L"saveMaxFile sceneFile", kAllKinds},
+    {"SaveLinksNode", kTwoReferences, NOTIFY_NODE_LINKED, 1, L"saveMaxFile sceneFile", kAllButDeletion},
+    {"SaveRestoreDeletesNode", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"saveMaxFile sceneFile",
+     kAllKinds},
+    // Another reference's name prefix switched on, and taken off its nodes'
+    // names while its file is written.
+    {"PrefixOtherNameSet", kTwoReferences, NOTIFY_NODE_NAME_SET, 1, L"other.UseNamePrefix = true", kAllKinds},
+    {"SaveAsOtherNameSet", kOtherPrefixed, NOTIFY_NODE_NAME_SET, 1, L"other.SaveAs copyFile", kAllKinds},
+    {"OverwriteOtherNameSet", kOtherPrefixed, NOTIFY_NODE_NAME_SET, 1, L"other.Overwrite()", kAllKinds},
+    // An advanced reset of another reference reloads it after the reset.
+    {"ResetOtherBegins", kOtherRenamed, NOTIFY_VT_OPERATION_BEGIN, 1, L"Vantorel.AdvancedReset references:#(2)",
+     kAllKinds},
+    // An undo.
     {"UndoSetsName", kLidRenamedWithUndo, NOTIFY_NODE_NAME_SET, 1, L"actionMan.executeAction 0 \"40015\"",
      kDeletion},
 };
@@ -168,7 +199,7 @@ class CallbackEditsKeptTest : public enginetest::SceneScriptFixture, public ::te
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
     Run(L"m1 = " + Quoted(FilePath("m1.max")) + L"\nm2 = " + Quoted(FilePath("m2.max")) + L"\nsceneFile = " +
-        Quoted(FilePath("scene.max")) + L"\nbox name:\"Crate\"\nbox name:\"Lid\"\nsaveMaxFile m1\n" +
+        Quoted(FilePath("scene.max")) + L"\ncopyFile = " + Quoted(FilePath("copy.max")) + L"\nbox name:\"Crate\"\nbox name:\"Lid\"\nsaveMaxFile m1\n" +
         L"resetMaxFile #noPrompt\nbox name:\"Barrel\"\nsaveMaxFile m2\nresetMaxFile #noPrompt\n");
   }
 
