@@ -6,7 +6,7 @@
 // unload starts, after its load ends), or the operation works on another
 // reference altogether (that one's load, unload, switch off or on, removal,
 // merge into the scene or merge for good), or the host runs
-// a save or an undo. The edit stays in the scene, survives the next reload
+// a save (also while the save puts the scene back) or an undo. The edit stays in the scene, survives the next reload
 // and a save and open, as the same edit made outside any operation does.
 #include <gtest/gtest.h>
 
@@ -54,6 +54,8 @@ constexpr const MCHAR* kOneReference = L"ref = Vantorel.AddVantorel m1";
 constexpr const MCHAR* kTwoReferences = L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2";
 constexpr const MCHAR* kOtherSwitchedOff =
     L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2\nother.Active = false";
+constexpr const MCHAR* kPersistedAndOther =
+    L"ref = Vantorel.AddVantorel m1\nref.PersistRef = true\nother = Vantorel.AddVantorel m2";
 constexpr const MCHAR* kSavedWithReference =
     L"ref = Vantorel.AddVantorel m1\nsaveMaxFile sceneFile\nresetMaxFile #noPrompt";
 constexpr const MCHAR* kLidRenamedWithUndo = L"ref = Vantorel.AddVantorel m1\nundo on ($Lid.name = \"MyLid\")";
@@ -88,6 +90,11 @@ const Moment kMoments[] = {
     {"MergeOtherHelperDeleted", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"other.Merge()", kAllKinds},
     // A save and an undo.
     {"SaveAddsNode", kOneReference, NOTIFY_SCENE_ADDED_NODE, 1, L"saveMaxFile sceneFile", kDeletion},
+    // The save deletes its own temporary node once the scene is back, with
+    // the reference not kept in the file and kept in it.
+    {"SaveDeletesItsNode", kOneReference, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"saveMaxFile sceneFile", kAllKinds},
+    {"SaveDeletesItsNodePersisted", kPersistedAndOther, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"saveMaxFile sceneFile",
+     kAllKinds},
     {"UndoSetsName", kLidRenamedWithUndo, NOTIFY_NODE_NAME_SET, 1, L"actionMan.executeAction 0 \"40015\"",
      kDeletion},
 };
