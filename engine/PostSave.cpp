@@ -141,10 +141,13 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
       ip->SetSaveRequiredFlag(FALSE);
       throw;
     }
+    // The scene is back: deleting the save's own temporary nodes changes
+    // no reference's node, so what a user's callback of that deletion
+    // changes in a referenced node is the user's edit, as outside the save.
+    SetOperationPhase(VT_PHASE_NONE);
     ReleaseTemporarySaveEntry();
     ip->SetSaveRequiredFlag(FALSE);
     if (timing) PrintTime(L"\nVT PostSave Time: %f\n", SecondsSince(start));
-    SetOperationPhase(VT_PHASE_NONE);
     if (merged) {
       s.saveAsMerged = FALSE;
       ForEachLiveHelper(GetAllHelpers(), [](VantorelHelper* helper) {

@@ -61,6 +61,8 @@ constexpr const MCHAR* kOneReference = L"ref = Vantorel.AddVantorel m1";
 constexpr const MCHAR* kTwoReferences = L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2";
 constexpr const MCHAR* kOtherSwitchedOff =
     L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2\nother.Active = false";
+constexpr const MCHAR* kPersistedAndOther =
+    L"ref = Vantorel.AddVantorel m1\nref.PersistRef = true\nother = Vantorel.AddVantorel m2";
 constexpr const MCHAR* kSavedWithReference =
     L"ref = Vantorel.AddVantorel m1\nsaveMaxFile sceneFile\nresetMaxFile #noPrompt";
 constexpr const MCHAR* kOtherRenamed =
@@ -117,6 +119,11 @@ const Moment kMoments[] = {
     {"OverwriteOtherNameSet", kOtherPrefixed, NOTIFY_NODE_NAME_SET, 1, L"other.Overwrite()", kAllKinds},
     // An advanced reset of another reference reloads it after the reset.
     {"ResetOtherBegins", kOtherRenamed, NOTIFY_VT_OPERATION_BEGIN, 1, L"Vantorel.AdvancedReset references:#(2)",
+     kAllKinds},
+    // The save deletes its own temporary node once the scene is back, with
+    // the reference not kept in the file and kept in it.
+    {"SaveDeletesItsNode", kOneReference, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"saveMaxFile sceneFile", kAllKinds},
+    {"SaveDeletesItsNodePersisted", kPersistedAndOther, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"saveMaxFile sceneFile",
      kAllKinds},
     // An undo.
     {"UndoSetsName", kLidRenamedWithUndo, NOTIFY_NODE_NAME_SET, 1, L"actionMan.executeAction 0 \"40015\"",
