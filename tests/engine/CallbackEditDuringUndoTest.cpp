@@ -21,7 +21,7 @@ constexpr const MCHAR* kMaster =
     L"t = box name:\"Tgt\" pos:[0,50,0] height:10\naddModifier t (bend())\n"
     L"t.controller.rotation = euler_xyz()\nl = float_list()\nt.controller.rotation.x_rotation = l\n"
     L"l.setName 1 \"A\"\nfor n in #(\"B\", \"C\", \"D\") do (l.available = bezier_float(); l.setName (l.getCount()) n)\n"
-    L"l.setActive 2\n"
+    L"l.setActive 2\ncustAttributes.add t (attributes \"Rig\" #(#amount, #float, 1.5))\n"
     L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Base\" pos:[0,0,-5]";
 
 struct CallbackEditCase {
@@ -132,6 +132,10 @@ const SameNodeCase kSameNodeCases[] = {
     // stays whichever runs first.
     {"ParameterUndoneAfterTheCallback", L"$Tgt.height = 20; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.height = 33",
      false, L"$Tgt.height as string", "10.0"},
+    // An attribute's parameter the user never changed before: the redo of
+    // its first change after the callback's gives the scene its value.
+    {"AttributeRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; (custAttributes.get $Tgt 1).amount = 3",
+     L"(custAttributes.get $Tgt 1).amount = 7", true, L"(custAttributes.get $Tgt 1).amount as string", "3.0"},
     {"ParameterUndoneBeforeTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.height = 20", L"$Tgt.height = 33",
      false, L"$Tgt.height as string", "33.0"},
     {"MaterialUndoneAfterTheCallback",
