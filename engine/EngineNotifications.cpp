@@ -21,10 +21,14 @@
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
+#include "refanim/ListEditsDuringUndo.h"
 
 namespace {
 
 bool registered = false;
+
+// The undo's or redo's end, for the lists a user's callback changed in it.
+void FollowListsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { FollowListEditsMadeDuringUndo(); }
 
 struct Entry {
   int code;
@@ -45,6 +49,8 @@ const Entry kTable[] = {
     {NOTIFY_NODE_LINKED, &OnNodeLinked},
     {NOTIFY_SCENE_UNDO, &FollowLinksMadeDuringUndo},
     {NOTIFY_SCENE_REDO, &FollowLinksMadeDuringUndo},
+    {NOTIFY_SCENE_UNDO, &FollowListsEditedDuringUndo},
+    {NOTIFY_SCENE_REDO, &FollowListsEditedDuringUndo},
     {NOTIFY_NODE_LAYER_CHANGED, &RelayNotify150ToTarget},
     {NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, &RelayNotify199ToNodes},
     {NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, &RelayNotify197ToNodes},
@@ -142,6 +148,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   ClearLoadingStack();
   ForgetNodeDeletions();
   ForgetLinksDuringUndo();
+  ForgetListEditsDuringUndo();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.

@@ -14,6 +14,7 @@
 #include "core/StringLoader.h"
 #include "core/ValueRestore.h"
 #include "refanim/ListCtrlRestore.h"
+#include "refanim/ListEditsDuringUndo.h"
 #include "refanim/RefAnimOwner.h"
 #include "refanim/RefPath.h"
 #include "refanim/SubAnimPaths.h"
@@ -441,6 +442,9 @@ RefResult RefAnimListCtrl::NotifyRefChanged(const Interval&, RefTargetHandle hTa
     if (message == REFMSG_SUBANIM_STRUCTURE_CHANGED && hTarget == GetAnim()) TrackNameChange();
     return REF_STOP;
   }
+  // A user's callback inside an undo or redo: the undo's restores after it
+  // may change what the record takes now (see ListEditsDuringUndo.h).
+  if (IsUndoOrRedoUnderWay()) NoteListEditDuringUndo(this);
   if (hTarget == GetAnim()) {
     if (message == REFMSG_CHANGE && partID == 0 && !TestFlag(REFANIM_REPLACED))
       CheckActiveItem();
@@ -462,16 +466,35 @@ void RefAnimListCtrl::CheckActiveItem() {
   if (!list) return;
   const int active = list->GetActive();
   if (active == activeIndex_) return;
+  TakeActiveItem(list, active);
+}
+
+void RefAnimListCtrl::TakeActiveItem(IListControl* list, int active) {
   SetValueWithUndo(this, activeIndex_, active);
   if (active < 0) {
     SetValueWithUndo(this, activeName_, WStr());
     return;
   }
-  if (!theHold.Restoring() && !theHold.Redoing()) {
-    if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-    SetValueWithUndo(this, activeSetByUser_, 1);
-  }
+  // The undo's own changes of the list never reach here: the choice is the
+  // user's, made from a callback during an undo too, or what the scene
+  // shows once an undo in which a callback changed the list is over.
+  if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
+  SetValueWithUndo(this, activeSetByUser_, 1);
   SetValueWithUndo(this, activeName_, list->GetName(active));
+}
+
+void RefAnimListCtrl::FollowListAfterUndo() {
+  if (TestFlag(REFANIM_REPLACED)) return;
+  IListControl* list = ListOf(GetAnim());
+  if (!list) return;
+  // The host's and the record's restores of the active item go by index:
+  // after a callback moved the items, the same index can name another item.
+  const int active = list->GetActive();
+  if (active != activeIndex_ || (active >= 0 && !(list->GetName(active) == activeName_)))
+    TakeActiveItem(list, active);
+  const bool holdsEdits = activeSetByUser_ == 1 || !tables_.added.empty() || !tables_.deleted.empty() ||
+                          !tables_.renamed.empty();
+  if (holdsEdits && !TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
 }
 
 void RefAnimListCtrl::RecordNewName(int j, const WStr& old, const WStr& cur) {

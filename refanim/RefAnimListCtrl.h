@@ -65,6 +65,13 @@ class RefAnimListCtrl : public RefAnim {
   static int FindListItem(IListControl* list, int index, const WStr& name);
   static bool IsPathPrefix(Tab<WStr*> names, Tab<WStr*> prefixNames, Tab<int> numbers, Tab<int> prefixNumbers);
 
+  // Once an undo or redo in which a user's callback changed the list has
+  // ended: the list's active item, where the undo's restores left it apart
+  // from the record, is the user's choice, and a record whose tables keep
+  // the user's edits is marked as holding them again, as the undo of an
+  // earlier edit's mark may have taken it off after the callback.
+  void FollowListAfterUndo();
+
   ListCtrlTables& Tables() { return tables_; }
   int GetActiveIndex() const { return activeIndex_; }
   const WStr& GetActiveName() const { return activeName_; }
@@ -79,6 +86,8 @@ class RefAnimListCtrl : public RefAnim {
   void TrackNameChange();
   void TrackStructureChange();
   void CheckActiveItem();
+  // The list's active item is the user's choice.
+  void TakeActiveItem(IListControl* list, int active);
   // Steps 3.1 to 3.3 of a name change for monitored entry j.
   void RecordNewName(int j, const WStr& old, const WStr& cur);
   void RenamePathsBelow(int item, const WStr& oldName, const WStr& newName);

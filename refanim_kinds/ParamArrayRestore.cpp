@@ -1,21 +1,37 @@
 #include "refanim_kinds/ParamArrayRestore.h"
 
-ParamArrayRestore::ParamArrayRestore(RefAnimPblock* record)
-    : record_(record), count_(static_cast<int>(record->Entries().size())) {}
+#include <algorithm>
+
+namespace {
+
+std::vector<PblockParam>::iterator EntryOf(std::vector<PblockParam>& entries, int index) {
+  return std::find_if(entries.begin(), entries.end(), [index](const PblockParam& e) { return e.index == index; });
+}
+
+}  // namespace
+
+ParamArrayRestore::ParamArrayRestore(RefAnimPblock* record, int index) : record_(record), index_(index) {}
 
 void ParamArrayRestore::Restore(int isUndo) {
   RefAnimPblock* record = Live();
   if (!record) return;
   std::vector<PblockParam>& entries = record->Entries();
-  if (static_cast<int>(entries.size()) <= count_) return;
-  if (isUndo) cut_.assign(entries.begin() + count_, entries.end());
-  entries.resize(static_cast<size_t>(count_));
+  auto entry = EntryOf(entries, index_);
+  if (entry == entries.end()) return;
+  if (isUndo) {
+    entry_ = *entry;
+    cut_ = true;
+  }
+  entries.erase(entry);
 }
 
 void ParamArrayRestore::Redo() {
   RefAnimPblock* record = Live();
-  if (!record) return;
+  if (!record || !cut_) return;
   std::vector<PblockParam>& entries = record->Entries();
-  if (static_cast<int>(entries.size()) != count_) return;
-  entries.insert(entries.end(), cut_.begin(), cut_.end());
+  auto entry = EntryOf(entries, index_);
+  if (entry == entries.end())
+    entries.push_back(entry_);
+  else
+    *entry = entry_;
 }

@@ -1,5 +1,9 @@
-// Undo of an entry appended to an older-parameter-block record: the entry
-// count before; once undone, the entries cut off, kept for redo.
+// Undo of an entry appended to an older-parameter-block record: undo takes
+// the entry of its parameter out, kept for redo. The entry is found by its
+// parameter, not by its place: a user's callback that the undo or redo runs
+// before this record may have appended entries of other parameters, which
+// stay, or the entry of this one, which the redo gives its value again, as
+// the host's redo gives the block its value after the callback's.
 #pragma once
 
 #include <vector>
@@ -10,8 +14,8 @@
 
 class ParamArrayRestore : public RestoreObj {
  public:
-  // Made before the entry is appended.
-  explicit ParamArrayRestore(RefAnimPblock* record);
+  // Made before the entry of parameter index is appended.
+  ParamArrayRestore(RefAnimPblock* record, int index);
 
   void Restore(int isUndo) override;
   void Redo() override;
@@ -21,6 +25,7 @@ class ParamArrayRestore : public RestoreObj {
   RefAnimPblock* Live() { return record_.Get(); }
 
   OwnerByHandle<RefAnimPblock> record_;
-  int count_;
-  std::vector<PblockParam> cut_;
+  int index_;
+  bool cut_ = false;
+  PblockParam entry_;
 };

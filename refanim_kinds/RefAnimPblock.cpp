@@ -33,7 +33,7 @@ RefResult RefAnimPblock::NotifyRefChanged(const Interval&, RefTargetHandle, Part
   if (n < 0 || block->GetController(n)) return REF_STOP;
   auto entry = std::find_if(entries_.begin(), entries_.end(), [n](const PblockParam& e) { return e.index == n; });
   if (entry == entries_.end()) {
-    if (theHold.Holding()) theHold.Put(new ParamArrayRestore(this));
+    if (theHold.Holding()) theHold.Put(new ParamArrayRestore(this, n));
     PblockParam added;
     added.index = n;
     added.Capture(block);

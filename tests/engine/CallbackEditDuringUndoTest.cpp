@@ -15,9 +15,13 @@ constexpr const MCHAR* kUndo = L"actionMan.executeAction 0 \"40015\"";
 constexpr const MCHAR* kRedo = L"actionMan.executeAction 0 \"40016\"";
 
 // The master: Tgt is the node the callbacks change, with a modifier of the
-// master's own; Base carries the edit the host undoes and redoes.
+// master's own and its X rotation run by a list A, B, C, D with B active;
+// Base carries the edit the host undoes and redoes.
 constexpr const MCHAR* kMaster =
     L"t = box name:\"Tgt\" pos:[0,50,0] height:10\naddModifier t (bend())\n"
+    L"t.controller.rotation = euler_xyz()\nl = float_list()\nt.controller.rotation.x_rotation = l\n"
+    L"l.setName 1 \"A\"\nfor n in #(\"B\", \"C\", \"D\") do (l.available = bezier_float(); l.setName (l.getCount()) n)\n"
+    L"l.setActive 2\ncustAttributes.add t (attributes \"Rig\" #(#amount, #float, 1.5))\n"
     L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Base\" pos:[0,0,-5]";
 
 struct CallbackEditCase {
@@ -38,6 +42,8 @@ const CallbackEditCase kEdits[] = {
     {"FirstLink", L"$Tgt.parent = $Crate",
      L"(if $Tgt.parent == undefined then \"root\" else $Tgt.parent.name)", "Crate"},
     {"Parameter", L"$Tgt.height = 33", L"$Tgt.height as string", "33.0"},
+    {"ListActiveItem", L"$Tgt.controller.rotation.x_rotation.setActive 1",
+     L"$Tgt.controller.rotation.x_rotation.getActive() as string", "1"},
 };
 
 enum class Replay { kUndo, kRedo };
@@ -104,6 +110,10 @@ void PrintTo(const SameNodeCase& c, std::ostream* os) { *os << c.name; }
 constexpr const MCHAR* kMaterialName = L"(if $Tgt.material == undefined then \"none\" else $Tgt.material.name)";
 constexpr const MCHAR* kParentName = L"(if $Tgt.parent == undefined then \"root\" else $Tgt.parent.name)";
 constexpr const MCHAR* kModifierNames = L"s = \"\"\nfor m in $Tgt.modifiers do s += m.name + \";\"\ns";
+// The list's items, then its active item.
+constexpr const MCHAR* kListItems =
+    L"l = $Tgt.controller.rotation.x_rotation\ns = \"\"\nfor i = 1 to l.getCount() do s += (l.getName i) + \";\"\n"
+    L"s + (l.getActive() as string)";
 
 const SameNodeCase kSameNodeCases[] = {
     // The transform's restore runs after the callback: the undo's word.
@@ -122,6 +132,10 @@ const SameNodeCase kSameNodeCases[] = {
     // stays whichever runs first.
     {"ParameterUndoneAfterTheCallback", L"$Tgt.height = 20; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.height = 33",
      false, L"$Tgt.height as string", "10.0"},
+    // An attribute's parameter the user never changed before: the redo of
+    // its first change after the callback's gives the scene its value.
+    {"AttributeRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; (custAttributes.get $Tgt 1).amount = 3",
+     L"(custAttributes.get $Tgt 1).amount = 7", true, L"(custAttributes.get $Tgt 1).amount as string", "3.0"},
     {"ParameterUndoneBeforeTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.height = 20", L"$Tgt.height = 33",
      false, L"$Tgt.height as string", "33.0"},
     {"MaterialUndoneAfterTheCallback",
@@ -152,6 +166,33 @@ const SameNodeCase kSameNodeCases[] = {
      L"addModifier $Tgt (polySelect name:\\\"M2\\\")", true, kModifierNames, "M1;M2;Bend;"},
     {"ModifierRedoneBeforeTheCallback", L"addModifier $Tgt (polySelect name:\"M1\"); setUserPropBuffer $Tgt \"x=1\"",
      L"addModifier $Tgt (polySelect name:\\\"M2\\\")", true, kModifierNames, "M2;M1;Bend;"},
+    // A list's active item the callback chooses after the list's own
+    // restores or replays is the user's choice.
+    {"ListActiveUndoneBeforeTheCallback",
+     L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.controller.rotation.x_rotation.setActive 4",
+     L"$Tgt.controller.rotation.x_rotation.setActive 1", false, kListItems, "A;B;C;D;1"},
+    {"ListInsertionRedoneBeforeTheCallback",
+     L"l = $Tgt.controller.rotation.x_rotation; l.available = bezier_float(); l.setName 5 \"X\"; "
+     L"setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.controller.rotation.x_rotation.setActive 1", true, kListItems, "A;B;C;D;X;1"},
+    // The undo of the insertion that runs after the callback puts back the
+    // list of before it, its active item among it: that one is kept.
+    {"ListInsertionUndoneAfterTheCallback",
+     L"l = $Tgt.controller.rotation.x_rotation; l.available = bezier_float(); l.setName 5 \"X\"; "
+     L"setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.controller.rotation.x_rotation.setActive 1", false, kListItems, "A;B;C;D;2"},
+    // The undo of the choice of the active item after the callback puts
+    // back the active item, not the record's mark of the list's edits: an
+    // item the callback inserted stays the user's.
+    {"ListActiveUndoneAfterTheCallback",
+     L"$Tgt.controller.rotation.x_rotation.setActive 4; setUserPropBuffer $Tgt \"x=1\"",
+     L"l = $Tgt.controller.rotation.x_rotation; l.available = bezier_float(); l.setName 5 \\\"Y\\\"", false,
+     kListItems, "A;B;C;D;Y;2"},
+    // The host puts the active item back by its index, which names another
+    // item once the callback deleted one before it: that item is shown.
+    {"ListActiveUndoneAfterTheCallbackMovedTheItems",
+     L"$Tgt.controller.rotation.x_rotation.setActive 4; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.controller.rotation.x_rotation.deleteItem 1", false, kListItems, "B;C;D;2"},
 };
 
 class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<SameNodeCase> {};
