@@ -429,8 +429,12 @@ BOOL ListControl::AssignController(Animatable* control, int subAnim) {
 void ListControl::SetActive(int index) {
   if (!Valid(index) || index == active_) return;
   const int old = active_;
+  // An undo or redo puts a choice back whose items may have gone since
+  // (deleted outside the undo history): the list never points past its
+  // last item.
   auto apply = [this](int value) {
-    active_ = value;
+    const int last = static_cast<int>(names_.size()) - 1;
+    active_ = std::max(0, std::min(value, last));
     NotifyDependents(FOREVER, 0, REFMSG_CHANGE);
   };
   host::PutRestore(

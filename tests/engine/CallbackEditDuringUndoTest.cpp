@@ -193,6 +193,11 @@ const SameNodeCase kSameNodeCases[] = {
     {"ListActiveUndoneAfterTheCallbackMovedTheItems",
      L"$Tgt.controller.rotation.x_rotation.setActive 4; setUserPropBuffer $Tgt \"x=1\"",
      L"$Tgt.controller.rotation.x_rotation.deleteItem 1", false, kListItems, "B;C;D;2"},
+    // The redo of the choice after the callback deleted the chosen item
+    // and the one before it: the list's last item is active.
+    {"ListActiveRedoneAfterTheCallbackDeletedIt",
+     L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.controller.rotation.x_rotation.setActive 4",
+     L"l = $Tgt.controller.rotation.x_rotation; l.deleteItem 4; l.deleteItem 3", true, kListItems, "A;B;2"},
 };
 
 class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<SameNodeCase> {};

@@ -48,6 +48,17 @@ TEST_F(ControllerScript, ListItemsThroughTheListInterfaceAndTheAvailableSlot) {
   EXPECT_FALSE(Exec(L"l.available = euler_xyz()").ok);
 }
 
+// A choice of the active item undone or redone after items went outside
+// the undo history points at an item the list still has.
+TEST_F(ControllerScript, AnActiveItemPutBackStaysWithinTheList) {
+  Run(L"l = float_list()\nfor i = 1 to 3 do l.available = bezier_float()\nundo on (l.setActive 4)");
+  ASSERT_TRUE(theHold.Undo());
+  Run(L"undo off (l.deleteItem 4; l.deleteItem 3)");
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Show(L"l.getCount()"), WStr(L"2"));
+  EXPECT_EQ(Show(L"l.getActive()"), WStr(L"2"));
+}
+
 // A sub-anim's controller is replaced from a script through its owner: a
 // list item takes the new controller in its place (named after its class),
 // undo and redo move it back and forth, and what does not fit is refused
