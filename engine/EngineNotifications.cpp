@@ -20,6 +20,7 @@
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
+#include "model/StacksAfterUndo.h"
 #include "model/VantorelRefMessages.h"
 #include "refanim/ListEditsDuringUndo.h"
 
@@ -51,6 +52,8 @@ const Entry kTable[] = {
     {NOTIFY_SCENE_REDO, &FollowLinksMadeDuringUndo},
     {NOTIFY_SCENE_UNDO, &FollowListsEditedDuringUndo},
     {NOTIFY_SCENE_REDO, &FollowListsEditedDuringUndo},
+    {NOTIFY_SCENE_UNDO, &FollowStacksAfterUndo},
+    {NOTIFY_SCENE_REDO, &FollowStacksAfterUndo},
     {NOTIFY_NODE_LAYER_CHANGED, &RelayNotify150ToTarget},
     {NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, &RelayNotify199ToNodes},
     {NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, &RelayNotify197ToNodes},
@@ -149,10 +152,15 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   ForgetNodeDeletions();
   ForgetLinksDuringUndo();
   ForgetListEditsDuringUndo();
+  ForgetStacksBroughtBack();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.
   SetNestedMergeDepth(0);
+}
+
+void FollowStacksAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
+  if (GetOperationPhase() == VT_PHASE_NONE) FollowStacksBroughtBack();
 }
 
 void OnNodeLinked(void* /*param*/, NotifyInfo* info) {

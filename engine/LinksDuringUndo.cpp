@@ -7,6 +7,7 @@
 #include "core/LiveAnim.h"
 #include "core/OperationState.h"
 #include "engine/EngineNotifications.h"
+#include "model/LinksNotReplayed.h"
 #include "model/RefNode.h"
 
 namespace {
@@ -60,7 +61,10 @@ void NoteLinkDuringUndo(INode* node) {
   if (IsAnimAlive(node)) NotedLinks().push_back(Animatable::GetHandleByAnim(node));
 }
 
-void ForgetLinksDuringUndo() { NotedLinks().clear(); }
+void ForgetLinksDuringUndo() {
+  NotedLinks().clear();
+  TakeLinksNotReplayed();
+}
 
 void FollowLinksMadeDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
   if (GetOperationPhase() != VT_PHASE_NONE) return;
@@ -72,5 +76,11 @@ void FollowLinksMadeDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
     if (!IsAnimAlive(node)) continue;
     INode* parent = node->GetParentNode();
     if (parent && RecordsMissLink(node, parent)) TellRecordsOfLink(node);
+  }
+  // A link the undo could not replay leaves the node where it is.
+  for (AnimHandle handle : TakeLinksNotReplayed()) {
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    RefNode* record = IsAnimAlive(node) ? GetRefNodeFromAnim(node) : nullptr;
+    if (record && record->IsLoaded()) TellRecordsOfLink(node);
   }
 }

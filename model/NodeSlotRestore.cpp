@@ -1,5 +1,6 @@
 #include "model/NodeSlotRestore.h"
 
+#include "model/LinksNotReplayed.h"
 #include "model/RefNode.h"
 
 NodeSlotRestore::NodeSlotRestore(RefNode* record, NodeSlotKind kind, int place, Animatable* before,
@@ -22,7 +23,12 @@ void NodeSlotRestore::Apply(AnimHandle from, AnimHandle to) {
   // Either target is looked up only now: a callback of the same undo may
   // have deleted it.
   Animatable* wanted = to ? Animatable::GetAnimByHandle(to) : nullptr;
-  if (to && !wanted) return;
+  if (to && !wanted) {
+    // A parent gone: the host's own replay of the link leaves the node
+    // where it is, which the records take once the undo is over.
+    if (kind_ == NodeSlotKind::kParent) NoteLinkNotReplayed(record->GetNode());
+    return;
+  }
   ReferenceTarget* held = record->GetReference(slot);
   const AnimHandle heldHandle = held ? Animatable::GetHandleByAnim(held) : 0;
   if (heldHandle != from) return;

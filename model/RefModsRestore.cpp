@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/RefNode.h"
+#include "model/StacksAfterUndo.h"
 
 void RefModsRestore::State::Free() {
   FreeRecordTab(ws);
@@ -285,7 +286,12 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
 void RefModsRestore::Restore(int isUndo) {
   RefNode* node = Node.Get();
   if (!node) return;
-  if (isUndo) Take(node, RedoState);
+  if (isUndo) {
+    Take(node, RedoState);
+    // The host's records of the edit, put before this one, run after it:
+    // the lists follow the stack they leave once the undo has ended.
+    NoteStackBroughtBack(node);
+  }
   if (isUndo && HasLeft) {
     PutKeepingLaterEdits(node, Undo, RedoState, {Undo.wsHandles, Undo.osHandles});
   } else {
@@ -301,6 +307,8 @@ void RefModsRestore::Restore(int isUndo) {
 void RefModsRestore::Redo() {
   RefNode* node = Node.Get();
   if (!node) return;
+  // The host's records put after this one run after it.
+  NoteStackBroughtBack(node);
   if (HasLeft) {
     State now;
     Take(node, now);

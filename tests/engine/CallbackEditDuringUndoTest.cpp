@@ -250,6 +250,29 @@ TEST_F(CallbackDeletesDuringUndoTest, TheDeletedNodeStaysDeleted) {
   EXPECT_EQ(Count(L"Crate"), 1);
 }
 
+// The callback of a redo deletes the referenced node that the entry's link
+// puts another referenced node below, before the redo's link comes: the
+// host leaves the node below the parent the undo left it under (its
+// file's), and so do a save, an open and a reload. Tgt is below Crate in
+// the master; the entry links it below Base.
+TEST_F(CallbackDeletesDuringUndoTest, ALinkToTheDeletedParentIsNotRedone) {
+  const WStr master = SaveScene("master.max", WStr(kMaster) + L"\n$Tgt.parent = $Crate");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) +
+      L"\nundo on (setUserPropBuffer $Tgt \"x=1\"; $Tgt.parent = $Base)\n" + kUndo);
+  Run(L"changed = false\ncallbacks.addScript #nodeUserPropertiesChanged "
+      L"\"if not changed do (changed = true; delete $Base)\" id:#userEdit");
+  Run(kRedo);
+  Run(L"callbacks.removeScripts id:#userEdit");
+  ASSERT_EQ(Count(L"Base"), 0);
+  const WStr probe = WStr(kParentName) + L" + \" \" + ($Tgt.pos as string)";
+  const std::string shown = Run(probe).GetText().ToUTF8();
+  ASSERT_EQ(shown.substr(0, 6), "Crate ");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Run(probe).GetText().ToUTF8(), shown) << "after the open";
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_EQ(Run(probe).GetText().ToUTF8(), shown) << "after the reload";
+}
+
 std::vector<CallbackEditRun> AllRuns() {
   std::vector<CallbackEditRun> runs;
   for (const CallbackEditCase& c : kEdits)

@@ -1,0 +1,28 @@
+#include "model/LinksNotReplayed.h"
+
+#include <algorithm>
+
+#include "INode.h"
+#include "core/LiveAnim.h"
+
+namespace {
+
+std::vector<AnimHandle>& Noted() {
+  static std::vector<AnimHandle> noted;
+  return noted;
+}
+
+}  // namespace
+
+void NoteLinkNotReplayed(INode* node) {
+  if (!IsAnimAlive(node)) return;
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
+  std::vector<AnimHandle>& noted = Noted();
+  if (std::find(noted.begin(), noted.end(), handle) == noted.end()) noted.push_back(handle);
+}
+
+std::vector<AnimHandle> TakeLinksNotReplayed() {
+  std::vector<AnimHandle> taken;
+  taken.swap(Noted());
+  return taken;
+}
