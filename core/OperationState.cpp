@@ -73,5 +73,7 @@ BOOL IsUndoOrRedoUnderWay() {
 
 BOOL IsUndoOrRedoing() {
   if (!IsUndoOrRedoUnderWay()) return FALSE;
-  return host::RunningUserCallbacks() > 0 ? FALSE : TRUE;
+  // Only a callback the undo or redo runs: an undo that a user's callback
+  // starts restores the scene itself all the same.
+  return host::RunningUserCallbacksOfReplay() > 0 ? FALSE : TRUE;
 }

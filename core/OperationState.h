@@ -134,5 +134,7 @@ BOOL IsUndoOrRedoUnderWay();
 // A user's callback that the undo or redo runs meanwhile (an announcement
 // of what it puts back) changes the scene as the user does with undo off:
 // FALSE while one runs, so the records take its changes as the user's.
-// The plug-in's own handlers outside such a callback see TRUE.
+// The plug-in's own handlers outside such a callback see TRUE, and so do
+// they for an undo or redo that a user's callback starts: its restores are
+// the undo's own.
 BOOL IsUndoOrRedoing();

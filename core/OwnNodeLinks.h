@@ -20,5 +20,7 @@ class OwnNodeLinkScope {
 };
 
 // TRUE when the node is the one the plug-in is linking in the innermost
-// scope: a link the plug-in makes, not the user's.
+// scope: a link the plug-in makes, not the user's. A link of that node by
+// a user's callback that the plug-in's link runs (its announcement) is
+// the user's: FALSE while such a callback runs.
 BOOL IsOwnNodeLink(INode* node);

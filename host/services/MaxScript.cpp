@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "FunctionPublishing.h"
+#include "Hold.h"
 #include "MAXException.h"
 #include "RegularFile.h"
 #include "SceneEvents.h"
@@ -201,18 +202,33 @@ void ResetScriptGlobals() { ResetScriptRuntimeState(); }
 
 namespace {
 int g_userCallbackDepth = 0;
+// The runs among them that an undo or redo started.
+int g_replayCallbackDepth = 0;
 
-// Counts a callback's run while it lasts, however it ends.
+// Counts a callback's run while it lasts, however it ends. An undo or redo
+// cannot begin while another one runs, so a run that began inside one ends
+// before it.
 class UserCallbackScope {
  public:
-  UserCallbackScope() { ++g_userCallbackDepth; }
-  ~UserCallbackScope() { --g_userCallbackDepth; }
+  UserCallbackScope() : ofReplay_(theHold.Restoring() || theHold.Redoing()) {
+    ++g_userCallbackDepth;
+    if (ofReplay_) ++g_replayCallbackDepth;
+  }
+  ~UserCallbackScope() {
+    --g_userCallbackDepth;
+    if (ofReplay_) --g_replayCallbackDepth;
+  }
   UserCallbackScope(const UserCallbackScope&) = delete;
   UserCallbackScope& operator=(const UserCallbackScope&) = delete;
+
+ private:
+  bool ofReplay_;
 };
 }  // namespace
 
 int RunningUserCallbacks() { return g_userCallbackDepth; }
+
+int RunningUserCallbacksOfReplay() { return g_replayCallbackDepth; }
 
 bool RunCallbackScript(const WStr& text, const std::shared_ptr<ScriptCallable>& fn, WStr& error) {
   ScriptValue value;

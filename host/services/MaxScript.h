@@ -75,6 +75,11 @@ bool RunCallbackScript(const WStr& text, const std::shared_ptr<ScriptCallable>& 
 // own work alone (an undo's or redo's restores) tells by it the edits the
 // user's code makes meanwhile, which are the user's.
 HOST_API int RunningUserCallbacks();
+// How many of those runs began while an undo or redo ran: the user's code
+// the undo's or redo's announcements run. A callback that itself starts an
+// undo is not among them, so the undo's own restores are told apart from
+// what a callback inside it changes.
+HOST_API int RunningUserCallbacksOfReplay();
 // Drops every callback scripts registered (the test reset; a scene reset
 // keeps them, as they belong to the scripts, not to the scene).
 HOST_API void ClearScriptCallbacks();

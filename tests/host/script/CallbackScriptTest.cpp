@@ -204,6 +204,42 @@ TEST_F(CallbackScript, TheHostTellsHowManyUserCallbacksRun) {
   EXPECT_TRUE(ListenerHas(L"id:#bad")) << host::ListenerText().ToUTF8();
 }
 
+// Among the callbacks running, those an undo or redo ran: not a callback
+// that started the undo itself, whose undo's restores are the host's.
+struct SeenReplayRun {
+  int callbacks;
+  int ofReplay;
+  bool restoring;
+};
+
+void NoteReplayRun(void* param, NotifyInfo* /*info*/) {
+  static_cast<std::vector<SeenReplayRun>*>(param)->push_back(
+      {host::RunningUserCallbacks(), host::RunningUserCallbacksOfReplay(), theHold.Restoring() != FALSE});
+}
+
+TEST_F(CallbackScript, TheHostTellsTheCallbacksAnUndoRuns) {
+  std::vector<SeenReplayRun> seen;
+  Run(L"box name:\"B\"\nbox name:\"C\"\nundo on (setUserPropBuffer $C \"y=1\")\ninnerDone = false");
+  // The first callback, on B's edit, undoes C's edit; the undo's announcement
+  // of C's properties runs the second one, whose edit of B is announced
+  // from inside it.
+  Run(L"callbacks.addScript #nodeUserPropertiesChanged "
+      L"\"if $B.name == \\\"B\\\" do ($B.name = \\\"B2\\\"; actionMan.executeAction 0 \\\"40015\\\")\" id:#undoer\n"
+      L"callbacks.addScript #nodeUserPropertiesChanged "
+      L"\"if $B2 != undefined and not innerDone do (innerDone = true; setUserPropBuffer $B2 \\\"z=1\\\")\" id:#inner");
+  ASSERT_TRUE(RegisterNotification(&NoteReplayRun, &seen, NOTIFY_NODE_USER_PROPERTIES_CHANGED));
+  Run(L"setUserPropBuffer $B \"x=1\"");
+  UnRegisterNotification(&NoteReplayRun, &seen, NOTIFY_NODE_USER_PROPERTIES_CHANGED);
+  std::string trail;
+  for (const SeenReplayRun& r : seen)
+    trail += std::to_string(r.callbacks) + "/" + std::to_string(r.ofReplay) + (r.restoring ? "u" : "") + " ";
+  // The handler, registered after the callbacks, hears each announcement
+  // once they have run: the second callback's edit of B2 from inside the
+  // undo, the undo's restore of C run from the first callback, B's edit.
+  EXPECT_EQ(trail, "2/1u 1/0u 0/0 ");
+  EXPECT_EQ(host::RunningUserCallbacksOfReplay(), 0);
+}
+
 struct BadCall {
   const char* name;
   const wchar_t* text;
