@@ -58,7 +58,9 @@ bool RecordsMissLink(INode* node, INode* parent) {
 }  // namespace
 
 void NoteLinkDuringUndo(INode* node) {
-  if (IsAnimAlive(node)) NotedLinks().push_back(Animatable::GetHandleByAnim(node));
+  if (!IsAnimAlive(node)) return;
+  NotedLinks().push_back(Animatable::GetHandleByAnim(node));
+  ForgetLinkNotReplayed(node);
 }
 
 void ForgetLinksDuringUndo() {
@@ -77,7 +79,7 @@ void FollowLinksMadeDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
     INode* parent = node->GetParentNode();
     if (parent && RecordsMissLink(node, parent)) TellRecordsOfLink(node);
   }
-  // A link the undo could not replay leaves the node where it is.
+  // A link the undo or redo could not replay leaves the node where it is.
   for (AnimHandle handle : TakeLinksNotReplayed()) {
     auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
     RefNode* record = IsAnimAlive(node) ? GetRefNodeFromAnim(node) : nullptr;

@@ -21,6 +21,13 @@ void NoteLinkNotReplayed(INode* node) {
   if (std::find(noted.begin(), noted.end(), handle) == noted.end()) noted.push_back(handle);
 }
 
+void ForgetLinkNotReplayed(INode* node) {
+  std::vector<AnimHandle>& noted = Noted();
+  if (noted.empty() || !node) return;
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
+  noted.erase(std::remove(noted.begin(), noted.end(), handle), noted.end());
+}
+
 std::vector<AnimHandle> TakeLinksNotReplayed() {
   std::vector<AnimHandle> taken;
   taken.swap(Noted());

@@ -1,14 +1,17 @@
-// Nodes whose link an undo or redo could not replay.
+// Nodes whose link an undo or redo may not have replayed.
 //
 // The host's undo or redo of a link leaves the node where it is when the
 // parent it would put the node below is deleted (a user's callback of the
-// same undo deleted it). The node record's own restore of its recorded
-// parent finds that parent's record gone too, and leaves its slot as it
-// is, while the restore of its override bit runs as ever: the records
-// would put the node below another parent than the scene shows at the
-// next reload or open. Such a node is noted, and once the undo or redo has
-// ended its link as the scene shows it is taken as the user's link outside
-// any undo is.
+// same undo deleted it), while the node record's own restores of its
+// parent slot and of its override bit run as ever: the records would put
+// the node below another parent than the scene shows at the next reload or
+// open. An undo's restore of the record's parent runs before the host's
+// own relink of the node (an undo goes over its entry backwards), so it
+// notes the node, and the host's relink, announced as a link, takes the
+// note back. A redo's restore runs after the host's relink, and notes the
+// node only when the parent it names is gone. Once the undo or redo has
+// ended, the link of a node still noted is taken as the user's link
+// outside any undo is.
 #pragma once
 
 #include <vector>
@@ -17,7 +20,10 @@
 
 class INode;
 
-// Notes a node whose record's parent restore found its parent gone.
+// Notes a node whose record's parent restore ran.
 void NoteLinkNotReplayed(INode* node);
+// The node was linked since it was noted (the host's relink, or a user's
+// callback's link): the note goes.
+void ForgetLinkNotReplayed(INode* node);
 // The noted nodes, by handle; the list is emptied.
 std::vector<AnimHandle> TakeLinksNotReplayed();

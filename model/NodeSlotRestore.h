@@ -44,7 +44,7 @@ class NodeSlotRestore final : public RestoreObj {
   int Size() override { return static_cast<int>(sizeof(NodeSlotRestore)); }
 
  private:
-  void Apply(AnimHandle from, AnimHandle to);
+  void Apply(AnimHandle from, AnimHandle to, bool undo);
 
   OwnerByHandle<RefNode> record_;
   AnimHandle before_;

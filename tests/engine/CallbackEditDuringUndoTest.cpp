@@ -273,6 +273,45 @@ TEST_F(CallbackDeletesDuringUndoTest, ALinkToTheDeletedParentIsNotRedone) {
   EXPECT_EQ(Run(probe).GetText().ToUTF8(), shown) << "after the reload";
 }
 
+// The callback of an undo deletes the master's own parent of a referenced
+// node that the entry linked elsewhere. Tgt is below Crate in the master;
+// the entry links it below Base; the callback deletes Crate. When the
+// callback runs before the link's undo, the host cannot put Tgt back below
+// the deleted Crate and leaves it below Base; when it runs after, the undo
+// has put Tgt back and Crate's deletion moves it to the root. Either way a
+// save, an open and a reload keep Tgt where the scene shows it.
+struct FileParentDeletedCase {
+  const char* name;
+  const MCHAR* entry;  // the edit the host undoes, user properties of Tgt among it
+  const char* parent;  // Tgt's parent once the undo is over
+};
+
+const FileParentDeletedCase kFileParentDeletedCases[] = {
+    {"CallbackBeforeTheLinksUndo", L"$Tgt.parent = $Base; setUserPropBuffer $Tgt \"x=1\"", "Base"},
+    {"CallbackAfterTheLinksUndo", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.parent = $Base", "root"},
+};
+
+TEST_F(CallbackDeletesDuringUndoTest, AnUndoneLinkToTheDeletedFileParentLeavesTheNodeWhereItIs) {
+  const WStr master = SaveScene("master.max", WStr(kMaster) + L"\n$Tgt.parent = $Crate");
+  const WStr probe = WStr(kParentName) + L" + \" \" + ($Tgt.pos as string)";
+  for (const FileParentDeletedCase& c : kFileParentDeletedCases) {
+    SCOPED_TRACE(c.name);
+    Run(L"resetMaxFile #noPrompt\nscene = " + Quoted(FilePath((std::string(c.name) + ".max").c_str())) +
+        L"\nVantorel.AddVantorel " + Quoted(master) + L"\nundo on (" + c.entry + L")");
+    Run(L"changed = false\ncallbacks.addScript #nodeUserPropertiesChanged "
+        L"\"if not changed do (changed = true; delete $Crate)\" id:#userEdit");
+    Run(kUndo);
+    Run(L"callbacks.removeScripts id:#userEdit");
+    ASSERT_EQ(Count(L"Crate"), 0);
+    const std::string shown = Run(probe).GetText().ToUTF8();
+    ASSERT_EQ(shown.substr(0, shown.find(' ')), c.parent);
+    Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+    EXPECT_EQ(Run(probe).GetText().ToUTF8(), shown) << "after the open";
+    Run(L"(Vantorel.GetVantorel 1).Reload()");
+    EXPECT_EQ(Run(probe).GetText().ToUTF8(), shown) << "after the reload";
+  }
+}
+
 std::vector<CallbackEditRun> AllRuns() {
   std::vector<CallbackEditRun> runs;
   for (const CallbackEditCase& c : kEdits)
