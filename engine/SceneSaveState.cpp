@@ -88,8 +88,13 @@ void RestoreSceneSaveTables(int& step) {
   step = kStepLightingRestore2;
   {
     QuietModeOn quiet;
+    // A node no longer below the node the save linked it to was linked
+    // elsewhere by a user's callback since: that link is the user's edit,
+    // which the node's record has taken, and stays.
     RestoreEach(s.relinks, failure, [](NodeToRelink& e) {
-      if (e.parent && e.NodesExist()) e.parent->AttachChild(e.child, FALSE);
+      if (!e.parent || !e.NodesExist()) return;
+      if (e.holdingNode && e.child->GetParentNode() != e.holdingNode) return;
+      e.parent->AttachChild(e.child, FALSE);
     });
   }
   step = kStepLinkingRestore;

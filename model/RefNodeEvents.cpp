@@ -104,7 +104,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
       HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
-  if (!Loaded) {
+  if (!Loaded && !IsUsersEditWhileOut()) {
     // A record whose node is out (its reference unloaded, or its master
     // without it) still holds the user's children it links back at the next
     // load. One the user links elsewhere meanwhile is no child of it any
@@ -168,6 +168,10 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
 // without this message: during them it comes from a deletion of the user's
 // own (a callback's). Any such deletion is remembered, so the next load
 // does not bring the node back.
+bool RefNode::IsUsersEditWhileOut() const {
+  return OutForSaveOrCopy && !IsUndoOrRedoing() && !IsOperationWorkingOnOwner();
+}
+
 bool RefNode::IsUsersDeletion() const {
   if (GetOperationPhase() == VT_PHASE_PRESAVE) return true;
   return !IsOperationWorkingOnOwner();
