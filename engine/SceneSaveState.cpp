@@ -67,12 +67,13 @@ void RestoreSceneSaveTables(int& step) {
   {
     RefMsgsOff off;
     // A node deleted meanwhile has nothing to take back: the holder's
-    // parts go with the holder.
+    // parts go with the holder. A material a user's callback gave the
+    // lightened node since is the user's edit, which its record has taken.
     RestoreEach(s.lightened, failure, [](NodeWithData& e) {
       if (!NodeStillExists(e.node, e.nodeHandle)) return;
       if (e.transform) e.node->ReplaceReference(kTransformRef, e.transform);
       e.node->ReplaceReference(kObjectRef, e.object);
-      e.node->ReplaceReference(kMaterialRef, e.material);
+      if (!e.node->GetReference(kMaterialRef)) e.node->ReplaceReference(kMaterialRef, e.material);
     });
   }
   step = kStepLightingRestore;

@@ -570,10 +570,10 @@ class RefNode : public RefBase, public RefNodeInterface {
 
   // Whether the deletion of the record's node, announced now, is the user's.
   bool IsUsersDeletion() const;
-  // Whether a change of the node reaches the record although it is not
-  // loaded: it is out only for a save or a copy, and a user's callback
-  // makes the change.
-  bool IsUsersEditWhileOut() const;
+  // Whether a change of the node (message) reaches the record although it
+  // is not loaded: it is out only for a save or a copy, and a user's
+  // callback makes the change.
+  bool IsUsersEditWhileOut(RefMessage message);
   // The main handling of a message from the node / from another sender.
   void HandleNodeMessage(PartID& partID, RefMessage message);
   void HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message);

@@ -341,6 +341,69 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatedEditTest,
                                            EditKind::WireColor, EditKind::Modifier, EditKind::Layer),
                          [](const ::testing::TestParamInfo<EditKind>& info) { return KindName(info.param); });
 
+// A node of a reference not kept in the file, whose object a node of the
+// user's depends on, is lightened for the write: a stand-in object, a
+// fixed transform and no material, its own parts put back after. A
+// callback's edit of it meanwhile is the user's where it outlasts the
+// restore (a material the save left none of is kept); a move or a modifier
+// of the stand-in goes with it. Either way the scene right after the save
+// is what a reload and a save and open show.
+struct LightenedEdit {
+  EditKind kind;
+  bool kept;
+};
+
+void PrintTo(const LightenedEdit& e, std::ostream* os) { *os << KindName(e.kind); }
+
+class LightenedNodeEditTest : public MastersFixture, public ::testing::WithParamInterface<LightenedEdit> {
+ protected:
+  static void ExpectScene(const LightenedEdit& e, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(IsInOperation());
+    EXPECT_EQ(Count(L"Lid"), 1);
+    if (e.kind == EditKind::Delete || e.kind == EditKind::Rename) {
+      EXPECT_EQ(Count(L"Crate"), 0);
+      EXPECT_EQ(Count(L"MyCrate"), e.kind == EditKind::Rename ? 1 : 0);
+      return;
+    }
+    ASSERT_EQ(Count(L"Crate"), 1);
+    EXPECT_EQ(Run(WStr(L"c = $Crate\nif ") + EditShown(e.kind) + L" then 1 else 0").i, e.kept ? 1 : 0);
+    EXPECT_EQ(Run(L"if ($Crate.baseObject as string) == \"<Box>\" then 1 else 0").i, 1);
+  }
+};
+
+TEST_P(LightenedNodeEditTest, SceneAfterTheSaveIsWhatReloadAndOpenShow) {
+  const LightenedEdit& e = GetParam();
+  Run(L"ref = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\npc = position_constraint()\n"
+      L"mine.controller.position = pc\npc.appendTarget $Crate 100\nkid = box name:\"Kid\"\nkid.parent = $Lid\n"
+      L"notedCrate = $Crate\nnotedLid = $Lid");
+  {
+    // The second link: the user's Kid out of the reference's tree, once
+    // Crate is lightened.
+    const enginetest::UserCallback callback(
+        NOTIFY_NODE_LINKED,
+        WStr(kNotedNodes) + L"\nif (c.baseObject as string) == \"<Box>\" do throw \"not lightened\"\n" + EditScript(e.kind), 2);
+    Run(L"saveMaxFile sceneFile");
+    ASSERT_TRUE(callback.Ran());
+  }
+  ExpectScene(e, "after the save");
+  ReloadAll();
+  ExpectScene(e, "after a reload");
+  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile");
+  ExpectScene(e, "after a save and open");
+  ReloadAll();
+  ExpectScene(e, "after a save, open and reload");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LightenedNodeEditTest,
+    ::testing::Values(LightenedEdit{EditKind::Move, false}, LightenedEdit{EditKind::Rename, true},
+                      LightenedEdit{EditKind::Delete, true}, LightenedEdit{EditKind::Link, true},
+                      LightenedEdit{EditKind::Material, true}, LightenedEdit{EditKind::Hide, true},
+                      LightenedEdit{EditKind::WireColor, true}, LightenedEdit{EditKind::Modifier, false},
+                      LightenedEdit{EditKind::Layer, true}),
+    [](const ::testing::TestParamInfo<LightenedEdit>& info) { return KindName(info.param.kind); });
+
 INSTANTIATE_TEST_SUITE_P(Cases, CallbackEditsKeptTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
