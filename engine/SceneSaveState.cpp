@@ -67,12 +67,13 @@ void RestoreSceneSaveTables(int& step) {
   {
     RefMsgsOff off;
     // A node deleted meanwhile has nothing to take back: the holder's
-    // parts go with the holder.
+    // parts go with the holder. A material a user's callback gave the
+    // lightened node since is the user's edit, which its record has taken.
     RestoreEach(s.lightened, failure, [](NodeWithData& e) {
       if (!NodeStillExists(e.node, e.nodeHandle)) return;
       if (e.transform) e.node->ReplaceReference(kTransformRef, e.transform);
       e.node->ReplaceReference(kObjectRef, e.object);
-      e.node->ReplaceReference(kMaterialRef, e.material);
+      if (!e.node->GetReference(kMaterialRef)) e.node->ReplaceReference(kMaterialRef, e.material);
     });
   }
   step = kStepLightingRestore;
@@ -88,8 +89,13 @@ void RestoreSceneSaveTables(int& step) {
   step = kStepLightingRestore2;
   {
     QuietModeOn quiet;
+    // A node no longer below the node the save linked it to was linked
+    // elsewhere by a user's callback since: that link is the user's edit,
+    // which the node's record has taken, and stays.
     RestoreEach(s.relinks, failure, [](NodeToRelink& e) {
-      if (e.parent && e.NodesExist()) e.parent->AttachChild(e.child, FALSE);
+      if (!e.parent || !e.NodesExist()) return;
+      if (e.holdingNode && e.child->GetParentNode() != e.holdingNode) return;
+      e.parent->AttachChild(e.child, FALSE);
     });
   }
   step = kStepLinkingRestore;

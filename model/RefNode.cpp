@@ -92,6 +92,7 @@ void RefNode::BecomeRecordOf(INode* node, ReferenceServices* owner, RefNode* pre
   // previous == this: a renewed record, whose entries are its own already.
   const bool renewed = previous == this;
   Loaded = 1;
+  OutForSaveOrCopy = 0;
   Owner = owner;
   try {
     {
@@ -195,6 +196,7 @@ void RefNode::ResetAsNew() {
   RenderFlags = 0;
   Loaded = 0;
   LoadedCopy = 0;
+  OutForSaveOrCopy = 0;
   OverriddenFlags = 0;
   WireColor = 0;
   NodeKind = 0;

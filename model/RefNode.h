@@ -570,6 +570,10 @@ class RefNode : public RefBase, public RefNodeInterface {
 
   // Whether the deletion of the record's node, announced now, is the user's.
   bool IsUsersDeletion() const;
+  // Whether a change of the node (message) reaches the record although it
+  // is not loaded: it is out only for a save or a copy, and a user's
+  // callback makes the change.
+  bool IsUsersEditWhileOut(RefMessage message);
   // The main handling of a message from the node / from another sender.
   void HandleNodeMessage(PartID& partID, RefMessage message);
   void HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message);
@@ -636,6 +640,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   std::uint8_t BoneFlags = 0;
   std::uint8_t BoneScaleType = 0;
   std::uint8_t BoneAxis = 0;
+  // Set by a collect that a save's preparation or a duplicate runs on a
+  // loaded record, until its restore: the record stops following its node
+  // for the save's write or the copy, but the node stays the reference's,
+  // so what a user's callback changes on it meanwhile is the user's edit.
+  std::uint8_t OutForSaveOrCopy = 0;
 
  public:
   std::uint8_t BaseObjectPending = 0;

@@ -6,8 +6,11 @@
 #include "Hold.h"
 #include "SuperClassIds.h"
 #include "core/AnnouncedNodeDeletions.h"
+#include "core/EmptyBaseObject.h"
+#include "core/EmptyShape.h"
 #include "core/FlagRestore.h"
 #include "core/KeepAlive.h"
+#include "core/NodePipeline.h"
 #include "core/OwnNodeLinks.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
@@ -104,7 +107,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
       HandleOtherMessage(hTarget, partID, message);
     return REF_STOP;
   }
-  if (!Loaded) {
+  if (!Loaded && !IsUsersEditWhileOut(message)) {
     // A record whose node is out (its reference unloaded, or its master
     // without it) still holds the user's children it links back at the next
     // load. One the user links elsewhere meanwhile is no child of it any
@@ -168,6 +171,19 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
 // without this message: during them it comes from a deletion of the user's
 // own (a callback's). Any such deletion is remembered, so the next load
 // does not bring the node back.
+bool RefNode::IsUsersEditWhileOut(RefMessage message) {
+  if (!OutForSaveOrCopy || IsUndoOrRedoing() || IsOperationWorkingOnOwner()) return false;
+  if (!IsModifierMessage(message) && !IsStructureMessage(message)) return true;
+  // A node the save lightened for the write holds a stand-in object, which
+  // the save's restore replaces by the node's own: a change of the stand-in's
+  // stack goes with it, and is not the node's.
+  INode* node = GetNode();
+  Object* base = node ? GetNodeBaseObject(node) : nullptr;
+  if (!base) return true;
+  const Class_ID id = base->ClassID();
+  return id != EMPTY_BASE_OBJECT_CLASS_ID && id != EMPTY_SHAPE_CLASS_ID;
+}
+
 bool RefNode::IsUsersDeletion() const {
   if (GetOperationPhase() == VT_PHASE_PRESAVE) return true;
   return !IsOperationWorkingOnOwner();

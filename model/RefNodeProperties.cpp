@@ -402,13 +402,18 @@ void RefNode::CommitMiscLightScan() {
 
 void RefNode::Collect() {
   LoadedCopy = Loaded;
+  OutForSaveOrCopy = 0;
   // The scan before this collect noted the lists that hold the node; the
   // notes name objects by pointer and hold them only for this collect, so
   // a record that commits nothing now drops them (a later pass may come
   // after those objects are gone).
   if (!Loaded) return DropPendingScans();
   // The phase first: it is one read, the persist switch a parameter lookup.
-  if (!(GetOperationPhase() == VT_PHASE_PRESAVE && IsPersistRef())) Loaded = 0;
+  const int phase = GetOperationPhase();
+  if (!(phase == VT_PHASE_PRESAVE && IsPersistRef())) {
+    Loaded = 0;
+    OutForSaveOrCopy = phase == VT_PHASE_PRESAVE || phase == VT_PHASE_DUPLICATE ? 1 : 0;
+  }
   if (!GetNode()) return DropPendingScans();
   try {
     if (IsOverridden(REFNODE_OVR_OBJECT_OFFSET_TM))

@@ -258,6 +258,7 @@ void RefNode::ReportKeptNode(INode* fresh, BOOL wasLoaded, int step, const MAXEx
 
 void RefNode::RestoreAfterSave() {
   Loaded = LoadedCopy;
+  OutForSaveOrCopy = 0;
   INode* node = GetNode();
   if (!node) return;
   if (ReplacedNode) {
@@ -421,6 +422,7 @@ void RefNode::ReportError(INode* item, const WStr& message, int step, const MAXE
   Busy = 0;
   Loaded = 0;
   LoadedCopy = 0;
+  OutForSaveOrCopy = 0;
   if (Target) DeleteReference(0);
   ThrowErrorText(text, exception);
 }

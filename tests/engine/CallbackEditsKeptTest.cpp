@@ -38,6 +38,9 @@ struct Moment {
   const MCHAR* operation;
   // The edit kinds tried at this moment.
   std::vector<EditKind> kinds;
+  // How the callback finds Crate and Lid (c and l): by name, unless the
+  // moment has them out of the scene's tree, where the setup noted them.
+  const MCHAR* nodes = L"c = $Crate\nl = $Lid";
 };
 
 struct EditCase {
@@ -63,6 +66,14 @@ constexpr const MCHAR* kOtherSwitchedOff =
     L"ref = Vantorel.AddVantorel m1\nother = Vantorel.AddVantorel m2\nother.Active = false";
 constexpr const MCHAR* kPersistedAndOther =
     L"ref = Vantorel.AddVantorel m1\nref.PersistRef = true\nother = Vantorel.AddVantorel m2";
+// A node of the user's below a referenced node: the save takes it out of
+// the reference's tree for the write and links it back after.
+constexpr const MCHAR* kUsersChild =
+    L"ref = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\nmine.parent = $Lid\nnotedCrate = $Crate\n"
+    L"notedLid = $Lid";
+// The save's preparation takes the reference's nodes out of the scene's
+// tree for the write: a callback reaches them through the nodes it noted.
+constexpr const MCHAR* kNotedNodes = L"c = notedCrate\nl = notedLid";
 constexpr const MCHAR* kSavedWithReference =
     L"ref = Vantorel.AddVantorel m1\nsaveMaxFile sceneFile\nresetMaxFile #noPrompt";
 constexpr const MCHAR* kOtherRenamed =
@@ -110,6 +121,11 @@ const Moment kMoments[] = {
     // nodes below it, its restore deletes that node again.
     {"SaveAddsNode", kOneReference, NOTIFY_SCENE_ADDED_NODE, 1, L"saveMaxFile sceneFile", kAllKinds},
     {"SaveLinksNode", kTwoReferences, NOTIFY_NODE_LINKED, 1, L"saveMaxFile sceneFile", kAllButDeletion},
+    // The save links the user's node out of the reference's tree once the
+    // records have noted what they write, and back before they take up
+    // the scene again.
+    {"SaveLinksUsersNodeOut", kUsersChild, NOTIFY_NODE_LINKED, 3, L"saveMaxFile sceneFile", kAllKinds, kNotedNodes},
+    {"SaveLinksNodesBack", kUsersChild, NOTIFY_NODE_LINKED, 7, L"saveMaxFile sceneFile", kAllKinds},
     {"SaveRestoreDeletesNode", kTwoReferences, NOTIFY_SCENE_PRE_DELETED_NODE, 1, L"saveMaxFile sceneFile",
      kAllKinds},
     // Another reference's name prefix switched on, and taken off its nodes'
@@ -153,44 +169,48 @@ const char* KindName(EditKind kind) {
   }
 }
 
+void PrintTo(EditKind kind, std::ostream* os) { *os << KindName(kind); }
+
 const MCHAR* EditScript(EditKind kind) {
   switch (kind) {
     case EditKind::Move:
-      return L"$Crate.pos = [5,5,5]";
+      return L"c.pos = [5,5,5]";
     case EditKind::Rename:
-      return L"$Crate.name = \"MyCrate\"";
+      return L"c.name = \"MyCrate\"";
     case EditKind::Delete:
-      return L"delete $Crate";
+      return L"delete c";
     case EditKind::Link:
-      return L"$Crate.parent = $Lid";
+      return L"c.parent = l";
     case EditKind::Material:
-      return L"$Crate.material = standardMaterial name:\"Mine\"";
+      return L"c.material = standardMaterial name:\"Mine\"";
     case EditKind::Hide:
-      return L"$Crate.isHidden = true";
+      return L"c.isHidden = true";
     case EditKind::WireColor:
-      return L"$Crate.wirecolor = color 1 2 3";
+      return L"c.wirecolor = color 1 2 3";
     case EditKind::Modifier:
-      return L"addModifier $Crate (bend())";
+      return L"addModifier c (bend())";
     default:
-      return L"$Crate.layer = \"Mine\"";
+      return L"c.layer = \"Mine\"";
   }
 }
 
-// A script test, true when the edit of that kind shows on Crate.
+// A script test, true when the edit of that kind shows on node c.
 const MCHAR* EditShown(EditKind kind) {
   switch (kind) {
+    case EditKind::Move:
+      return L"c.pos.x == 5.0";
     case EditKind::Link:
-      return L"$Crate.parent == $Lid";
+      return L"c.parent != undefined and c.parent.name == \"Lid\"";
     case EditKind::Material:
-      return L"$Crate.material != undefined and $Crate.material.name == \"Mine\"";
+      return L"c.material != undefined and c.material.name == \"Mine\"";
     case EditKind::Hide:
-      return L"$Crate.isHidden";
+      return L"c.isHidden";
     case EditKind::WireColor:
-      return L"$Crate.wirecolor == color 1 2 3";
+      return L"c.wirecolor == color 1 2 3";
     case EditKind::Modifier:
-      return L"$Crate.modifiers.count == 1";
+      return L"c.modifiers.count == 1";
     default:
-      return L"$Crate.layer == \"Mine\"";
+      return L"c.layer == \"Mine\"";
   }
 }
 
@@ -201,7 +221,8 @@ std::vector<EditCase> AllCases() {
   return cases;
 }
 
-class CallbackEditsKeptTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<EditCase> {
+// The masters, and the file names the moments save to.
+class MastersFixture : public enginetest::SceneScriptFixture {
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
@@ -210,13 +231,19 @@ class CallbackEditsKeptTest : public enginetest::SceneScriptFixture, public ::te
         L"resetMaxFile #noPrompt\nbox name:\"Barrel\"\nsaveMaxFile m2\nresetMaxFile #noPrompt\n");
   }
 
+  static void ReloadAll() { Run(L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"); }
+};
+
+class CallbackEditsKeptTest : public MastersFixture, public ::testing::WithParamInterface<EditCase> {
+ protected:
+
   // The edit is in the scene, and nothing else of the reference is lost.
   void ExpectEdit(EditKind kind, const char* when) {
     SCOPED_TRACE(when);
     switch (kind) {
       case EditKind::Move:
         ASSERT_EQ(Count(L"Crate"), 1);
-        EXPECT_EQ(Run(L"if $Crate.pos.x == 5.0 then 1 else 0").i, 1);
+        EXPECT_EQ(Run(WStr(L"c = $Crate\nif ") + EditShown(kind) + L" then 1 else 0").i, 1);
         break;
       case EditKind::Rename:
         EXPECT_EQ(Count(L"Crate"), 0);
@@ -228,22 +255,20 @@ class CallbackEditsKeptTest : public enginetest::SceneScriptFixture, public ::te
         break;
       default:
         ASSERT_EQ(Count(L"Crate"), 1);
-        EXPECT_EQ(Run(WStr(L"if ") + EditShown(kind) + L" then 1 else 0").i, 1);
+        EXPECT_EQ(Run(WStr(L"c = $Crate\nif ") + EditShown(kind) + L" then 1 else 0").i, 1);
         break;
     }
     EXPECT_EQ(Count(L"Lid"), 1);
     EXPECT_FALSE(IsInOperation());
     EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
   }
-
-  static void ReloadAll() { Run(L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"); }
 };
 
 TEST_P(CallbackEditsKeptTest, EditSurvivesReloadAndSaveAndOpen) {
   const EditCase& c = GetParam();
   Run(WStr(c.moment->setup));
   {
-    const enginetest::UserCallback callback(c.moment->notification, WStr(EditScript(c.kind)), c.moment->at);
+    const enginetest::UserCallback callback(c.moment->notification, WStr(c.moment->nodes) + L"\n" + EditScript(c.kind), c.moment->at);
     Run(WStr(c.moment->operation));
     ASSERT_TRUE(callback.Ran());
   }
@@ -274,6 +299,110 @@ TEST_F(CallbackEditsKeptTest, ReloadOfOneReferenceLeavesAnotherReferencesNodeFol
   EXPECT_EQ(Run(L"if $Barrel.parent == $Crate then 1 else 0").i, 1);
   EXPECT_EQ(Run(L"if $Barrel.pos.x == 7.0 then 1 else 0").i, 1);
 }
+
+// A duplicate of the reference whose node the callback edits: the
+// original's records stop following its nodes while the copy is made, but
+// the callback's edit is the user's all the same. The copy was made before
+// it and follows its file; the original keeps the edit.
+class DuplicatedEditTest : public MastersFixture, public ::testing::WithParamInterface<EditKind> {
+ protected:
+  // Crates showing the edit, and Crates and MyCrates in all.
+  static void ExpectOriginalEdited(EditKind kind, const char* when) {
+    SCOPED_TRACE(when);
+    const WStr shown = WStr(L"n = 0\nfor c in objects do if (c.name == \"Crate\" or c.name == \"MyCrate\") and (") +
+                       (kind == EditKind::Rename ? L"c.name == \"MyCrate\"" : EditShown(kind)) + L") do n += 1\nn";
+    EXPECT_EQ(Run(shown).i, 1);
+    EXPECT_EQ(Count(L"Crate") + Count(L"MyCrate"), 2);
+    EXPECT_EQ(Count(L"Lid"), 2);
+    EXPECT_FALSE(IsInOperation());
+    EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  }
+};
+
+TEST_P(DuplicatedEditTest, OriginalKeepsTheEdit) {
+  const EditKind kind = GetParam();
+  Run(L"ref = Vantorel.AddVantorel m1\nnotedCrate = $Crate\nnotedLid = $Lid");
+  {
+    // The first node the copy adds is the copy's helper node.
+    const enginetest::UserCallback callback(NOTIFY_SCENE_ADDED_NODE, WStr(kNotedNodes) + L"\n" + EditScript(kind));
+    Run(L"Vantorel.DuplicateVantorel #(1)");
+    ASSERT_TRUE(callback.Ran());
+  }
+  ExpectOriginalEdited(kind, "after the duplicate");
+  ReloadAll();
+  ExpectOriginalEdited(kind, "after a reload");
+  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile");
+  ReloadAll();
+  ExpectOriginalEdited(kind, "after a save, open and reload");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatedEditTest,
+                         ::testing::Values(EditKind::Move, EditKind::Rename, EditKind::Material, EditKind::Hide,
+                                           EditKind::WireColor, EditKind::Modifier, EditKind::Layer),
+                         [](const ::testing::TestParamInfo<EditKind>& info) { return KindName(info.param); });
+
+// A node of a reference not kept in the file, whose object a node of the
+// user's depends on, is lightened for the write: a stand-in object, a
+// fixed transform and no material, its own parts put back after. A
+// callback's edit of it meanwhile is the user's where it outlasts the
+// restore (a material the save left none of is kept); a move or a modifier
+// of the stand-in goes with it. Either way the scene right after the save
+// is what a reload and a save and open show.
+struct LightenedEdit {
+  EditKind kind;
+  bool kept;
+};
+
+void PrintTo(const LightenedEdit& e, std::ostream* os) { *os << KindName(e.kind); }
+
+class LightenedNodeEditTest : public MastersFixture, public ::testing::WithParamInterface<LightenedEdit> {
+ protected:
+  static void ExpectScene(const LightenedEdit& e, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_FALSE(IsInOperation());
+    EXPECT_EQ(Count(L"Lid"), 1);
+    if (e.kind == EditKind::Delete || e.kind == EditKind::Rename) {
+      EXPECT_EQ(Count(L"Crate"), 0);
+      EXPECT_EQ(Count(L"MyCrate"), e.kind == EditKind::Rename ? 1 : 0);
+      return;
+    }
+    ASSERT_EQ(Count(L"Crate"), 1);
+    EXPECT_EQ(Run(WStr(L"c = $Crate\nif ") + EditShown(e.kind) + L" then 1 else 0").i, e.kept ? 1 : 0);
+    EXPECT_EQ(Run(L"if ($Crate.baseObject as string) == \"<Box>\" then 1 else 0").i, 1);
+  }
+};
+
+TEST_P(LightenedNodeEditTest, SceneAfterTheSaveIsWhatReloadAndOpenShow) {
+  const LightenedEdit& e = GetParam();
+  Run(L"ref = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\npc = position_constraint()\n"
+      L"mine.controller.position = pc\npc.appendTarget $Crate 100\nkid = box name:\"Kid\"\nkid.parent = $Lid\n"
+      L"notedCrate = $Crate\nnotedLid = $Lid");
+  {
+    // The second link: the user's Kid out of the reference's tree, once
+    // Crate is lightened.
+    const enginetest::UserCallback callback(
+        NOTIFY_NODE_LINKED,
+        WStr(kNotedNodes) + L"\nif (c.baseObject as string) == \"<Box>\" do throw \"not lightened\"\n" + EditScript(e.kind), 2);
+    Run(L"saveMaxFile sceneFile");
+    ASSERT_TRUE(callback.Ran());
+  }
+  ExpectScene(e, "after the save");
+  ReloadAll();
+  ExpectScene(e, "after a reload");
+  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile");
+  ExpectScene(e, "after a save and open");
+  ReloadAll();
+  ExpectScene(e, "after a save, open and reload");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LightenedNodeEditTest,
+    ::testing::Values(LightenedEdit{EditKind::Move, false}, LightenedEdit{EditKind::Rename, true},
+                      LightenedEdit{EditKind::Delete, true}, LightenedEdit{EditKind::Link, true},
+                      LightenedEdit{EditKind::Material, true}, LightenedEdit{EditKind::Hide, true},
+                      LightenedEdit{EditKind::WireColor, true}, LightenedEdit{EditKind::Modifier, false},
+                      LightenedEdit{EditKind::Layer, true}),
+    [](const ::testing::TestParamInfo<LightenedEdit>& info) { return KindName(info.param.kind); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallbackEditsKeptTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });

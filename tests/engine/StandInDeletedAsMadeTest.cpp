@@ -95,7 +95,9 @@ TEST_P(StandInDeletedTest, TheOperationStopsAndNothingIsLost) {
 // The user's callback deletes the referenced lamp itself when its
 // placeholder comes: nothing of the lamp is left to copy, and the
 // placeholder goes again rather than being copied as a node of its own.
-// The copy is made of the rest; the original's reload brings its lamp back.
+// The copy is made of the rest. The deletion is the user's edit of the
+// original, made before the copy: neither reference brings the lamp back,
+// as after a deletion made before the duplicate.
 TEST_F(StandInDeletedAsMadeTest, DuplicateWhoseLampTheUserDeletesCopiesTheRest) {
   ReferenceRig();
   VantorelHelper* helper = HelperOf(L"rig");
@@ -111,14 +113,14 @@ TEST_F(StandInDeletedAsMadeTest, DuplicateWhoseLampTheUserDeletesCopiesTheRest) 
   EXPECT_FALSE(IsInOperation());
   EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
   EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 2);
-  // The copy's own lamp only: no placeholder left behind.
-  EXPECT_EQ(Count(L"Lamp"), 1);
+  // No placeholder left behind.
+  EXPECT_EQ(Count(L"Lamp"), 0);
   EXPECT_EQ(Count(L"Crate"), 2);
   EXPECT_EQ(Count(L"Lid"), 2);
   EXPECT_EQ(Count(L"Mine"), 1);
 
   EXPECT_EQ(Run(L"ref.Reload()").i, 1);
-  EXPECT_EQ(Count(L"Lamp"), 2);
+  EXPECT_EQ(Count(L"Lamp"), 0);
   EXPECT_EQ(Run(L"$Lid.isHidden").i, TRUE);
   EXPECT_FALSE(IsInOperation());
 }
