@@ -19,6 +19,7 @@
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
+#include "model/NodePropertyEditsDuringUndo.h"
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
 #include "refanim/ListEditsDuringUndo.h"
@@ -29,6 +30,10 @@ bool registered = false;
 
 // The undo's or redo's end, for the lists a user's callback changed in it.
 void FollowListsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { FollowListEditsMadeDuringUndo(); }
+// And for the node switches a user's callback changed in it.
+void FollowNodePropertiesEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
+  FollowNodePropertyEditsMadeDuringUndo();
+}
 
 struct Entry {
   int code;
@@ -51,6 +56,8 @@ const Entry kTable[] = {
     {NOTIFY_SCENE_REDO, &FollowLinksMadeDuringUndo},
     {NOTIFY_SCENE_UNDO, &FollowListsEditedDuringUndo},
     {NOTIFY_SCENE_REDO, &FollowListsEditedDuringUndo},
+    {NOTIFY_SCENE_UNDO, &FollowNodePropertiesEditedDuringUndo},
+    {NOTIFY_SCENE_REDO, &FollowNodePropertiesEditedDuringUndo},
     {NOTIFY_NODE_LAYER_CHANGED, &RelayNotify150ToTarget},
     {NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, &RelayNotify199ToNodes},
     {NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, &RelayNotify197ToNodes},
@@ -149,6 +156,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   ForgetNodeDeletions();
   ForgetLinksDuringUndo();
   ForgetListEditsDuringUndo();
+  ForgetNodePropertyEditsDuringUndo();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.

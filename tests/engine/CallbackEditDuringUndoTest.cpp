@@ -115,6 +115,12 @@ constexpr const MCHAR* kListItems =
     L"l = $Tgt.controller.rotation.x_rotation\ns = \"\"\nfor i = 1 to l.getCount() do s += (l.getName i) + \";\"\n"
     L"s + (l.getActive() as string)";
 
+// The node's switches: hidden, frozen, box mode, see-through, renderable,
+// casting shadows.
+constexpr const MCHAR* kSwitches =
+    L"($Tgt.isHidden as string) + \";\" + ($Tgt.isFrozen as string) + \";\" + ($Tgt.boxmode as string) + \";\" + "
+    L"($Tgt.xray as string) + \";\" + ($Tgt.renderable as string) + \";\" + ($Tgt.castShadows as string)";
+
 const SameNodeCase kSameNodeCases[] = {
     // The transform's restore runs after the callback: the undo's word.
     {"TransformUndoneAfterTheCallback", L"$Tgt.pos = [1,1,1]; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.pos = [3,4,5]",
@@ -198,6 +204,25 @@ const SameNodeCase kSameNodeCases[] = {
     {"ListActiveRedoneAfterTheCallbackDeletedIt",
      L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.controller.rotation.x_rotation.setActive 4",
      L"l = $Tgt.controller.rotation.x_rotation; l.deleteItem 4; l.deleteItem 3", true, kListItems, "A;B;2"},
+    // A switch the callback sets beside the one the host takes back or
+    // replays: the host's restore puts back its one switch, the record's
+    // its copy of the group and its mark of the user's edit of it. What the
+    // node shows once it is over is kept, each of hidden, frozen, the
+    // display and the render switches alone.
+    {"FrozenBesideHiddenUndoneAfterTheCallback", L"$Tgt.isHidden = true; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.isFrozen = true", false, kSwitches, "false;true;false;false;true;true"},
+    {"FrozenBesideHiddenRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.isHidden = true",
+     L"$Tgt.isFrozen = true", true, kSwitches, "true;true;false;false;true;true"},
+    {"DisplaySwitchBesideHiddenUndoneAfterTheCallback", L"$Tgt.isHidden = true; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.xray = true", false, kSwitches, "false;false;false;true;true;true"},
+    {"DisplaySwitchUndoneAfterTheCallback", L"$Tgt.boxmode = true; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.xray = true", false, kSwitches, "false;false;false;true;true;true"},
+    {"DisplaySwitchRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.boxmode = true",
+     L"$Tgt.xray = true", true, kSwitches, "false;false;true;true;true;true"},
+    {"RenderSwitchUndoneAfterTheCallback", L"$Tgt.renderable = false; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.castShadows = false", false, kSwitches, "false;false;false;false;true;false"},
+    {"RenderSwitchRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.renderable = false",
+     L"$Tgt.castShadows = false", true, kSwitches, "false;false;false;false;false;false"},
 };
 
 class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<SameNodeCase> {};
