@@ -23,6 +23,7 @@
 #include "model/RefNode.h"
 #include "model/VantorelRefMessages.h"
 #include "refanim/ListEditsDuringUndo.h"
+#include "refanim/RecordEditsDuringUndo.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ void FollowListsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { Follow
 void FollowNodePropertiesEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
   FollowNodePropertyEditsMadeDuringUndo();
 }
+// And for the other records a user's callback changed in it.
+void FollowRecordsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { FollowRecordEditsMadeDuringUndo(); }
 
 struct Entry {
   int code;
@@ -58,6 +61,8 @@ const Entry kTable[] = {
     {NOTIFY_SCENE_REDO, &FollowListsEditedDuringUndo},
     {NOTIFY_SCENE_UNDO, &FollowNodePropertiesEditedDuringUndo},
     {NOTIFY_SCENE_REDO, &FollowNodePropertiesEditedDuringUndo},
+    {NOTIFY_SCENE_UNDO, &FollowRecordsEditedDuringUndo},
+    {NOTIFY_SCENE_REDO, &FollowRecordsEditedDuringUndo},
     {NOTIFY_NODE_LAYER_CHANGED, &RelayNotify150ToTarget},
     {NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, &RelayNotify199ToNodes},
     {NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, &RelayNotify197ToNodes},
@@ -157,6 +162,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   ForgetLinksDuringUndo();
   ForgetListEditsDuringUndo();
   ForgetNodePropertyEditsDuringUndo();
+  ForgetRecordEditsDuringUndo();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.
