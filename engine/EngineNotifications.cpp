@@ -19,10 +19,12 @@
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
+#include "model/NodePropertyEditsDuringUndo.h"
 #include "model/RefNode.h"
 #include "model/StacksAfterUndo.h"
 #include "model/VantorelRefMessages.h"
 #include "refanim/ListEditsDuringUndo.h"
+#include "refanim/RecordEditsDuringUndo.h"
 
 namespace {
 
@@ -30,6 +32,12 @@ bool registered = false;
 
 // The undo's or redo's end, for the lists a user's callback changed in it.
 void FollowListsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { FollowListEditsMadeDuringUndo(); }
+// And for the node switches a user's callback changed in it.
+void FollowNodePropertiesEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
+  FollowNodePropertyEditsMadeDuringUndo();
+}
+// And for the other records a user's callback changed in it.
+void FollowRecordsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { FollowRecordEditsMadeDuringUndo(); }
 
 struct Entry {
   int code;
@@ -54,6 +62,10 @@ const Entry kTable[] = {
     {NOTIFY_SCENE_REDO, &FollowListsEditedDuringUndo},
     {NOTIFY_SCENE_UNDO, &FollowStacksAfterUndo},
     {NOTIFY_SCENE_REDO, &FollowStacksAfterUndo},
+    {NOTIFY_SCENE_UNDO, &FollowNodePropertiesEditedDuringUndo},
+    {NOTIFY_SCENE_REDO, &FollowNodePropertiesEditedDuringUndo},
+    {NOTIFY_SCENE_UNDO, &FollowRecordsEditedDuringUndo},
+    {NOTIFY_SCENE_REDO, &FollowRecordsEditedDuringUndo},
     {NOTIFY_NODE_LAYER_CHANGED, &RelayNotify150ToTarget},
     {NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, &RelayNotify199ToNodes},
     {NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, &RelayNotify197ToNodes},
@@ -153,6 +165,8 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   ForgetLinksDuringUndo();
   ForgetListEditsDuringUndo();
   ForgetStacksBroughtBack();
+  ForgetNodePropertyEditsDuringUndo();
+  ForgetRecordEditsDuringUndo();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.

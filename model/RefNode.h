@@ -229,6 +229,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   void FollowWrittenStack(const std::vector<AnimHandle>& stack);
   // The user renamed the node (called by the engine's rename handler).
   void RecordRename(const WStr& newName);
+  // An undo or redo in which a user's callback changed the node's display
+  // or render switches has ended: the switches the node shows that the
+  // record's copies lack are the user's (see NodePropertyEditsDuringUndo.h).
+  void FollowPropertiesAfterUndo();
 
   // --- Flags ---
   BOOL IsOverridden(std::uint32_t mask) const { return (OverriddenFlags & mask) ? TRUE : FALSE; }

@@ -14,6 +14,7 @@
 #include "core/OwnNodeLinks.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
+#include "model/NodePropertyEditsDuringUndo.h"
 #include "model/NodeSlotOverrideRestore.h"
 #include "model/NodeSlotRedoRestore.h"
 #include "model/RefModifier.h"
@@ -264,6 +265,9 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
     case REFMSG_NODE_RENDERING_PROP_CHANGED:
     case REFMSG_NODE_GI_PROP_CHANGED:
     case REFMSG_VT_RENDER_PROPS_CHANGED: {
+      // A user's callback inside an undo or redo: the undo's restores after
+      // it may take back what the record takes now.
+      if (IsUndoOrRedoUnderWay()) NoteNodePropertyEditDuringUndo(this);
       // The values go with undo, as the bit does: after an undone edit the
       // record holds what it held before, so the same edit made again is
       // seen as a change, and a reload does not bring the undone one back.
@@ -272,6 +276,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       return;
     }
     case REFMSG_NODE_DISPLAY_PROP_CHANGED: {
+      if (IsUndoOrRedoUnderWay()) NoteNodePropertyEditDuringUndo(this);
       // The hidden and frozen states go with undo, as their bits do (see
       // the render values above).
       auto captureWithUndo = [this](void (RefNode::*capture)(), std::uint16_t displayBit, auto overrideBit) {
@@ -403,6 +408,22 @@ void RefNode::HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMes
     default:
       return;
   }
+}
+
+void RefNode::FollowPropertiesAfterUndo() {
+  INode* node = GetNode();
+  if (!node) return;
+  const std::uint16_t flags = DisplayFlags;
+  const std::uint8_t v1 = DisplayValue1, v2 = DisplayValue2;
+  CaptureHidden();
+  CaptureFrozen();
+  CaptureDisplay();
+  const std::uint16_t changed = flags ^ DisplayFlags;
+  if (changed & REFNODE_DISP_HIDDEN) SetWhenClear(REFNODE_OVR_HIDDEN, TRUE);
+  if (changed & REFNODE_DISP_FROZEN) SetWhenClear(REFNODE_OVR_FROZEN, TRUE);
+  if ((changed & ~(REFNODE_DISP_HIDDEN | REFNODE_DISP_FROZEN)) || v1 != DisplayValue1 || v2 != DisplayValue2)
+    SetWhenClear(REFNODE_OVR_PROPS_DISPLAY, TRUE);
+  if (CaptureRenderWithUndo()) SetWhenClear(REFNODE_OVR_PROPS_RENDER, TRUE);
 }
 
 void RefNode::RecordRename(const WStr& newName) {

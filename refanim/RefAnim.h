@@ -156,6 +156,9 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // the user's list kept whatever the order of the records. Kinds without
   // node lists do nothing.
   virtual void CollectListsOfLeavingNodes() {}
+  // An undo or redo in which a user's callback changed what the record
+  // follows has ended (see RecordEditsDuringUndo.h).
+  virtual void FollowEditsAfterUndo() {}
   virtual void ReleaseTempState() {}
   // A write of the owner's node or material to the reference's main file
   // has just put the record's animatable in that file as it stands. What

@@ -9,7 +9,9 @@
 #include "RefMessages.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "refanim/RecordEditsDuringUndo.h"
 #include "refanim_kinds/MultiSubChangesRestore.h"
+#include "refanim_kinds/MultiSubEditsDuringUndo.h"
 
 namespace {
 
@@ -189,6 +191,9 @@ RefResult RefAnimMultiSubMtl::NotifyRefChanged(const Interval&, RefTargetHandle 
     RefillCache();
     return REF_STOP;
   }
+  // A user's callback inside an undo or redo: the undo's restores after it
+  // may take back what the record takes now (see RecordEditsDuringUndo.h).
+  const bool duringUndo = IsUndoOrRedoUnderWay() != FALSE;
   switch (id) {
     case kSubMtlParam: {
       const int c = pblock_->Count(kSubMtlParam);
@@ -198,23 +203,95 @@ RefResult RefAnimMultiSubMtl::NotifyRefChanged(const Interval&, RefTargetHandle 
         if (theHold.Holding()) theHold.Put(new MultiSubChangesRestore(this, before, changes_));
         cache_.resize(static_cast<size_t>(c), nullptr);
         MarkSlotsChanged();
+        if (duringUndo) NoteSlotDuringUndo(kSubMtlParam, -1);
       }
       if (tab >= c) return REF_STOP;
       Mtl* m = dynamic_cast<Mtl*>(pblock_->GetReferenceTarget(kSubMtlParam, 0, tab));
       if (m == cache_[static_cast<size_t>(tab)]) return REF_STOP;
       cache_[static_cast<size_t>(tab)] = m;
       RecordSubMtl(tab, m);
+      if (duringUndo) NoteSlotDuringUndo(kSubMtlParam, tab);
       break;
     }
     case kStateParam:
     case kNameParam:
     case kIDParam:
       RecordValue(id, tab);
+      if (duringUndo) NoteSlotDuringUndo(id, tab);
       break;
     default:
       break;
   }
   return REF_STOP;
+}
+
+// ---- a user's callback inside an undo or redo ----
+
+void RefAnimMultiSubMtl::NoteSlotDuringUndo(ParamID param, int index) {
+  if (!pblock_) return;
+  MultiSubSlotNote note;
+  note.record = Animatable::GetHandleByAnim(this);
+  note.param = param;
+  note.index = index;
+  if (index < 0) {
+    note.value = pblock_->Count(kSubMtlParam);
+  } else if (param == kSubMtlParam) {
+    ReferenceTarget* m = pblock_->GetReferenceTarget(param, 0, index);
+    note.mtl = m ? Animatable::GetHandleByAnim(m) : 0;
+  } else if (param == kNameParam) {
+    const MCHAR* text = pblock_->GetStr(param, 0, index);
+    note.name = text ? WStr(text) : WStr();
+  } else {
+    note.value = pblock_->GetInt(param, 0, index);
+  }
+  NoteMultiSubSlot(note);
+  NoteRecordEditDuringUndo(this);
+}
+
+bool RefAnimMultiSubMtl::ShowsNotedSlot(const MultiSubSlotNote& note) {
+  if (note.index < 0) return pblock_->Count(kSubMtlParam) == note.value;
+  if (note.index >= pblock_->Count(note.param)) return false;
+  if (note.param == kSubMtlParam) {
+    ReferenceTarget* m = pblock_->GetReferenceTarget(note.param, 0, note.index);
+    return (m ? Animatable::GetHandleByAnim(m) : 0) == note.mtl;
+  }
+  if (note.param == kNameParam) {
+    const MCHAR* text = pblock_->GetStr(note.param, 0, note.index);
+    return (text ? WStr(text) : WStr()) == note.name;
+  }
+  return pblock_->GetInt(note.param, 0, note.index) == note.value;
+}
+
+// The undo's restores that ran after the callback put back the record's
+// tables whole, and its mark of holding the user's edits: a slot the
+// callback changed beside the undo's own is taken again, as the user's
+// edits with undo off are. A slot that shows something else was set again
+// by the undo's own restores, which put the record's entry back with it.
+// The tables' restore keeps the sub-materials by their entries' places,
+// which the callback's entry moved: each entry takes its slot's again.
+void RefAnimMultiSubMtl::FollowEditsAfterUndo() {
+  const std::vector<MultiSubSlotNote> notes = TakeMultiSubSlotNotes(Animatable::GetHandleByAnim(this));
+  if (!pblock_) return;
+  RefillCache();
+  for (size_t k = 0; k < changes_.mtls.size(); ++k) {
+    const int index = changes_.mtls[k].index;
+    if (index < 0 || index >= static_cast<int>(cache_.size())) continue;
+    Mtl* shown = cache_[static_cast<size_t>(index)];
+    if (changes_.mtls[k].mtl != shown) ReplaceReference(2 + static_cast<int>(k), shown);
+  }
+  for (const MultiSubSlotNote& note : notes) {
+    if (!ShowsNotedSlot(note)) continue;
+    if (note.index < 0) {
+      changes_.numMtls = note.value;
+    } else if (note.param == kSubMtlParam) {
+      Mtl* m = dynamic_cast<Mtl*>(pblock_->GetReferenceTarget(kSubMtlParam, 0, note.index));
+      const MultiSubChangedMtl* kept = FindSlot(changes_.mtls, note.index);
+      if (!kept || kept->mtl != m) RecordSubMtl(note.index, m);
+    } else {
+      RecordValue(note.param, note.index);
+    }
+    MarkSlotsChanged();
+  }
 }
 
 // ---- re-application ----

@@ -12,6 +12,8 @@
 #include "refanim/RefAnim.h"
 #include "refanim_kinds/MultiSubChanges.h"
 
+struct MultiSubSlotNote;
+
 class Mtl;
 
 constexpr Class_ID REFANIM_MULTISUBMTL_CLASS_ID(0x30020, 0);
@@ -64,6 +66,9 @@ class RefAnimMultiSubMtl : public RefAnim {
   // For the undo record: the record stays modified, outside the undo
   // history.
   void KeepSlotsChanged() { SetFlag(REFANIM_MODIFIED, TRUE, FALSE); }
+  // The slots a user's callback changed during the undo or redo that has
+  // ended and that still show what it gave them are the user's.
+  void FollowEditsAfterUndo() override;
 
  private:
   void RefillCache();
@@ -71,6 +76,10 @@ class RefAnimMultiSubMtl : public RefAnim {
   void RecordSubMtl(int index, Mtl* m);
   void RecordValue(ParamID id, int index);
   void MarkSlotsChanged();
+  // Notes what the block's slot index of table param (the number of slots
+  // for -1) shows, changed by a user's callback during an undo or redo.
+  void NoteSlotDuringUndo(ParamID param, int index);
+  bool ShowsNotedSlot(const MultiSubSlotNote& note);
 
   IParamBlock2* pblock_ = nullptr;
   std::vector<Mtl*> cache_;

@@ -52,7 +52,11 @@ void MultiMtl::SetNumSubMtls(int n) {
   if (n < 0) n = 0;
   const int old = NumSubMtls();
   if (n == old) return;
-  pblock_->SetCount(multi_mtls, n);  // the other tables follow (MatchTableCounts)
+  pblock_->SetCount(multi_mtls, n);
+  // The other tables follow. The block's message does that too, but not
+  // while an undo or redo runs: a count set meanwhile (by a user's callback
+  // that the undo runs) has no records of the undo's to bring them along.
+  MatchTableCounts();
   for (int i = old; i < n; ++i) {
     WStr name;
     name.printf(L"Material #%d", i + 1);

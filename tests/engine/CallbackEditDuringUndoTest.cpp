@@ -5,6 +5,7 @@
 // changes with undo off, so it stays through a save, an open and a reload.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/engine/SceneScriptFixture.h"
@@ -115,6 +116,12 @@ constexpr const MCHAR* kListItems =
     L"l = $Tgt.controller.rotation.x_rotation\ns = \"\"\nfor i = 1 to l.getCount() do s += (l.getName i) + \";\"\n"
     L"s + (l.getActive() as string)";
 
+// The node's switches: hidden, frozen, box mode, see-through, renderable,
+// casting shadows.
+constexpr const MCHAR* kSwitches =
+    L"($Tgt.isHidden as string) + \";\" + ($Tgt.isFrozen as string) + \";\" + ($Tgt.boxmode as string) + \";\" + "
+    L"($Tgt.xray as string) + \";\" + ($Tgt.renderable as string) + \";\" + ($Tgt.castShadows as string)";
+
 const SameNodeCase kSameNodeCases[] = {
     // The transform's restore runs after the callback: the undo's word.
     {"TransformUndoneAfterTheCallback", L"$Tgt.pos = [1,1,1]; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.pos = [3,4,5]",
@@ -198,30 +205,120 @@ const SameNodeCase kSameNodeCases[] = {
     {"ListActiveRedoneAfterTheCallbackDeletedIt",
      L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.controller.rotation.x_rotation.setActive 4",
      L"l = $Tgt.controller.rotation.x_rotation; l.deleteItem 4; l.deleteItem 3", true, kListItems, "A;B;2"},
+    // A switch the callback sets beside the one the host takes back or
+    // replays: the host's restore puts back its one switch, the record's
+    // its copy of the group and its mark of the user's edit of it. What the
+    // node shows once it is over is kept, each of hidden, frozen, the
+    // display and the render switches alone.
+    {"FrozenBesideHiddenUndoneAfterTheCallback", L"$Tgt.isHidden = true; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.isFrozen = true", false, kSwitches, "false;true;false;false;true;true"},
+    {"FrozenBesideHiddenRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.isHidden = true",
+     L"$Tgt.isFrozen = true", true, kSwitches, "true;true;false;false;true;true"},
+    {"DisplaySwitchBesideHiddenUndoneAfterTheCallback", L"$Tgt.isHidden = true; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.xray = true", false, kSwitches, "false;false;false;true;true;true"},
+    {"DisplaySwitchUndoneAfterTheCallback", L"$Tgt.boxmode = true; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.xray = true", false, kSwitches, "false;false;false;true;true;true"},
+    {"DisplaySwitchRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.boxmode = true",
+     L"$Tgt.xray = true", true, kSwitches, "false;false;true;true;true;true"},
+    {"RenderSwitchUndoneAfterTheCallback", L"$Tgt.renderable = false; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.castShadows = false", false, kSwitches, "false;false;false;false;true;false"},
+    {"RenderSwitchRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.renderable = false",
+     L"$Tgt.castShadows = false", true, kSwitches, "false;false;false;false;false;false"},
 };
 
-class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<SameNodeCase> {};
+class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<SameNodeCase> {
+ protected:
+  void ExpectShownKept(const MCHAR* masterScript) {
+    const SameNodeCase& c = GetParam();
+    const WStr master = SaveScene("master.max", masterScript);
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) + L"\nundo on (" +
+        c.entry + L")");
+    if (c.redo) Run(kUndo);
+    Run(WStr(L"changed = false\ncallbacks.addScript #nodeUserPropertiesChanged \"if not changed do (changed = true; ") +
+        c.edit + L")\" id:#userEdit");
+    Run(c.redo ? kRedo : kUndo);
+    Run(L"callbacks.removeScripts id:#userEdit");
+    ASSERT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown);
+    Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+    ASSERT_EQ(Count(L"Tgt"), 1);
+    EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the open";
+    Run(L"(Vantorel.GetVantorel 1).Reload()");
+    ASSERT_EQ(Count(L"Tgt"), 1);
+    EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the reload";
+  }
+};
 
-TEST_P(CallbackSameNodeTest, WhatTheSceneShowsIsKept) {
-  const SameNodeCase& c = GetParam();
-  const WStr master = SaveScene("master.max", kMaster);
-  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) + L"\nundo on (" +
-      c.entry + L")");
-  if (c.redo) Run(kUndo);
-  Run(WStr(L"changed = false\ncallbacks.addScript #nodeUserPropertiesChanged \"if not changed do (changed = true; ") +
-      c.edit + L")\" id:#userEdit");
-  Run(c.redo ? kRedo : kUndo);
-  Run(L"callbacks.removeScripts id:#userEdit");
-  ASSERT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown);
-  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
-  ASSERT_EQ(Count(L"Tgt"), 1);
-  EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the open";
-  Run(L"(Vantorel.GetVantorel 1).Reload()");
-  ASSERT_EQ(Count(L"Tgt"), 1);
-  EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the reload";
-}
+TEST_P(CallbackSameNodeTest, WhatTheSceneShowsIsKept) { ExpectShownKept(kMaster); }
 
 INSTANTIATE_TEST_SUITE_P(SameNode, CallbackSameNodeTest, ::testing::ValuesIn(kSameNodeCases),
+                         [](const ::testing::TestParamInfo<SameNodeCase>& info) { return std::string(info.param.name); });
+
+// The same for the slots of Tgt's Multi/Sub-Object material: the record
+// keeps the user's slot edits in tables its undo records put back whole.
+constexpr const MCHAR* kMultiSubMaster =
+    L"m = multiMaterial name:\"Multi\" numsubs:4\nsetSubMtl m 1 (standardMaterial name:\"Red\")\n"
+    L"setSlotName m 4 \"Metal\"\nbox name:\"Tgt\" material:m\nbox name:\"Base\" pos:[0,0,-5]";
+
+// Each slot's name, state and sub-material.
+constexpr const MCHAR* kSlots =
+    L"m = $Tgt.material\ns = \"\"\nfor i = 1 to m.numsubs do s += (getSlotName m i) + \",\" + "
+    L"((getSlotOn m i) as string) + \",\" + (getSubMtl m i).name + \";\"\ns";
+
+const SameNodeCase kSlotCases[] = {
+    {"SlotNameBesideOneUndoneAfterTheCallback", L"setSlotName $Tgt.material 1 \"U\"; setUserPropBuffer $Tgt \"x=1\"",
+     L"setSlotName $Tgt.material 3 \\\"Cb\\\"", false, kSlots,
+     ",true,Red;,true,Material #2;Cb,true,Material #3;Metal,true,Material #4;"},
+    {"SlotStateBesideOneRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; setSlotOn $Tgt.material 1 false",
+     L"setSlotOn $Tgt.material 2 false", true, kSlots,
+     ",false,Red;,false,Material #2;,true,Material #3;Metal,true,Material #4;"},
+    // The callback's name set again by the undo's own restore after it.
+    {"SlotNameUndoneAfterTheCallback", L"setSlotName $Tgt.material 1 \"U\"; setUserPropBuffer $Tgt \"x=1\"",
+     L"setSlotName $Tgt.material 1 \\\"Cb\\\"", false, kSlots,
+     ",true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;"},
+    {"SubMaterialBesideOneUndoneAfterTheCallback",
+     L"setSubMtl $Tgt.material 2 (standardMaterial name:\"Mu\"); setUserPropBuffer $Tgt \"x=1\"",
+     L"setSubMtl $Tgt.material 3 (standardMaterial name:\\\"Cb\\\")", false, kSlots,
+     ",true,Red;,true,Material #2;,true,Cb;Metal,true,Material #4;"},
+    // The redo of the tables puts the sub-materials back by the entries'
+    // places, which the callback's entry took first.
+    {"SubMaterialBesideOneRedoneAfterTheCallback",
+     L"setUserPropBuffer $Tgt \"x=1\"; setSubMtl $Tgt.material 2 (standardMaterial name:\"Mu\")",
+     L"setSubMtl $Tgt.material 3 (standardMaterial name:\\\"Cb\\\")", true, kSlots,
+     ",true,Red;,true,Mu;,true,Cb;Metal,true,Material #4;"},
+    {"SlotCountUndoneBesideANameAfterTheCallback",
+     L"setSlotName $Tgt.material 1 \"U\"; setUserPropBuffer $Tgt \"x=1\"", L"$Tgt.material.numsubs = 5", false,
+     kSlots, ",true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;,true,Material #5;"},
+    {"SlotNameBesideACountUndoneAfterTheCallback",
+     L"$Tgt.material.numsubs = 2; setUserPropBuffer $Tgt \"x=1\"", L"setSlotName $Tgt.material 1 \\\"Cb\\\"",
+     false, kSlots, "Cb,true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;"},
+};
+
+class CallbackSlotEditTest : public CallbackSameNodeTest {};
+
+TEST_P(CallbackSlotEditTest, WhatTheSceneShowsIsKept) { ExpectShownKept(kMultiSubMaster); }
+
+// The undo's own restore after the callback gave the slot the name of
+// before the undone edit: the name is the file's again, and a later name of
+// the file shows at the reload.
+using CallbackSlotFollowTest = enginetest::SceneScriptFixture;
+
+TEST_F(CallbackSlotFollowTest, ASlotTheUndoSetAgainFollowsTheFile) {
+  const WStr master = SaveScene("master.max", kMultiSubMaster);
+  const WStr next = SaveScene(
+      "next.max", L"m = multiMaterial name:\"Multi\" numsubs:4\nsetSlotName m 1 \"Next\"\nbox name:\"Tgt\" material:m");
+  Run(L"Vantorel.AddVantorel " + Quoted(master) +
+      L"\nundo on (setSlotName $Tgt.material 1 \"U\"; setUserPropBuffer $Tgt \"x=1\")\nchanged = false\n"
+      L"callbacks.addScript #nodeUserPropertiesChanged "
+      L"\"if not changed do (changed = true; setSlotName $Tgt.material 1 \\\"Cb\\\")\" id:#userEdit");
+  Run(kUndo);
+  Run(L"callbacks.removeScripts id:#userEdit");
+  ASSERT_EQ(Run(L"getSlotName $Tgt.material 1").GetText().ToUTF8(), "");
+  std::filesystem::copy_file(next.ToUTF8(), master.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_EQ(Run(L"getSlotName $Tgt.material 1").GetText().ToUTF8(), "Next");
+}
+
+INSTANTIATE_TEST_SUITE_P(MultiSubSlots, CallbackSlotEditTest, ::testing::ValuesIn(kSlotCases),
                          [](const ::testing::TestParamInfo<SameNodeCase>& info) { return std::string(info.param.name); });
 
 // The callback deletes the referenced node whose link, material and user

@@ -109,6 +109,33 @@ TEST_F(Materials, MultiMaterialSlotsAreBlockEntriesAndSubAnims) {
   EXPECT_TRUE(structure);
 }
 
+// A record of an undo entry that sets a multi-material's count when undone,
+// as a user's callback that the undo runs does.
+class CountDuringUndo : public RestoreObj {
+ public:
+  explicit CountDuringUndo(MultiMtl* multi) : multi_(multi) {}
+  void Restore(int) override { multi_->SetNumSubMtls(6); }
+  void Redo() override {}
+  int Size() override { return static_cast<int>(sizeof(CountDuringUndo)); }
+
+ private:
+  MultiMtl* multi_;
+};
+
+TEST_F(Materials, MultiMaterialCountSetDuringAnUndoSizesEveryTable) {
+  auto* multi = new MultiMtl();
+  multi->SetNumSubMtls(4);
+  theHold.Begin();
+  theHold.Put(new CountDuringUndo(multi));
+  theHold.Accept(L"Count");
+  ASSERT_TRUE(theHold.Undo());
+  IParamBlock2* pb = multi->GetParamBlock(0);
+  for (short id : {multi_mtls, multi_ons, multi_names, multi_ids}) EXPECT_EQ(pb->Count(id), 6) << id;
+  multi->SetSlotName(5, L"Last");
+  EXPECT_EQ(multi->GetSlotName(5), L"Last");
+  EXPECT_EQ(multi->GetSlotID(5), 5);
+}
+
 TEST_F(Materials, EditorSlotsHoldTheirMaterials) {
   Interface* ip = GetCOREInterface();
   EXPECT_EQ(ip->GetMtlSlot(0), nullptr);
