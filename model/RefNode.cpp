@@ -655,11 +655,17 @@ void RefNode::GatherNodes(INodeTab& nodes) {
     if (GetOperationPhase() == VT_PHASE_DUPLICATE && tm && !tm->IsReplaceable()) {
       auto* stand = new EmptyBaseObject();
       const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
+      const AnimHandle self = Animatable::GetHandleByAnim(this);
+      const WStr name = Name;
       INode* placeholder = GetCOREInterface()->CreateObjectNode(stand, node->GetName());
       // The creation is announced: a handler may have deleted the new node
-      // (the copy then cannot go on) or this record's node (nothing of it
-      // is left to copy).
-      if (!placeholder) throw MAXException(WStr(L"The node made to stand in for ") + Name + L" was deleted as it was made", 0);
+      // (the copy then cannot go on), this record's node (nothing of it is
+      // left to copy) or, with the node the user deleted, this record.
+      if (!placeholder) throw MAXException(WStr(L"The node made to stand in for ") + name + L" was deleted as it was made", 0);
+      if (Animatable::GetAnimByHandle(self) != static_cast<Animatable*>(this)) {
+        GetCOREInterface()->DeleteNode(placeholder, FALSE);
+        return;
+      }
       if (Animatable::GetAnimByHandle(nodeHandle) != node || GetNode() != node) {
         GetCOREInterface()->DeleteNode(placeholder, FALSE);
         GatherRefAnimNodes(nodes);
