@@ -1,37 +1,21 @@
 #include "model/NodePropertyEditsDuringUndo.h"
 
-#include <vector>
-
-#include "core/LiveAnim.h"
-#include "core/OperationState.h"
+#include "core/NotedDuringUndo.h"
 #include "model/RefNode.h"
 
 namespace {
 
-std::vector<AnimHandle>& NotedRecords() {
-  static std::vector<AnimHandle> noted;
+NotedDuringUndo<RefNode>& NotedRecords() {
+  static NotedDuringUndo<RefNode> noted;
   return noted;
 }
 
 }  // namespace
 
-void NoteNodePropertyEditDuringUndo(RefNode* record) {
-  const AnimHandle handle = Animatable::GetHandleByAnim(record);
-  for (AnimHandle noted : NotedRecords())
-    if (noted == handle) return;
-  NotedRecords().push_back(handle);
-}
+void NoteNodePropertyEditDuringUndo(RefNode* record) { NotedRecords().Note(record); }
 
-void ForgetNodePropertyEditsDuringUndo() { NotedRecords().clear(); }
+void ForgetNodePropertyEditsDuringUndo() { NotedRecords().Forget(); }
 
 void FollowNodePropertyEditsMadeDuringUndo() {
-  if (GetOperationPhase() != VT_PHASE_NONE) return;
-  std::vector<AnimHandle> noted;
-  noted.swap(NotedRecords());
-  for (AnimHandle handle : noted) {
-    // The follow runs no user's code, but a record may be gone since the
-    // callback noted it (a later callback of the same undo deleted it).
-    auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(handle));
-    if (IsAnimAlive(record)) record->FollowPropertiesAfterUndo();
-  }
+  NotedRecords().FollowEach([](RefNode* record) { record->FollowPropertiesAfterUndo(); });
 }
