@@ -24,6 +24,7 @@
 #include "core/ScriptRunner.h"
 #include "core/StringLoader.h"
 #include "core/StringTabRestore.h"
+#include "core/ValueRestore.h"
 #include "model/RefBase.h"
 #include "model/RefNode.h"
 #include "refanim_kinds/CATCalls.h"
@@ -412,7 +413,10 @@ void RefAnimCAT::CompareCATMode() {
   auto v =
       static_cast<std::uint8_t>(cat::CallInt(cat::GetInterface(GetAnim(), cat::kParentInterface), cat::kGetCATMode));
   if (v == catMode_) return;
-  catMode_ = v;
+  // The copy goes back with the mark when the edit that compared it is
+  // undone: the mode may be an earlier edit of the user's, which the
+  // compare at the next save must find again.
+  SetValueWithUndo(this, catMode_, v);
   MarkModified(CAT_OVR_CAT_MODE);
 }
 
@@ -592,9 +596,13 @@ RefResult RefAnimCAT::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
         rigColoringMode_ = static_cast<std::uint8_t>(cat::CallInt(parent, cat::kGetColourMode));
       else
         CompareColourMode();
-      if (undoing || (overriddenParams_ & CAT_OVR_CAT_MODE))
+      // The rig tells no change of its mode but the parts' wire colours: an
+      // undo of the colour mode keeps the record's copy of the file's mode,
+      // since the rig's mode may be the user's (set before, or by a user's
+      // callback while the undo ran), not compared yet.
+      if (overriddenParams_ & CAT_OVR_CAT_MODE)
         catMode_ = static_cast<std::uint8_t>(cat::CallInt(parent, cat::kGetCATMode));
-      else
+      else if (!undoing)
         CompareCATMode();
     }
     return REF_STOP;

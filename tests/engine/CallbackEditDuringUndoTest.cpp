@@ -228,7 +228,8 @@ const SameNodeCase kSameNodeCases[] = {
 
 class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::testing::WithParamInterface<SameNodeCase> {
  protected:
-  void ExpectShownKept(const MCHAR* masterScript) {
+  // node is the referenced node the probe reads.
+  void ExpectShownKept(const MCHAR* masterScript, const MCHAR* node = L"Tgt") {
     const SameNodeCase& c = GetParam();
     const WStr master = SaveScene("master.max", masterScript);
     Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) + L"\nundo on (" +
@@ -240,10 +241,10 @@ class CallbackSameNodeTest : public enginetest::SceneScriptFixture, public ::tes
     Run(L"callbacks.removeScripts id:#userEdit");
     ASSERT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown);
     Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
-    ASSERT_EQ(Count(L"Tgt"), 1);
+    ASSERT_EQ(Count(node), 1);
     EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the open";
     Run(L"(Vantorel.GetVantorel 1).Reload()");
-    ASSERT_EQ(Count(L"Tgt"), 1);
+    ASSERT_EQ(Count(node), 1);
     EXPECT_EQ(Run(c.probe).GetText().ToUTF8(), c.shown) << "after the reload";
   }
 };
@@ -320,6 +321,56 @@ TEST_F(CallbackSlotFollowTest, ASlotTheUndoSetAgainFollowsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(MultiSubSlots, CallbackSlotEditTest, ::testing::ValuesIn(kSlotCases),
                          [](const ::testing::TestParamInfo<SameNodeCase>& info) { return std::string(info.param.name); });
+
+// The same for the mode of a referenced CAT rig. The record compares the
+// mode with the rig when the scene is saved; the undo's restores of the
+// rig's colour mode (the parts' wire colours) must leave its copy of the
+// file's mode as it is, so that a mode the callback set stays the user's,
+// and one the undo set back after the callback is no user edit.
+constexpr const MCHAR* kCATMaster = L"catRig name:\"Bob\"";
+constexpr const MCHAR* kCATMode = L"(catGetRig $Bob #CATMode) as string";
+
+const SameNodeCase kCATModeCases[] = {
+    {"ModeBesideColourModeUndoneAfterTheCallback",
+     L"catSetRig $Bob #colourMode 2; setUserPropBuffer $Bob \"x=1\"", L"catSetRig $Bob #CATMode 1", false, kCATMode,
+     "1"},
+    {"ModeBesideColourModeRedoneAfterTheCallback",
+     L"setUserPropBuffer $Bob \"x=1\"; catSetRig $Bob #colourMode 2", L"catSetRig $Bob #CATMode 1", true, kCATMode,
+     "1"},
+    {"ModeUndoneBeforeTheCallback", L"setUserPropBuffer $Bob \"x=1\"; catSetRig $Bob #CATMode 2",
+     L"catSetRig $Bob #CATMode 1", false, kCATMode, "1"},
+    {"ModeUndoneAfterTheCallback", L"catSetRig $Bob #CATMode 2; setUserPropBuffer $Bob \"x=1\"",
+     L"catSetRig $Bob #CATMode 1", false, kCATMode, "0"},
+};
+
+class CallbackCATModeTest : public CallbackSameNodeTest {};
+
+TEST_P(CallbackCATModeTest, WhatTheSceneShowsIsKept) { ExpectShownKept(kCATMaster, L"Bob"); }
+
+INSTANTIATE_TEST_SUITE_P(CATModes, CallbackCATModeTest, ::testing::ValuesIn(kCATModeCases),
+                         [](const ::testing::TestParamInfo<SameNodeCase>& info) { return std::string(info.param.name); });
+
+// The undo sets the mode back after the callback set it: the rig's mode is
+// the file's again, and a later mode of the file shows at the reload. The
+// undone entry sets the colour mode too, so the record compared the mode
+// when the entry was made.
+using CallbackCATModeFollowTest = enginetest::SceneScriptFixture;
+
+TEST_F(CallbackCATModeFollowTest, AModeTheUndoSetBackFollowsTheFile) {
+  const WStr master = SaveScene("master.max", kCATMaster);
+  const WStr next = SaveScene("next.max", WStr(kCATMaster) + L"\ncatSetRig $Bob #CATMode 2");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) +
+      L"\nundo on (catSetRig $Bob #CATMode 1; catSetRig $Bob #colourMode 2; setUserPropBuffer $Bob \"x=1\")\n"
+      L"changed = false\ncallbacks.addScript #nodeUserPropertiesChanged "
+      L"\"if not changed do (changed = true; catSetRig $Bob #CATMode 3)\" id:#userEdit");
+  Run(kUndo);
+  Run(L"callbacks.removeScripts id:#userEdit");
+  ASSERT_EQ(Run(kCATMode).GetText().ToUTF8(), "0");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  std::filesystem::copy_file(next.ToUTF8(), master.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_EQ(Run(kCATMode).GetText().ToUTF8(), "2");
+}
 
 // The callback deletes the referenced node whose link, material and user
 // properties the host's undo takes back: the deletion is the user's. The

@@ -1,7 +1,8 @@
 // What the CAT records must withstand: nodes CAT adds are adopted when CAT
 // names them and no wait outlives its record; names that would change the
 // structure of a walk-cycle preset write no preset; damaged counts in a
-// scene file are refused; a copied bone record keeps the user's pose.
+// scene file are refused; a copied bone record keeps the user's pose; an
+// undone colour mode leaves the rig's mode the user set before.
 #include <cstring>
 #include <filesystem>
 
@@ -91,6 +92,23 @@ TEST_F(CATRigFaultsTest, AdoptionStopsWhenARenameHandlerDeletesTheHelper) {
       L"callbacks.removeScripts id:#dropHelper\n");
   EXPECT_EQ(Run(L"renames").i, 2);
   EXPECT_EQ(Run(L"objects.count").i, 0);
+}
+
+// The user sets the rig's mode, then sets its colour mode and undoes that:
+// the undo takes back the colour mode and the record's mark of the mode it
+// compared then, not the user's mode, which a save, an open and a reload
+// keep.
+TEST_F(CATRigFaultsTest, UndoingAColourModeKeepsTheModeSetBefore) {
+  SaveMaster();
+  Reference();
+  const WStr scene = FilePath("user.max");
+  Run(L"undo on (catSetRig $Bob #CATMode 1)\nundo on (catSetRig $Bob #colourMode 2)\n"
+      L"actionMan.executeAction 0 \"40015\"\n");
+  ASSERT_EQ(Run(L"catGetRig $Bob #CATMode").i, 1);
+  Run(L"saveMaxFile \"" + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"\n");
+  EXPECT_EQ(Run(L"catGetRig $Bob #CATMode").i, 1) << "after the open";
+  EXPECT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
+  EXPECT_EQ(Run(L"catGetRig $Bob #CATMode").i, 1) << "after the reload";
 }
 
 // A walk-cycle level whose name holds a quote or a brace cannot be written
