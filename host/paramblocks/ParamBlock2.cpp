@@ -809,14 +809,22 @@ struct PB2Access {
     return SetNumber(pb, id, tab, t, field, copy, &copy);
   }
 
-  // Inserts num default elements at at (no references yet).
+  // Inserts num default elements at at (no references yet). An undo or
+  // redo puts a table's elements back where they were; a user's callback
+  // that the undo ran may have shortened the table meanwhile. Past its end
+  // the elements have no place left: put elsewhere, the slots' references
+  // that the undo restores next by number would land on other elements.
   static void InsertRaw(IParamBlock2* pb, int index, int at, const std::vector<PB2Elem>& elems) {
     auto& list = pb->impl_->params[static_cast<size_t>(index)];
+    if (at < 0 || static_cast<size_t>(at) > list.size()) return;
     list.insert(list.begin() + at, elems.begin(), elems.end());
   }
+  // Erases what is left of the num elements at at (see InsertRaw).
   static void EraseRaw(IParamBlock2* pb, int index, int at, int num) {
     auto& list = pb->impl_->params[static_cast<size_t>(index)];
-    list.erase(list.begin() + at, list.begin() + at + num);
+    const size_t from = std::min(static_cast<size_t>(std::max(at, 0)), list.size());
+    const size_t to = std::min(from + static_cast<size_t>(std::max(num, 0)), list.size());
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(from), list.begin() + static_cast<std::ptrdiff_t>(to));
   }
 };
 

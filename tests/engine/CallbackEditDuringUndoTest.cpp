@@ -292,6 +292,10 @@ const SameNodeCase kSlotCases[] = {
     {"SlotNameBesideACountUndoneAfterTheCallback",
      L"$Tgt.material.numsubs = 2; setUserPropBuffer $Tgt \"x=1\"", L"setSlotName $Tgt.material 1 \\\"Cb\\\"",
      false, kSlots, "Cb,true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;"},
+    // The callback took away the place of the slots the undo puts back:
+    // the count it left is the user's.
+    {"SlotCountUndoneAfterTheCallbackShortenedIt", L"$Tgt.material.numsubs = 2; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.material.numsubs = 1", false, kSlots, ",true,Red;"},
 };
 
 class CallbackSlotEditTest : public CallbackSameNodeTest {};

@@ -357,6 +357,30 @@ TEST_F(ParamBlock2Test, UndoRestoresValuesCountsAndReferencesAndAnnouncesThem) {
   EXPECT_STREQ(pb->GetStr(p_label), L"changed");
 }
 
+// A user's callback that the undo runs shortens the table (with nothing
+// held) before the undo puts the count it took back: the elements' place is
+// gone and the table keeps what the callback left, whole and in bounds.
+TEST_F(ParamBlock2Test, UndoOfACountAfterTheTableWasShortenedStaysInTheTable) {
+  struct Case {
+    int undone;  // the count the undone edit set, from 3
+    int then;    // the count set afterwards with nothing held
+    int shown;   // the count after the undo
+    int redone;  // the count after the redo
+  };
+  for (const Case c : {Case{1, 0, 0, 0}, Case{5, 2, 2, 2}, Case{5, 4, 3, 5}}) {
+    SCOPED_TRACE(c.undone);
+    IParamBlock2* pb = NewOwner()->Block();
+    Undoable([&] { pb->SetCount(p_weights, c.undone); });
+    ASSERT_FALSE(theHold.Holding());
+    pb->SetCount(p_weights, c.then);
+    ASSERT_TRUE(theHold.Undo());
+    ASSERT_EQ(pb->Count(p_weights), c.shown);
+    for (int i = 0; i < c.shown; ++i) EXPECT_EQ(pb->GetFloat(p_weights, 0, i), 1.0f);
+    ASSERT_TRUE(theHold.Redo());
+    EXPECT_EQ(pb->Count(p_weights), c.redone);
+  }
+}
+
 TEST_F(ParamBlock2Test, ResetAllPutsResetParametersBackAndTellsTheAccessor) {
   IParamBlock2* pb = NewOwner()->Block();
   pb->SetValue(p_active, 0, FALSE);
