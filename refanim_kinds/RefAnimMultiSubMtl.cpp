@@ -280,7 +280,13 @@ void RefAnimMultiSubMtl::FollowEditsAfterUndo() {
     if (changes_.mtls[k].mtl != shown) ReplaceReference(2 + static_cast<int>(k), shown);
   }
   for (const MultiSubSlotNote& note : notes) {
-    if (!ShowsNotedSlot(note)) continue;
+    if (!ShowsNotedSlot(note)) {
+      if (note.index < 0) {
+        FollowSplicedSlots(notes);
+        MarkSlotsChanged();
+      }
+      continue;
+    }
     if (note.index < 0) {
       changes_.numMtls = note.value;
     } else if (note.param == kSubMtlParam) {
@@ -291,6 +297,28 @@ void RefAnimMultiSubMtl::FollowEditsAfterUndo() {
       RecordValue(note.param, note.index);
     }
     MarkSlotsChanged();
+  }
+}
+
+// The callback changed the number of slots and the undo's own restore of
+// the number put its slots back or took them out where they were, around
+// the callback's: the number is neither the callback's nor the undo's, and
+// the callback's new slots stand where the restore moved them. The record
+// takes the number shown and those slots where they stand, found by the
+// sub-materials the callback gave them; the other slots are the file's and
+// the user's as the undo left them.
+void RefAnimMultiSubMtl::FollowSplicedSlots(const std::vector<MultiSubSlotNote>& notes) {
+  changes_.numMtls = pblock_->Count(kSubMtlParam);
+  for (int i = 0; i < static_cast<int>(cache_.size()); ++i) {
+    Mtl* m = cache_[static_cast<size_t>(i)];
+    const AnimHandle shown = m ? Animatable::GetHandleByAnim(m) : 0;
+    const bool callbacks = shown && std::any_of(notes.begin(), notes.end(), [shown](const MultiSubSlotNote& n) {
+                             return n.index >= 0 && n.param == kSubMtlParam && n.mtl == shown;
+                           });
+    if (!callbacks) continue;
+    const MultiSubChangedMtl* kept = FindSlot(changes_.mtls, i);
+    if (!kept || kept->mtl != m) RecordSubMtl(i, m);
+    for (ParamID id : {kStateParam, kNameParam, kIDParam}) RecordValue(id, i);
   }
 }
 

@@ -80,6 +80,7 @@ class RefAnimMultiSubMtl : public RefAnim {
   // for -1) shows, changed by a user's callback during an undo or redo.
   void NoteSlotDuringUndo(ParamID param, int index);
   bool ShowsNotedSlot(const MultiSubSlotNote& note);
+  void FollowSplicedSlots(const std::vector<MultiSubSlotNote>& notes);
 
   IParamBlock2* pblock_ = nullptr;
   std::vector<Mtl*> cache_;

@@ -292,6 +292,19 @@ const SameNodeCase kSlotCases[] = {
     {"SlotNameBesideACountUndoneAfterTheCallback",
      L"$Tgt.material.numsubs = 2; setUserPropBuffer $Tgt \"x=1\"", L"setSlotName $Tgt.material 1 \\\"Cb\\\"",
      false, kSlots, "Cb,true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;"},
+    // The undo's restore of the count puts its slots back before the
+    // callback's new ones, or takes its own out from before them.
+    {"SlotCountUndoneAfterTheCallbackGrewIt", L"$Tgt.material.numsubs = 2; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.material.numsubs = 5", false, kSlots,
+     ",true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;,true,Material #3;,true,Material #4;,true,"
+     "Material #5;"},
+    {"AddedSlotsUndoneAfterTheCallbackAddedMore", L"$Tgt.material.numsubs = 6; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.material.numsubs = 8", false, kSlots,
+     ",true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;,true,Material #7;,true,Material #8;"},
+    {"SlotCountRedoneAfterTheCallbackGrewIt", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.material.numsubs = 6",
+     L"$Tgt.material.numsubs = 5", true, kSlots,
+     ",true,Red;,true,Material #2;,true,Material #3;Metal,true,Material #4;,true,Material #5;,true,Material #6;,true,"
+     "Material #5;"},
     // The callback took away the place of the slots the undo puts back:
     // the count it left is the user's.
     {"SlotCountUndoneAfterTheCallbackShortenedIt", L"$Tgt.material.numsubs = 2; setUserPropBuffer $Tgt \"x=1\"",
