@@ -30,14 +30,27 @@ namespace {
 
 bool registered = false;
 
-// The undo's or redo's end, for the lists a user's callback changed in it.
-void FollowListsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { FollowListEditsMadeDuringUndo(); }
-// And for the node switches a user's callback changed in it.
-void FollowNodePropertiesEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
+// The host announces the end of an undo or a redo: the records a user's
+// callback changed meanwhile, or whose undo the host's own records could
+// not follow, are compared with the scene again, in this order (links
+// first: the others read no parent or child slot, so the order is that of
+// the follow-ups' kinds, not a dependency).
+void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
+  FollowLinksMadeDuringUndo();
+  FollowListEditsMadeDuringUndo();
+  FollowStacksBroughtBack();
   FollowNodePropertyEditsMadeDuringUndo();
+  FollowRecordEditsMadeDuringUndo();
 }
-// And for the other records a user's callback changed in it.
-void FollowRecordsEditedDuringUndo(void* /*param*/, NotifyInfo* /*info*/) { FollowRecordEditsMadeDuringUndo(); }
+
+// A new scene: nothing noted in the old one is followed.
+void ForgetEditsDuringUndo() {
+  ForgetLinksDuringUndo();
+  ForgetListEditsDuringUndo();
+  ForgetStacksBroughtBack();
+  ForgetNodePropertyEditsDuringUndo();
+  ForgetRecordEditsDuringUndo();
+}
 
 struct Entry {
   int code;
@@ -56,16 +69,8 @@ const Entry kTable[] = {
     {NOTIFY_SYSTEM_PRE_RESET, &OnScenePreOpenResetNew},
     {NOTIFY_SYSTEM_PRE_NEW, &OnScenePreOpenResetNew},
     {NOTIFY_NODE_LINKED, &OnNodeLinked},
-    {NOTIFY_SCENE_UNDO, &FollowLinksMadeDuringUndo},
-    {NOTIFY_SCENE_REDO, &FollowLinksMadeDuringUndo},
-    {NOTIFY_SCENE_UNDO, &FollowListsEditedDuringUndo},
-    {NOTIFY_SCENE_REDO, &FollowListsEditedDuringUndo},
-    {NOTIFY_SCENE_UNDO, &FollowStacksAfterUndo},
-    {NOTIFY_SCENE_REDO, &FollowStacksAfterUndo},
-    {NOTIFY_SCENE_UNDO, &FollowNodePropertiesEditedDuringUndo},
-    {NOTIFY_SCENE_REDO, &FollowNodePropertiesEditedDuringUndo},
-    {NOTIFY_SCENE_UNDO, &FollowRecordsEditedDuringUndo},
-    {NOTIFY_SCENE_REDO, &FollowRecordsEditedDuringUndo},
+    {NOTIFY_SCENE_UNDO, &FollowEditsAfterUndo},
+    {NOTIFY_SCENE_REDO, &FollowEditsAfterUndo},
     {NOTIFY_NODE_LAYER_CHANGED, &RelayNotify150ToTarget},
     {NOTIFY_NODE_DISPLAY_PROPERTIES_CHANGED, &RelayNotify199ToNodes},
     {NOTIFY_NODE_RENDER_PROPERTIES_CHANGED, &RelayNotify197ToNodes},
@@ -162,19 +167,11 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   ForgetSceneSaveState();
   ClearLoadingStack();
   ForgetNodeDeletions();
-  ForgetLinksDuringUndo();
-  ForgetListEditsDuringUndo();
-  ForgetStacksBroughtBack();
-  ForgetNodePropertyEditsDuringUndo();
-  ForgetRecordEditsDuringUndo();
+  ForgetEditsDuringUndo();
   // The merges under way are abandoned with the scene, and the ends of
   // the host's nested ones are no longer heard: a depth left raised would
   // make the next load's node-added handler ignore the nodes it adds.
   SetNestedMergeDepth(0);
-}
-
-void FollowStacksAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
-  if (GetOperationPhase() == VT_PHASE_NONE) FollowStacksBroughtBack();
 }
 
 void OnNodeLinked(void* /*param*/, NotifyInfo* info) {

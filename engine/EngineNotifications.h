@@ -37,9 +37,6 @@ void OnScenePreOpenResetNew(void* param, NotifyInfo* info);
 // The node tells its record it got a new parent; a parent that is not the
 // scene's root tells its record it got a child.
 void OnNodeLinked(void* param, NotifyInfo* info);
-// Once an undo or redo has ended, the node records whose modifier lists it
-// brought back follow the stacks the host left (StacksAfterUndo.h).
-void FollowStacksAfterUndo(void* param, NotifyInfo* info);
 // What OnNodeLinked tells the records of a node's new parent.
 void TellRecordsOfLink(INode* node);
 // The relays: each node concerned tells its record what changed.

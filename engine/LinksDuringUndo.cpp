@@ -5,6 +5,7 @@
 #include "INode.h"
 #include "SuperClassIds.h"
 #include "core/LiveAnim.h"
+#include "core/NotedDuringUndo.h"
 #include "core/OperationState.h"
 #include "engine/EngineNotifications.h"
 #include "model/LinksNotReplayed.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-std::vector<AnimHandle>& NotedLinks() {
-  static std::vector<AnimHandle> noted;
+NotedDuringUndo<INode>& NotedLinks() {
+  static NotedDuringUndo<INode> noted;
   return noted;
 }
 
@@ -59,26 +60,22 @@ bool RecordsMissLink(INode* node, INode* parent) {
 
 void NoteLinkDuringUndo(INode* node) {
   if (!IsAnimAlive(node)) return;
-  NotedLinks().push_back(Animatable::GetHandleByAnim(node));
+  NotedLinks().Note(node);
   ForgetLinkNotReplayed(node);
 }
 
 void ForgetLinksDuringUndo() {
-  NotedLinks().clear();
+  NotedLinks().Forget();
   TakeLinksNotReplayed();
 }
 
-void FollowLinksMadeDuringUndo(void* /*param*/, NotifyInfo* /*info*/) {
+void FollowLinksMadeDuringUndo() {
   if (GetOperationPhase() != VT_PHASE_NONE) return;
-  std::vector<AnimHandle> noted;
-  noted.swap(NotedLinks());
-  for (AnimHandle handle : noted) {
-    // An earlier node's link may run a user's code that deletes this one.
-    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
-    if (!IsAnimAlive(node)) continue;
+  // An earlier node's link may run a user's code that deletes a later one.
+  NotedLinks().FollowEach([](INode* node) {
     INode* parent = node->GetParentNode();
     if (parent && RecordsMissLink(node, parent)) TellRecordsOfLink(node);
-  }
+  });
   // A link the undo or redo could not replay leaves the node where it is.
   for (AnimHandle handle : TakeLinksNotReplayed()) {
     auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));

@@ -16,13 +16,11 @@
 // undo is.
 #pragma once
 
-#include "Notify.h"
-
 class INode;
 
 // Notes a node that the undo or redo itself linked.
 void NoteLinkDuringUndo(INode* node);
 // Forgets the noted nodes (a new scene).
 void ForgetLinksDuringUndo();
-// The handler of the host's announcement that an undo or redo has ended.
-void FollowLinksMadeDuringUndo(void* param, NotifyInfo* info);
+// Takes in the links the records missed, once the undo or redo has ended.
+void FollowLinksMadeDuringUndo();

@@ -6,6 +6,7 @@
 #include "DerivedObject.h"
 #include "INode.h"
 #include "core/LiveAnim.h"
+#include "core/NotedDuringUndo.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 // The records by their nodes' handles: a user's code run by the undo may
 // delete a node, and its record with it, before the undo ends.
-std::vector<AnimHandle>& Noted() {
-  static std::vector<AnimHandle> noted;
+NotedDuringUndo<INode>& Noted() {
+  static NotedDuringUndo<INode> noted;
   return noted;
 }
 
@@ -140,21 +141,13 @@ void FollowStack(RefNode* record) {
 }  // namespace
 
 void NoteStackBroughtBack(RefNode* record) {
-  INode* node = record ? record->GetNode() : nullptr;
-  if (!node) return;
-  const AnimHandle handle = Animatable::GetHandleByAnim(node);
-  std::vector<AnimHandle>& noted = Noted();
-  if (std::find(noted.begin(), noted.end(), handle) == noted.end()) noted.push_back(handle);
+  if (INode* node = record ? record->GetNode() : nullptr) Noted().Note(node);
 }
 
-void ForgetStacksBroughtBack() { Noted().clear(); }
+void ForgetStacksBroughtBack() { Noted().Forget(); }
 
 void FollowStacksBroughtBack() {
-  std::vector<AnimHandle> noted;
-  noted.swap(Noted());
-  for (AnimHandle handle : noted) {
-    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
-    if (!IsAnimAlive(node)) continue;
+  Noted().FollowEach([](INode* node) {
     if (RefNode* record = GetRefNodeFromAnim(node)) FollowStack(record);
-  }
+  });
 }
