@@ -7,9 +7,20 @@
 
 namespace {
 
-std::vector<AnimHandle>& Noted() {
-  static std::vector<AnimHandle> noted;
+// A noted node and the parent it had then (0: the scene's root or none).
+struct NotedLink {
+  AnimHandle node;
+  AnimHandle parent;
+};
+
+std::vector<NotedLink>& Noted() {
+  static std::vector<NotedLink> noted;
   return noted;
+}
+
+AnimHandle ParentHandle(INode* node) {
+  INode* parent = node->GetParentNode();
+  return parent ? Animatable::GetHandleByAnim(parent) : 0;
 }
 
 }  // namespace
@@ -17,19 +28,27 @@ std::vector<AnimHandle>& Noted() {
 void NoteLinkNotReplayed(INode* node) {
   if (!IsAnimAlive(node)) return;
   const AnimHandle handle = Animatable::GetHandleByAnim(node);
-  std::vector<AnimHandle>& noted = Noted();
-  if (std::find(noted.begin(), noted.end(), handle) == noted.end()) noted.push_back(handle);
+  std::vector<NotedLink>& noted = Noted();
+  if (std::none_of(noted.begin(), noted.end(), [&](const NotedLink& l) { return l.node == handle; }))
+    noted.push_back({handle, ParentHandle(node)});
 }
 
 void ForgetLinkNotReplayed(INode* node) {
-  std::vector<AnimHandle>& noted = Noted();
+  std::vector<NotedLink>& noted = Noted();
   if (noted.empty() || !node) return;
   const AnimHandle handle = Animatable::GetHandleByAnim(node);
-  noted.erase(std::remove(noted.begin(), noted.end(), handle), noted.end());
+  noted.erase(std::remove_if(noted.begin(), noted.end(), [&](const NotedLink& l) { return l.node == handle; }),
+              noted.end());
 }
 
 std::vector<AnimHandle> TakeLinksNotReplayed() {
+  std::vector<NotedLink> noted;
+  noted.swap(Noted());
   std::vector<AnimHandle> taken;
-  taken.swap(Noted());
+  for (const NotedLink& link : noted) {
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(link.node));
+    // Moved since without a word: the host's own relink replayed it.
+    if (IsAnimAlive(node) && ParentHandle(node) == link.parent) taken.push_back(link.node);
+  }
   return taken;
 }

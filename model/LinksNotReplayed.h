@@ -8,10 +8,13 @@
 // open. An undo's restore of the record's parent runs before the host's
 // own relink of the node (an undo goes over its entry backwards), so it
 // notes the node, and the host's relink, announced as a link, takes the
-// note back. A redo's restore runs after the host's relink, and notes the
-// node only when the parent it names is gone. Once the undo or redo has
-// ended, the link of a node still noted is taken as the user's link
-// outside any undo is.
+// note back. The host does not announce every relink of its undo: the
+// undo of a deletion puts the deleted node's children back below it
+// without a word. A node below another parent than when it was noted was
+// relinked so, and its note does not count. A redo's restore runs after
+// the host's relink, and notes the node only when the parent it names is
+// gone. Once the undo or redo has ended, the link of a node still noted
+// is taken as the user's link outside any undo is.
 #pragma once
 
 #include <vector>
@@ -25,5 +28,6 @@ void NoteLinkNotReplayed(INode* node);
 // The node was linked since it was noted (the host's relink, or a user's
 // callback's link): the note goes.
 void ForgetLinkNotReplayed(INode* node);
-// The noted nodes, by handle; the list is emptied.
+// The noted nodes still below the parent they had when noted, by handle;
+// the list is emptied.
 std::vector<AnimHandle> TakeLinksNotReplayed();
