@@ -29,8 +29,9 @@ class RedoneDeletionChildMoveTest : public enginetest::SceneScriptFixture,
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
-    const WStr first = SaveScene("first.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,0,10] parent:c\n"
-                                              L"box name:\"Shelf\" pos:[0,20,0]");
+    const WStr first = SaveScene("first.max",
+                                 L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,0,10] parent:c\n"
+                                 L"box name:\"Shelf\" pos:[0,20,0]");
     const WStr second = SaveScene("second.max", L"box name:\"Table\" pos:[-20,0,0]");
     Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(first) +
         L"\nVantorel.AddVantorel " + Quoted(second));
