@@ -457,6 +457,8 @@ void RefAnimCAT::CompareLengthAxis() {
   MarkModified(CAT_OVR_LENGTH_AXIS);
 }
 
+// The weight is not compared: a weight changed alone leaves the layers the
+// master's, and the layer block's own record keeps it.
 bool RefAnimCAT::LayersDiffer(Animatable* control) {
   FPInterface* layerRoot = cat::GetInterface(control, cat::kLayerRootInterface);
   if (!layerRoot) return false;
