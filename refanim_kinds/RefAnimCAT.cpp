@@ -43,6 +43,7 @@ constexpr ParamID kSpinesParam = 9;
 constexpr ParamID kLimbsParam = 11;
 constexpr ParamID kNextHubParam = 2;
 constexpr ParamID kWalkModeParam = 24;
+constexpr ParamID kLayerWeightParam = 6;
 constexpr ParamID kFootprintsParam = 12;
 constexpr ParamID kAddedControlParam = 0;
 constexpr int kTMString = 38;
@@ -69,6 +70,14 @@ bool HasIntParam(IParamBlock2* pb, ParamID id, int& value) {
   if (!HasParam(pb, id) || IsTab(pb, id)) return false;
   value = pb->GetInt(id);
   return true;
+}
+
+// A layer's weight, in its own block; a new layer's where it has none.
+float LayerWeightOf(Animatable* layer) {
+  IParamBlock2* pb = Block0(layer);
+  return HasParam(pb, kLayerWeightParam) && pb->GetParameterType(kLayerWeightParam) == TYPE_FLOAT
+             ? pb->GetFloat(kLayerWeightParam)
+             : CAT_LAYER_NEW_WEIGHT;
 }
 
 std::uint8_t LayerTypeOf(const WStr& name) {
@@ -206,6 +215,7 @@ void RefAnimCAT::ReadLayer(Animatable* layer, CATLayer& record, int index) {
   record.removeDisp = cat::CallInt(ctrl, cat::kGetRemoveDisp) ? 1 : 0;
   record.transformNodeOn = cat::CallInt(ctrl, cat::kGetTransformNodeOn) ? 1 : 0;
   record.type = LayerTypeOf(cat::CallText(ctrl, cat::kGetLayerType));
+  record.weight = LayerWeightOf(layer);
   if (record.type != CAT_LAYER_TYPE_CATMOTION) return;
   hasMotionLayer_ = 1;
   Animatable* motion = Sub(layer, kMotionSub);
@@ -447,6 +457,8 @@ void RefAnimCAT::CompareLengthAxis() {
   MarkModified(CAT_OVR_LENGTH_AXIS);
 }
 
+// The weight is not compared: a weight changed alone leaves the layers the
+// master's, and the layer block's own record keeps it.
 bool RefAnimCAT::LayersDiffer(Animatable* control) {
   FPInterface* layerRoot = cat::GetInterface(control, cat::kLayerRootInterface);
   if (!layerRoot) return false;

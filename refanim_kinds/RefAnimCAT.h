@@ -61,6 +61,10 @@ constexpr USHORT CAT_CHUNK_BRANCH_COUNT = 51;
 constexpr USHORT CAT_CHUNK_BRANCH_NAME = 52;
 constexpr USHORT CAT_CHUNK_LIMB_VALUES = 53;
 constexpr USHORT CAT_CHUNK_NODE_COUNTS = 54;
+// Inside a layer's chunk, and only where the record rebuilds the layers
+// and the weight is not a new layer's: a reader that does not know it
+// skips it, and a file without it gives the new layer's weight.
+constexpr USHORT CAT_CHUNK_LAYER_WEIGHT = 55;
 
 class RefAnimCAT : public RefAnim {
  public:

@@ -24,6 +24,7 @@ constexpr size_t kLayerValueBytes = 25;
 constexpr size_t kMotionValueBytes = 13;
 constexpr size_t kLimbValueBytes = 8;
 constexpr size_t kNodeCountBytes = 8;
+constexpr size_t kLayerWeightBytes = 4;
 
 struct Labels {
   std::uint16_t bit;
@@ -164,6 +165,11 @@ IOResult RefAnimCAT::Save(ISave* isave) {
         isave->EndChunk();
       }
     }
+    if (res == IO_OK && (overriddenParams_ & CAT_OVR_LAYERS) && layer.weight != CAT_LAYER_NEW_WEIGHT) {
+      Packer weight;
+      weight.Put<float>(layer.weight);
+      res = WriteChunk(isave, CAT_CHUNK_LAYER_WEIGHT, weight);
+    }
     isave->EndChunk();
     if (res != IO_OK) return res;
   }
@@ -241,6 +247,10 @@ IOResult RefAnimCAT::LoadLayer(ILoad* iload, CATLayer& layer) {
           res = CheckCount(branches);
           if (res == IO_OK) layer.notWeldedBranches.reserve(std::min(static_cast<size_t>(branches), kMaxReserve));
         }
+        break;
+      case CAT_CHUNK_LAYER_WEIGHT:
+        res = ReadBytes(iload, kLayerWeightBytes, b);
+        if (res == IO_OK) layer.weight = Unpacker(b).Get<float>();
         break;
       case CAT_CHUNK_BRANCH: {
         CATBranch branch;

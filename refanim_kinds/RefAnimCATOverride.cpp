@@ -34,6 +34,7 @@ constexpr int kSubAnimPathOffset = 1;
 constexpr int kMotionSub = 4;
 constexpr ParamID kPathNodeParam = 8;
 constexpr ParamID kWalkModeParam = 24;
+constexpr ParamID kLayerWeightParam = 6;
 constexpr ParamID kBoneControlParam = 0;
 constexpr int kPresetFileString = 65;
 constexpr PartID kTransferPartMask = 0x800037FF;
@@ -83,6 +84,13 @@ bool WriteUtf16File(const WStr& path, const std::wstring& text) {
 }
 
 Animatable* Sub(Animatable* a, int i) { return a && i >= 0 && i < a->NumSubs() ? a->SubAnim(i) : nullptr; }
+
+// Gives a rebuilt layer the recorded weight, where it has another.
+void SetLayerWeight(Animatable* layer, float weight) {
+  IParamBlock2* pb = layer && layer->NumParamBlocks() > 0 ? layer->GetParamBlock(0) : nullptr;
+  if (!pb || pb->IDtoIndex(kLayerWeightParam) < 0 || pb->GetParameterType(kLayerWeightParam) != TYPE_FLOAT) return;
+  if (pb->GetFloat(kLayerWeightParam) != weight) pb->SetValue(kLayerWeightParam, 0, weight);
+}
 
 }  // namespace
 
@@ -210,6 +218,7 @@ void RefAnimCAT::RecreateLayers(Animatable* control) {
     cat::SetColour(ctrl, cat::kSetLayerColour, record.color);
     cat::SetBool(ctrl, cat::kSetRemoveDisp, record.removeDisp != 0);
     cat::SetBool(ctrl, cat::kSetTransformNodeOn, record.transformNodeOn != 0);
+    SetLayerWeight(layer, record.weight);
     if (record.type != CAT_LAYER_TYPE_CATMOTION) continue;
     Animatable* motion = Sub(layer, kMotionSub);
     if (IParamBlock2* pb = motion && motion->NumParamBlocks() > 0 ? motion->GetParamBlock(0) : nullptr) {
