@@ -43,9 +43,11 @@ BOOL IsOperationWorkingOn(AnimHandle reference) {
       return workedReference == 0 || reference == 0 || reference == workedReference ? TRUE : FALSE;
     default:
       // A callback run that the phase's own work started: the user's code.
-      return host::RunningUserCallbacks() > phaseCallbackRuns ? FALSE : TRUE;
+      return IsUsersCallbackOfPhase() ? FALSE : TRUE;
   }
 }
+
+BOOL IsUsersCallbackOfPhase() { return host::RunningUserCallbacks() > phaseCallbackRuns ? TRUE : FALSE; }
 
 int GetOperationSerial() { return operationSerial; }
 void AdvanceOperationSerial() { ++operationSerial; }

@@ -99,6 +99,11 @@ class WorkedReferenceScope {
 // compares; in those phases one call to the host.
 BOOL IsOperationWorkingOn(AnimHandle reference);
 
+// TRUE while a user's callback runs that the running phase's own work
+// started (an announcement of what the phase does), not one that set the
+// phase off.
+BOOL IsUsersCallbackOfPhase();
+
 // The serial starts at 10 and grows by one per bracketed user operation.
 int GetOperationSerial();
 void AdvanceOperationSerial();

@@ -56,6 +56,16 @@ bool IsOwnLink(RefTargetHandle hTarget, PartID partID, RefMessage message) {
   return linked && IsOwnNodeLink(linked);
 }
 
+// A user's callback that its reference's load runs links a node of the
+// user's own below this record's node: the link is the user's node's, which
+// only this record can keep (the file does not hold the referenced node,
+// and the next load deletes it with the children the record does not list).
+bool IsUsersChildLinkDuringLoad(PartID partID, RefMessage message) {
+  if (message != REFMSG_VT_CHILD_LINKED || !IsUsersCallbackOfPhase()) return false;
+  auto* child = reinterpret_cast<INode*>(partID);
+  return child && !GetRefNodeFromAnim(child) && !IsOwnNodeLink(child);
+}
+
 bool IsUsersLinkDuringOperation(RefTargetHandle hTarget, PartID partID, RefMessage message) {
   if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
   if (GetOperationPhase() == VT_PHASE_NONE) return false;
@@ -142,6 +152,10 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
       return REF_STOP;
     }
   } else if (phase == VT_PHASE_LOAD) {
+    if (fromNode && !IsUndoOrRedoing() && IsUsersChildLinkDuringLoad(partID, message)) {
+      HandleNodeMessage(partID, message);
+      return REF_STOP;
+    }
     if (fromNode && message == REFMSG_SUBANIM_STRUCTURE_CHANGED && !OperationEndArmed && !Busy) ArmOperationEnd();
     if (hTarget && hTarget == Parent && message == REFMSG_VT_CHILDREN_ATTACHED && IsOverridden(REFNODE_OVR_PARENT))
       FollowAttachedParent();

@@ -53,8 +53,7 @@ constexpr Operation kReloadVantorel{kReferenceWithEdits, L"Vantorel.ReloadVantor
 constexpr Operation kDuplicate{kReferenceWithEdits, L"Vantorel.DuplicateVantorel #(1)"};
 constexpr Operation kOpen{kSavedReferenceWithEdits, L"loadMaxFile scene"};
 
-class CallbackNodesDuringLoadTest : public enginetest::SceneScriptFixture,
-                                    public ::testing::WithParamInterface<CallbackLoadCase> {
+class CallbackDuringLoadFixture : public enginetest::SceneScriptFixture {
  protected:
   void SetUp() override {
     enginetest::SceneScriptFixture::SetUp();
@@ -75,6 +74,9 @@ class CallbackNodesDuringLoadTest : public enginetest::SceneScriptFixture,
   }
   static void ReloadAll() { Run(L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"); }
 };
+
+class CallbackNodesDuringLoadTest : public CallbackDuringLoadFixture,
+                                    public ::testing::WithParamInterface<CallbackLoadCase> {};
 
 TEST_P(CallbackNodesDuringLoadTest, TheUserNodeStaysTheUsersThroughReloadAndSave) {
   const CallbackLoadCase& c = GetParam();
@@ -122,6 +124,48 @@ const CallbackLoadCase kCallbackLoadCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Loads, CallbackNodesDuringLoadTest, ::testing::ValuesIn(kCallbackLoadCases),
+                         testsupport::CaseNames());
+
+// The user's node that a callback links below a node of the reference
+// while that reference loads: the link is the user's own node's, and the
+// node stays below the referenced node through a reload, a save and an
+// open (a node of the user's below a node the file does not keep goes into
+// the file only through that node's record).
+class CallbackLinkDuringLoadTest : public CallbackDuringLoadFixture,
+                                   public ::testing::WithParamInterface<CallbackLoadCase> {};
+
+TEST_P(CallbackLinkDuringLoadTest, TheUsersNodeStaysBelowTheReferencedNode) {
+  const CallbackLoadCase& c = GetParam();
+  Run(c.operation->setUp);
+  Run(L"box name:\"Marker\" pos:[0,0,40]");
+  {
+    const enginetest::UserCallback callback(c.code, L"$Marker.parent = $Crate");
+    Run(c.operation->run);
+    ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the operation";
+  }
+  const auto expectBelowCrate = [](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(Count(L"Marker"), 1);
+    EXPECT_EQ(Run(L"$Marker.parent.name").GetText().ToUTF8(), "Crate");
+    EXPECT_EQ(Run(L"$Marker.pos as string").GetText().ToUTF8(), "[0,0,40]");
+    EXPECT_FALSE(AnyReferenceHolds(L"Marker"));
+  };
+  expectBelowCrate("linked");
+  ReloadAll();
+  expectBelowCrate("reloaded");
+  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved");
+  expectBelowCrate("opened");
+  ReloadAll();
+  expectBelowCrate("reloaded after the open");
+}
+
+// The announcements a load makes once the records hold the merged nodes.
+const CallbackLoadCase kCallbackLinkCases[] = {
+    {"ReloadNameSet", &kReload, NOTIFY_NODE_NAME_SET, 1},
+    {"ReloadLinked", &kReload, NOTIFY_NODE_LINKED, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkDuringLoadTest, ::testing::ValuesIn(kCallbackLinkCases),
                          testsupport::CaseNames());
 
 // Merged nodes a callback deletes before the merge hands them over are not
