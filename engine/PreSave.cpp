@@ -329,11 +329,9 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       }
     }
 
-    step = VT_STEP_PRESAVE_LINKING;
-    Lighten(s, lighten);
     step = VT_STEP_PRESAVE_LOCDEP_COLLECT;
     MakeAuxNodes(s);
-    step = VT_STEP_PRESAVE_LIGHTING;
+    step = VT_STEP_PRESAVE_LINKING;
     // Each link is broadcast: a node deleted meanwhile is not linked, and
     // nothing more goes into the temporary entry once it was deleted.
     for (std::size_t i = 0; i < s.relinks.size(); ++i) {
@@ -343,6 +341,12 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       if (entry.holdingNode && entry.NodesExist() && entry.child->GetParentNode() != entry.holdingNode)
         entry.holdingNode->AttachChild(entry.child, FALSE);
     }
+    step = VT_STEP_PRESAVE_LIGHTING;
+    // After the broadcasts above: a user's callback they run edits the
+    // nodes' own parts (a move, a modifier), which its records take and the
+    // restore puts back, and not the stand-ins the restore would drop. The
+    // file still gets the stand-in and the transform planned for it.
+    Lighten(s, lighten);
     step = VT_STEP_PRESAVE_LINKING;
     if (timing) {
       WStr text;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "NotifyCodes.h"
+#include "SceneDump.h"
 #include "core/VantorelNotifyCodes.h"
 #include "tests/engine/SceneScriptFixture.h"
 #include "tests/engine/UserCallback.h"
@@ -342,67 +343,79 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatedEditTest,
                          [](const ::testing::TestParamInfo<EditKind>& info) { return KindName(info.param); });
 
 // A node of a reference not kept in the file, whose object a node of the
-// user's depends on, is lightened for the write: a stand-in object, a
-// fixed transform and no material, its own parts put back after. A
-// callback's edit of it meanwhile is the user's where it outlasts the
-// restore (a material the save left none of is kept); a move or a modifier
-// of the stand-in goes with it. Either way the scene right after the save
-// is what a reload and a save and open show.
-struct LightenedEdit {
-  EditKind kind;
-  bool kept;
-};
-
-void PrintTo(const LightenedEdit& e, std::ostream* os) { *os << KindName(e.kind); }
-
-class LightenedNodeEditTest : public MastersFixture, public ::testing::WithParamInterface<LightenedEdit> {
+// user's depends on, is lightened for the write: the file holds a stand-in
+// object and a fixed transform for it, its own parts are put back after.
+// A callback's edit of the node on a link the save makes is the user's,
+// whatever its kind: it is in the scene after the save, in the save's own
+// file and after a reload, and the file still holds the same stand-in for
+// the node as a save without the edit writes.
+class LightenedNodeEditTest : public MastersFixture, public ::testing::WithParamInterface<EditKind> {
  protected:
-  static void ExpectScene(const LightenedEdit& e, const char* when) {
+  static void ExpectScene(EditKind kind, const char* when) {
     SCOPED_TRACE(when);
     EXPECT_FALSE(IsInOperation());
     EXPECT_EQ(Count(L"Lid"), 1);
-    if (e.kind == EditKind::Delete || e.kind == EditKind::Rename) {
+    if (kind == EditKind::Delete || kind == EditKind::Rename) {
       EXPECT_EQ(Count(L"Crate"), 0);
-      EXPECT_EQ(Count(L"MyCrate"), e.kind == EditKind::Rename ? 1 : 0);
+      EXPECT_EQ(Count(L"MyCrate"), kind == EditKind::Rename ? 1 : 0);
       return;
     }
     ASSERT_EQ(Count(L"Crate"), 1);
-    EXPECT_EQ(Run(WStr(L"c = $Crate\nif ") + EditShown(e.kind) + L" then 1 else 0").i, e.kept ? 1 : 0);
+    EXPECT_EQ(Run(WStr(L"c = $Crate\nif ") + EditShown(kind) + L" then 1 else 0").i, 1);
     EXPECT_EQ(Run(L"if ($Crate.baseObject as string) == \"<Box>\" then 1 else 0").i, 1);
+  }
+
+  // What a file written at path holds for the node of that name: its
+  // transform and object, as the dump shows them (empty: no such node).
+  static std::string WrittenTransformAndObject(const WStr& path, const std::string& name) {
+    const std::string dump = host::DumpSceneFile(path).ToUTF8();
+    const std::size_t node = dump.find("\n  Node \"" + name + "\"\n");
+    if (node == std::string::npos) return {};
+    const std::size_t from = dump.find("    Transform: ", node);
+    std::size_t to = dump.find("\n  Node ", node + 1);
+    if (to == std::string::npos) to = dump.find("\nMaterial library", node);
+    if (from == std::string::npos || from > to) return {};
+    return dump.substr(from, to - from);
   }
 };
 
-TEST_P(LightenedNodeEditTest, SceneAfterTheSaveIsWhatReloadAndOpenShow) {
-  const LightenedEdit& e = GetParam();
+TEST_P(LightenedNodeEditTest, EditIsKeptAndTheFileHoldsTheStandIn) {
+  const EditKind kind = GetParam();
   Run(L"ref = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\npc = position_constraint()\n"
       L"mine.controller.position = pc\npc.appendTarget $Crate 100\nkid = box name:\"Kid\"\nkid.parent = $Lid\n"
       L"notedCrate = $Crate\nnotedLid = $Lid");
+  // What the save writes for Crate without any edit: a stand-in.
+  const WStr plainFile = FilePath("plain.max");
+  Run(L"saveMaxFile " + Quoted(plainFile));
+  const std::string standIn = WrittenTransformAndObject(plainFile, "Crate");
+  ASSERT_NE(standIn.find("Transform: EmptyController"), std::string::npos) << standIn;
+  ASSERT_NE(standIn.find("Object: EmptyBaseObject"), std::string::npos) << standIn;
   {
-    // The second link: the user's Kid out of the reference's tree, once
-    // Crate is lightened.
-    const enginetest::UserCallback callback(
-        NOTIFY_NODE_LINKED,
-        WStr(kNotedNodes) + L"\nif (c.baseObject as string) == \"<Box>\" do throw \"not lightened\"\n" + EditScript(e.kind), 2);
+    // The second link: Lid out of the scene's tree, once Crate is planned
+    // for lightening.
+    const enginetest::UserCallback callback(NOTIFY_NODE_LINKED, WStr(kNotedNodes) + L"\n" + EditScript(kind), 2);
     Run(L"saveMaxFile sceneFile");
     ASSERT_TRUE(callback.Ran());
   }
-  ExpectScene(e, "after the save");
+  ExpectScene(kind, "after the save");
+  if (kind != EditKind::Delete && kind != EditKind::Link) {
+    EXPECT_EQ(WrittenTransformAndObject(FilePath("scene.max"), kind == EditKind::Rename ? "MyCrate" : "Crate"),
+              standIn);
+  }
   ReloadAll();
-  ExpectScene(e, "after a reload");
-  Run(L"saveMaxFile sceneFile\nresetMaxFile #noPrompt\nloadMaxFile sceneFile");
-  ExpectScene(e, "after a save and open");
+  ExpectScene(kind, "after a reload");
+  Run(L"saveMaxFile copyFile\nresetMaxFile #noPrompt\nloadMaxFile copyFile");
+  ExpectScene(kind, "after a save and open");
   ReloadAll();
-  ExpectScene(e, "after a save, open and reload");
+  ExpectScene(kind, "after a save, open and reload");
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile sceneFile");
+  ExpectScene(kind, "after opening the file the edit was made in");
+  ReloadAll();
+  ExpectScene(kind, "after opening the file the edit was made in and a reload");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, LightenedNodeEditTest,
-    ::testing::Values(LightenedEdit{EditKind::Move, false}, LightenedEdit{EditKind::Rename, true},
-                      LightenedEdit{EditKind::Delete, true}, LightenedEdit{EditKind::Link, true},
-                      LightenedEdit{EditKind::Material, true}, LightenedEdit{EditKind::Hide, true},
-                      LightenedEdit{EditKind::WireColor, true}, LightenedEdit{EditKind::Modifier, false},
-                      LightenedEdit{EditKind::Layer, true}),
-    [](const ::testing::TestParamInfo<LightenedEdit>& info) { return KindName(info.param.kind); });
+INSTANTIATE_TEST_SUITE_P(Kinds, LightenedNodeEditTest, ::testing::ValuesIn(kAllKinds),
+                         [](const ::testing::TestParamInfo<EditKind>& info) { return KindName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallbackEditsKeptTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<EditCase>& info) { return info.param.name; });

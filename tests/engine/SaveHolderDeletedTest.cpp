@@ -59,4 +59,34 @@ TEST_P(SaveHolderDeletedTest, SaveWritesTheSceneAndLeavesNothingBehind) {
 INSTANTIATE_TEST_SUITE_P(Deletions, SaveHolderDeletedTest, ::testing::ValuesIn(kDeletions),
                          [](const ::testing::TestParamInfo<HolderDeletion>& info) { return info.param.name; });
 
+
+// The holder node deleted by a callback on a link the save's preparation
+// makes, before any node is lightened: a node whose object a node of the
+// user's depends on keeps its own object and transform, which the file
+// and the scene then hold, and nothing is left behind.
+TEST_F(SaveHolderDeletedTest, HolderDeletedOnALinkLeavesTheNodesTheirOwnParts) {
+  const WStr master = SaveScene("m1.max", L"box name:\"Crate\"\nbox name:\"Lid\"");
+  const WStr scene = FilePath("scene.max");
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\nscene = " + Quoted(scene) +
+      L"\nmine = box name:\"Mine\"\npc = position_constraint()\nmine.controller.position = pc\n"
+      L"pc.appendTarget $Crate 100\nkid = box name:\"Kid\"\nkid.parent = $Lid\nholder = undefined\nlinks = 0\n"
+      L"fn noteHolder = (\nn = callbacks.notificationParam()\nif n.name == \"VTHN\" do holder = n\n)\n"
+      L"fn deleteHolder = (\nlinks += 1\nif links == 2 do delete holder\n)\n"
+      L"callbacks.addScript #sceneNodeAdded noteHolder id:#deleteHolder\n"
+      L"callbacks.addScript #nodeLinked deleteHolder id:#deleteHolder");
+  Run(L"saveMaxFile scene");
+  Run(L"callbacks.removeScripts id:#deleteHolder");
+
+  EXPECT_GE(Run(L"links").i, 2);
+  EXPECT_EQ(GetOperationPhase(), VT_PHASE_NONE);
+  ExpectContentOnce();
+  const WStr ownParts =
+      L"if ($Crate.baseObject as string) == \"<Box>\" and ($Crate.controller as string) != \"<EmptyController>\" "
+      L"then 1 else 0";
+  EXPECT_EQ(Run(ownParts).i, 1);
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile scene");
+  ExpectContentOnce();
+  EXPECT_EQ(Run(ownParts).i, 1);
+}
+
 }  // namespace
