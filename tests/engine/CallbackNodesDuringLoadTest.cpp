@@ -159,10 +159,17 @@ TEST_P(CallbackLinkDuringLoadTest, TheUsersNodeStaysBelowTheReferencedNode) {
   expectBelowCrate("reloaded after the open");
 }
 
-// The announcements a load makes once the records hold the merged nodes.
+// The announcements a load makes once the records hold the merged nodes,
+// and those of the merge before the records take the nodes (a record that
+// takes a merged node takes the user's children it finds below it).
 const CallbackLoadCase kCallbackLinkCases[] = {
     {"ReloadNameSet", &kReload, NOTIFY_NODE_NAME_SET, 1},
     {"ReloadLinked", &kReload, NOTIFY_NODE_LINKED, 1},
+    {"AddPostMerge", &kAddMaster, NOTIFY_FILE_POST_MERGE, 1},
+    {"AddMergeDone", &kAddMaster, NOTIFY_MERGE_DONE, 1},
+    {"ReloadPostMerge", &kReload, NOTIFY_FILE_POST_MERGE, 1},
+    {"ReloadNodeAdded", &kReload, NOTIFY_SCENE_ADDED_NODE, 1},
+    {"ReloadVantorelMergeDone", &kReloadVantorel, NOTIFY_MERGE_DONE, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkDuringLoadTest, ::testing::ValuesIn(kCallbackLinkCases),
