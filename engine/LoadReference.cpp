@@ -1,5 +1,6 @@
 #include "engine/LoadReference.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -483,8 +484,36 @@ bool TakeNodesTheContentHolds(VantorelHelper* helper, TrackedNodes& merged, Node
   return took;
 }
 
-void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes& merged, SpareRefNodes& spares,
-                  NodesMadeDuringLoad& made, bool& duplicate) {
+// A user's callback of the merge's announcements (the merge's end, a node
+// added) runs before any record holds the merged nodes: a node of the
+// user's own it links below one of them is told of to no record. The
+// record that takes the merged node takes such children as the user's, as
+// it takes a link a callback makes once it holds the node; only the record
+// can keep them (the file does not hold the referenced node, and the next
+// load deletes it with the children the record does not list). Children
+// of the reference's own (merged, or merged to be deleted again), of other
+// references, and nodes made meanwhile that the content may still claim
+// are not the user's. Most nodes have no children, or only merged ones:
+// those cost a look-up each.
+void TakeUsersChildren(RefNode* record, const TrackedNodes& merged, const TrackedNodes& toDelete,
+                       const NodesMadeDuringLoad& made) {
+  INode* node = record->GetNode();
+  if (!node || node->NumberOfChildren() == 0) return;
+  std::vector<AnimHandle> users;
+  for (int c = 0; c < node->NumberOfChildren(); ++c) {
+    INode* child = node->GetChildNode(c);
+    if (!child || merged.Contains(child) || toDelete.Contains(child) || GetRefBaseFromAnim(child) ||
+        IsOwnNodeLink(child))
+      continue;
+    const AnimHandle handle = Animatable::GetHandleByAnim(child);
+    if (std::find(made.begin(), made.end(), handle) == made.end()) users.push_back(handle);
+  }
+  for (AnimHandle handle : users)
+    if (auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle))) record->TakeUsersChild(child);
+}
+
+void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes& merged, const TrackedNodes& toDelete,
+                  SpareRefNodes& spares, NodesMadeDuringLoad& made, bool& duplicate) {
   RecordsByName<RefNode> byName;
   byName.Reserve(static_cast<size_t>(helper->RefNodes().Count()));
   for (RefNode* record : helper->RefNodes())
@@ -520,10 +549,12 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
       hold.MoveTo(match);
       match->Update(node);
       watch.Check();
+      TakeUsersChildren(match, merged, toDelete, made);
     } else {
       RefNode* record = helper->CreateRefNode(node, spares.Take(name));
       watch.Check();
       added.Add(name, record);
+      TakeUsersChildren(record, merged, toDelete, made);
     }
   }
 }
@@ -821,7 +852,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
         // While the merged nodes meet their records, a record may ask
         // whether a node it finds came with this merge.
         RunningMergeScope running(watch, merged);
-        MonitorNodes(watch, helper, merged, spares, madeDuringLoad, duplicate);
+        MonitorNodes(watch, helper, merged, toDelete, spares, madeDuringLoad, duplicate);
       }
       LinkParentsHeldBack(watch, helper);
       spares.Release();

@@ -87,6 +87,14 @@ struct UnloadShells {
   std::vector<Made> made;
 };
 
+// What the unload's handler of each node's deletion works with: the shells
+// it makes, and the reference whose nodes it deletes (by handle: a user's
+// callback may delete the helper meanwhile).
+struct UnloadDeletion {
+  UnloadShells& shells;
+  AnimHandle helper;
+};
+
 // Reference messages stay off for the life of a scope, however it ends.
 class RefMsgsOff {
  public:
@@ -202,12 +210,48 @@ void LightenNode(INode* node, const Matrix3& transform) {
   if (GetOperationPhase() == VT_PHASE_UNLOAD && node->Selected()) GetCOREInterface()->DeSelectNode(node);
 }
 
+// The unload freed the user's children its records list before it deleted
+// anything, each at its transform relative to the parent as it is, which the
+// next load links back to. A node of the user's own still below a node
+// about to go was linked there by a user's callback meanwhile, in world
+// terms, and no record lists it below that node: it goes to the scene's root
+// where it stands, as it would from the user's own deletion of its parent.
+// Moved in its parent's terms instead, it would shift by its parent's
+// offset. Nodes of references keep the unload's rule (a load links them
+// back in their parent's terms). Most nodes have no children, or only
+// referenced ones: those cost a look-up each.
+void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
+  if (node->NumberOfChildren() == 0) return;
+  // A deletion of another reference's node (a user's callback's) moves its
+  // children as the user's deletion does.
+  RefNode* record = GetRefNodeFromAnim(node);
+  auto* owner = dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(helper));
+  if (!record || !owner || record->GetOwner() != owner) return;
+  std::vector<AnimHandle> users;
+  for (int c = 0; c < node->NumberOfChildren(); ++c) {
+    INode* child = node->GetChildNode(c);
+    if (child && !GetRefBaseFromAnim(child)) users.push_back(Animatable::GetHandleByAnim(child));
+  }
+  if (users.empty()) return;
+  // Each unlink is broadcast: a node deleted or moved meanwhile is left.
+  const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
+  for (AnimHandle handle : users) {
+    auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!child || Animatable::GetAnimByHandle(nodeHandle) != node || child->GetParentNode() != node) continue;
+    const OwnNodeLinkScope own(child);
+    child->Detach(0, TRUE);
+  }
+}
+
 void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
-  auto* shells = static_cast<UnloadShells*>(param);
-  // Most unloads make no shells: the deletion of each node asks nothing.
-  if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
+  auto* deletion = static_cast<UnloadDeletion*>(param);
+  UnloadShells* shells = &deletion->shells;
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   if (!node) return;
+  FreeUsersChildrenOfDeletedNode(node, deletion->helper);
+  // Most unloads make no shells: the deletion of each node asks nothing more.
+  if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
+  if (Animatable::GetAnimByHandle(Animatable::GetHandleByAnim(node)) != node) return;
   if (shells->inPlace.members.count(node)) {
     shells->inPlace.Remove(node);
     MakeShellNode(node, node->GetNodeTM(0));
@@ -286,6 +330,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   int deleted = 0;
   const int savedPhase = GetOperationPhase();
   UnloadShells shells;
+  UnloadDeletion deletion{shells, Animatable::GetHandleByAnim(helper)};
   bool handlerOn = false;
   try {
     UnloadHold hold;
@@ -364,11 +409,11 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     step = VT_STEP_UNLOAD_LIGHTING;
     watch.Check();
     timer = Clock::now();
-    RegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    RegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = true;
     if (toDelete.Count() > 0)
       deleted = static_cast<int>(DeleteOwnNodes(toDelete, false, false));
-    UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    UnRegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
     handlerOn = false;
     step = VT_STEP_UNLOAD_NODES_DELETED;
     watch.Check();
@@ -388,7 +433,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     SetOperationPhase(savedPhase);
   } catch (const MAXException& e) {
     if (failed) *failed = true;
-    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
     PutBackKeptNodes(shells);
     // A failed unload leaves the helper unloaded, so that a load can
     // follow; a deleted helper is reported as such, whatever failed.
@@ -402,7 +447,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     return 0;
   } catch (...) {
     if (failed) *failed = true;
-    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &shells, NOTIFY_SCENE_PRE_DELETED_NODE);
+    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
     PutBackKeptNodes(shells);
     VantorelHelper* live = watch.Get();
     if (live) live->SetLoaded(FALSE);

@@ -177,6 +177,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // first try could not (the link would have closed a loop through links
   // other records have changed since). Answers whether the node moved.
   bool RetryParentOverride();
+  // Keeps a node of the user's own that hangs below this record's node as
+  // the user's child of it (a link the record was not told of); a node with
+  // a record of its own, or one listed already, changes nothing.
+  void TakeUsersChild(INode* child);
   BOOL HasOverrides() override;
   void PrintData(int mode) override;
   WStr GetDescription() override;

@@ -398,6 +398,16 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
   }
 }
 
+void RefNode::TakeUsersChild(INode* child) {
+  if (!child || GetRefNodeFromAnim(child)) return;
+  for (int k = 0; k < Children.Count(); ++k)
+    if (Children[k] == child) return;
+  SetWhenClear(REFNODE_OVR_CHILDREN, TRUE);
+  INode* none = nullptr;
+  Children.Append(none);
+  SetChildEntry(Children.Count() - 1, child);
+}
+
 void RefNode::HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message) {
   if (IsModifierMessage(message)) {
     HandleModifierMessage(hTarget, partID, message);

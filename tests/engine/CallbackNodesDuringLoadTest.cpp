@@ -159,13 +159,86 @@ TEST_P(CallbackLinkDuringLoadTest, TheUsersNodeStaysBelowTheReferencedNode) {
   expectBelowCrate("reloaded after the open");
 }
 
-// The announcements a load makes once the records hold the merged nodes.
+// The announcements a load makes once the records hold the merged nodes,
+// and those of the merge before the records take the nodes (a record that
+// takes a merged node takes the user's children it finds below it).
 const CallbackLoadCase kCallbackLinkCases[] = {
     {"ReloadNameSet", &kReload, NOTIFY_NODE_NAME_SET, 1},
     {"ReloadLinked", &kReload, NOTIFY_NODE_LINKED, 1},
+    {"AddPostMerge", &kAddMaster, NOTIFY_FILE_POST_MERGE, 1},
+    {"AddMergeDone", &kAddMaster, NOTIFY_MERGE_DONE, 1},
+    {"ReloadPostMerge", &kReload, NOTIFY_FILE_POST_MERGE, 1},
+    {"ReloadNodeAdded", &kReload, NOTIFY_SCENE_ADDED_NODE, 1},
+    {"ReloadVantorelMergeDone", &kReloadVantorel, NOTIFY_MERGE_DONE, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkDuringLoadTest, ::testing::ValuesIn(kCallbackLinkCases),
+                         testsupport::CaseNames());
+
+// A node of the user's that a callback links below a node of the reference
+// while the reload's unload deletes the reference's nodes (here on the
+// announced move of a node the user linked below another one): the
+// reference's records do not take the link (its reference is being
+// unloaded), and the node keeps the place in the scene the callback gave it
+// when the node it hangs below goes. A callback that links it again while
+// the load runs puts it below the fresh node, where its record keeps it.
+// Either way it stays where it is through later reloads, a save and an
+// open, instead of moving by the old parent's offset.
+struct UnloadLinkCase {
+  const char* name;
+  // How many of the moved node's links during the reload run the link.
+  int links;
+  // The user's node's parent afterwards ("-" for the scene's root).
+  const char* parent;
+};
+
+void PrintTo(const UnloadLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class CallbackLinkDuringUnloadTest : public enginetest::SceneScriptFixture,
+                                     public ::testing::WithParamInterface<UnloadLinkCase> {
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    const WStr master = SaveScene(
+        "master.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Moved\" pos:[0,50,0]\nbox name:\"Base\" pos:[0,0,-5]");
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nr = Vantorel.AddVantorel " + Quoted(master) +
+        L"\n$Moved.parent = $Crate\nbox name:\"Marker\" pos:[0,0,40]");
+  }
+  static void Reload() { Run(L"(Vantorel.GetVantorel 1).Reload()"); }
+};
+
+TEST_P(CallbackLinkDuringUnloadTest, TheUsersNodeKeepsItsPlace) {
+  const UnloadLinkCase& c = GetParam();
+  WStr callback;
+  callback.printf(L"linkRuns = 0\ncallbacks.addScript #nodeLinked \"n = callbacks.notificationParam(); "
+                  L"if n.name == \\\"Moved\\\" do (if linkRuns < %d do (linkRuns += 1; $Marker.parent = $Base))\" "
+                  L"id:#userLink",
+                  c.links);
+  Run(callback);
+  Reload();
+  Run(L"callbacks.removeScripts id:#userLink");
+  ASSERT_EQ(Run(L"linkRuns").i, c.links) << "the moved node was not announced as often during the reload";
+  const auto expectInPlace = [&c](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(Count(L"Marker"), 1);
+    EXPECT_EQ(Run(L"if $Marker.parent == undefined then \"-\" else $Marker.parent.name").GetText().ToUTF8(), c.parent);
+    EXPECT_EQ(Run(L"$Marker.pos as string").GetText().ToUTF8(), "[0,0,40]");
+  };
+  expectInPlace("reloaded");
+  Reload();
+  expectInPlace("reloaded again");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  expectInPlace("opened");
+  Reload();
+  expectInPlace("reloaded after the open");
+}
+
+const UnloadLinkCase kUnloadLinkCases[] = {
+    {"LinkedDuringTheUnload", 1, "-"},
+    {"LinkedAgainDuringTheLoad", 2, "Base"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reload, CallbackLinkDuringUnloadTest, ::testing::ValuesIn(kUnloadLinkCases),
                          testsupport::CaseNames());
 
 // Merged nodes a callback deletes before the merge hands them over are not
