@@ -400,6 +400,12 @@ class RefNode : public RefBase, public RefNodeInterface {
   // node (a replaced record of the base object's place): a reload puts it
   // back on the node, so whatever shares it keeps sharing it.
   bool KeepsAsUsersBaseObject(Object* obj);
+  // Whether the record of another node of the same reference that stands
+  // on the derived object stack keeps obj, the base object below it, as
+  // the one the user gave that node: each reload puts obj back into the
+  // stack, which this node shares, so obj is no more the file's here than
+  // there, though this record may have first seen it in the stack.
+  bool SharerKeepsAsUsersBaseObject(Object* stack, Object* obj);
   void RecordBaseObject();
   // Full-pipeline mode: the whole object-space pipeline held as one entry.
   void TrackFullObject();

@@ -17,6 +17,7 @@
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "refanim/RefAnim.h"
+#include "refanim/RefAnimsOfAnim.h"
 
 namespace {
 
@@ -846,6 +847,24 @@ bool RefNode::KeepsAsUsersBaseObject(Object* obj) {
   numbers.Append(kBaseObjectPathChild);
   RefAnim* record = FindRefAnim(obj, numbers);
   return record && record->TestFlag(REFANIM_REPLACED);
+}
+
+bool RefNode::SharerKeepsAsUsersBaseObject(Object* stack, Object* obj) {
+  const auto standsOnStack = [stack](INode* node) {
+    for (Object* o = node ? node->GetObjectRef() : nullptr; o && o->SuperClassID() == GEN_DERIVOB_CLASS_ID;) {
+      if (o == stack) return true;
+      auto* derived = dynamic_cast<IDerivedObject*>(o);
+      o = derived ? derived->GetObjRef() : nullptr;
+    }
+    return false;
+  };
+  return FirstRefAnimOfAnim(obj, [this, &standsOnStack](RefAnim* record) {
+    if (!record->TestFlag(REFANIM_REPLACED)) return false;
+    const Tab<int>& numbers = record->PathNumbers();
+    if (numbers.Count() != 1 || numbers[0] != kBaseObjectPathChild) return false;
+    RefNode* sharer = record->GetRefNode();
+    return sharer && sharer != this && sharer->GetOwner() == GetOwner() && standsOnStack(sharer->GetNode());
+  }) != nullptr;
 }
 
 void RefNode::RecordBaseObject() {

@@ -471,15 +471,20 @@ Object* RefNode::CollectObjLocDep() {
   // reference of the record changes below.
   Object* base = nullptr;
   bool found = false;
+  // The derived object the walk came down through (none at the top).
+  Object* above = nullptr;
   for (Object* obj = top; obj;) {
     if (IsObjectUsedElsewhere(obj)) {
       // A base object the user gave the node from elsewhere (one of the
       // user's own, or another reference's) is not this file's: the nodes
       // sharing it do not follow the file, and a reload must leave it to
       // them. The record keeps it as the user's, and the reload gives it
-      // back to this node as well.
+      // back to this node as well; so does the record of another node of
+      // the reference on the same stack, whose reload puts it back into
+      // the stack the two share.
       found = obj->SuperClassID() == GEN_DERIVOB_CLASS_ID ||
-              (IsRecordedBaseObject(obj) && !KeepsAsUsersBaseObject(obj));
+              (IsRecordedBaseObject(obj) && !KeepsAsUsersBaseObject(obj) &&
+               !(above && SharerKeepsAsUsersBaseObject(above, obj)));
       break;
     }
     if (obj->SuperClassID() != GEN_DERIVOB_CLASS_ID) {
@@ -487,6 +492,7 @@ Object* RefNode::CollectObjLocDep() {
       break;
     }
     auto* derived = dynamic_cast<IDerivedObject*>(obj);
+    above = obj;
     obj = derived ? derived->GetObjRef() : nullptr;
   }
   if (found) {

@@ -133,6 +133,39 @@ TEST_F(SharedBaseObjectReloadTest, ANodeGivenAnotherReferencedNodesObjectKeepsSh
   EXPECT_FLOAT_EQ(HeightOf(L"Flat"), 30.0f);
 }
 
+// Two nodes of the file are instances (one stack, a modifier over a box),
+// and the user gave one of them the user's own object below the stack: the
+// other shares it through the stack. A master that renames the other node
+// brings it a new record, which first sees the user's object in the stack.
+// The object is the user's still (the first node's record puts it back
+// into the stack at each reload), not the file's to be handed on to the
+// user's node: through saves, a reopen and reloads the user's node keeps
+// it, with its values, shared with both referenced nodes.
+TEST_F(SharedBaseObjectReloadTest, TheUsersObjectInAStackTheFileSharesStaysTheUsers) {
+  Run(L"resetMaxFile #noPrompt");
+  const WStr pair = L"a = box name:\"A\" height:25\naddModifier a (bend angle:10)\nc = instance a\nc.pos = [40,0,0]\n";
+  const WStr stack = SaveScene("stack.max", pair + L"c.name = \"C\"");
+  const WStr renamed = SaveScene("stack2.max", pair + L"c.name = \"C2\"");
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(stack) +
+      L"\nref.PersistRef = true\nmine = box name:\"Mine\" pos:[-30,0,0] height:55\n"
+      L"undo on (replaceInstances $A.baseObject mine.baseObject)");
+  std::filesystem::copy_file(renamed.ToUTF8(), stack.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
+  const WStr shared = L"if $A.baseObject == $Mine.baseObject and $C2.baseObject == $Mine.baseObject then 1 else 0";
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  ASSERT_EQ(Run(shared).i, 1);
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  ASSERT_EQ(Run(shared).i, 1);
+  // The open reloads the kept reference (it reloads always).
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Run(shared).i, 1);
+  EXPECT_FLOAT_EQ(HeightOf(L"Mine"), 55.0f);
+  ASSERT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
+  EXPECT_EQ(Run(shared).i, 1);
+  Run(L"$Mine.height = 60");
+  EXPECT_FLOAT_EQ(HeightOf(L"A"), 60.0f);
+  EXPECT_FLOAT_EQ(HeightOf(L"C2"), 60.0f);
+}
+
 TEST_F(SharedBaseObjectReloadTest, AnInstanceOfTheFilesObjectFollowsTheFile) {
   Run(L"mine = instance $Crate\nmine.name = \"Mine\"");
   std::filesystem::copy_file(taller_.ToUTF8(), master_.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
