@@ -204,11 +204,14 @@ class SpareRefNodes : public ReferenceMaker {
     records_.reserve(static_cast<size_t>(count));
     byName_.Reserve(static_cast<size_t>(count));
   }
-  void Add(RefNode* record) {
+  // Whether the set now holds the record.
+  bool Add(RefNode* record) {
     const int slot = static_cast<int>(records_.size());
     records_.push_back(nullptr);
     ReplaceReference(slot, record);
-    if (records_[static_cast<size_t>(slot)] == record) byName_.Add(record->GetNameRef().str(), record);
+    if (records_[static_cast<size_t>(slot)] != record) return false;
+    byName_.Add(record->GetNameRef().str(), record);
+    return true;
   }
   RefNode* Take(const HashedName& name) { return byName_.Take(name); }
   void Release() {
@@ -626,14 +629,30 @@ namespace {
 // (when given), the others are dropped.
 void SetAsideUnkeptRefNodes(VantorelHelper* helper, SpareRefNodes* spares) {
   Tab<RefNode*>& records = helper->RefNodes();
+  // The records the set holds, by place: each has no overrides (CanSpare
+  // asked), and the helper letting go of one deletes nothing, so no
+  // message and no user's code runs. While only such records were let go,
+  // the table and their flags are as the first walk found them, and the
+  // second walk does not read every record's entries again (a walk over
+  // all records, each far apart in memory).
+  std::vector<bool> held;
   if (spares) {
     spares->Reserve(records.Count());
-    for (RefNode* record : records)
-      if (SpareRefNodes::CanSpare(record)) spares->Add(record);
+    held.assign(static_cast<size_t>(records.Count()), false);
+    for (int i = 0; i < records.Count(); ++i)
+      if (SpareRefNodes::CanSpare(records[i])) held[static_cast<size_t>(i)] = spares->Add(records[i]);
   }
+  bool asFound = true;
   for (int i = records.Count() - 1; i >= 0; --i) {
+    if (asFound && i < static_cast<int>(held.size()) && held[static_cast<size_t>(i)]) {
+      helper->DeleteReference(2 + i);
+      continue;
+    }
     RefNode* record = records[i];
-    if (record && !record->HasOverrides()) helper->DeleteReference(2 + i);
+    if (record && !record->HasOverrides()) {
+      helper->DeleteReference(2 + i);
+      asFound = false;
+    }
   }
   int kept = 0;
   for (int i = 0; i < records.Count(); ++i)
