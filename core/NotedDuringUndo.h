@@ -7,7 +7,6 @@
 
 #include <vector>
 
-#include "core/LiveAnim.h"
 #include "core/OperationState.h"
 
 template <class Record>
@@ -20,10 +19,11 @@ class NotedDuringUndo {
     handles_.push_back(handle);
   }
   void Forget() { handles_.clear(); }
-  // Calls follow(record) for each noted record still alive, the list taken
-  // first (a follow may change the scene, reach a user's code and note or
-  // delete records). Nothing is followed while an operation of the plug-in
-  // runs: its own work is no user's.
+  // Calls follow(record) for each noted record still alive (the host finds
+  // no deleted one by its handle), the list taken first (a follow may change
+  // the scene, reach a user's code and note or delete records). Nothing is
+  // followed while an operation of the plug-in runs: its own work is no
+  // user's.
   template <class Follow>
   void FollowEach(Follow follow) {
     if (GetOperationPhase() != VT_PHASE_NONE) return;
@@ -31,7 +31,7 @@ class NotedDuringUndo {
     noted.swap(handles_);
     for (AnimHandle handle : noted) {
       auto* record = dynamic_cast<Record*>(Animatable::GetAnimByHandle(handle));
-      if (IsAnimAlive(record)) follow(record);
+      if (record) follow(record);
     }
   }
 

@@ -79,7 +79,7 @@ void FollowLinksMadeDuringUndo() {
   // A link the undo or redo could not replay leaves the node where it is.
   for (AnimHandle handle : TakeLinksNotReplayed()) {
     auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
-    RefNode* record = IsAnimAlive(node) ? GetRefNodeFromAnim(node) : nullptr;
+    RefNode* record = node ? GetRefNodeFromAnim(node) : nullptr;
     if (record && record->IsLoaded()) TellRecordsOfLink(node);
   }
 }

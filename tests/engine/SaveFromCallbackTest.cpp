@@ -111,6 +111,30 @@ TEST_F(SaveFromCallbackOutsideTest, SavesOutsideAnOperationAndTheReferencesOwnSa
   EXPECT_TRUE(Exists("copy.max"));
 }
 
+// A save a callback starts outside any operation prepares and restores the
+// scene as one the user starts directly: its own links (the user's node
+// taken out of a lightened reference's tree for the write, and put back)
+// are not the user's, however deep in the user's callbacks the save began.
+TEST_F(SaveFromCallbackOutsideTest, SavesItsOwnLinksAsADirectSaveDoes) {
+  // Mine depends on Crate, which the save lightens; Kid, the user's, hangs
+  // below Lid and leaves the reference's tree for the write.
+  Run(L"r = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\npc = position_constraint()\n"
+      L"mine.controller.position = pc\npc.appendTarget $Crate 100\nkid = box name:\"Kid\"\nkid.parent = $Lid");
+  {
+    UserCallback callback(NOTIFY_NODE_USER_PROPERTIES_CHANGED, L"callbackSaved = saveMaxFile fromCallback");
+    Run(L"setUserPropBuffer mine \"x=1\"");
+    ASSERT_TRUE(callback.Ran());
+  }
+  ASSERT_EQ(Run(L"callbackSaved").i, TRUE);
+  const MCHAR* kidsParent = L"(if $Kid.parent == undefined then \"root\" else $Kid.parent.name)";
+  EXPECT_EQ(Run(kidsParent).GetText().ToUTF8(), "Lid") << "after the save";
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile fromCallback");
+  ASSERT_EQ(Count(L"Kid"), 1);
+  EXPECT_EQ(Run(kidsParent).GetText().ToUTF8(), "Lid") << "after the open";
+  Run(L"(Vantorel.GetVantorel 1).Reload()");
+  EXPECT_EQ(Run(kidsParent).GetText().ToUTF8(), "Lid") << "after the reload";
+}
+
 }  // namespace
 
 namespace {

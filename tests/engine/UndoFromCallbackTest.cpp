@@ -15,12 +15,15 @@ namespace undo_from_callback_test {
 
 constexpr const MCHAR* kUndo = L"actionMan.executeAction 0 \"40015\"";
 
+// Kid starts below Crate: its undone link puts it back below a parent of
+// the file's, not the scene's root.
 constexpr const MCHAR* kMaster =
-    L"box name:\"Tgt\" pos:[0,50,0]\nbox name:\"Crate\" pos:[10,0,0]\nbox name:\"Base\" pos:[0,0,-5]";
-// The new master: Tgt changed in every way the cases undo.
+    L"box name:\"Tgt\" pos:[0,50,0]\nc = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Base\" pos:[0,0,-5]\n"
+    L"box name:\"Kid\" pos:[20,0,0] parent:c";
+// The new master: Tgt and Kid changed in every way the cases undo.
 constexpr const MCHAR* kNewMaster =
     L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Tgt\" pos:[7,7,7] height:40 parent:c\n"
-    L"box name:\"Base\" pos:[0,0,-5]";
+    L"b = box name:\"Base\" pos:[0,0,-5]\nbox name:\"Kid\" pos:[20,0,0] parent:b";
 
 struct UndoneEdit {
   const char* name;
@@ -35,6 +38,9 @@ const UndoneEdit kUndoneEdits[] = {
     {"Parameter", L"$Tgt.height = 33", L"$Tgt.height as string", "40.0"},
     {"Transform", L"$Tgt.pos = [1,2,3]", L"$Tgt.pos as string", "[7,7,7]"},
     {"Link", L"$Tgt.parent = $Base", L"(if $Tgt.parent == undefined then \"root\" else $Tgt.parent.name)", "Crate"},
+    // The undo links Kid back below its file's parent: the record, which
+    // keeps no parent of the file's, takes no link of the user's from it.
+    {"LinkBelowTheFilesParent", L"$Kid.parent = $Tgt", L"$Kid.parent.name", "Base"},
 };
 
 enum class Starter { kUser, kCallback };
