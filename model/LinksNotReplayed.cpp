@@ -4,6 +4,7 @@
 
 #include "INode.h"
 #include "core/LiveAnim.h"
+#include "core/OperationState.h"
 
 namespace {
 
@@ -51,4 +52,20 @@ std::vector<AnimHandle> TakeLinksNotReplayed() {
     if (IsAnimAlive(node) && ParentHandle(node) == link.parent) taken.push_back(link.node);
   }
   return taken;
+}
+
+LinkReplayRestore::LinkReplayRestore(INode* node)
+    : node_(Animatable::GetHandleByAnim(node)), parent_(ParentHandle(node)) {}
+
+// Only where the host's relink is heard as the undo's own: a hold cancelled,
+// or an undo within an operation, notes nothing.
+void LinkReplayRestore::Restore(int /*isUndo*/) {
+  if (!IsUndoOrRedoing() || GetOperationPhase() != VT_PHASE_NONE) return;
+  if (auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(node_))) NoteLinkNotReplayed(node);
+}
+
+void LinkReplayRestore::Redo() {
+  if (!IsUndoOrRedoing() || GetOperationPhase() != VT_PHASE_NONE) return;
+  auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(node_));
+  if (node && ParentHandle(node) != parent_) NoteLinkNotReplayed(node);
 }

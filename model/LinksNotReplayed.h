@@ -19,6 +19,8 @@
 
 #include <vector>
 
+#include "Hold.h"
+
 #include "Animatable.h"
 
 class INode;
@@ -31,3 +33,23 @@ void ForgetLinkNotReplayed(INode* node);
 // The noted nodes still below the parent they had when noted, by handle;
 // the list is emptied.
 std::vector<AnimHandle> TakeLinksNotReplayed();
+
+// The undo record a node's record puts after the host's own record of a
+// link it takes as the user's. The host leaves a node where it is, without
+// a word, where the link its undo or redo would make closes a loop (a link
+// made outside the history put the parent below the node since); the
+// record's own parent slot may not even change (a node taken from the
+// file's parent to the scene's root). On undo it notes the node before the
+// host's relink, which takes the note back; on redo, after the host's
+// relink, it notes the node when that relink did not happen.
+class LinkReplayRestore final : public RestoreObj {
+ public:
+  explicit LinkReplayRestore(INode* node);
+  void Restore(int isUndo) override;
+  void Redo() override;
+  int Size() override { return static_cast<int>(sizeof(LinkReplayRestore)); }
+
+ private:
+  AnimHandle node_;
+  AnimHandle parent_;  // the parent the link made (0: the scene's root)
+};

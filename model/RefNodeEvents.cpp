@@ -14,6 +14,7 @@
 #include "core/OwnNodeLinks.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
+#include "model/LinksNotReplayed.h"
 #include "model/NodePropertyEditsDuringUndo.h"
 #include "model/NodeSlotOverrideRestore.h"
 #include "model/NodeSlotRedoRestore.h"
@@ -334,6 +335,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
       }
       if (recorded != Parent) SetSlotEntry(NodeSlotKind::kParent, 0, recorded);
+      if (theHold.Holding()) theHold.Put(new LinkReplayRestore(node));
       Matrix3 tm = node->GetNodeTM(0);
       node->SetNodeTM(0, tm);
       return;

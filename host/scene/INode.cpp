@@ -219,7 +219,7 @@ class NodeTargetRestore : public RestoreObj {
 // place; redo links it to the new parent again. A node deleted since (a
 // user's callback during the undo deletes it, the record keeps it in
 // memory) stays out of the scene, and a child whose parent of then is
-// deleted stays where it is.
+// deleted, or is below it now, stays where it is.
 class NodeLinkRestore : public RestoreObj {
  public:
   NodeLinkRestore(INode* child, INode* oldParent, int oldIndex, INode* newParent)
@@ -234,6 +234,10 @@ class NodeLinkRestore : public RestoreObj {
   void Move(INode* parent, ULONG handle, int at) {
     if (host::FindNodeByHandle(childHandle_) != child_ || !host::RefGraph::IsAlive(child_)) return;
     if (parent && (host::FindNodeByHandle(handle) != parent || !host::RefGraph::IsAlive(parent))) return;
+    // A change outside the history may have put the parent below the
+    // child since: the link would close a loop, which a link never does.
+    for (INode* p = parent; p; p = p->GetParentNode())
+      if (p == child_) return;
     child_->UnlinkFromParentRaw();
     if (parent) parent->LinkChildRaw(child_, at);
     host::QueueNodeEvent(host::NodeEventKind::LinkChanged, child_);

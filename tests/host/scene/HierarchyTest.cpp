@@ -82,6 +82,36 @@ TEST_F(Hierarchy, LinkIsUndoable) {
   EXPECT_EQ(a->GetParentNode(), other);
 }
 
+// A change made outside the undo history (undo off, a callback outside any
+// hold) can put the node the redo links below the redone node: the redo,
+// like a link of the user's, refuses to close a loop and leaves the node
+// where it is. So does the undo.
+TEST_F(Hierarchy, UndoAndRedoOfALinkRefuseToCloseALoop) {
+  INode* r = MakeNode(L"R");
+  INode* d = MakeNode(L"D");
+  INode* root = GetCOREInterface()->GetRootNode();
+
+  theHold.Begin();
+  d->AttachChild(r);
+  theHold.Accept(L"Link");
+  theHold.Undo();
+  r->AttachChild(d);  // outside the history
+  theHold.Redo();
+  EXPECT_EQ(r->GetParentNode(), root);
+  EXPECT_EQ(d->GetParentNode(), r);
+
+  INode* a = MakeNode(L"A");
+  INode* b = MakeNode(L"B");
+  a->AttachChild(b);
+  theHold.Begin();
+  root->AttachChild(b);
+  theHold.Accept(L"Unlink");
+  b->AttachChild(a);  // outside the history
+  theHold.Undo();
+  EXPECT_EQ(b->GetParentNode(), root);
+  EXPECT_EQ(a->GetParentNode(), b);
+}
+
 TEST_F(Hierarchy, XRefSceneRootsAreRootsOfTheScene) {
   Interface* ip = GetCOREInterface();
   INode* root = ip->GetRootNode();
