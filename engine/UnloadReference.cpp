@@ -1,5 +1,6 @@
 #include "engine/UnloadReference.h"
 
+#include <algorithm>
 #include <chrono>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "SuperClassIds.h"
 #include "core/EmptyController.h"
 #include "core/KeepAlive.h"
+#include "core/LiveAnim.h"
 #include "core/NodePipeline.h"
 #include "core/OperationState.h"
 #include "core/OwnNodeDeletion.h"
@@ -87,12 +89,13 @@ struct UnloadShells {
   std::vector<Made> made;
 };
 
-// What the unload's handler of each node's deletion works with: the shells
-// it makes, and the reference whose nodes it deletes (by handle: a user's
-// callback may delete the helper meanwhile).
+// What the unload's handlers of its deletion work with: the shells it
+// makes, the reference whose nodes it deletes and those nodes (by handle: a
+// user's callback may delete the helper or any node meanwhile).
 struct UnloadDeletion {
   UnloadShells& shells;
   AnimHandle helper;
+  std::vector<AnimHandle> nodes;
 };
 
 // Reference messages stay off for the life of a scope, however it ends.
@@ -234,14 +237,42 @@ void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
   }
   if (users.empty()) return;
   // Each unlink is broadcast: a node deleted or moved meanwhile is left.
+  // The node may have left the scene already (a callback of its leaving
+  // linked the child): the child goes to the scene's root, not to the root
+  // of the node's own tree.
   const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
   for (AnimHandle handle : users) {
     auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
     if (!child || Animatable::GetAnimByHandle(nodeHandle) != node || child->GetParentNode() != node) continue;
     const OwnNodeLinkScope own(child);
-    child->Detach(0, TRUE);
+    GetCOREInterface()->GetRootNode()->AttachChild(child, TRUE);
   }
 }
+
+namespace {
+
+// The host moves the children of a node it deletes once the node's deletion
+// is announced, and announces each move; a user's callback of those moves,
+// or of the node's leaving the scene, may link a node of the user's below
+// that node after the pre-delete handler has freed its children. The host
+// takes such a late child along in its parent's terms, as the unload asked
+// for the reference's own children: it is freed here as it is linked, as
+// the pre-delete handler frees one. Most links the deletion announces are
+// of the reference's own nodes, which cost a look-up each; the list of the
+// nodes being deleted is read only for a user's node linked below a node
+// of a reference.
+void OnUnloadNodeLinked(void* param, NotifyInfo* info) {
+  const auto* deletion = static_cast<const UnloadDeletion*>(param);
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  if (!IsAnimAlive(node) || GetRefBaseFromAnim(node)) return;
+  INode* parent = node->GetParentNode();
+  if (!parent || parent->IsRootNode() || !GetRefNodeFromAnim(parent)) return;
+  const AnimHandle handle = Animatable::GetHandleByAnim(parent);
+  if (std::find(deletion->nodes.begin(), deletion->nodes.end(), handle) == deletion->nodes.end()) return;
+  FreeUsersChildrenOfDeletedNode(parent, deletion->helper);
+}
+
+}  // namespace
 
 void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   auto* deletion = static_cast<UnloadDeletion*>(param);
@@ -267,6 +298,20 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   const AnimHandle old = Animatable::GetHandleByAnim(node);
   shells->made.push_back({old, Animatable::GetHandleByAnim(MakeShellNode(node, tm))});
 }
+
+namespace {
+
+void HearDeletion(UnloadDeletion& deletion) {
+  RegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
+  RegisterNotification(&OnUnloadNodeLinked, &deletion, NOTIFY_NODE_LINKED);
+}
+
+void StopHearingDeletion(UnloadDeletion& deletion) {
+  UnRegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
+  UnRegisterNotification(&OnUnloadNodeLinked, &deletion, NOTIFY_NODE_LINKED);
+}
+
+}  // namespace
 
 // After a deletion the host stopped: an old node still in the scene takes
 // back its record and dependents from the shell made for it, and the shell
@@ -330,7 +375,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   int deleted = 0;
   const int savedPhase = GetOperationPhase();
   UnloadShells shells;
-  UnloadDeletion deletion{shells, Animatable::GetHandleByAnim(helper)};
+  UnloadDeletion deletion{shells, Animatable::GetHandleByAnim(helper), {}};
   bool handlerOn = false;
   try {
     UnloadHold hold;
@@ -409,11 +454,13 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     step = VT_STEP_UNLOAD_LIGHTING;
     watch.Check();
     timer = Clock::now();
-    RegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
+    deletion.nodes.reserve(static_cast<size_t>(toDelete.Count()));
+    for (INode* node : toDelete) deletion.nodes.push_back(Animatable::GetHandleByAnim(node));
+    HearDeletion(deletion);
     handlerOn = true;
     if (toDelete.Count() > 0)
       deleted = static_cast<int>(DeleteOwnNodes(toDelete, false, false));
-    UnRegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
+    StopHearingDeletion(deletion);
     handlerOn = false;
     step = VT_STEP_UNLOAD_NODES_DELETED;
     watch.Check();
@@ -433,7 +480,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     SetOperationPhase(savedPhase);
   } catch (const MAXException& e) {
     if (failed) *failed = true;
-    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
+    if (handlerOn) StopHearingDeletion(deletion);
     PutBackKeptNodes(shells);
     // A failed unload leaves the helper unloaded, so that a load can
     // follow; a deleted helper is reported as such, whatever failed.
@@ -447,7 +494,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     return 0;
   } catch (...) {
     if (failed) *failed = true;
-    if (handlerOn) UnRegisterNotification(&OnUnloadNodePreDelete, &deletion, NOTIFY_SCENE_PRE_DELETED_NODE);
+    if (handlerOn) StopHearingDeletion(deletion);
     PutBackKeptNodes(shells);
     VantorelHelper* live = watch.Get();
     if (live) live->SetLoaded(FALSE);

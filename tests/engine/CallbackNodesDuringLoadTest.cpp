@@ -176,17 +176,29 @@ INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkDuringLoadTest, ::testing::ValuesIn(
                          testsupport::CaseNames());
 
 // A node of the user's that a callback links below a node of the reference
-// while the reload's unload deletes the reference's nodes (here on the
-// announced move of a node the user linked below another one): the
-// reference's records do not take the link (its reference is being
-// unloaded), and the node keeps the place in the scene the callback gave it
-// when the node it hangs below goes. A callback that links it again while
-// the load runs puts it below the fresh node, where its record keeps it.
-// Either way it stays where it is through later reloads, a save and an
-// open, instead of moving by the old parent's offset.
+// while the reload's unload deletes the reference's nodes: on the announced
+// move of a node the user linked below another one, below a node still to
+// go or below the very node whose deletion moves it, or once a node has
+// left the scene, below that node. The reference's records do not take the
+// link (its reference is being unloaded), and the node keeps the place in
+// the scene the callback gave it when the node it hangs below goes. A
+// callback that links it again while the load runs puts it below the fresh
+// node, where its record keeps it. Either way it stays where it is through
+// later reloads, a save and an open, instead of moving by the old parent's
+// offset.
+enum class LinkMoment {
+  // The announced move of the node the user linked below "Crate".
+  MovedNodeLinked,
+  // The announcement that the node it links below has left the scene.
+  CrateDeleted,
+};
+
 struct UnloadLinkCase {
   const char* name;
-  // How many of the moved node's links during the reload run the link.
+  LinkMoment moment;
+  // The node the callback links the user's node below.
+  const MCHAR* below;
+  // How many of the moments during the reload run the link.
   int links;
   // The user's node's parent afterwards ("-" for the scene's root).
   const char* parent;
@@ -210,14 +222,23 @@ class CallbackLinkDuringUnloadTest : public enginetest::SceneScriptFixture,
 TEST_P(CallbackLinkDuringUnloadTest, TheUsersNodeKeepsItsPlace) {
   const UnloadLinkCase& c = GetParam();
   WStr callback;
-  callback.printf(L"linkRuns = 0\ncallbacks.addScript #nodeLinked \"n = callbacks.notificationParam(); "
-                  L"if n.name == \\\"Moved\\\" do (if linkRuns < %d do (linkRuns += 1; $Marker.parent = $Base))\" "
-                  L"id:#userLink",
-                  c.links);
+  if (c.moment == LinkMoment::MovedNodeLinked)
+    callback.printf(L"linkRuns = 0\ncallbacks.addScript #nodeLinked \"n = callbacks.notificationParam(); "
+                    L"if n.name == \\\"Moved\\\" do (if linkRuns < %d do (linkRuns += 1; $Marker.parent = $%ls))\" "
+                    L"id:#userLink",
+                    c.links, c.below);
+  else
+    // The deleted node is out of the scene: the callback holds it from the
+    // announcement of its deletion.
+    callback.printf(L"linkRuns = 0\ngone = undefined\ncallbacks.addScript #nodePreDelete \"n = "
+                    L"callbacks.notificationParam(); if n.name == \\\"%ls\\\" do gone = n\" id:#userLink\n"
+                    L"callbacks.addScript #nodePostDelete \"if gone != undefined do (if linkRuns < %d do "
+                    L"(linkRuns += 1; $Marker.parent = gone; gone = undefined))\" id:#userLink",
+                    c.below, c.links);
   Run(callback);
   Reload();
   Run(L"callbacks.removeScripts id:#userLink");
-  ASSERT_EQ(Run(L"linkRuns").i, c.links) << "the moved node was not announced as often during the reload";
+  ASSERT_EQ(Run(L"linkRuns").i, c.links) << "the callback's moment did not come as often during the reload";
   const auto expectInPlace = [&c](const char* when) {
     SCOPED_TRACE(when);
     ASSERT_EQ(Count(L"Marker"), 1);
@@ -234,8 +255,11 @@ TEST_P(CallbackLinkDuringUnloadTest, TheUsersNodeKeepsItsPlace) {
 }
 
 const UnloadLinkCase kUnloadLinkCases[] = {
-    {"LinkedDuringTheUnload", 1, "-"},
-    {"LinkedAgainDuringTheLoad", 2, "Base"},
+    {"LinkedDuringTheUnload", LinkMoment::MovedNodeLinked, L"Base", 1, "-"},
+    {"LinkedAgainDuringTheLoad", LinkMoment::MovedNodeLinked, L"Base", 2, "Base"},
+    {"LinkedBelowTheNodeGoingAway", LinkMoment::MovedNodeLinked, L"Crate", 1, "-"},
+    {"LinkedAgainBelowTheFreshNode", LinkMoment::MovedNodeLinked, L"Crate", 2, "Crate"},
+    {"LinkedBelowTheNodeThatLeftTheScene", LinkMoment::CrateDeleted, L"Crate", 1, "-"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Reload, CallbackLinkDuringUnloadTest, ::testing::ValuesIn(kUnloadLinkCases),
