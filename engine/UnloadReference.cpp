@@ -407,6 +407,10 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     // listed, only a record whose node has children of the user's is held
     // while they go, its node is read again after each unlink, and the
     // helper is looked up again after each record.
+    // A load links them back in their parent's terms, so they keep their
+    // transform relative to it; a dismiss drops the records that would,
+    // and they stay where they stand.
+    const BOOL keepWorldPosition = savedPhase == VT_PHASE_DISMISS ? TRUE : FALSE;
     {
       KeepAlive hold;
       Tab<RefNode*>& records = helper->RefNodes();
@@ -422,7 +426,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
           {
             const OwnNodeLinkScope own(child);
-            child->Detach(0, FALSE);
+            child->Detach(0, keepWorldPosition);
           }
           node = record->GetNode();
         }

@@ -1,0 +1,48 @@
+// A node of the user's own linked below a referenced node stays in the
+// scene when the reference goes for good (removed, its helper deleted, or
+// reset, which drops every record that would link it back): it stays where
+// it stands. An unload keeps it in its parent's terms instead, as the next
+// load links it back below the fresh node.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace dismisseduserschild {
+
+struct Dismissal {
+  const char* name;
+  const MCHAR* script;
+};
+
+void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
+
+const Dismissal kDismissals[] = {
+    {"Removed", L"Vantorel.RemoveVantorel #(1)"},
+    {"HelperDeleted", L"delete hn"},
+    {"Reset", L"(Vantorel.GetVantorel 1).Reset()"},
+};
+
+class DismissedUsersChildTest : public enginetest::SceneScriptFixture,
+                                public ::testing::WithParamInterface<Dismissal> {};
+
+TEST_P(DismissedUsersChildTest, TheUsersNodeStaysWhereItStands) {
+  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
+  Run(GetParam().script);
+  const auto mine = [] {
+    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
+        .GetText()
+        .str();
+  };
+  EXPECT_EQ(mine(), L"root [0,0,40]");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(mine(), L"root [0,0,40]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dismissals, DismissedUsersChildTest, ::testing::ValuesIn(kDismissals),
+                         [](const ::testing::TestParamInfo<Dismissal>& info) { return std::string(info.param.name); });
+
+}  // namespace dismisseduserschild
