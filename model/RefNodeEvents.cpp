@@ -441,12 +441,15 @@ void RefNode::FollowPropertiesAfterUndo() {
   if (!node) return;
   const std::uint16_t flags = DisplayFlags;
   const std::uint8_t v1 = DisplayValue1, v2 = DisplayValue2;
+  // A hide's or freeze's restore puts back the record's whole copy of the
+  // switches, the other state's among them: both are read again. Their bits
+  // need nothing more: the callback's message set the bit of a state it
+  // changed, and only the undo of a first hide or freeze clears it, with
+  // the host's restore of that state right after.
   CaptureHidden();
   CaptureFrozen();
   CaptureDisplay();
   const std::uint16_t changed = flags ^ DisplayFlags;
-  if (changed & REFNODE_DISP_HIDDEN) SetWhenClear(REFNODE_OVR_HIDDEN, TRUE);
-  if (changed & REFNODE_DISP_FROZEN) SetWhenClear(REFNODE_OVR_FROZEN, TRUE);
   if ((changed & ~(REFNODE_DISP_HIDDEN | REFNODE_DISP_FROZEN)) || v1 != DisplayValue1 || v2 != DisplayValue2)
     SetWhenClear(REFNODE_OVR_PROPS_DISPLAY, TRUE);
   if (CaptureRenderWithUndo()) SetWhenClear(REFNODE_OVR_PROPS_RENDER, TRUE);

@@ -214,6 +214,8 @@ const SameNodeCase kSameNodeCases[] = {
      L"$Tgt.isFrozen = true", false, kSwitches, "false;true;false;false;true;true"},
     {"FrozenBesideHiddenRedoneAfterTheCallback", L"setUserPropBuffer $Tgt \"x=1\"; $Tgt.isHidden = true",
      L"$Tgt.isFrozen = true", true, kSwitches, "true;true;false;false;true;true"},
+    {"HiddenBesideFrozenUndoneAfterTheCallback", L"$Tgt.isFrozen = true; setUserPropBuffer $Tgt \"x=1\"",
+     L"$Tgt.isHidden = true", false, kSwitches, "true;false;false;false;true;true"},
     {"DisplaySwitchBesideHiddenUndoneAfterTheCallback", L"$Tgt.isHidden = true; setUserPropBuffer $Tgt \"x=1\"",
      L"$Tgt.xray = true", false, kSwitches, "false;false;false;true;true;true"},
     {"DisplaySwitchUndoneAfterTheCallback", L"$Tgt.boxmode = true; setUserPropBuffer $Tgt \"x=1\"",
