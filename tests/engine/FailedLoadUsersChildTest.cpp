@@ -9,6 +9,7 @@
 #include <string>
 
 #include "NotifyCodes.h"
+#include "core/VantorelNotifyCodes.h"
 #include "tests/engine/SceneScriptFixture.h"
 #include "tests/engine/UserCallback.h"
 
@@ -105,6 +106,52 @@ INSTANTIATE_TEST_SUITE_P(Loads, FailedLoadBelowDeletedNodeTest,
                          ::testing::Values(NOTIFY_NODE_NAME_SET, NOTIFY_NODE_LINKED),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return std::string(info.param == NOTIFY_NODE_NAME_SET ? "NameSet" : "Linked");
+                         });
+
+// A user's callback deletes the helper while a reload runs, once the
+// unload has unlinked the user's node from the referenced node it hangs
+// below (it waits there in its parent's terms for the load): no load
+// follows, and the node stands where it stood before the reload. A
+// callback before that unlink dismisses the reference as a deletion does.
+class ReferenceGoneDuringReloadTest : public enginetest::SceneScriptFixture,
+                                      public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReferenceGoneDuringReloadTest, TheUsersNodeStandsWhereItStood) {
+  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
+  Run(L"Vantorel.AddVantorel " + Quoted(master) +
+      L"\n$Crate.pos = [30,0,0]\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
+  {
+    const enginetest::UserCallback callback(
+        GetParam(), L"if Vantorel.NumVantorel() > 0 do delete (Vantorel.GetAllVantorel())");
+    Run(L"(Vantorel.GetVantorel 1).Reload()");
+    ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the reload";
+  }
+  ASSERT_EQ(GetAllHelpers().Count(), 0);
+  const auto mine = [] {
+    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
+        .GetText()
+        .str();
+  };
+  EXPECT_EQ(mine(), L"root [0,0,40]");
+  Run(L"saveMaxFile " + Quoted(FilePath("saved.max")) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
+      Quoted(FilePath("saved.max")));
+  EXPECT_EQ(mine(), L"root [0,0,40]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, ReferenceGoneDuringReloadTest,
+                         ::testing::Values(NOTIFY_VT_UNLOAD_BEGIN, NOTIFY_SCENE_PRE_DELETED_NODE, NOTIFY_VT_LOAD_BEGIN,
+                                           NOTIFY_FILE_PRE_MERGE),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           switch (info.param) {
+                             case NOTIFY_VT_UNLOAD_BEGIN:
+                               return std::string("UnloadBegin");
+                             case NOTIFY_SCENE_PRE_DELETED_NODE:
+                               return std::string("NodePreDelete");
+                             case NOTIFY_VT_LOAD_BEGIN:
+                               return std::string("LoadBegin");
+                             default:
+                               return std::string("PreMerge");
+                           }
                          });
 
 }  // namespace failedloaduserschild
