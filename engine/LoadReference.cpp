@@ -363,7 +363,8 @@ class HoldResume {
 // Deletes the nodes still in the scene that no record of the helper holds
 // (every one of them when the helper is null: it was deleted, and nothing
 // of its merge stays); quiet on failure (the load's failure is being
-// reported already).
+// reported already). A node of the user's below one of them stays where it
+// stands: no record links it back below a fresh node.
 void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
   try {
     // One walk of the scene tells which listed nodes are still in it.
@@ -375,7 +376,7 @@ void DeleteLeftovers(VantorelHelper* helper, const INodeTab& nodes) {
       RefNode* record = GetRefNodeFromAnim(node);
       if (!record || !helper || record->GetOwner() != helper) doomed.Append(node);
     }
-    if (doomed.Count() > 0) DeleteOwnNodes(doomed, false, true);
+    if (doomed.Count() > 0) DeleteOwnNodes(doomed, true, true);
   } catch (...) {
   }
 }

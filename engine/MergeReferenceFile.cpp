@@ -196,8 +196,9 @@ int MergeReferenceFile(VantorelHelper* helper, const WStr& path, INodeTab& merge
 
     AppendMergedNodes(mergedNodes, made);
     if (state.helper.Gone()) {
-      // The reference is gone: nothing of its merge stays.
-      if (mergedNodes.Count() > 0) DeleteOwnNodes(mergedNodes, false, false);
+      // The reference is gone: nothing of its merge stays. A node of the
+      // user's a callback linked below a merged node stays where it stands.
+      if (mergedNodes.Count() > 0) DeleteOwnNodes(mergedNodes, true, false);
       mergedNodes.ZeroCount();
       throw HelperGoneError();
     }

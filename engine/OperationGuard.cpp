@@ -4,6 +4,7 @@
 #include "core/AnnouncedNodeDeletions.h"
 #include "core/OperationState.h"
 #include "engine/EngineNotifications.h"
+#include "engine/UsersChildrenAwaitingLoad.h"
 #include "model/RefNode.h"
 
 namespace {
@@ -63,7 +64,12 @@ WStr RefusalText(const MCHAR* what, RunningWork running) {
 }  // namespace
 
 OperationGuard::OperationGuard() { ++operationDepth; }
-OperationGuard::~OperationGuard() { --operationDepth; }
+OperationGuard::~OperationGuard() {
+  // Settled while the guard still holds, so that a callback of the moves
+  // starts no operation meanwhile.
+  if (operationDepth == 1) SettleUsersChildrenAwaitingLoad();
+  --operationDepth;
+}
 
 bool IsReferenceOperationRunning() { return operationDepth > 0 || runningSaves > 0; }
 

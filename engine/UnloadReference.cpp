@@ -30,6 +30,7 @@
 #include "engine/ErrorReports.h"
 #include "engine/HelperWatch.h"
 #include "engine/OperationBracket.h"
+#include "engine/UsersChildrenAwaitingLoad.h"
 #include "engine/OperationGuard.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/SceneSaveState.h"
@@ -424,10 +425,12 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           INode* child = node->GetChildNode(i);
           RefNode* childRecord = GetRefNodeFromAnim(child);
           if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
+          const Matrix3 world = child->GetNodeTM(0);
           {
             const OwnNodeLinkScope own(child);
             child->Detach(0, keepWorldPosition);
           }
+          if (!keepWorldPosition) NoteUsersChildAwaitingLoad(child, deletion.helper, world);
           node = record->GetNode();
         }
         watch.Check();
