@@ -128,6 +128,26 @@ bool CanReloadFrom(VantorelHelper* helper, CheckedMaster& checked) {
   return false;
 }
 
+// The helper's node, by handle, as an operation starts: a user's callback
+// may delete it while the operation's unload runs. Under an undo hold the
+// host keeps the deleted node, and the helper with it, for the undo: the
+// helper is out of the scene, and a load into it would leave its content
+// in the scene as plain nodes, reported as a success.
+class HelperNodeWatch {
+ public:
+  explicit HelperNodeWatch(VantorelHelper* helper) {
+    if (INode* node = FindDependentNode(helper)) handle_ = Animatable::GetHandleByAnim(node);
+  }
+  bool NodeLeftTheScene() const {
+    if (handle_ == 0) return false;
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle_));
+    return !node || !node->IsInScene();
+  }
+
+ private:
+  AnimHandle handle_ = 0;
+};
+
 }  // namespace
 
 int ReloadHelper(VantorelHelper* helper) { return helper ? helper->Reload() : 0; }
@@ -147,6 +167,7 @@ int VantorelHelper::Reload() {
   if (opened) PreProcess();
   int result = 0;
   CheckedMaster checked;
+  const HelperNodeWatch node(this);
   if (watch.Gone()) {
     const HelperGoneError gone;
     ReportReferenceError(nullptr, WStr(L"Error Reloading Reference"), FALSE, FALSE, -1, &gone);
@@ -159,7 +180,12 @@ int VantorelHelper::Reload() {
     // the scene untracked, under the same name.
     bool unloadFailed = false;
     UnloadReference(this, &unloadFailed);
-    if (!watch.Gone() && !unloadFailed) result = LoadReference(this, &checked);
+    if (!watch.Gone() && !unloadFailed && node.NodeLeftTheScene()) {
+      const HelperGoneError gone;
+      ReportReferenceError(nullptr, WStr(L"Error Reloading Reference"), FALSE, FALSE, -1, &gone);
+    } else if (!watch.Gone() && !unloadFailed) {
+      result = LoadReference(this, &checked);
+    }
   }
   if (result == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", kReloadPromptMilliseconds);
   if (opened) PostProcess();
@@ -224,9 +250,16 @@ int VantorelHelper::Reset() {
   if (!CanReloadFrom(this, checked)) return 0;
   // As for a reload: when the dismiss's unload was refused, the records
   // still hold what the host kept, and nothing is loaded over it.
+  const HelperNodeWatch node(this);
   bool unloadFailed = false;
   DismissTellingUnload(&unloadFailed);
-  return watch.Gone() || unloadFailed ? 0 : LoadReference(this, &checked);
+  if (watch.Gone() || unloadFailed) return 0;
+  if (node.NodeLeftTheScene()) {
+    const HelperGoneError gone;
+    ReportReferenceError(nullptr, WStr(L"Error Loading Reference"), FALSE, FALSE, -1, &gone);
+    return 0;
+  }
+  return LoadReference(this, &checked);
 }
 
 int VantorelHelper::Merge() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "INode.h"
+#include "core/DependencySearch.h"
 
 namespace {
 
@@ -19,6 +20,15 @@ struct AwaitingChild {
 // operation runs: a short list, emptied when the operation ends.
 std::vector<AwaitingChild> awaiting;
 
+// No load of the helper is to come: it was deleted, or its node was (under
+// an undo hold the host keeps both for the undo, out of the scene).
+bool HelperGone(AnimHandle handle) {
+  auto* helper = dynamic_cast<ReferenceTarget*>(Animatable::GetAnimByHandle(handle));
+  if (!helper) return true;
+  INode* node = FindDependentNode(helper);
+  return node && !node->IsInScene();
+}
+
 }  // namespace
 
 void NoteUsersChildAwaitingLoad(INode* child, AnimHandle helper, const Matrix3& world) {
@@ -33,7 +43,7 @@ void SettleUsersChildrenAwaitingLoad() {
   std::vector<AwaitingChild> noted;
   noted.swap(awaiting);
   for (AwaitingChild& entry : noted) {
-    if (Animatable::GetAnimByHandle(entry.helper)) continue;
+    if (!HelperGone(entry.helper)) continue;
     auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(entry.child));
     if (!child) continue;
     INode* parent = child->GetParentNode();

@@ -154,4 +154,65 @@ INSTANTIATE_TEST_SUITE_P(Reloads, ReferenceGoneDuringReloadTest,
                            }
                          });
 
+// The same inside the user's undo hold: the host keeps the deleted helper
+// node, and the helper with it, for the undo, out of the scene. The
+// operation loads nothing into it (no plain nodes of the reference are
+// left in the scene), answers its failure, and the user's node stands
+// where it stood.
+struct InsideUndo {
+  const char* name;
+  const MCHAR* run;
+  // The callback runs on every node's deletion announcement, not once: the
+  // helper node's own deletion runs it again within the first (the host
+  // stops the nesting).
+  bool everyDeletion;
+};
+
+void PrintTo(const InsideUndo& c, std::ostream* os) { *os << c.name; }
+
+class ReferenceGoneInsideUndoTest : public enginetest::SceneScriptFixture,
+                                    public ::testing::WithParamInterface<InsideUndo> {};
+
+TEST_P(ReferenceGoneInsideUndoTest, NothingIsLoadedAndTheUsersNodeStands) {
+  const WStr master =
+      SaveScene("master.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,0,10] parent:c");
+  Run(L"Vantorel.AddVantorel " + Quoted(master) +
+      L"\n$Crate.pos = [30,0,0]\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
+  int answer = -1;
+  const WStr run = WStr(L"r = Vantorel.GetVantorel 1\nundo on (") + GetParam().run + L")";
+  if (GetParam().everyDeletion) {
+    Run(L"callbacks.addScript #nodePreDelete \"delete (Vantorel.GetAllVantorel())\" id:#gone");
+    answer = Run(run).i;
+    Run(L"callbacks.removeScripts id:#gone");
+  } else {
+    const enginetest::UserCallback callback(NOTIFY_SCENE_PRE_DELETED_NODE,
+                                            L"if Vantorel.NumVantorel() > 0 do delete (Vantorel.GetAllVantorel())");
+    answer = Run(run).i;
+    ASSERT_TRUE(callback.Ran());
+  }
+  EXPECT_EQ(answer, 0);
+  ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
+  const auto mine = [] {
+    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
+        .GetText()
+        .str();
+  };
+  EXPECT_EQ(mine(), L"root [0,0,40]");
+  Run(L"saveMaxFile " + Quoted(FilePath("saved.max")) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
+      Quoted(FilePath("saved.max")));
+  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
+}
+
+const InsideUndo kInsideUndo[] = {
+    {"Reload", L"r.Reload()", false},
+    {"Reset", L"r.Reset()", false},
+    {"ReloadOnEveryDeletion", L"r.Reload()", true},
+    {"ResetOnEveryDeletion", L"r.Reset()", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, ReferenceGoneInsideUndoTest, ::testing::ValuesIn(kInsideUndo),
+                         [](const ::testing::TestParamInfo<InsideUndo>& info) { return std::string(info.param.name); });
+
 }  // namespace failedloaduserschild
