@@ -7,6 +7,7 @@
 #include "NotifyCodes.h"
 #include "SuperClassIds.h"
 #include "core/ErrorReport.h"
+#include "core/FreedUsersChildren.h"
 #include "core/OperationState.h"
 #include "core/RefHolder.h"
 #include "core/StringTabUtils.h"
@@ -67,6 +68,7 @@ void AbandonOperation() {
   B().inOperation = 0;
   B().holderNode = nullptr;
   ForgetSlateEditorState();
+  ForgetFreedUsersChildren();
 }
 INode* GetParkedMaterialHolderNode() { return B().holderNode; }
 
@@ -106,6 +108,8 @@ void PostProcess() {
   BracketState& b = B();
   const int savedPhase = GetOperationPhase();
   SetOperationPhase(VT_PHASE_POSTPROCESS);
+  // What the load did not link back stays where it is.
+  ForgetFreedUsersChildren();
   // Each step runs even when an earlier one failed: a step left undone
   // would leave the macro recorder off or the selection sets unrestored
   // for good. The first failure is reported.

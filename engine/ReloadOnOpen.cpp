@@ -7,6 +7,7 @@
 #include "Interface.h"
 #include "MaxScript.h"
 #include "Tab.h"
+#include "core/FreedUsersChildren.h"
 #include "engine/EngineNotifications.h"
 #include "engine/HelperWatch.h"
 #include "engine/LoadReference.h"
@@ -16,6 +17,7 @@
 #include "engine/OperationGuard.h"
 #include "engine/SlateEditorState.h"
 #include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
 
 namespace {
 
@@ -26,6 +28,19 @@ int KeepSavedContent(VantorelHelper* helper, const WStr& path) {
               helper->GetHelperNodeName().data(), path.data());
   ListenerPrint(text);
   return 1;
+}
+
+// The file holds the user's children of referenced nodes at the scene's
+// root in their parent's terms, as an unload frees them, for the load to
+// link them back: they stand freed until it does. Only records that keep
+// such children look at them.
+void NoteChildrenTheFileFreed(VantorelHelper* helper) {
+  INode* root = GetCOREInterface()->GetRootNode();
+  for (RefNode* record : helper->RefNodes()) {
+    if (!record || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
+    for (INode* child : record->GetChildren())
+      if (child && child->GetParentNode() == root) NoteFreedUsersChild(child);
+  }
 }
 
 }  // namespace
@@ -45,6 +60,7 @@ int ReloadOnOpen(VantorelHelper* helper) {
     // The load runs the user's callbacks, which may delete the helper.
     const HelperWatch watch(helper);
     NoteViewsOfSlateNodesBeforeOpenLoad(helper);
+    NoteChildrenTheFileFreed(helper);
     const int loaded = LoadReference(helper);
     if (VantorelHelper* again = watch.Get()) ShowSlateNodesAfterOpen(again);
     return loaded;

@@ -16,6 +16,7 @@
 #include "RefMessages.h"
 #include "SuperClassIds.h"
 #include "core/EmptyController.h"
+#include "core/FreedUsersChildren.h"
 #include "core/KeepAlive.h"
 #include "core/LiveAnim.h"
 #include "core/NodePipeline.h"
@@ -218,7 +219,8 @@ void LightenNode(INode* node, const Matrix3& transform) {
 // anything, each at its transform relative to the parent as it is, which the
 // next load links back to. A node of the user's own still below a node
 // about to go was linked there by a user's callback meanwhile, in world
-// terms, and no record lists it below that node: it goes to the scene's root
+// terms, and no record lists it below that node (one its record lists goes
+// in the node's terms, as the unload freed it): it goes to the scene's root
 // where it stands, as it would from the user's own deletion of its parent.
 // Moved in its parent's terms instead, it would shift by its parent's
 // offset. Nodes of references keep the unload's rule (a load links them
@@ -245,8 +247,17 @@ void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
   for (AnimHandle handle : users) {
     auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
     if (!child || Animatable::GetAnimByHandle(nodeHandle) != node || child->GetParentNode() != node) continue;
-    const OwnNodeLinkScope own(child);
-    GetCOREInterface()->GetRootNode()->AttachChild(child, TRUE);
+    // A child the record still keeps was linked back below the node by a
+    // user's callback after the unload freed it: it is freed again as the
+    // unload freed it, for the load to link it back. A dismiss keeps no
+    // record to link it back.
+    RefNode* keeper = GetRefNodeFromAnim(node);
+    const bool kept = GetOperationPhase() == VT_PHASE_UNLOAD && keeper && keeper->ListsChild(child);
+    if (kept) NoteFreedUsersChild(child);
+    {
+      const OwnNodeLinkScope own(child);
+      GetCOREInterface()->GetRootNode()->AttachChild(child, kept ? FALSE : TRUE);
+    }
   }
 }
 
@@ -426,6 +437,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           RefNode* childRecord = GetRefNodeFromAnim(child);
           if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
           const Matrix3 world = child->GetNodeTM(0);
+          if (!keepWorldPosition) NoteFreedUsersChild(child);
           {
             const OwnNodeLinkScope own(child);
             child->Detach(0, keepWorldPosition);

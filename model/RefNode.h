@@ -181,6 +181,8 @@ class RefNode : public RefBase, public RefNodeInterface {
   // the user's child of it (a link the record was not told of); a node with
   // a record of its own, or one listed already, changes nothing.
   void TakeUsersChild(INode* child);
+  // Whether the record keeps the node as a child of its node.
+  bool ListsChild(INode* child) const;
   BOOL HasOverrides() override;
   void PrintData(int mode) override;
   WStr GetDescription() override;
@@ -591,6 +593,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // The main handling of a message from the node / from another sender.
   void HandleNodeMessage(PartID& partID, RefMessage message);
   void HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message);
+  // The child of target that this record's unload freed in the node's
+  // terms, which a user's callback has just linked: put where it stood
+  // below the record's node (see core/FreedUsersChildren.h).
+  void PlaceFreedChild(RefTargetHandle target);
   // Sets the bit undoably when it is clear.
   void SetWhenClear(std::uint32_t mask, BOOL undoable);
   // Drops every entry of a reference table from the end.

@@ -9,7 +9,9 @@
 #include "core/EmptyBaseObject.h"
 #include "core/EmptyShape.h"
 #include "core/FlagRestore.h"
+#include "core/FreedUsersChildren.h"
 #include "core/KeepAlive.h"
+#include "core/LiveAnim.h"
 #include "core/NodePipeline.h"
 #include "core/OwnNodeLinks.h"
 #include "core/OperationState.h"
@@ -117,6 +119,27 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
       HandleNodeMessage(partID, message);
     else if (hTarget != Parent)
       HandleOtherMessage(hTarget, partID, message);
+    return REF_STOP;
+  }
+  if (message == REFMSG_VT_NODE_LINKED && hTarget && !fromNode && hTarget != Parent && !IsUndoOrRedoing() &&
+      IsOperationWorkingOnOwner() && IsUsersCallbackOfPhase() && !IsOwnLink(hTarget, partID, message)) {
+    // A user's callback that this record's own unload or load runs links a
+    // child the record keeps. One the unload freed stands in this node's
+    // terms: it goes where it stood below the node. One linked below
+    // another node is no child of this node any more. Kept, the next
+    // unload would free it in this node's terms and the next load link it
+    // back here, and a callback that links it away again each time would
+    // carry it on from that spot at every reload. While the record has no
+    // node (the unload deleted it, the load has not handed it the new one)
+    // the load's link of its children does both. A move to the scene's
+    // root (the host's, of the children of a node a callback deletes) is
+    // left to the load, which links the child back.
+    INode* child = LinkedNode(hTarget, partID, message);
+    INode* linkedTo = child ? child->GetParentNode() : nullptr;
+    if (linkedTo && !linkedTo->IsRootNode() && IsAnimAlive(GetNode())) {
+      PlaceFreedChild(hTarget);
+      HandleOtherMessage(hTarget, partID, message);
+    }
     return REF_STOP;
   }
   if (!Loaded && !IsUsersEditWhileOut(message)) {
@@ -398,6 +421,24 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
     default:
       return;
   }
+}
+
+void RefNode::PlaceFreedChild(RefTargetHandle target) {
+  INode* node = GetNode();
+  if (!IsAnimAlive(node)) return;
+  for (int k = 0; k < Children.Count(); ++k) {
+    INode* child = Children[k];
+    if (child != target || !TakeFreedUsersChild(child)) continue;
+    Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
+    child->SetNodeTM(0, tm);
+    return;
+  }
+}
+
+bool RefNode::ListsChild(INode* child) const {
+  for (int k = 0; child && k < Children.Count(); ++k)
+    if (Children[k] == child) return true;
+  return false;
 }
 
 void RefNode::TakeUsersChild(INode* child) {

@@ -11,6 +11,7 @@
 #include "SuperClassIds.h"
 #include "core/DependencySearch.h"
 #include "core/FlagRestore.h"
+#include "core/FreedUsersChildren.h"
 #include "core/KeepAlive.h"
 #include "core/NodeListScans.h"
 #include "core/OwnNodeLinks.h"
@@ -364,10 +365,22 @@ void RefNode::OverrideChildren() {
     // loaded hears nothing of it): it stays, and is no child of this node
     // any more.
     INode* parent = child->GetParentNode();
-    if (parent && parent != root && parent != node) {
-      DeleteReference(ChildRefIndex(k));
-      continue;
+    if (parent && parent != root) {
+      // A user's callback linked the freed child before the record had
+      // this node: it goes where it stood below the node.
+      if (TakeFreedUsersChild(child)) {
+        Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
+        child->SetNodeTM(0, tm);
+        node = GetNode();
+        if (!node) break;
+      }
+      if (Children[k] != child) continue;
+      if (child->GetParentNode() != node) {
+        DeleteReference(ChildRefIndex(k));
+        continue;
+      }
     }
+    TakeFreedUsersChild(child);
     const OwnNodeLinkScope own(child);
     node->AttachChild(child, FALSE);
   }
