@@ -135,8 +135,9 @@ bool CanReloadFrom(VantorelHelper* helper, CheckedMaster& checked) {
 // in the scene as plain nodes, reported as a success.
 class HelperNodeWatch {
  public:
-  explicit HelperNodeWatch(VantorelHelper* helper) {
-    if (INode* node = FindDependentNode(helper)) handle_ = Animatable::GetHandleByAnim(node);
+  explicit HelperNodeWatch(const HelperWatch& watch) {
+    VantorelHelper* helper = watch.Get();
+    if (INode* node = helper ? FindDependentNode(helper) : nullptr) handle_ = Animatable::GetHandleByAnim(node);
   }
   bool NodeLeftTheScene() const {
     if (handle_ == 0) return false;
@@ -167,7 +168,7 @@ int VantorelHelper::Reload() {
   if (opened) PreProcess();
   int result = 0;
   CheckedMaster checked;
-  const HelperNodeWatch node(this);
+  const HelperNodeWatch node(watch);
   if (watch.Gone()) {
     const HelperGoneError gone;
     ReportReferenceError(nullptr, WStr(L"Error Reloading Reference"), FALSE, FALSE, -1, &gone);
@@ -250,7 +251,7 @@ int VantorelHelper::Reset() {
   if (!CanReloadFrom(this, checked)) return 0;
   // As for a reload: when the dismiss's unload was refused, the records
   // still hold what the host kept, and nothing is loaded over it.
-  const HelperNodeWatch node(this);
+  const HelperNodeWatch node(watch);
   bool unloadFailed = false;
   DismissTellingUnload(&unloadFailed);
   if (watch.Gone() || unloadFailed) return 0;

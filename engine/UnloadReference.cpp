@@ -371,7 +371,9 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   if (failed) *failed = false;
   if (!helper) return 0;
   const OperationGuard guard;
-  const WorkedReferenceScope worked(Animatable::GetHandleByAnim(helper));
+  // Taken now: the broadcast below may delete the helper.
+  const AnimHandle helperHandle = Animatable::GetHandleByAnim(helper);
+  const WorkedReferenceScope worked(helperHandle);
   const BOOL wasInOperation = IsInOperation();
   const bool openedBracket = !wasInOperation;
   // Every call out (broadcasts, the host's deletions) may delete the
@@ -387,7 +389,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   int deleted = 0;
   const int savedPhase = GetOperationPhase();
   UnloadShells shells;
-  UnloadDeletion deletion{shells, Animatable::GetHandleByAnim(helper), {}};
+  UnloadDeletion deletion{shells, helperHandle, {}};
   bool handlerOn = false;
   try {
     UnloadHold hold;
