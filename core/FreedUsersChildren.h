@@ -10,8 +10,15 @@
 #include "INode.h"
 
 void NoteFreedUsersChild(INode* child);
+// A user's callback linked the noted node below a node whose record has not
+// taken it yet: where it stands now is where it stood below its parent. The
+// node moves along with its new parent from here on (the records of the
+// parent's parents put their user's moves back before the parent's record
+// places it), so the first such link is the one kept.
+void NoteFreedUsersChildLinked(INode* child);
 // Answers whether the node was noted, and forgets it: it stands where it
-// shows from now on.
-bool TakeFreedUsersChild(INode* child);
+// shows from now on. standsAt, when given, gets where the node stood below
+// its parent: as noted at a callback's link, or where it shows.
+bool TakeFreedUsersChild(INode* child, Matrix3* standsAt = nullptr);
 BOOL IsFreedUsersChild(INode* child);
 void ForgetFreedUsersChildren();

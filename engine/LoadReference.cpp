@@ -236,6 +236,65 @@ class SpareRefNodes : public ReferenceMaker {
 // Handlers that exist only while a load runs; the registrations end with
 // the load on every path.
 
+// The name each merged node came with from the file, for the nodes a user's
+// callback renamed while the host's merge announced them (a handler of the
+// added-node or post-merge notification): the records know a node by its
+// name in the file, so such a node still meets the record that holds the
+// user's edits of it. Renames a nested reference's own load makes belong
+// to that reference (its records hold them) and are left alone. Most loads
+// see no rename at all: the look-up is skipped then.
+class MergedNodesFileNames {
+ public:
+  explicit MergedNodesFileNames(AnimHandle reference) : reference_(reference) {}
+  ~MergedNodesFileNames() { End(); }
+  MergedNodesFileNames(const MergedNodesFileNames&) = delete;
+  MergedNodesFileNames& operator=(const MergedNodesFileNames&) = delete;
+
+  void Begin() {
+    if (following_) return;
+    RegisterNotification(&OnRenamed, this, NOTIFY_NODE_NAME_SET);
+    following_ = true;
+  }
+  void End() {
+    if (!following_) return;
+    UnRegisterNotification(&OnRenamed, this, NOTIFY_NODE_NAME_SET);
+    following_ = false;
+  }
+  // The node's name in the file when a callback renamed it during the
+  // merge, null otherwise.
+  const std::wstring* FileNameOf(INode* node) const {
+    if (firstNames_.empty()) return nullptr;
+    auto it = firstNames_.find(Animatable::GetHandleByAnim(node));
+    return it == firstNames_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  static void OnRenamed(void* param, NotifyInfo* info) {
+    auto* self = static_cast<MergedNodesFileNames*>(param);
+    const auto* change = info ? static_cast<const NodeNameChange*>(info->callParam) : nullptr;
+    if (!change || !change->oldName || !IsAnimAlive(change->node)) return;
+    if (GetWorkedReference() != self->reference_) return;
+    // The first rename's old name is the file's; later ones keep it.
+    self->firstNames_.try_emplace(Animatable::GetHandleByAnim(change->node), change->oldName);
+  }
+
+  AnimHandle reference_;
+  bool following_ = false;
+  std::unordered_map<AnimHandle, std::wstring> firstNames_;
+};
+
+// Follows the renames for one merge of the host.
+class FileNamesFollowed {
+ public:
+  explicit FileNamesFollowed(MergedNodesFileNames& names) : names_(&names) { names_->Begin(); }
+  ~FileNamesFollowed() { names_->End(); }
+  FileNamesFollowed(const FileNamesFollowed&) = delete;
+  FileNamesFollowed& operator=(const FileNamesFollowed&) = delete;
+
+ private:
+  MergedNodesFileNames* names_;
+};
+
 // The nodes added to the scene while the records take their merged nodes,
 // by handle: the load decides later which of them the content holds.
 using NodesMadeDuringLoad = std::vector<AnimHandle>;
@@ -517,7 +576,8 @@ void TakeUsersChildren(RefNode* record, const TrackedNodes& merged, const Tracke
 }
 
 void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes& merged, const TrackedNodes& toDelete,
-                  SpareRefNodes& spares, NodesMadeDuringLoad& made, bool& duplicate) {
+                  SpareRefNodes& spares, NodesMadeDuringLoad& made, const MergedNodesFileNames& fileNames,
+                  bool& duplicate) {
   RecordsByName<RefNode> byName;
   byName.Reserve(static_cast<size_t>(helper->RefNodes().Count()));
   for (RefNode* record : helper->RefNodes())
@@ -534,7 +594,10 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
     if (i >= merged.Size() && (made.empty() || !TakeNodesTheContentHolds(helper, merged, made))) break;
     INode* node = merged.LiveAt(i);
     if (!node || GetRefBaseFromAnim(node)) continue;
-    text.assign(node->GetName());
+    if (const std::wstring* fileName = fileNames.FileNameOf(node))
+      text.assign(*fileName);
+    else
+      text.assign(node->GetName());
     const HashedName name(text);
     RefNode* match = nullptr;
     byName.ForEach(name, [&](RefNode* record) {
@@ -741,6 +804,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
   // Why the file could not be merged when what its check read was.
   std::optional<MAXException> masterLost;
   NodesMadeDuringLoad madeDuringLoad;
+  MergedNodesFileNames fileNames(Animatable::GetHandleByAnim(helper));
   LoadRegistrations registrations(merged, toDelete, layers, madeDuringLoad);
   SpareRefNodes spares;
   HoldResume hold;
@@ -764,6 +828,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
     INodeTab mergedNodes;
     int mergedFile = 0;
     try {
+      const FileNamesFollowed following(fileNames);
       mergedFile = MergeReferenceFile(helper, path, mergedNodes);
     } catch (const MAXException&) {
       // The file passed its check before the unload; when it no longer
@@ -774,6 +839,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
       const WStr* copy = checked->CopyAfterLostMerge(path);
       if (!copy) throw;
       masterLost.emplace(lost);
+      const FileNamesFollowed following(fileNames);
       mergedFile = MergeReferenceFile(helper, path, mergedNodes, copy);
     }
     merged.Rebuild(mergedNodes);
@@ -872,7 +938,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
         // While the merged nodes meet their records, a record may ask
         // whether a node it finds came with this merge.
         RunningMergeScope running(watch, merged);
-        MonitorNodes(watch, helper, merged, toDelete, spares, madeDuringLoad, duplicate);
+        MonitorNodes(watch, helper, merged, toDelete, spares, madeDuringLoad, fileNames, duplicate);
       }
       LinkParentsHeldBack(watch, helper);
       spares.Release();

@@ -139,6 +139,9 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     if (linkedTo && !linkedTo->IsRootNode() && IsAnimAlive(GetNode())) {
       PlaceFreedChild(hTarget);
       HandleOtherMessage(hTarget, partID, message);
+    } else if (linkedTo && !linkedTo->IsRootNode() && ListsChild(child)) {
+      // Without a node yet: the load places the child where it stands now.
+      NoteFreedUsersChildLinked(child);
     }
     return REF_STOP;
   }

@@ -368,8 +368,9 @@ void RefNode::OverrideChildren() {
     if (parent && parent != root) {
       // A user's callback linked the freed child before the record had
       // this node: it goes where it stood below the node.
-      if (TakeFreedUsersChild(child)) {
-        Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
+      Matrix3 standsAt;
+      if (TakeFreedUsersChild(child, &standsAt)) {
+        Matrix3 tm = standsAt * node->GetNodeTM(0);
         child->SetNodeTM(0, tm);
         node = GetNode();
         if (!node) break;
