@@ -764,6 +764,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
   // Every call out (broadcasts, the host's merge and deletions) may delete
   // the helper: the load goes on only while the watch finds it.
   const HelperWatch watch(helper);
+  const AnimHandle helperHandle = Animatable::GetHandleByAnim(helper);
   // After an unload the host refused, the records still hold the nodes it
   // would not delete: a load would pair those records with the fresh nodes
   // and leave the old ones in the scene untracked, under the same names.
@@ -804,7 +805,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
   // Why the file could not be merged when what its check read was.
   std::optional<MAXException> masterLost;
   NodesMadeDuringLoad madeDuringLoad;
-  MergedNodesFileNames fileNames(Animatable::GetHandleByAnim(helper));
+  MergedNodesFileNames fileNames(helperHandle);
   LoadRegistrations registrations(merged, toDelete, layers, madeDuringLoad);
   SpareRefNodes spares;
   HoldResume hold;
