@@ -47,7 +47,9 @@ void WrittenNamesCapture::TakeNow() {
     INode* node = record ? record->GetNode() : nullptr;
     if (!node) continue;
     const AnimHandle handle = Animatable::GetHandleByAnim(record);
-    capture->names_.push_back({handle, WStr(node->GetName())});
+    WStr written(node->GetName());
+    WStr known = record->GetNameRef() != written ? record->GetNameRef() : WStr();
+    capture->names_.push_back({handle, std::move(written), std::move(known)});
     mods.SetCount(0);
     record->GetUserAddedModifiers(mods);
     for (int i = 0; i < mods.Count(); ++i) capture->added_.push_back({handle, Animatable::GetHandleByAnim(mods[i])});
@@ -60,7 +62,7 @@ void WrittenNamesCapture::TakeNow() {
   for (RefMaterial* record : helper->RefMaterials()) {
     Mtl* material = record ? record->GetMaterial() : nullptr;
     if (!material) continue;
-    capture->names_.push_back({Animatable::GetHandleByAnim(record), material->GetName()});
+    capture->names_.push_back({Animatable::GetHandleByAnim(record), material->GetName(), WStr()});
     capture->NoteEdits(record);
   }
   for (const WStr* name : helper->NodesToDelete())
@@ -80,6 +82,28 @@ void WrittenNamesCapture::NoteEdits(RefBase* owner) {
   }
 }
 
+// A renamed node a callback deleted after the write is in the file under
+// the name written; its deletion, noted under the name its record knew,
+// would find nothing there at the next reload and the node would be back.
+// The deletion is noted under the written name instead. It is one beyond
+// the names noted at the write, the one the deletion appended last. No
+// undo entry: the write ends at a point no undo goes back past.
+void WrittenNamesCapture::NoteDeletionsUnderWrittenNames(VantorelHelper* helper) {
+  StringTab& noted = helper->NodesToDelete();
+  for (const Entry& entry : names_) {
+    if (entry.recordName.isNull()) continue;
+    auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
+    if (record && record->GetOwner() == helper) continue;
+    const long atWrite = std::count(deleted_.begin(), deleted_.end(), entry.recordName);
+    if (Occurrences(noted, entry.recordName) <= atWrite) continue;
+    for (int i = noted.Count() - 1; i >= 0; --i)
+      if (noted[i] && *noted[i] == entry.recordName) {
+        *noted[i] = entry.name;
+        break;
+      }
+  }
+}
+
 void WrittenNamesCapture::Follow() {
   VantorelHelper* helper = HelperOf(helper_);
   if (!helper) return;
@@ -96,6 +120,7 @@ void WrittenNamesCapture::Follow() {
     auto* mod = dynamic_cast<Modifier*>(Animatable::GetAnimByHandle(entry.modifier));
     if (record && mod && record->GetOwner() == helper) record->FollowFileModifier(mod);
   }
+  NoteDeletionsUnderWrittenNames(helper);
   // A name deleted again since the write (by a callback) stands for a node
   // the file holds: a name is dropped only when the list holds it as often
   // as it did at the write.

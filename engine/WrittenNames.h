@@ -42,12 +42,18 @@ class WrittenNamesCapture {
   void Follow();
 
  private:
+  // Moves the deletion of a renamed node deleted since the write to the
+  // name the file holds it by.
+  void NoteDeletionsUnderWrittenNames(VantorelHelper* helper);
   // Notes what owner's records added that the write put in the file.
   void NoteEdits(RefBase* owner);
 
   struct Entry {
     AnimHandle record;
     WStr name;
+    // The name a node's record knew it by, when the write gave the node
+    // another one (empty otherwise).
+    WStr recordName;
   };
   AnimHandle helper_;
   bool taken_ = false;

@@ -1493,6 +1493,27 @@ TEST_P(WrittenNamesCallbackTest, TheRecordFollowsTheNameInTheFile) {
   EXPECT_EQ(helper->NumRefNodes(), records);
 }
 
+// A callback of the write deletes the renamed node: before the write (the
+// file then lacks it) or after it (the file holds it under the user's
+// name). Either way the deletion is the user's latest: no reload, and no
+// save and open of the scene, brings the node back under either name.
+TEST_P(WrittenNamesCallbackTest, ADeletionOfTheRenamedNodeStaysDeleted) {
+  ASSERT_NE(Reference(SaveMaster()), nullptr);
+  Run(L"$Lamp.name = \"MyLamp\"\nfn dropLamp = (if $MyLamp != undefined do delete $MyLamp)");
+  Run(WStr(L"callbacks.addScript #") + GetParam() + L" \"dropLamp()\" id:#dropping");
+  ASSERT_EQ(Run(L"ref.Overwrite()").i, TRUE);
+  Run(L"callbacks.removeScripts id:#dropping");
+  ASSERT_EQ(Count(L"MyLamp"), 0);
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"MyLamp") + Count(L"Lamp"), 0) << "after a reload";
+  EXPECT_EQ(Count(L"Crate"), 1) << "after a reload";
+  const WStr scene = FilePath("scene.max");
+  Run(WStr(L"saveMaxFile \"") + scene + L"\"\nresetMaxFile #noPrompt\nloadMaxFile \"" + scene + L"\"");
+  ASSERT_EQ(Run(L"ref = Vantorel.GetVantorel 1\nref.Reload()").i, 1);
+  EXPECT_EQ(Count(L"MyLamp") + Count(L"Lamp"), 0) << "after the save, open and reload";
+  EXPECT_EQ(Count(L"Crate"), 1) << "after the save, open and reload";
+}
+
 INSTANTIATE_TEST_SUITE_P(Callbacks, WrittenNamesCallbackTest, ::testing::Values(L"filePreSave", L"filePostSave"),
                          [](const ::testing::TestParamInfo<const MCHAR*>& info) {
                            return WStr(info.param).ToUTF8();
