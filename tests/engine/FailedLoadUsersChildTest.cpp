@@ -15,6 +15,17 @@
 
 namespace failedloaduserschild {
 
+// Reads where the user's node "Mine" stands: its parent's name ("root" when
+// unlinked) and its position.
+class UsersNodeFixture : public enginetest::SceneScriptFixture {
+ protected:
+  static std::wstring Mine() {
+    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
+        .GetText()
+        .str();
+  }
+};
+
 struct FailedLoad {
   const char* name;
   // Run before the callback is registered.
@@ -45,8 +56,7 @@ const FailedLoad kFailedLoads[] = {
     {"OpenMergeDone", kSavedReference, L"loadMaxFile scene", NOTIFY_MERGE_DONE},
 };
 
-class FailedLoadUsersChildTest : public enginetest::SceneScriptFixture,
-                                 public ::testing::WithParamInterface<FailedLoad> {};
+class FailedLoadUsersChildTest : public UsersNodeFixture, public ::testing::WithParamInterface<FailedLoad> {};
 
 TEST_P(FailedLoadUsersChildTest, TheUsersNodeStaysWhereItStands) {
   const FailedLoad& c = GetParam();
@@ -62,14 +72,9 @@ TEST_P(FailedLoadUsersChildTest, TheUsersNodeStaysWhereItStands) {
   }
   ASSERT_EQ(GetAllHelpers().Count(), 0);
   ASSERT_EQ(Count(L"Crate"), 0) << "the failed load left what it merged";
-  const auto mine = [] {
-    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-        .GetText()
-        .str();
-  };
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Mine(), L"root [0,0,40]");
   Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved");
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Mine(), L"root [0,0,40]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, FailedLoadUsersChildTest, ::testing::ValuesIn(kFailedLoads),
@@ -79,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Loads, FailedLoadUsersChildTest, ::testing::ValuesIn(kF
 // held by no record: the failed load deletes it again. The callback runs
 // while the records take the merged nodes (the user's rename and unlink
 // of "Lid" are put back), after the merge.
-class FailedLoadBelowDeletedNodeTest : public enginetest::SceneScriptFixture,
-                                       public ::testing::WithParamInterface<int> {};
+class FailedLoadBelowDeletedNodeTest : public UsersNodeFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FailedLoadBelowDeletedNodeTest, TheUsersNodeStaysWhereItStands) {
   const WStr master = SaveScene(
@@ -96,10 +100,7 @@ TEST_P(FailedLoadBelowDeletedNodeTest, TheUsersNodeStaysWhereItStands) {
   }
   ASSERT_EQ(GetAllHelpers().Count(), 0);
   ASSERT_EQ(Count(L"Gone"), 0) << "the failed load left what it merged";
-  EXPECT_EQ(Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-                .GetText()
-                .str(),
-            L"root [0,0,40]");
+  EXPECT_EQ(Mine(), L"root [0,0,40]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, FailedLoadBelowDeletedNodeTest,
@@ -113,29 +114,23 @@ INSTANTIATE_TEST_SUITE_P(Loads, FailedLoadBelowDeletedNodeTest,
 // below (it waits there in its parent's terms for the load): no load
 // follows, and the node stands where it stood before the reload. A
 // callback before that unlink dismisses the reference as a deletion does.
-class ReferenceGoneDuringReloadTest : public enginetest::SceneScriptFixture,
-                                      public ::testing::WithParamInterface<int> {};
+class ReferenceGoneDuringReloadTest : public UsersNodeFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ReferenceGoneDuringReloadTest, TheUsersNodeStandsWhereItStood) {
   const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
   Run(L"Vantorel.AddVantorel " + Quoted(master) +
       L"\n$Crate.pos = [30,0,0]\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
   {
-    const enginetest::UserCallback callback(
-        GetParam(), L"if Vantorel.NumVantorel() > 0 do delete (Vantorel.GetAllVantorel())");
+    const enginetest::UserCallback callback(GetParam(),
+                                            L"if Vantorel.NumVantorel() > 0 do delete (Vantorel.GetAllVantorel())");
     Run(L"(Vantorel.GetVantorel 1).Reload()");
     ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the reload";
   }
   ASSERT_EQ(GetAllHelpers().Count(), 0);
-  const auto mine = [] {
-    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-        .GetText()
-        .str();
-  };
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Mine(), L"root [0,0,40]");
   Run(L"saveMaxFile " + Quoted(FilePath("saved.max")) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
       Quoted(FilePath("saved.max")));
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Mine(), L"root [0,0,40]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reloads, ReferenceGoneDuringReloadTest,
@@ -170,8 +165,7 @@ struct InsideUndo {
 
 void PrintTo(const InsideUndo& c, std::ostream* os) { *os << c.name; }
 
-class ReferenceGoneInsideUndoTest : public enginetest::SceneScriptFixture,
-                                    public ::testing::WithParamInterface<InsideUndo> {};
+class ReferenceGoneInsideUndoTest : public UsersNodeFixture, public ::testing::WithParamInterface<InsideUndo> {};
 
 TEST_P(ReferenceGoneInsideUndoTest, NothingIsLoadedAndTheUsersNodeStands) {
   const WStr master =
@@ -193,15 +187,10 @@ TEST_P(ReferenceGoneInsideUndoTest, NothingIsLoadedAndTheUsersNodeStands) {
   EXPECT_EQ(answer, 0);
   ASSERT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
   EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
-  const auto mine = [] {
-    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-        .GetText()
-        .str();
-  };
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Mine(), L"root [0,0,40]");
   Run(L"saveMaxFile " + Quoted(FilePath("saved.max")) + L"\nresetMaxFile #noPrompt\nloadMaxFile " +
       Quoted(FilePath("saved.max")));
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Mine(), L"root [0,0,40]");
   EXPECT_EQ(Count(L"Crate") + Count(L"Lid"), 0);
 }
 

@@ -5,20 +5,19 @@
 // the record kept weights still opens with the layers it holds, and a rig
 // whose layers need no weight writes the same bytes as before.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "tests/host/files/SceneFileBytes.h"
 #include "tests/refanim_kinds/CATRigTestScene.h"
 
 namespace {
 
-// The scene file's own layout, as far as the helper below needs it: a
-// header, then chunks (16-bit id, 32-bit length counting the six header
-// bytes; bit 31 set for a chunk of chunks).
-constexpr size_t kWeightTestSceneHeader = 12;
-constexpr size_t kWeightTestChunkHeader = 6;
-constexpr std::uint32_t kWeightTestContainerBit = 0x80000000u;
+// The scene file's own layout (host/files): a header, then chunks (16-bit
+// id, 32-bit length counting the header bytes; a bit set for a chunk of
+// chunks).
+constexpr size_t kWeightTestSceneHeader = host::kSceneHeaderSize;
+constexpr size_t kWeightTestChunkHeader = host::kChunkHeaderSize;
+constexpr std::uint32_t kWeightTestContainerBit = host::kChunkContainerBit;
 // The rig record's layer chunk, its name chunk and the weight chunk in it.
 constexpr std::uint16_t kRigLayerChunk = 43;
 constexpr std::uint16_t kRigLayerNameChunk = 47;
@@ -59,23 +58,17 @@ std::vector<std::uint8_t> WithoutLayerWeights(const std::uint8_t* p, size_t n, b
   return out;
 }
 
-std::vector<std::uint8_t> ReadSceneBytes(const WStr& path) {
-  std::ifstream in(path.ToUTF8(), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Takes the layers' weight chunks out of a saved scene, as the file was
 // written before the record kept them; answers whether there were any.
 bool StripLayerWeights(const WStr& path) {
-  std::vector<std::uint8_t> bytes = ReadSceneBytes(path);
+  std::vector<std::uint8_t> bytes = filetest::ReadBytes(path.ToUTF8());
   if (bytes.size() < kWeightTestSceneHeader) return false;
   std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + kWeightTestSceneHeader);
   std::vector<std::uint8_t> chunks =
       WithoutLayerWeights(bytes.data() + kWeightTestSceneHeader, bytes.size() - kWeightTestSceneHeader, false);
   out.insert(out.end(), chunks.begin(), chunks.end());
   if (out == bytes) return false;
-  std::ofstream(path.ToUTF8(), std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+  filetest::WriteBytes(path.ToUTF8(), out);
   return true;
 }
 
