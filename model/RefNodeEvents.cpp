@@ -136,7 +136,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     INode* child = LinkedNode(hTarget, partID, message);
     INode* linkedTo = child ? child->GetParentNode() : nullptr;
     if (linkedTo && !linkedTo->IsRootNode() && IsAnimAlive(GetNode())) {
-      PlaceFreedChild(hTarget);
+      PlaceFreedChild(child);
       HandleOtherMessage(hTarget, partID, message);
     } else if (linkedTo && !linkedTo->IsRootNode() && ListsChild(child)) {
       // Without a node yet: the load places the child where it stands now.
@@ -425,16 +425,11 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
   }
 }
 
-void RefNode::PlaceFreedChild(RefTargetHandle target) {
+void RefNode::PlaceFreedChild(INode* child) {
   INode* node = GetNode();
-  if (!IsAnimAlive(node)) return;
-  for (int k = 0; k < Children.Count(); ++k) {
-    INode* child = Children[k];
-    if (child != target || !TakeFreedUsersChild(child)) continue;
-    Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
-    child->SetNodeTM(0, tm);
-    return;
-  }
+  if (!IsAnimAlive(node) || !ListsChild(child) || !TakeFreedUsersChild(child)) return;
+  Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
+  child->SetNodeTM(0, tm);
 }
 
 bool RefNode::ListsChild(INode* child) const {
@@ -444,9 +439,7 @@ bool RefNode::ListsChild(INode* child) const {
 }
 
 void RefNode::TakeUsersChild(INode* child) {
-  if (!child || GetRefNodeFromAnim(child)) return;
-  for (int k = 0; k < Children.Count(); ++k)
-    if (Children[k] == child) return;
+  if (!child || GetRefNodeFromAnim(child) || ListsChild(child)) return;
   SetWhenClear(REFNODE_OVR_CHILDREN, TRUE);
   INode* none = nullptr;
   Children.Append(none);
