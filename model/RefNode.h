@@ -593,10 +593,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // The main handling of a message from the node / from another sender.
   void HandleNodeMessage(PartID& partID, RefMessage message);
   void HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message);
-  // The child of target that this record's unload freed in the node's
-  // terms, which a user's callback has just linked: put where it stood
-  // below the record's node (see core/FreedUsersChildren.h).
-  void PlaceFreedChild(RefTargetHandle target);
+  // A child this record lists that its unload freed in the node's terms,
+  // which a user's callback has just linked: put where it stood below the
+  // record's node (see core/FreedUsersChildren.h).
+  void PlaceFreedChild(INode* child);
   // Sets the bit undoably when it is clear.
   void SetWhenClear(std::uint32_t mask, BOOL undoable);
   // Drops every entry of a reference table from the end.

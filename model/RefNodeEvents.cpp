@@ -49,12 +49,8 @@ INode* LinkedNode(RefTargetHandle hTarget, PartID partID, RefMessage message) {
   return nullptr;
 }
 
-// While an operation runs its own links are not the user's; the moves the
-// host makes for a deletion of the user's (a callback's) are, and are kept
-// as that deletion made outside any operation would have them kept.
 // The operation's own link of a node (see core/OwnNodeLinks.h).
 bool IsOwnLink(RefTargetHandle hTarget, PartID partID, RefMessage message) {
-  if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
   INode* linked = LinkedNode(hTarget, partID, message);
   return linked && IsOwnNodeLink(linked);
 }
@@ -69,6 +65,9 @@ bool IsUsersChildLinkDuringLoad(PartID partID, RefMessage message) {
   return child && !GetRefNodeFromAnim(child) && !IsOwnNodeLink(child);
 }
 
+// While an operation runs its own links are not the user's; the moves the
+// host makes for a deletion of the user's (a callback's) are, and are kept
+// as that deletion made outside any operation would have them kept.
 bool IsUsersLinkDuringOperation(RefTargetHandle hTarget, PartID partID, RefMessage message) {
   if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
   if (GetOperationPhase() == VT_PHASE_NONE) return false;
@@ -137,7 +136,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     INode* child = LinkedNode(hTarget, partID, message);
     INode* linkedTo = child ? child->GetParentNode() : nullptr;
     if (linkedTo && !linkedTo->IsRootNode() && IsAnimAlive(GetNode())) {
-      PlaceFreedChild(hTarget);
+      PlaceFreedChild(child);
       HandleOtherMessage(hTarget, partID, message);
     } else if (linkedTo && !linkedTo->IsRootNode() && ListsChild(child)) {
       // Without a node yet: the load places the child where it stands now.
@@ -207,12 +206,6 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
   return REF_STOP;
 }
 
-// The plug-in deletes a reference's nodes only while it loads, unloads or
-// dismisses that reference, or in operations that span every reference; a
-// save's preparation deletes none. Undo and redo take nodes out of the scene
-// without this message: during them it comes from a deletion of the user's
-// own (a callback's). Any such deletion is remembered, so the next load
-// does not bring the node back.
 bool RefNode::IsUsersEditWhileOut(RefMessage message) {
   if (!OutForSaveOrCopy || IsUndoOrRedoing() || IsOperationWorkingOnOwner()) return false;
   if (!IsModifierMessage(message) && !IsStructureMessage(message)) return true;
@@ -226,6 +219,12 @@ bool RefNode::IsUsersEditWhileOut(RefMessage message) {
   return id != EMPTY_BASE_OBJECT_CLASS_ID && id != EMPTY_SHAPE_CLASS_ID;
 }
 
+// The plug-in deletes a reference's nodes only while it loads, unloads or
+// dismisses that reference, or in operations that span every reference; a
+// save's preparation deletes none. Undo and redo take nodes out of the scene
+// without this message: during them it comes from a deletion of the user's
+// own (a callback's). Any such deletion is remembered, so the next load
+// does not bring the node back.
 bool RefNode::IsUsersDeletion() const {
   if (GetOperationPhase() == VT_PHASE_PRESAVE) return true;
   return !IsOperationWorkingOnOwner();
@@ -426,16 +425,11 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
   }
 }
 
-void RefNode::PlaceFreedChild(RefTargetHandle target) {
+void RefNode::PlaceFreedChild(INode* child) {
   INode* node = GetNode();
-  if (!IsAnimAlive(node)) return;
-  for (int k = 0; k < Children.Count(); ++k) {
-    INode* child = Children[k];
-    if (child != target || !TakeFreedUsersChild(child)) continue;
-    Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
-    child->SetNodeTM(0, tm);
-    return;
-  }
+  if (!IsAnimAlive(node) || !ListsChild(child) || !TakeFreedUsersChild(child)) return;
+  Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
+  child->SetNodeTM(0, tm);
 }
 
 bool RefNode::ListsChild(INode* child) const {
@@ -445,9 +439,7 @@ bool RefNode::ListsChild(INode* child) const {
 }
 
 void RefNode::TakeUsersChild(INode* child) {
-  if (!child || GetRefNodeFromAnim(child)) return;
-  for (int k = 0; k < Children.Count(); ++k)
-    if (Children[k] == child) return;
+  if (!child || GetRefNodeFromAnim(child) || ListsChild(child)) return;
   SetWhenClear(REFNODE_OVR_CHILDREN, TRUE);
   INode* none = nullptr;
   Children.Append(none);
