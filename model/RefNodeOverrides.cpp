@@ -375,7 +375,8 @@ void RefNode::OverrideChildren() {
         node = GetNode();
         if (!node) break;
       }
-      if (Children[k] != child) continue;
+      // The move is announced: the table is read again, by its count too.
+      if (k >= Children.Count() || Children[k] != child) continue;
       if (child->GetParentNode() != node) {
         DeleteReference(ChildRefIndex(k));
         continue;
