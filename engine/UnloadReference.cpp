@@ -439,12 +439,15 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           RefNode* childRecord = GetRefNodeFromAnim(child);
           if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
           const Matrix3 world = child->GetNodeTM(0);
+          const AnimHandle childHandle = Animatable::GetHandleByAnim(child);
           if (!keepWorldPosition) NoteFreedUsersChild(child);
           {
             const OwnNodeLinkScope own(child);
             child->Detach(0, keepWorldPosition);
           }
-          if (!keepWorldPosition) NoteUsersChildAwaitingLoad(child, deletion.helper, world);
+          // The unlink is broadcast: a child deleted meanwhile awaits nothing.
+          child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(childHandle));
+          if (!keepWorldPosition && child) NoteUsersChildAwaitingLoad(child, deletion.helper, world);
           node = record->GetNode();
         }
         watch.Check();
