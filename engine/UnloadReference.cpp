@@ -291,10 +291,13 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   UnloadShells* shells = &deletion->shells;
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   if (!node) return;
+  // Taken before the unlinks below call out: a user's callback may delete
+  // the node meanwhile.
+  const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
   FreeUsersChildrenOfDeletedNode(node, deletion->helper);
   // Most unloads make no shells: the deletion of each node asks nothing more.
   if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
-  if (Animatable::GetAnimByHandle(Animatable::GetHandleByAnim(node)) != node) return;
+  if (Animatable::GetAnimByHandle(nodeHandle) != node) return;
   if (shells->inPlace.members.count(node)) {
     shells->inPlace.Remove(node);
     MakeShellNode(node, node->GetNodeTM(0));
