@@ -291,10 +291,13 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   UnloadShells* shells = &deletion->shells;
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
   if (!node) return;
+  // Taken before the unlinks below call out: a user's callback may delete
+  // the node meanwhile.
+  const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
   FreeUsersChildrenOfDeletedNode(node, deletion->helper);
   // Most unloads make no shells: the deletion of each node asks nothing more.
   if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
-  if (Animatable::GetAnimByHandle(Animatable::GetHandleByAnim(node)) != node) return;
+  if (Animatable::GetAnimByHandle(nodeHandle) != node) return;
   if (shells->inPlace.members.count(node)) {
     shells->inPlace.Remove(node);
     MakeShellNode(node, node->GetNodeTM(0));
@@ -439,12 +442,15 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           RefNode* childRecord = GetRefNodeFromAnim(child);
           if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
           const Matrix3 world = child->GetNodeTM(0);
+          const AnimHandle childHandle = Animatable::GetHandleByAnim(child);
           if (!keepWorldPosition) NoteFreedUsersChild(child);
           {
             const OwnNodeLinkScope own(child);
             child->Detach(0, keepWorldPosition);
           }
-          if (!keepWorldPosition) NoteUsersChildAwaitingLoad(child, deletion.helper, world);
+          // The unlink is broadcast: a child deleted meanwhile awaits nothing.
+          child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(childHandle));
+          if (!keepWorldPosition && child) NoteUsersChildAwaitingLoad(child, deletion.helper, world);
           node = record->GetNode();
         }
         watch.Check();

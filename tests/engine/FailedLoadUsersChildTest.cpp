@@ -149,6 +149,23 @@ INSTANTIATE_TEST_SUITE_P(Reloads, ReferenceGoneDuringReloadTest,
                            }
                          });
 
+// A user's callback of the unload's unlink of the user's node deletes that
+// node: nothing waits for the load, which brings the reference back.
+class UsersChildDeletedDuringUnlinkTest : public enginetest::SceneScriptFixture {};
+
+TEST_F(UsersChildDeletedDuringUnlinkTest, TheReloadGoesOnWithoutIt) {
+  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
+  Run(L"Vantorel.AddVantorel " + Quoted(master) +
+      L"\n$Crate.pos = [30,0,0]\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
+  {
+    const enginetest::UserCallback callback(NOTIFY_NODE_LINKED, L"if $Mine != undefined do delete $Mine");
+    EXPECT_EQ(Run(L"(Vantorel.GetVantorel 1).Reload()").i, 1);
+    ASSERT_TRUE(callback.Ran()) << "the unlink was not announced";
+  }
+  EXPECT_EQ(Count(L"Mine"), 0);
+  EXPECT_EQ(Run(L"$Crate.pos as string").GetText().str(), L"[30,0,0]");
+}
+
 // The same inside the user's undo hold: the host keeps the deleted helper
 // node, and the helper with it, for the undo, out of the scene. The
 // operation loads nothing into it (no plain nodes of the reference are
