@@ -181,11 +181,13 @@ int VantorelHelper::Reload() {
     // the scene untracked, under the same name.
     bool unloadFailed = false;
     UnloadReference(this, &unloadFailed);
-    if (!watch.Gone() && !unloadFailed && node.NodeLeftTheScene()) {
-      const HelperGoneError gone;
-      ReportReferenceError(nullptr, WStr(L"Error Reloading Reference"), FALSE, FALSE, -1, &gone);
-    } else if (!watch.Gone() && !unloadFailed) {
-      result = LoadReference(this, &checked);
+    if (!watch.Gone() && !unloadFailed) {
+      if (!node.NodeLeftTheScene()) {
+        result = LoadReference(this, &checked);
+      } else {
+        const HelperGoneError gone;
+        ReportReferenceError(nullptr, WStr(L"Error Reloading Reference"), FALSE, FALSE, -1, &gone);
+      }
     }
   }
   if (result == 1) GetCOREInterface()->DisplayTempPrompt(L"Reload Successful", kReloadPromptMilliseconds);
