@@ -1,8 +1,12 @@
 #include "engine/DeletedNameRestore.h"
 
-DeletedNameRestore* DeletedNameRestore::Appended(Animatable* owner, StringTab* live, const WStr& name) {
+#include "INode.h"
+
+DeletedNameRestore* DeletedNameRestore::Appended(Animatable* owner, StringTab* live, const WStr& name,
+                                                 AnimHandle node) {
   auto* record = new DeletedNameRestore(owner, live, true);
   record->entries_.emplace_back(live->Count() - 1, name);
+  record->node_ = node;
   return record;
 }
 
@@ -47,11 +51,25 @@ void DeletedNameRestore::Restore(int /*isUndo*/) {
     Insert(*live);
 }
 
+// The redo runs before the host's own redo of the deletion: the node is
+// still in the scene then, unless the user deleted it again after the undo
+// where no record took it (undo off, a callback on the undo's
+// announcement), which noted its name already. The host's record still
+// holds that node and puts it back at this entry's undo, so the record takes
+// the noted entry as its own instead of noting the deletion twice: its undo
+// takes it out, and the records show the node the scene shows.
 void DeletedNameRestore::Redo() {
   StringTab* live = live_.Get();
   if (!live) return;
-  if (appended_)
-    Insert(*live);
-  else
+  if (!appended_) {
     Remove(*live);
+    return;
+  }
+  auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(node_));
+  auto& [index, name] = entries_.front();
+  const int noted = node && node->GetParentNode() ? -1 : FindStringInTab(*live, name);
+  if (noted >= 0)
+    index = noted;
+  else
+    Insert(*live);
 }

@@ -19,8 +19,9 @@
 
 class DeletedNameRestore : public RestoreObj {
  public:
-  // Records that name was appended to live, a field of owner.
-  static DeletedNameRestore* Appended(Animatable* owner, StringTab* live, const WStr& name);
+  // Records that name was appended to live, a field of owner, for the
+  // deletion of the node of handle node.
+  static DeletedNameRestore* Appended(Animatable* owner, StringTab* live, const WStr& name, AnimHandle node);
   // Removes every entry of live (a field of owner) equal to name, recording
   // where each stood; answers the record (null when no entry was removed).
   static DeletedNameRestore* RemoveAll(Animatable* owner, StringTab* live, const WStr& name);
@@ -40,5 +41,7 @@ class DeletedNameRestore : public RestoreObj {
 
   OwnedField<StringTab> live_;
   bool appended_;
+  // The deleted node of an appended name (0 for a removal).
+  AnimHandle node_ = 0;
   std::vector<std::pair<int, WStr>> entries_;
 };

@@ -441,7 +441,8 @@ void VantorelHelper::RememberDeletedNode(RefNode* record) {
   // The undo record holds the one name, not a copy of the list: a step that
   // deletes many referenced nodes stays linear.
   if (theHold.Holding())
-    theHold.Put(DeletedNameRestore::Appended(this, &nodesToDelete_, *nodesToDelete_[nodesToDelete_.Count() - 1]));
+    theHold.Put(DeletedNameRestore::Appended(this, &nodesToDelete_, *nodesToDelete_[nodesToDelete_.Count() - 1],
+                                             Animatable::GetHandleByAnim(record->GetNode())));
   DeleteReference(2 + index);
 }
 
