@@ -42,13 +42,24 @@ void DeletedNameRestore::Remove(StringTab& live) {
   }
 }
 
+void DeletedNameRestore::RemoveLastEqual(StringTab& live) {
+  const int at = FindStringInTab(live, entries_.front().second);
+  if (at < 0) return;
+  delete live[at];
+  live.Delete(at, 1);
+}
+
 void DeletedNameRestore::Restore(int /*isUndo*/) {
   StringTab* live = live_.Get();
   if (!live) return;
-  if (appended_)
-    Remove(*live);
-  else
+  if (!appended_)
     Insert(*live);
+  else if (takenOver_)
+    // The entry the redo took over stands where the user's deletion put it,
+    // which other records of the step may have shifted since.
+    RemoveLastEqual(*live);
+  else
+    Remove(*live);
 }
 
 // The redo runs before the host's own redo of the deletion: the node is
@@ -66,10 +77,6 @@ void DeletedNameRestore::Redo() {
     return;
   }
   auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(node_));
-  auto& [index, name] = entries_.front();
-  const int noted = node && node->GetParentNode() ? -1 : FindStringInTab(*live, name);
-  if (noted >= 0)
-    index = noted;
-  else
-    Insert(*live);
+  takenOver_ = !(node && node->GetParentNode()) && FindStringInTab(*live, entries_.front().second) >= 0;
+  if (!takenOver_) Insert(*live);
 }

@@ -38,10 +38,15 @@ class DeletedNameRestore : public RestoreObj {
   DeletedNameRestore(Animatable* owner, StringTab* live, bool appended) : live_(owner, live), appended_(appended) {}
   void Insert(StringTab& live);
   void Remove(StringTab& live);
+  // Takes out the last entry equal to the appended name.
+  void RemoveLastEqual(StringTab& live);
 
   OwnedField<StringTab> live_;
   bool appended_;
   // The deleted node of an appended name (0 for a removal).
   AnimHandle node_ = 0;
+  // The last redo found the node's deletion noted already and added no
+  // entry of its own.
+  bool takenOver_ = false;
   std::vector<std::pair<int, WStr>> entries_;
 };

@@ -17,17 +17,26 @@ namespace deletionoutsidehistoryundo {
 
 struct SecondDeletion {
   const char* name;
-  // Deletes A again after the undo of the first deletion, with no record.
-  const MCHAR* script;
+  // The user's deletion with undo on.
+  const MCHAR* first;
+  // Undoes it and deletes its nodes again, with no record.
+  const MCHAR* again;
+  // Where B stands once the first deletion is redone.
+  const MCHAR* redoneB;
 };
 
 void PrintTo(const SecondDeletion& d, std::ostream* os) { *os << d.name; }
 
 const SecondDeletion kSecondDeletions[] = {
-    {"UndoOff", L"actionMan.executeAction 0 \"40015\"\nundo off (delete $A)"},
-    {"UndoCallback",
+    {"UndoOff", L"delete $A", L"actionMan.executeAction 0 \"40015\"\nundo off (delete $A)", L"Root [2,0,0]"},
+    {"UndoCallback", L"delete $A",
      L"callbacks.addScript #sceneUndo \"if $A != undefined do delete $A\" id:#deleteAgain\n"
-     L"actionMan.executeAction 0 \"40015\"\ncallbacks.removeScripts id:#deleteAgain"},
+     L"actionMan.executeAction 0 \"40015\"\ncallbacks.removeScripts id:#deleteAgain",
+     L"Root [2,0,0]"},
+    // Deleted again in the other order: the names are noted in another
+    // order than the first deletion's.
+    {"TwoNodesUndoOff", L"delete #($A, $B)",
+     L"actionMan.executeAction 0 \"40015\"\nundo off (delete $B)\nundo off (delete $A)", L"gone"},
 };
 
 class DeletionOutsideHistoryUndoTest : public enginetest::SceneScriptFixture,
@@ -50,8 +59,8 @@ class DeletionOutsideHistoryUndoTest : public enginetest::SceneScriptFixture,
                                   L"box name:\"B\" pos:[2,0,0] parent:a");
     Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(master) +
         L"\nu = box name:\"U\" pos:[5,5,0]\nu.parent = $A");
-    Run(L"undo \"delete\" on (delete $A)");
-    Run(GetParam().script);
+    Run(WStr(L"undo \"delete\" on (") + GetParam().first + L")");
+    Run(GetParam().again);
     ASSERT_EQ(Where(L"A"), L"gone");
     Run(L"actionMan.executeAction 0 \"40016\"");
     ASSERT_EQ(Where(L"A"), L"gone");
@@ -63,6 +72,7 @@ class DeletionOutsideHistoryUndoTest : public enginetest::SceneScriptFixture,
       EXPECT_EQ(Where(L"B"), b);
       EXPECT_EQ(Where(L"U"), u);
       EXPECT_EQ(Count(L"A"), a == L"gone" ? 0 : 1);
+      EXPECT_EQ(Count(L"B"), b == L"gone" ? 0 : 1);
     };
     expect("in the scene");
     ReloadAll();
@@ -82,7 +92,7 @@ TEST_P(DeletionOutsideHistoryUndoTest, TheUndoAfterTheRedoBringsTheNodeBackForGo
 
 TEST_P(DeletionOutsideHistoryUndoTest, TheRedoneDeletionStays) {
   DeleteTwiceAndRedo();
-  ExpectEverywhere(L"gone", L"Root [2,0,0]", L"Root [5,5,0]");
+  ExpectEverywhere(L"gone", GetParam().redoneB, L"Root [5,5,0]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Deletions, DeletionOutsideHistoryUndoTest, ::testing::ValuesIn(kSecondDeletions),
