@@ -132,11 +132,16 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     // node (the unload deleted it, the load has not handed it the new one)
     // the load's link of its children does both. A move to the scene's
     // root (the host's, of the children of a node a callback deletes) is
-    // left to the load, which links the child back.
+    // left to the load, which links the child back; the callback's own
+    // unlink of a child that stands below the node is the user's, and the
+    // child stays where it stands.
     INode* child = LinkedNode(hTarget, partID, message);
     INode* linkedTo = child ? child->GetParentNode() : nullptr;
-    if (linkedTo && !linkedTo->IsRootNode() && IsAnimAlive(GetNode())) {
+    INode* node = GetNode();
+    if (linkedTo && !linkedTo->IsRootNode() && IsAnimAlive(node)) {
       PlaceFreedChild(child);
+      HandleOtherMessage(hTarget, partID, message);
+    } else if (linkedTo && linkedTo->IsRootNode() && IsAnimAlive(node) && !IsNodeDeletionUnderWay(node)) {
       HandleOtherMessage(hTarget, partID, message);
     } else if (linkedTo && !linkedTo->IsRootNode() && ListsChild(child)) {
       // Without a node yet: the load places the child where it stands now.
