@@ -420,9 +420,12 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
 
     // The user's own nodes linked under referenced nodes stay in the scene.
     // Each unlink is broadcast, and a user's callback may delete any node
-    // meanwhile: this comes before the nodes to delete and lighten are
-    // listed, only a record whose node has children of the user's is held
-    // while they go, its node is read again after each unlink, and the
+    // or link one below another meanwhile: this comes before the nodes to
+    // delete and lighten are listed, only a record whose node has children
+    // of the user's is held while they go, the children are those the node
+    // had before the first unlink (a node a callback links below it goes
+    // when the node is deleted, where it stands), each is looked up again
+    // by its handle and freed only while still below the node, and the
     // helper is looked up again after each record.
     // A load links them back in their parent's terms, so they keep their
     // transform relative to it; a dismiss drops the records that would,
@@ -430,6 +433,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     const BOOL keepWorldPosition = savedPhase == VT_PHASE_DISMISS ? TRUE : FALSE;
     {
       KeepAlive hold;
+      std::vector<AnimHandle> children;
       Tab<RefNode*>& records = helper->RefNodes();
       for (int r = 0; r < records.Count(); ++r) {
         RefNode* record = records[r];
@@ -437,12 +441,19 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
         INode* node = record->GetNode();
         if (!node) continue;
         hold.MoveTo(record);
-        for (int i = node->NumberOfChildren() - 1; i >= 0 && node; --i) {
+        children.clear();
+        for (int i = node->NumberOfChildren() - 1; i >= 0; --i) {
           INode* child = node->GetChildNode(i);
           RefNode* childRecord = GetRefNodeFromAnim(child);
-          if (!child || (childRecord && childRecord->GetOwner() == helper)) continue;
+          if (child && !(childRecord && childRecord->GetOwner() == helper))
+            children.push_back(Animatable::GetHandleByAnim(child));
+        }
+        for (AnimHandle childHandle : children) {
+          auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(childHandle));
+          node = record->GetNode();
+          if (!node) break;
+          if (!child || child->GetParentNode() != node) continue;
           const Matrix3 world = child->GetNodeTM(0);
-          const AnimHandle childHandle = Animatable::GetHandleByAnim(child);
           if (!keepWorldPosition) NoteFreedUsersChild(child);
           {
             const OwnNodeLinkScope own(child);
@@ -451,7 +462,6 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           // The unlink is broadcast: a child deleted meanwhile awaits nothing.
           child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(childHandle));
           if (!keepWorldPosition && child) NoteUsersChildAwaitingLoad(child, deletion.helper, world);
-          node = record->GetNode();
         }
         watch.Check();
       }
