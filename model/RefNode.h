@@ -582,6 +582,9 @@ class RefNode : public RefBase, public RefNodeInterface {
   void OverrideExclListMisc();
   void OverrideSelectionSets();
   void OverrideObjLocDep();
+  // Whether every modifier of the stack level is one the record holds as
+  // the user's (and it has one).
+  bool IsUsersStackLevel(IDerivedObject* level);
   void OverrideChildren();
 
   // Whether the deletion of the record's node, announced now, is the user's.

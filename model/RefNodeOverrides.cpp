@@ -15,6 +15,7 @@
 #include "core/KeepAlive.h"
 #include "core/NodeListScans.h"
 #include "core/OwnNodeLinks.h"
+#include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
 #include "model/SelectionSetStore.h"
@@ -324,6 +325,20 @@ void RefNode::OverrideSelectionSets() {
   SetOverridden(REFNODE_OVR_SELECTION_SETS, FALSE, TRUE);
 }
 
+bool RefNode::IsUsersStackLevel(IDerivedObject* level) {
+  const int count = level->NumModifiers();
+  for (int i = 0; i < count; ++i) {
+    Modifier* mod = level->GetModifier(i);
+    const auto isUsers = [mod](const SparseTab<RefModifier*>& list) {
+      for (RefModifier* entry : list)
+        if (entry && entry->Modifier == mod) return entry->State == REFMOD_STATE_USER;
+      return false;
+    };
+    if (!mod || !(isUsers(OSRefMods) || isUsers(WSRefMods))) return false;
+  }
+  return count > 0;
+}
+
 void RefNode::OverrideObjLocDep() {
   INode* node = GetNode();
   if (!node || !ObjLocDepObject || IsOverridden(REFNODE_FULL_OS)) return;
@@ -331,6 +346,21 @@ void RefNode::OverrideObjLocDep() {
   ReferenceTarget* recorded = ObjLocDepObject;
   ReferenceMaker* previous = this;
   while (fresh && recorded && fresh != recorded) {
+    auto* recordedLevel =
+        recorded->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(recorded) : nullptr;
+    if (recordedLevel && IsUsersStackLevel(recordedLevel)) {
+      // A level holding only the user's modifiers is no file's: the host put
+      // it over the object below when the user gave a modifier to a node of
+      // their own sharing that object. It stays on the user's nodes, and
+      // what it stands on follows the fresh chain at the same place, unless
+      // that is the user's own object given to this node: then nothing
+      // further down is the file's.
+      recorded = recordedLevel->GetObjRef();
+      auto* base =
+          recorded && recorded->SuperClassID() != GEN_DERIVOB_CLASS_ID ? dynamic_cast<Object*>(recorded) : nullptr;
+      if (base && KeepsAsUsersBaseObject(base)) break;
+      continue;
+    }
     Tab<ReferenceMaker*> dependents;
     DependentIterator it(recorded);
     for (ReferenceMaker* dep = it.Next(); dep; dep = it.Next()) dependents.Append(dep);
