@@ -188,7 +188,8 @@ void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {
       LightenNode(node, lighten[j].transform);
     } else {
       LightenNode(node, lighten[j].transform, StandInMoves::kTaken);
-      if (node->GetObjectRef() != data.object) data.standInObject = Animatable::GetHandleByAnim(node->GetObjectRef());
+      ReferenceTarget* standIn = node->GetReference(kObjectRef);
+      if (standIn != data.object) data.standInObject = Animatable::GetHandleByAnim(standIn);
     }
     s.lightened.push_back(data);
   }

@@ -69,7 +69,8 @@ void NoteWriteHandlerEdits(SceneSaveState& s, const NodeWithData& e) {
     edit.world = e.node->GetNodeTM(GetCOREInterface()->GetTime());
   }
   Object* standIn = e.standInObject ? dynamic_cast<Object*>(Animatable::GetAnimByHandle(e.standInObject)) : nullptr;
-  Object* object = e.node->GetObjectRef();
+  // The node's object slot: a world-space stack on top, if any.
+  auto* object = dynamic_cast<Object*>(e.node->GetReference(kObjectRef));
   if (standIn && object != standIn) {
     // Top first, through the stacks down to the stand-in.
     std::vector<Modifier*> added;
