@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "DerivedObject.h"
 #include "Interface.h"
 #include "NotifyCodes.h"
 #include "SceneDump.h"
@@ -447,6 +448,40 @@ TEST_P(LightenedNodeEditTest, HandlerOfTheWriteStartAfterThePluginsKeepsItsEdit)
                  WStr(kNotedNodes) + L"\nif (c.baseObject as string) != \"<EmptyBaseObject>\" do throw \"not lightened\"\n" +
                      EditScript(kind),
                  kind != EditKind::Move && kind != EditKind::Modifier);
+}
+
+// Such a handler's stack over the stand-in: object-space modifiers and a
+// world-space one on top, all on the node's own stack after the save, in
+// their order, and so after a reload and a save, open and reload.
+TEST_F(LightenedNodeEditTest, HandlerOfTheWriteStartKeepsItsWorldSpaceModifierAndTheOrder) {
+  Run(L"ref = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\npc = position_constraint()\n"
+      L"mine.controller.position = pc\npc.appendTarget $Crate 100\nnotedCrate = $Crate");
+  auto expectStack = [](const char* when) {
+    SCOPED_TRACE(when);
+    INode* crate = Node(L"Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(Run(L"c = $Crate\nif c.modifiers.count == 2 and c.modifiers[1].name == \"Upper\" and "
+                  L"c.modifiers[2].name == \"Lower\" then 1 else 0")
+                  .i,
+              1);
+    IDerivedObject* worldSpace = crate->GetWSMDerivedObject();
+    ASSERT_NE(worldSpace, nullptr);
+    EXPECT_EQ(worldSpace->NumModifiers(), 1);
+  };
+  {
+    const enginetest::UserCallback callback(
+        NOTIFY_FILE_SAVE_WRITING,
+        L"c = notedCrate\naddModifier c (bend name:\"Lower\")\naddModifier c (bendWSM())\n"
+        L"addModifier c (bend name:\"Upper\")");
+    Run(L"saveMaxFile sceneFile");
+    ASSERT_TRUE(callback.Ran());
+  }
+  expectStack("after the save");
+  ReloadAll();
+  expectStack("after a reload");
+  Run(L"saveMaxFile copyFile\nresetMaxFile #noPrompt\nloadMaxFile copyFile");
+  ReloadAll();
+  expectStack("after a save, open and reload");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LightenedNodeEditTest, ::testing::ValuesIn(kAllKinds),
