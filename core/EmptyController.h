@@ -50,6 +50,9 @@ class EmptyController : public Control {
 
   const Matrix3& GetMatrix() const { return tm_; }
 
+ protected:
+  void SetMatrix(const Matrix3& tm) { tm_ = tm; }
+
  private:
   Matrix3 tm_;
 };

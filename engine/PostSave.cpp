@@ -163,6 +163,16 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
     ShowErrorReport(WStr(L"Unknown Error Saving Reference in PostSave"), step, nullptr);
     SetOperationPhase(VT_PHASE_NONE);
   }
+  // The scene is back, also after a failure: what a user's handler of the
+  // write's start did to a lightened node is made on its own parts, as the
+  // user's edit.
+  try {
+    ApplyWriteHandlerEdits();
+  } catch (const MAXException& e) {
+    ShowErrorReport(WStr(L"Error Saving Reference in PostSave"), step, &e);
+  } catch (...) {
+    ShowErrorReport(WStr(L"Unknown Error Saving Reference in PostSave"), step, nullptr);
+  }
   // Also after a failure: the save is over either way, and the selection
   // the pre-save took away is the user's.
   RestoreWorkbenchSelection();

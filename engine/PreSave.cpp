@@ -182,8 +182,16 @@ void Lighten(SceneSaveState& s, const std::vector<LightenEntry>& lighten) {
     s.holder->ReplaceReference(at, data.transform);
     s.holder->ReplaceReference(at + 1, data.object);
     s.holder->ReplaceReference(at + 2, data.material);
+    // Outside the merged mode the stand-ins take a move: a user's handler
+    // of the write's start after the plug-in's own finds the node so.
+    if (s.saveAsMerged) {
+      LightenNode(node, lighten[j].transform);
+    } else {
+      LightenNode(node, lighten[j].transform, StandInMoves::kTaken);
+      ReferenceTarget* standIn = node->GetReference(kObjectRef);
+      if (standIn != data.object) data.standInObject = Animatable::GetHandleByAnim(standIn);
+    }
     s.lightened.push_back(data);
-    LightenNode(node, lighten[j].transform);
   }
 }
 
@@ -220,6 +228,7 @@ void RestoreLeftovers(SceneSaveState& s) {
     ShowErrorReport(WStr(L"Unknown Error Restoring Scene in PreSave"), step, nullptr);
   }
   ReleaseTemporarySaveEntry();
+  ApplyWriteHandlerEdits();
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 
 #include <exception>
 
+#include "DerivedObject.h"
 #include "Interface.h"
 #include "RefMessages.h"
 #include "core/ReferenceTransfer.h"
+#include "engine/WriteStandInController.h"
 
 namespace {
 
@@ -52,6 +54,42 @@ void RestoreEach(std::vector<Entry>& table, std::exception_ptr& failure, Restore
   table.swap(left);
 }
 
+// A handler of the write's start that runs after the plug-in's own finds
+// the node lightened: a move it made is on the stand-in transform, a
+// modifier it added is on a stack over the stand-in object, and the
+// restore puts the node's own parts back in their place. Both are the
+// user's edits of the node: noted before that, and made again on its own
+// parts once the scene is back. Other edits outlast the restore as they
+// are (a material, a name, a link).
+void NoteWriteHandlerEdits(SceneSaveState& s, const NodeWithData& e) {
+  WriteHandlerEdit edit;
+  const auto* transform = dynamic_cast<const WriteStandInController*>(e.node->GetTMController());
+  if (transform && transform->Moved()) {
+    edit.moved = true;
+    edit.world = e.node->GetNodeTM(GetCOREInterface()->GetTime());
+  }
+  Object* standIn = e.standInObject ? dynamic_cast<Object*>(Animatable::GetAnimByHandle(e.standInObject)) : nullptr;
+  // The node's object slot: a world-space stack on top, if any.
+  auto* object = dynamic_cast<Object*>(e.node->GetReference(kObjectRef));
+  if (standIn && object != standIn) {
+    // Top first, through the stacks down to the stand-in.
+    std::vector<Modifier*> added;
+    while (object && object != standIn) {
+      auto* stack = object->SuperClassID() == GEN_DERIVOB_CLASS_ID ? dynamic_cast<IDerivedObject*>(object) : nullptr;
+      if (!stack) break;
+      for (int i = 0; i < stack->NumModifiers(); ++i)
+        if (Modifier* mod = stack->GetModifier(i)) added.push_back(mod);
+      object = stack->GetObjRef();
+    }
+    // A stack on anything but the stand-in is not one the handler made.
+    if (object == standIn)
+      for (auto it = added.rbegin(); it != added.rend(); ++it) edit.modifiers.push_back(std::make_unique<KeepAlive>(*it));
+  }
+  if (!edit.moved && edit.modifiers.empty()) return;
+  edit.node = e.nodeHandle;
+  s.handlerEdits.push_back(std::move(edit));
+}
+
 }  // namespace
 
 SceneSaveState& GetSceneSaveState() {
@@ -69,8 +107,9 @@ void RestoreSceneSaveTables(int& step) {
     // A node deleted meanwhile has nothing to take back: the holder's
     // parts go with the holder. A material a user's callback gave the
     // lightened node since is the user's edit, which its record has taken.
-    RestoreEach(s.lightened, failure, [](NodeWithData& e) {
+    RestoreEach(s.lightened, failure, [&s](NodeWithData& e) {
       if (!NodeStillExists(e.node, e.nodeHandle)) return;
+      NoteWriteHandlerEdits(s, e);
       if (e.transform) e.node->ReplaceReference(kTransformRef, e.transform);
       e.node->ReplaceReference(kObjectRef, e.object);
       if (!e.node->GetReference(kMaterialRef)) e.node->ReplaceReference(kMaterialRef, e.material);
@@ -100,6 +139,32 @@ void RestoreSceneSaveTables(int& step) {
   }
   step = kStepLinkingRestore;
   if (failure) std::rethrow_exception(failure);
+}
+
+void ApplyWriteHandlerEdits() {
+  SceneSaveState& s = GetSceneSaveState();
+  if (s.handlerEdits.empty()) return;
+  // Taken out of the state first: what is made here is announced, and
+  // nothing is made twice.
+  std::vector<WriteHandlerEdit> edits;
+  edits.swap(s.handlerEdits);
+  Interface* ip = GetCOREInterface();
+  // A node an undo record keeps after its deletion has no parent.
+  auto liveNode = [](AnimHandle handle) {
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    return node && node->GetParentNode() ? node : nullptr;
+  };
+  // The file the save wrote holds the node's stand-in and records that
+  // had not yet taken these edits: the scene has changes to save.
+  ip->SetSaveRequiredFlag(TRUE);
+  for (WriteHandlerEdit& edit : edits) {
+    if (INode* node = edit.moved ? liveNode(edit.node) : nullptr) node->SetNodeTM(ip->GetTime(), edit.world);
+    for (const std::unique_ptr<KeepAlive>& held : edit.modifiers) {
+      INode* node = liveNode(edit.node);
+      if (!node) break;
+      if (auto* mod = dynamic_cast<Modifier*>(held->GetReference(0))) ip->AddModifier(*node, *mod, 0);
+    }
+  }
 }
 
 void ReleaseTemporarySaveEntry() {
@@ -143,6 +208,7 @@ void ForgetSceneSaveState() {
   s.relinks.clear();
   s.lightened.clear();
   s.auxNodes.clear();
+  s.handlerEdits.clear();
   s.holdingRoot = nullptr;
   s.holderNode = nullptr;
   s.holder = nullptr;

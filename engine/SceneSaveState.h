@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "Control.h"
@@ -19,6 +20,7 @@
 #include "INodeTab.h"
 #include "Mtl.h"
 #include "Object.h"
+#include "core/KeepAlive.h"
 #include "core/NodeListScans.h"
 
 class RefHolder;
@@ -57,6 +59,19 @@ struct NodeWithData {
   Control* transform = nullptr;  // none when the node had none
   Object* object = nullptr;      // the object with its world-space modifiers
   Mtl* material = nullptr;
+  // The stand-in object the node got (0: its object stayed).
+  AnimHandle standInObject = 0;
+};
+
+// What a user's handler of the write's start did to a lightened node, which
+// the restore carries over to the node's own parts: the world transform a
+// move left it at, and the modifiers added over the stand-in object,
+// bottom first, held while they are on no stack.
+struct WriteHandlerEdit {
+  AnimHandle node = 0;
+  bool moved = false;
+  Matrix3 world;
+  std::vector<std::unique_ptr<KeepAlive>> modifiers;
 };
 
 // A shell node that holds node's dependents while node is out of the file.
@@ -72,6 +87,8 @@ struct SceneSaveState {
   std::vector<NodeToRelink> relinks;
   std::vector<NodeWithData> lightened;
   std::vector<NodeWithAuxNode> auxNodes;
+  // Noted by the restore, made once the scene is back.
+  std::vector<WriteHandlerEdit> handlerEdits;
   // The tree root of the temporary XRef entry; the entry is found again by
   // this identity, never by its name.
   INode* holdingRoot = nullptr;
@@ -114,6 +131,11 @@ BOOL IsSaveAsMergedMode();
 // thrown once every entry was tried. Reference messages and the quiet mode
 // are back as they were however it ends.
 void RestoreSceneSaveTables(int& step);
+// Makes the edits the restore noted (handlerEdits) on the nodes' own parts,
+// as the user makes them: a node or modifier deleted meanwhile is skipped.
+// The scene is marked as needing a save: the file just written does not
+// hold them. Calls out (the host announces a modifier added).
+void ApplyWriteHandlerEdits();
 // Puts the taken-out exclusion entries back and forgets them.
 void PutBackTakenOutExclEntries(SceneSaveState& s);
 // Deletes the holder node and then the temporary XRef entry, found by its

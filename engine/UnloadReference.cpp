@@ -36,6 +36,7 @@
 #include "engine/ReferenceLayers.h"
 #include "engine/SceneSaveState.h"
 #include "engine/VantorelHelper.h"
+#include "engine/WriteStandInController.h"
 #include "model/NodeListRecords.h"
 #include "model/RefMaterial.h"
 #include "model/RefNode.h"
@@ -193,7 +194,7 @@ BOOL CanLightenNode(INode* node) {
   return TRUE;
 }
 
-void LightenNode(INode* node, const Matrix3& transform) {
+void LightenNode(INode* node, const Matrix3& transform, StandInMoves moves) {
   if (IsSaveAsMergedMode()) {
     // The file holds plain content: a dummy and a plain transform.
     {
@@ -209,7 +210,9 @@ void LightenNode(INode* node, const Matrix3& transform) {
   {
     RefMsgsOff off;
     if (CanLightenNode(node)) node->ReplaceReference(kObjectRef, CreateStandInObject(GetNodeBaseObject(node)));
-    node->ReplaceReference(kTransformRef, new EmptyController(transform));
+    Control* standIn = moves == StandInMoves::kTaken ? new WriteStandInController(transform)
+                                                     : new EmptyController(transform);
+    node->ReplaceReference(kTransformRef, standIn);
     node->ReplaceReference(kMaterialRef, nullptr);
   }
   if (GetOperationPhase() == VT_PHASE_UNLOAD && node->Selected()) GetCOREInterface()->DeSelectNode(node);

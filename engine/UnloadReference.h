@@ -34,11 +34,15 @@ bool HasUnfinishedUnload(VantorelHelper* helper);
 // helper's layers are noted. The collect generation advances. Throws
 // HelperGoneError when code it calls out to deleted the helper.
 void RememberOverrides(VantorelHelper* helper);
+// What a lightened node's stand-in transform does with a move: ignores it
+// (a shell that stays), or takes and notes it (a save's write, see
+// WriteStandInController.h).
+enum class StandInMoves { kIgnored, kTaken };
 // Turns node into a light shell in place: with reference messages off, a
 // placeholder object (when the node allows it), an EmptyController
 // holding transform and no material. During an unload a selected node is
 // deselected.
-void LightenNode(INode* node, const Matrix3& transform);
+void LightenNode(INode* node, const Matrix3& transform, StandInMoves moves = StandInMoves::kIgnored);
 // FALSE for a node without object and for Particle Flow sources, events
 // and actions, whose objects must stay.
 BOOL CanLightenNode(INode* node);

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "DerivedObject.h"
+#include "Interface.h"
 #include "NotifyCodes.h"
 #include "SceneDump.h"
 #include "core/VantorelNotifyCodes.h"
@@ -345,10 +347,12 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DuplicatedEditTest,
 // A node of a reference not kept in the file, whose object a node of the
 // user's depends on, is lightened for the write: the file holds a stand-in
 // object and a fixed transform for it, its own parts are put back after.
-// A callback's edit of the node on a link the save makes is the user's,
-// whatever its kind: it is in the scene after the save, in the save's own
-// file and after a reload, and the file still holds the same stand-in for
-// the node as a save without the edit writes.
+// A callback's edit of the node during the save is the user's, whatever
+// its kind: it is in the scene after the save, in the save's own file and
+// after a reload, and the file still holds a stand-in for the node. Two
+// moments: a link the save makes before it lightens the node, and a
+// handler of the write's start that a user's script added by its number
+// after the plug-in's own, which finds the node lightened.
 class LightenedNodeEditTest : public MastersFixture, public ::testing::WithParamInterface<EditKind> {
  protected:
   static void ExpectScene(EditKind kind, const char* when) {
@@ -377,41 +381,107 @@ class LightenedNodeEditTest : public MastersFixture, public ::testing::WithParam
     if (from == std::string::npos || from > to) return {};
     return dump.substr(from, to - from);
   }
+
+  // Saves once without an edit, then with the callback's edit (script,
+  // run at the at-th broadcast of notification), and follows the edit
+  // through reloads, saves and opens. Where the edit leaves the node's
+  // transform and object alone, the file holds the stand-in the save
+  // without the edit wrote. An edit the records take only once the save
+  // has written them is not in that file: the scene is left needing a
+  // save, and the next save writes it.
+  void ExpectEditKept(EditKind kind, int notification, int at, const WStr& script, bool inTheSavesFile = true) {
+    Run(L"ref = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\npc = position_constraint()\n"
+        L"mine.controller.position = pc\npc.appendTarget $Crate 100\nkid = box name:\"Kid\"\nkid.parent = $Lid\n"
+        L"notedCrate = $Crate\nnotedLid = $Lid");
+    // What the save writes for Crate without any edit: a stand-in.
+    const WStr plainFile = FilePath("plain.max");
+    Run(L"saveMaxFile " + Quoted(plainFile));
+    const std::string standIn = WrittenTransformAndObject(plainFile, "Crate");
+    ASSERT_NE(standIn.find("Transform: EmptyController"), std::string::npos) << standIn;
+    ASSERT_NE(standIn.find("Object: EmptyBaseObject"), std::string::npos) << standIn;
+    {
+      const enginetest::UserCallback callback(notification, script, at);
+      Run(L"saveMaxFile sceneFile");
+      ASSERT_TRUE(callback.Ran());
+    }
+    ExpectScene(kind, "after the save");
+    if (!inTheSavesFile) {
+      EXPECT_TRUE(GetCOREInterface()->GetSaveRequiredFlag());
+    }
+    // Linked below Lid, Crate leaves the file with it.
+    if (kind != EditKind::Delete && kind != EditKind::Link) {
+      const std::string written =
+          WrittenTransformAndObject(FilePath("scene.max"), kind == EditKind::Rename ? "MyCrate" : "Crate");
+      if (kind == EditKind::Move || kind == EditKind::Modifier) {
+        EXPECT_NE(written.find("Transform: EmptyController"), std::string::npos) << written;
+        EXPECT_NE(written.find("EmptyBaseObject"), std::string::npos) << written;
+      } else {
+        EXPECT_EQ(written, standIn);
+      }
+    }
+    ReloadAll();
+    ExpectScene(kind, "after a reload");
+    Run(L"saveMaxFile copyFile\nresetMaxFile #noPrompt\nloadMaxFile copyFile");
+    ExpectScene(kind, "after a save and open");
+    ReloadAll();
+    ExpectScene(kind, "after a save, open and reload");
+    if (!inTheSavesFile) return;
+    Run(L"resetMaxFile #noPrompt\nloadMaxFile sceneFile");
+    ExpectScene(kind, "after opening the file the edit was made in");
+    ReloadAll();
+    ExpectScene(kind, "after opening the file the edit was made in and a reload");
+  }
 };
 
 TEST_P(LightenedNodeEditTest, EditIsKeptAndTheFileHoldsTheStandIn) {
   const EditKind kind = GetParam();
+  // The second link: Lid out of the scene's tree, once Crate is planned
+  // for lightening.
+  ExpectEditKept(kind, NOTIFY_NODE_LINKED, 2, WStr(kNotedNodes) + L"\n" + EditScript(kind));
+}
+
+// A move or a modifier such a handler gives the node is on the stand-in:
+// the restore makes it again on the node's own parts.
+TEST_P(LightenedNodeEditTest, HandlerOfTheWriteStartAfterThePluginsKeepsItsEdit) {
+  const EditKind kind = GetParam();
+  ExpectEditKept(kind, NOTIFY_FILE_SAVE_WRITING, 1,
+                 WStr(kNotedNodes) + L"\nif (c.baseObject as string) != \"<EmptyBaseObject>\" do throw \"not lightened\"\n" +
+                     EditScript(kind),
+                 kind != EditKind::Move && kind != EditKind::Modifier);
+}
+
+// Such a handler's stack over the stand-in: object-space modifiers and a
+// world-space one on top, all on the node's own stack after the save, in
+// their order, and so after a reload and a save, open and reload.
+TEST_F(LightenedNodeEditTest, HandlerOfTheWriteStartKeepsItsWorldSpaceModifierAndTheOrder) {
   Run(L"ref = Vantorel.AddVantorel m1\nmine = box name:\"Mine\"\npc = position_constraint()\n"
-      L"mine.controller.position = pc\npc.appendTarget $Crate 100\nkid = box name:\"Kid\"\nkid.parent = $Lid\n"
-      L"notedCrate = $Crate\nnotedLid = $Lid");
-  // What the save writes for Crate without any edit: a stand-in.
-  const WStr plainFile = FilePath("plain.max");
-  Run(L"saveMaxFile " + Quoted(plainFile));
-  const std::string standIn = WrittenTransformAndObject(plainFile, "Crate");
-  ASSERT_NE(standIn.find("Transform: EmptyController"), std::string::npos) << standIn;
-  ASSERT_NE(standIn.find("Object: EmptyBaseObject"), std::string::npos) << standIn;
+      L"mine.controller.position = pc\npc.appendTarget $Crate 100\nnotedCrate = $Crate");
+  auto expectStack = [](const char* when) {
+    SCOPED_TRACE(when);
+    INode* crate = Node(L"Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(Run(L"c = $Crate\nif c.modifiers.count == 2 and c.modifiers[1].name == \"Upper\" and "
+                  L"c.modifiers[2].name == \"Lower\" then 1 else 0")
+                  .i,
+              1);
+    IDerivedObject* worldSpace = crate->GetWSMDerivedObject();
+    ASSERT_NE(worldSpace, nullptr);
+    EXPECT_EQ(worldSpace->NumModifiers(), 1);
+  };
   {
-    // The second link: Lid out of the scene's tree, once Crate is planned
-    // for lightening.
-    const enginetest::UserCallback callback(NOTIFY_NODE_LINKED, WStr(kNotedNodes) + L"\n" + EditScript(kind), 2);
+    const enginetest::UserCallback callback(
+        NOTIFY_FILE_SAVE_WRITING,
+        L"c = notedCrate\naddModifier c (bend name:\"Lower\")\naddModifier c (bendWSM())\n"
+        L"addModifier c (bend name:\"Upper\")");
     Run(L"saveMaxFile sceneFile");
     ASSERT_TRUE(callback.Ran());
   }
-  ExpectScene(kind, "after the save");
-  if (kind != EditKind::Delete && kind != EditKind::Link) {
-    EXPECT_EQ(WrittenTransformAndObject(FilePath("scene.max"), kind == EditKind::Rename ? "MyCrate" : "Crate"),
-              standIn);
-  }
+  expectStack("after the save");
   ReloadAll();
-  ExpectScene(kind, "after a reload");
+  expectStack("after a reload");
   Run(L"saveMaxFile copyFile\nresetMaxFile #noPrompt\nloadMaxFile copyFile");
-  ExpectScene(kind, "after a save and open");
   ReloadAll();
-  ExpectScene(kind, "after a save, open and reload");
-  Run(L"resetMaxFile #noPrompt\nloadMaxFile sceneFile");
-  ExpectScene(kind, "after opening the file the edit was made in");
-  ReloadAll();
-  ExpectScene(kind, "after opening the file the edit was made in and a reload");
+  expectStack("after a save, open and reload");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LightenedNodeEditTest, ::testing::ValuesIn(kAllKinds),
