@@ -210,6 +210,27 @@ int FollowStack(Tab<RefModifier*>& list, std::vector<AnimHandle>& handles, const
   return change;
 }
 
+// Puts back into list the entries of the edit's own modifiers (at the
+// hold's end, not before it) that left lists since outside the undo
+// history: the host's record of the edit still holds such a modifier and
+// its redo puts it back into the stack. Each goes where left held it,
+// clamped. Answers the change of the entry count.
+int KeepEditsOwnModifiers(Tab<RefModifier*>& list, std::vector<AnimHandle>& handles, const Tab<RefModifier*>& left,
+                          const std::vector<AnimHandle>& leftHandles, const std::vector<AnimHandle>& before,
+                          const std::vector<AnimHandle>& held) {
+  int added = 0;
+  for (size_t i = 0; i < leftHandles.size() && static_cast<int>(i) < left.Count(); ++i) {
+    const AnimHandle h = leftHandles[i];
+    if (!IsModifierHandle(h) || Holds(before, h) || !Holds(held, h) || Holds(handles, h)) continue;
+    const int at = std::min(static_cast<int>(i), list.Count());
+    RefModifier* e = left[static_cast<int>(i)]->Copy();
+    list.Insert(at, 1, &e);
+    handles.insert(handles.begin() + at, h);
+    ++added;
+  }
+  return added;
+}
+
 }  // namespace
 
 void RefModsRestore::State::ForgetFreedModifiers() {
@@ -288,6 +309,12 @@ void RefModsRestore::Restore(int isUndo) {
   if (!node) return;
   if (isUndo) {
     Take(node, RedoState);
+    if (HasLeft) {
+      RedoState.wsCount += KeepEditsOwnModifiers(RedoState.ws, RedoState.wsHandles, Left.ws, Left.wsHandles,
+                                                 Undo.wsHandles, Held.ws);
+      RedoState.osCount += KeepEditsOwnModifiers(RedoState.os, RedoState.osHandles, Left.os, Left.osHandles,
+                                                 Undo.osHandles, Held.os);
+    }
     // The host's records of the edit, put before this one, run after it:
     // the lists follow the stack they leave once the undo has ended.
     NoteStackBroughtBack(node);

@@ -9,7 +9,10 @@
 // an undo or a redo), and the deletion, rename and switch records made
 // since then are carried over onto the lists it brings back, and so are
 // the modifiers added since, at the places the host's stack gives them,
-// each in its own derived object of the stack.
+// each in its own derived object of the stack. A modifier the edit added
+// that left the stack outside the history before the undo is still held by
+// the host's record of the addition, whose redo puts it back: the record's
+// redo state keeps its entry, so the lists show it once the redo is over.
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 

@@ -336,9 +336,21 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       if (partID & kPartHiddenBit) captureWithUndo(&RefNode::CaptureHidden, REFNODE_DISP_HIDDEN, REFNODE_OVR_HIDDEN);
       if (partID & kPartFrozenBit) captureWithUndo(&RefNode::CaptureFrozen, REFNODE_DISP_FROZEN, REFNODE_OVR_FROZEN);
       if (!(partID & (kPartHiddenBit | kPartFrozenBit))) {
+        // The other switches go with undo too, as the host's redo puts
+        // them back as the edit left them: a switch set again outside the
+        // history between the edit and its undo would otherwise stay in
+        // the record after the redo, and a reload would show it.
         std::uint16_t flags = DisplayFlags;
         std::uint8_t v1 = DisplayValue1, v2 = DisplayValue2;
         CaptureDisplay();
+        const std::uint16_t nowFlags = DisplayFlags;
+        const std::uint8_t nowV1 = DisplayValue1, nowV2 = DisplayValue2;
+        DisplayFlags = flags;
+        DisplayValue1 = v1;
+        DisplayValue2 = v2;
+        SetValueWithUndo(this, DisplayFlags, nowFlags, RedoGives::kChangedValue);
+        SetValueWithUndo(this, DisplayValue1, nowV1, RedoGives::kChangedValue);
+        SetValueWithUndo(this, DisplayValue2, nowV2, RedoGives::kChangedValue);
         if (!IsOverridden(REFNODE_OVR_PROPS_DISPLAY) &&
             (flags != DisplayFlags || v1 != DisplayValue1 || v2 != DisplayValue2))
           SetOverridden(REFNODE_OVR_PROPS_DISPLAY, TRUE, TRUE);

@@ -37,6 +37,8 @@ class ModifierEditOutsideUndoTest : public enginetest::SceneScriptFixture,
 constexpr const MCHAR kUndoHeld[] = L"actionMan.executeAction 0 \"40015\"\n";
 constexpr const MCHAR kRedoHeld[] = L"actionMan.executeAction 0 \"40016\"\n";
 constexpr const MCHAR kUndoRedoHeld[] = L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\n";
+constexpr const MCHAR kUndoRedoUndoHeld[] =
+    L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\nactionMan.executeAction 0 \"40015\"\n";
 constexpr const MCHAR kAddMineHeld[] = L"addModifier $Crate (bend name:\"Mine\")";
 constexpr const MCHAR kAddOutside[] = L"addModifier $Crate (bend name:\"Out\")";
 
@@ -104,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Undone only: the file modifier is back at its old place, above
         // the script's.
         OutsideEditCase{"FileModifierDeletionUndoneBelowAnAdditionAbove", false, L"", L"deleteModifier $Crate 1", L"",
-                        kAddOutside, kUndoHeld, "High Out Low "}),
+                        kAddOutside, kUndoHeld, "High Out Low "},
+        // The user's own addition taken out again by the script: the host's
+        // record of the addition still holds the modifier and its redo puts
+        // it back, so the record holds it too; undone once more, it goes.
+        OutsideEditCase{"AdditionDeletedOutsideThenRedone", false, L"", kAddMineHeld, L"", L"deleteModifier $Crate 1",
+                        kUndoRedoHeld, "Mine High Low "},
+        OutsideEditCase{"AdditionDeletedOutsideThenRedoneAndUndone", false, L"", kAddMineHeld, L"",
+                        L"deleteModifier $Crate 1", kUndoRedoUndoHeld, "High Low "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
