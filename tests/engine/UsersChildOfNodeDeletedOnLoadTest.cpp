@@ -46,9 +46,8 @@ const LoadCase kLoads[] = {
     {"ReloadOnOpen", L"saveMaxFile scene\nresetMaxFile #noPrompt", L"loadMaxFile scene"},
 };
 
-class UsersChildOfNodeDeletedOnLoadTest
-    : public enginetest::SceneScriptFixture,
-      public ::testing::WithParamInterface<std::tuple<DeletionCase, LoadCase>> {
+class UsersChildOfNodeDeletedOnLoadTest : public enginetest::SceneScriptFixture,
+                                          public ::testing::WithParamInterface<std::tuple<DeletionCase, LoadCase>> {
  protected:
   static std::string Mine() {
     return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
@@ -59,17 +58,17 @@ class UsersChildOfNodeDeletedOnLoadTest
   // The user links Mine below the moved Crate; a callback of the case's
   // load deletes Crate.
   void DeleteTheNodeDuringTheLoad() const {
-  const DeletionCase& deletion = std::get<0>(GetParam());
-  const LoadCase& load = std::get<1>(GetParam());
-  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lamp\" pos:[0,-40,0]");
-  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nr = Vantorel.AddVantorel " + Quoted(master) +
-      L"\n$Crate.pos = [30,0,0]\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate\n" + load.before);
-  Run(WStr(L"deleted = false\nfn deleteCrate = (if not deleted and $Crate != undefined and (") + deletion.when +
-      L") do (deleted = true; delete $Crate))\ncallbacks.addScript " + deletion.event +
-      L" deleteCrate id:#deleteCrate");
-  Run(load.load);
-  Run(L"callbacks.removeScripts id:#deleteCrate");
-  ASSERT_EQ(Run(L"deleted as string").GetText().ToUTF8(), "true") << "the callback did not delete the node";
+    const DeletionCase& deletion = std::get<0>(GetParam());
+    const LoadCase& load = std::get<1>(GetParam());
+    const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lamp\" pos:[0,-40,0]");
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nr = Vantorel.AddVantorel " + Quoted(master) +
+        L"\n$Crate.pos = [30,0,0]\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate\n" + load.before);
+    Run(WStr(L"deleted = false\nfn deleteCrate = (if not deleted and $Crate != undefined and (") + deletion.when +
+        L") do (deleted = true; delete $Crate))\ncallbacks.addScript " + deletion.event +
+        L" deleteCrate id:#deleteCrate");
+    Run(load.load);
+    Run(L"callbacks.removeScripts id:#deleteCrate");
+    ASSERT_EQ(Run(L"deleted as string").GetText().ToUTF8(), "true") << "the callback did not delete the node";
   }
 };
 

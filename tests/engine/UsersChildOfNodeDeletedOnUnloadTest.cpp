@@ -33,7 +33,7 @@ const OperationCase kOperations[] = {
 };
 
 class UsersChildOfNodeDeletedOnUnloadTest : public enginetest::SceneScriptFixture,
-                                           public ::testing::WithParamInterface<OperationCase> {
+                                            public ::testing::WithParamInterface<OperationCase> {
  protected:
   static std::string Where(const MCHAR* name) {
     const WStr node = WStr(L"$") + name;
