@@ -39,12 +39,13 @@ void NoteFreedUsersChildLinked(INode* child) {
   found->standsAt = child->GetNodeTM(0);
 }
 
-bool TakeFreedUsersChild(INode* child, Matrix3* standsAt) {
+bool TakeFreedUsersChild(INode* child, Matrix3* standsAt, bool* linked) {
   std::vector<FreedChild>& freed = Freed();
   if (!child || freed.empty()) return false;
   const auto found = Find(child);
   if (found == freed.end()) return false;
   if (standsAt) *standsAt = found->linked ? found->standsAt : child->GetNodeTM(0);
+  if (linked) *linked = found->linked;
   freed.erase(found);
   return true;
 }

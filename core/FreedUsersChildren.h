@@ -18,7 +18,9 @@ void NoteFreedUsersChild(INode* child);
 void NoteFreedUsersChildLinked(INode* child);
 // Answers whether the node was noted, and forgets it: it stands where it
 // shows from now on. standsAt, when given, gets where the node stood below
-// its parent: as noted at a callback's link, or where it shows.
-bool TakeFreedUsersChild(INode* child, Matrix3* standsAt = nullptr);
+// its parent: as noted at a callback's link, or where it shows. linked,
+// when given, tells whether a user's callback linked the node since it was
+// noted.
+bool TakeFreedUsersChild(INode* child, Matrix3* standsAt = nullptr, bool* linked = nullptr);
 BOOL IsFreedUsersChild(INode* child);
 void ForgetFreedUsersChildren();

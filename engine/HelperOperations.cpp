@@ -22,6 +22,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/OperationGuard.h"
+#include "engine/ReloadOnOpen.h"
 #include "engine/ProxyFileAdditions.h"
 #include "engine/ProxyFileNames.h"
 #include "engine/ReferenceLayers.h"
@@ -180,9 +181,13 @@ int VantorelHelper::Reload() {
     // would pair the record with the fresh node and leave the old one in
     // the scene untracked, under the same name.
     bool unloadFailed = false;
+    const BOOL wasLoaded = IsLoaded();
     UnloadReference(this, &unloadFailed);
     if (!watch.Gone() && !unloadFailed) {
       if (!node.NodeLeftTheScene()) {
+        // An unload of its own frees what it unlinks; one made before
+        // left the user's children waiting.
+        if (!wasLoaded) NoteChildrenFreedBeforeLoad(this);
         result = LoadReference(this, &checked);
       } else {
         const HelperGoneError gone;

@@ -30,11 +30,9 @@ int KeepSavedContent(VantorelHelper* helper, const WStr& path) {
   return 1;
 }
 
-// The file holds the user's children of referenced nodes at the scene's
-// root in their parent's terms, as an unload frees them, for the load to
-// link them back: they stand freed until it does. Only records that keep
-// such children look at them.
-void NoteChildrenTheFileFreed(VantorelHelper* helper) {
+}  // namespace
+
+void NoteChildrenFreedBeforeLoad(VantorelHelper* helper) {
   INode* root = GetCOREInterface()->GetRootNode();
   for (RefNode* record : helper->RefNodes()) {
     if (!record || !record->IsOverridden(REFNODE_OVR_CHILDREN)) continue;
@@ -42,8 +40,6 @@ void NoteChildrenTheFileFreed(VantorelHelper* helper) {
       if (child && child->GetParentNode() == root) NoteFreedUsersChild(child);
   }
 }
-
-}  // namespace
 
 int IsOverlayLoadAllowed(VantorelHelper* helper) {
   if (!helper->GetParamInt(VH_OVERLAY)) return TRUE;
@@ -60,7 +56,7 @@ int ReloadOnOpen(VantorelHelper* helper) {
     // The load runs the user's callbacks, which may delete the helper.
     const HelperWatch watch(helper);
     NoteViewsOfSlateNodesBeforeOpenLoad(helper);
-    NoteChildrenTheFileFreed(helper);
+    NoteChildrenFreedBeforeLoad(helper);
     const int loaded = LoadReference(helper);
     if (VantorelHelper* again = watch.Get()) ShowSlateNodesAfterOpen(again);
     return loaded;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <unordered_set>
 #include <vector>
 
@@ -266,6 +267,29 @@ void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
 
 namespace {
 
+// A user's callback of an unlink deleted the record's node while the unload
+// freed its children: the host moved those not freed yet to the scene's
+// root where they stand. The deletion is not the user's deletion of the
+// node (the load brings it back): each of them the record still lists is
+// freed as the unload frees the others, in the node's terms (nodeWorld,
+// where the node stood), or the load would link it back shifted by the
+// node's offset. Each move is announced: each child is looked up again.
+void FreeChildrenOfNodeGone(const RefNode& record, const std::vector<AnimHandle>& children, std::size_t from,
+                            const Matrix3& nodeWorld, AnimHandle helper) {
+  INode* root = GetCOREInterface()->GetRootNode();
+  const Matrix3 toNode = Inverse(nodeWorld);
+  for (std::size_t c = from; c < children.size(); ++c) {
+    auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(children[c]));
+    if (!child || child->GetParentNode() != root || !record.ListsChild(child) || IsFreedUsersChild(child)) continue;
+    const Matrix3 world = child->GetNodeTM(0);
+    NoteFreedUsersChild(child);
+    Matrix3 tm = world * toNode;
+    child->SetNodeTM(0, tm);
+    child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(children[c]));
+    if (child) NoteUsersChildAwaitingLoad(child, helper, world);
+  }
+}
+
 // The host moves the children of a node it deletes once the node's deletion
 // is announced, and announces each move; a user's callback of those moves,
 // or of the node's leaving the scene, may link a node of the user's below
@@ -451,10 +475,16 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           if (child && !(childRecord && childRecord->GetOwner() == helper))
             children.push_back(Animatable::GetHandleByAnim(child));
         }
-        for (AnimHandle childHandle : children) {
+        Matrix3 nodeWorld = node->GetNodeTM(0);
+        for (std::size_t c = 0; c < children.size(); ++c) {
+          const AnimHandle childHandle = children[c];
           auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(childHandle));
           node = record->GetNode();
-          if (!node) break;
+          if (!node) {
+            if (!keepWorldPosition) FreeChildrenOfNodeGone(*record, children, c, nodeWorld, deletion.helper);
+            break;
+          }
+          nodeWorld = node->GetNodeTM(0);
           if (!child || child->GetParentNode() != node) continue;
           const Matrix3 world = child->GetNodeTM(0);
           if (!keepWorldPosition) NoteFreedUsersChild(child);

@@ -600,6 +600,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // which a user's callback has just linked: put where it stood below the
   // record's node (see core/FreedUsersChildren.h).
   void PlaceFreedChild(INode* child);
+  // A child the host moves to the scene's root as a user's callback deletes
+  // this record's node during its own load waits there in the node's terms
+  // for the next load to link it back.
+  void FreeChildOfNodeGoing(INode* child);
   // Sets the bit undoably when it is clear.
   void SetWhenClear(std::uint32_t mask, BOOL undoable);
   // Drops every entry of a reference table from the end.

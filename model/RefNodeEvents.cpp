@@ -3,6 +3,7 @@
 // the plug-in's own messages the engine sends for changes the host reports
 // only as notifications. Each sets an overridden bit and captures the new
 // value, or changes the record's references.
+#include "Control.h"
 #include "Hold.h"
 #include "SuperClassIds.h"
 #include "core/AnnouncedNodeDeletions.h"
@@ -132,7 +133,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
     // node (the unload deleted it, the load has not handed it the new one)
     // the load's link of its children does both. A move to the scene's
     // root (the host's, of the children of a node a callback deletes) is
-    // left to the load, which links the child back; the callback's own
+    // left to the next load, which links the child back; the callback's own
     // unlink of a child that stands below the node is the user's, and the
     // child stays where it stands.
     INode* child = LinkedNode(hTarget, partID, message);
@@ -143,6 +144,8 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
       HandleOtherMessage(hTarget, partID, message);
     } else if (linkedTo && linkedTo->IsRootNode() && IsAnimAlive(node) && !IsNodeDeletionUnderWay(node)) {
       HandleOtherMessage(hTarget, partID, message);
+    } else if (linkedTo && linkedTo->IsRootNode() && IsAnimAlive(node) && GetOperationPhase() == VT_PHASE_LOAD) {
+      FreeChildOfNodeGoing(child);
     } else if (linkedTo && !linkedTo->IsRootNode() && ListsChild(child)) {
       // Without a node yet: the load places the child where it stands now.
       NoteFreedUsersChildLinked(child);
@@ -447,6 +450,18 @@ void RefNode::PlaceFreedChild(INode* child) {
   if (!IsAnimAlive(node) || !ListsChild(child) || !TakeFreedUsersChild(child)) return;
   Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
   child->SetNodeTM(0, tm);
+}
+
+void RefNode::FreeChildOfNodeGoing(INode* child) {
+  // The host moved the child to the scene's root where it stands. The next
+  // load links it back in the node's terms, as the save's file and an
+  // unload hold it: it waits in them, or it would come back shifted by the
+  // node's offset from the root.
+  INode* node = GetNode();
+  if (!IsAnimAlive(node) || !ListsChild(child)) return;
+  Matrix3 tm = child->GetNodeTM(0) * Inverse(node->GetNodeTM(0));
+  child->SetNodeTM(0, tm);
+  NoteFreedUsersChild(child);
 }
 
 bool RefNode::ListsChild(INode* child) const {

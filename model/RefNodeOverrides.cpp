@@ -411,6 +411,20 @@ void RefNode::OverrideChildren() {
         DeleteReference(ChildRefIndex(k));
         continue;
       }
+    } else {
+      // A user's callback linked the freed child elsewhere and back to the
+      // scene's root before the record had this node: the root is the
+      // user's last word. The child stays there, where it stood below the
+      // node (it still stands in the node's terms), and is no child of the
+      // node any more.
+      bool linked = false;
+      if (TakeFreedUsersChild(child, nullptr, &linked) && linked) {
+        Matrix3 tm = child->GetNodeTM(0) * node->GetNodeTM(0);
+        child->SetNodeTM(0, tm);
+        // The move is announced: the table is read again, by its count too.
+        if (k < Children.Count() && Children[k] == child) DeleteReference(ChildRefIndex(k));
+        continue;
+      }
     }
     TakeFreedUsersChild(child);
     const OwnNodeLinkScope own(child);
