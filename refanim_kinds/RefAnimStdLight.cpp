@@ -104,8 +104,12 @@ void RefAnimStdLight::SetReference(int i, RefTargetHandle rtarg) {
   }
   RefAnim::SetReference(kLightRef, rtarg);
   // A record that was loaded or cloned has no copy of the list yet; without
-  // one the next collect would take the file's list for the user's.
-  if (!(overrideBits_ & STDLIGHT_EXCLUSION))
+  // one the next collect would take the file's list for the user's. An undo
+  // or redo only gives the record back the light it held, whose copy it
+  // kept: the list may be half restored then (a deleted node's entry still
+  // empty until that node's own undo comes), and taken as the file's it
+  // would make the whole list look like the user's at the next collect.
+  if (!(overrideBits_ & STDLIGHT_EXCLUSION) && !IsUndoOrRedoing())
     if (LightObject* light = AsLight(rtarg)) CaptureExclusion(light);
 }
 
