@@ -34,6 +34,10 @@ constexpr const wchar_t kAmount[] = L"(custAttributes.get $Crate 1).amount as st
 constexpr const wchar_t kListItems[] =
     L"l = $Crate.controller.rotation.x_rotation\ns = \"\"\nfor i = 1 to l.getCount() do s += (l.getName i) + \" \"\n"
     L"s + (l.getActive() as string)";
+constexpr const wchar_t kInsertX[] =
+    L"l = $Crate.controller.rotation.x_rotation\nl.available = bezier_float()\nl.setName (l.getCount()) \"X\"";
+constexpr const wchar_t kInsertY[] =
+    L"l = $Crate.controller.rotation.x_rotation\nl.available = bezier_float()\nl.setName (l.getCount()) \"Y\"";
 constexpr const wchar_t kModifiers[] = L"s = \"\"\nfor m in $Crate.modifiers do s += m.name + \" \"\ns";
 
 class EditSetAgainOutsideUndoTest : public enginetest::SceneScriptFixture,
@@ -90,7 +94,19 @@ INSTANTIATE_TEST_SUITE_P(
                      kAmount, "3.0"},
         SetAgainCase{"RecordedAttributeValueRedoneAndUndone", L"(custAttributes.get $Crate 1).amount = 2",
                      L"(custAttributes.get $Crate 1).amount = 3", L"(custAttributes.get $Crate 1).amount = 7",
-                     kUndoRedoUndo, kAmount, "2.0"}),
+                     kUndoRedoUndo, kAmount, "2.0"},
+        // A list controller's active item, an item inserted, an item
+        // deleted.
+        SetAgainCase{"ActiveItemRedone", L"", L"$Crate.controller.rotation.x_rotation.setActive 1",
+                     L"$Crate.controller.rotation.x_rotation.setActive 3", kUndoRedo, kListItems, "A B C 1"},
+        SetAgainCase{"ActiveItemRedoneAndUndone", L"", L"$Crate.controller.rotation.x_rotation.setActive 1",
+                     L"$Crate.controller.rotation.x_rotation.setActive 3", kUndoRedoUndo, kListItems, "A B C 2"},
+        SetAgainCase{"InsertedItemRedone", L"", kInsertX, L"$Crate.controller.rotation.x_rotation.deleteItem 4",
+                     kUndoRedo, kListItems, "A B C X 2"},
+        SetAgainCase{"InsertedItemRedoneAndUndone", L"", kInsertX, L"$Crate.controller.rotation.x_rotation.deleteItem 4",
+                     kUndoRedoUndo, kListItems, "A B C 2"},
+        SetAgainCase{"DeletedItemRedone", L"", L"$Crate.controller.rotation.x_rotation.deleteItem 3", kInsertY,
+                     kUndoRedo, kListItems, "A B 2"}),
     [](const ::testing::TestParamInfo<SetAgainCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
