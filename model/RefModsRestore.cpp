@@ -241,6 +241,7 @@ void RefModsRestore::State::ForgetFreedModifiers() {
 RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 
 RefModsRestore::~RefModsRestore() {
+  FreeRecordTab(HeldRenamed);
   Undo.Free();
   RedoState.Free();
   Left.Free();
@@ -314,6 +315,7 @@ void RefModsRestore::Restore(int isUndo) {
                                                  Undo.wsHandles, Held.ws);
       RedoState.osCount += KeepEditsOwnModifiers(RedoState.os, RedoState.osHandles, Left.os, Left.osHandles,
                                                  Undo.osHandles, Held.os);
+      CarryRecords(RedoState.renamed, Undo.renamed, HeldRenamed);
     }
     // The host's records of the edit, put before this one, run after it:
     // the lists follow the stack they leave once the undo has ended.
@@ -352,7 +354,10 @@ void RefModsRestore::EndHold() {
   if (!node) return;
   node->ClearAFlag(MODS_HELD);
   Take(node, Left);
-  if (!HasLeft) Held = {Left.wsHandles, Left.osHandles};
+  if (!HasLeft) {
+    Held = {Left.wsHandles, Left.osHandles};
+    CopyRecordTab(Left.renamed, HeldRenamed);
+  }
   HasLeft = true;
 }
 

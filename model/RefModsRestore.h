@@ -12,7 +12,9 @@
 // each in its own derived object of the stack. A modifier the edit added
 // that left the stack outside the history before the undo is still held by
 // the host's record of the addition, whose redo puts it back: the record's
-// redo state keeps its entry, so the lists show it once the redo is over.
+// redo state keeps its entry, so the lists show it once the redo is over;
+// a modifier the edit renamed keeps in the redo state the name the edit
+// gave it, which the host's redo gives it back too.
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 
@@ -83,4 +85,8 @@ class RefModsRestore : public RestoreObj {
   // The lists' modifiers as the hold ended: with those before it, they are
   // what the user's edit knows; any other was added outside the history.
   ListHandles Held;
+  // The rename records as the hold ended: the host's redo names the
+  // modifiers as the edit left them, whatever was made of the names
+  // outside the history before the undo.
+  Tab<ModChangedName*> HeldRenamed;
 };

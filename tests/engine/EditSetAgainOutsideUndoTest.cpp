@@ -106,7 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
         SetAgainCase{"InsertedItemRedoneAndUndone", L"", kInsertX, L"$Crate.controller.rotation.x_rotation.deleteItem 4",
                      kUndoRedoUndo, kListItems, "A B C 2"},
         SetAgainCase{"DeletedItemRedone", L"", L"$Crate.controller.rotation.x_rotation.deleteItem 3", kInsertY,
-                     kUndoRedo, kListItems, "A B 2"}),
+                     kUndoRedo, kListItems, "A B 2"},
+        // A file modifier's name: given back, or given another.
+        SetAgainCase{"ModifierRenameRedone", L"", L"$Crate.modifiers[1].name = \"Top\"",
+                     L"$Crate.modifiers[1].name = \"Low\"", kUndoRedo, kModifiers, "Top "},
+        SetAgainCase{"ModifierRenameRedoneAndUndone", L"", L"$Crate.modifiers[1].name = \"Top\"",
+                     L"$Crate.modifiers[1].name = \"Low\"", kUndoRedoUndo, kModifiers, "Low "},
+        SetAgainCase{"ModifierRenamedAgainRedone", L"", L"$Crate.modifiers[1].name = \"Top\"",
+                     L"$Crate.modifiers[1].name = \"Other\"", kUndoRedo, kModifiers, "Top "}),
     [](const ::testing::TestParamInfo<SetAgainCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
