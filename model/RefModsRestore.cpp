@@ -315,7 +315,6 @@ void RefModsRestore::Restore(int isUndo) {
                                                  Undo.wsHandles, Held.ws);
       RedoState.osCount += KeepEditsOwnModifiers(RedoState.os, RedoState.osHandles, Left.os, Left.osHandles,
                                                  Undo.osHandles, Held.os);
-      CarryRecords(RedoState.renamed, Undo.renamed, HeldRenamed);
     }
     // The host's records of the edit, put before this one, run after it:
     // the lists follow the stack they leave once the undo has ended.
@@ -341,6 +340,10 @@ void RefModsRestore::Redo() {
   if (HasLeft) {
     State now;
     Take(node, now);
+    // The host's redo names the modifiers the edit renamed as the edit
+    // left them, whatever was made of the names outside the history since
+    // the hold ended (before the undo, or after it from a callback).
+    CarryRecords(now.renamed, Left.renamed, HeldRenamed);
     PutKeepingLaterEdits(node, RedoState, now, Held);
     now.Free();
   } else {

@@ -12,9 +12,11 @@
 // each in its own derived object of the stack. A modifier the edit added
 // that left the stack outside the history before the undo is still held by
 // the host's record of the addition, whose redo puts it back: the record's
-// redo state keeps its entry, so the lists show it once the redo is over;
-// a modifier the edit renamed keeps in the redo state the name the edit
-// gave it, which the host's redo gives it back too.
+// redo state keeps its entry, so the lists show it once the redo is over.
+// A modifier the edit renamed is given by the redo the name the edit gave
+// it, as the host's redo gives it, whatever was made of the name outside
+// the history since the hold ended (before the undo, or after it from a
+// user's callback).
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 

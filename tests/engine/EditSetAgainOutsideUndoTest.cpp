@@ -17,7 +17,8 @@ struct SetAgainCase {
   const char* label;
   const wchar_t* before;    // a change made with undo off before, or nothing
   const wchar_t* heldEdit;  // the change made with undo on
-  const wchar_t* outside;   // the change of the same part with undo off
+  const wchar_t* outside;   // the change of the same part with undo off, or
+                            // nothing when a callback makes it
   const wchar_t* steps;     // undo and redo after both
   const wchar_t* part;      // an expression giving the part as a string
   const char* shown;        // the part once the steps are over
@@ -58,7 +59,7 @@ TEST_P(EditSetAgainOutsideUndoTest, TheRecordShowsWhatTheRedoLeft) {
   Run(L"ref = Vantorel.GetVantorel (Vantorel.AddVantorel " + Quoted(master) + L"; 1)");
   if (c.before[0]) Run(WStr(L"undo off (") + c.before + L")");
   Run(WStr(L"undo \"edit\" on (") + c.heldEdit + L")");
-  Run(WStr(L"undo off (") + c.outside + L")");
+  if (c.outside[0]) Run(WStr(L"undo off (") + c.outside + L")");
   Run(WStr(c.steps));
   ASSERT_EQ(Part(), c.shown);
   Run(L"ref.Reload()");
@@ -113,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         SetAgainCase{"ModifierRenameRedoneAndUndone", L"", L"$Crate.modifiers[1].name = \"Top\"",
                      L"$Crate.modifiers[1].name = \"Low\"", kUndoRedoUndo, kModifiers, "Low "},
         SetAgainCase{"ModifierRenamedAgainRedone", L"", L"$Crate.modifiers[1].name = \"Top\"",
-                     L"$Crate.modifiers[1].name = \"Other\"", kUndoRedo, kModifiers, "Top "}),
+                     L"$Crate.modifiers[1].name = \"Other\"", kUndoRedo, kModifiers, "Top "},
+        // The name given again by the user's callback once the undo is
+        // over: the redo names the modifier as the rename left it all the
+        // same.
+        SetAgainCase{"ModifierRenamedByUndoCallbackRedone",
+                     L"callbacks.addScript #sceneUndo \"$Crate.modifiers[1].name = \\\"Other\\\"\" id:#renamer",
+                     L"$Crate.modifiers[1].name = \"Top\"", L"", kUndoRedo, kModifiers, "Top "}),
     [](const ::testing::TestParamInfo<SetAgainCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
