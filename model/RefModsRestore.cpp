@@ -241,6 +241,7 @@ void RefModsRestore::State::ForgetFreedModifiers() {
 RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 
 RefModsRestore::~RefModsRestore() {
+  FreeRecordTab(HeldRenamed);
   Undo.Free();
   RedoState.Free();
   Left.Free();
@@ -339,6 +340,10 @@ void RefModsRestore::Redo() {
   if (HasLeft) {
     State now;
     Take(node, now);
+    // The host's redo names the modifiers the edit renamed as the edit
+    // left them, whatever was made of the names outside the history since
+    // the hold ended (before the undo, or after it from a callback).
+    CarryRecords(now.renamed, Left.renamed, HeldRenamed);
     PutKeepingLaterEdits(node, RedoState, now, Held);
     now.Free();
   } else {
@@ -352,7 +357,10 @@ void RefModsRestore::EndHold() {
   if (!node) return;
   node->ClearAFlag(MODS_HELD);
   Take(node, Left);
-  if (!HasLeft) Held = {Left.wsHandles, Left.osHandles};
+  if (!HasLeft) {
+    Held = {Left.wsHandles, Left.osHandles};
+    CopyRecordTab(Left.renamed, HeldRenamed);
+  }
   HasLeft = true;
 }
 

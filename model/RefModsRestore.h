@@ -13,6 +13,10 @@
 // that left the stack outside the history before the undo is still held by
 // the host's record of the addition, whose redo puts it back: the record's
 // redo state keeps its entry, so the lists show it once the redo is over.
+// A modifier the edit renamed is given by the redo the name the edit gave
+// it, as the host's redo gives it, whatever was made of the name outside
+// the history since the hold ended (before the undo, or after it from a
+// user's callback).
 // It names the node record by handle and does nothing once it is gone.
 #pragma once
 
@@ -83,4 +87,8 @@ class RefModsRestore : public RestoreObj {
   // The lists' modifiers as the hold ended: with those before it, they are
   // what the user's edit knows; any other was added outside the history.
   ListHandles Held;
+  // The rename records as the hold ended: the host's redo names the
+  // modifiers as the edit left them, whatever was made of the names
+  // outside the history before the undo.
+  Tab<ModChangedName*> HeldRenamed;
 };

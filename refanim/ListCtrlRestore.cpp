@@ -4,11 +4,12 @@
 
 ListCtrlRestore::ListCtrlRestore(RefAnimListCtrl* record) : record_(record), undo_(record->Tables()) {}
 
-void ListCtrlRestore::Restore(int isUndo) {
-  RefAnimListCtrl* record = record_.Get();
-  if (!record) return;
-  if (isUndo) redo_ = record->Tables();
-  record->Tables() = undo_;
+void ListCtrlRestore::TakeChangedTables() {
+  if (RefAnimListCtrl* record = record_.Get()) redo_ = record->Tables();
+}
+
+void ListCtrlRestore::Restore(int) {
+  if (RefAnimListCtrl* record = record_.Get()) record->Tables() = undo_;
 }
 
 void ListCtrlRestore::Redo() {

@@ -1,5 +1,7 @@
 // The undo record of a list controller record's item tables: the tables as
-// they were when it was made, and as they were when it was undone. It
+// they were when it was made, and as the change it covers left them. The
+// host's redo gives the list back as the change left it, whatever was made
+// of it outside the history before the undo, and so does this record's. It
 // restores only the tables; the host's own undo records restore the
 // record's references and flags. The host finds an inserted controller's
 // slot by its number in the tables as they stand, so a record of the tables
@@ -17,6 +19,8 @@ class RefAnimListCtrl;
 class ListCtrlRestore : public RestoreObj {
  public:
   explicit ListCtrlRestore(RefAnimListCtrl* record);
+  // Notes the tables as they stand as those the change left.
+  void TakeChangedTables();
   void Restore(int isUndo) override;
   void Redo() override;
   int Size() override;

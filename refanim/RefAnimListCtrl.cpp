@@ -113,9 +113,12 @@ class ListTablesUndo {
     delete pending_;
     pending_ = theHold.Holding() ? new ListCtrlRestore(record_) : nullptr;
   }
-  // Puts the tables noted by Begin as the undo of the changes since.
+  // Puts the tables noted by Begin as the undo of the changes since, which
+  // its redo gives again.
   void Put() {
-    if (pending_) theHold.Put(pending_);
+    if (!pending_) return;
+    pending_->TakeChangedTables();
+    theHold.Put(pending_);
     pending_ = nullptr;
   }
 
@@ -470,17 +473,19 @@ void RefAnimListCtrl::CheckActiveItem() {
 }
 
 void RefAnimListCtrl::TakeActiveItem(IListControl* list, int active) {
-  SetValueWithUndo(this, activeIndex_, active);
+  // The host's redo makes the item active that the choice made, whatever
+  // was chosen outside the history before the undo: so does the record's.
+  SetValueWithUndo(this, activeIndex_, active, RedoGives::kChangedValue);
   if (active < 0) {
-    SetValueWithUndo(this, activeName_, WStr());
+    SetValueWithUndo(this, activeName_, WStr(), RedoGives::kChangedValue);
     return;
   }
   // The undo's own changes of the list never reach here: the choice is the
   // user's, made from a callback during an undo too, or what the scene
   // shows once an undo in which a callback changed the list is over.
   if (!TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
-  SetValueWithUndo(this, activeSetByUser_, 1);
-  SetValueWithUndo(this, activeName_, list->GetName(active));
+  SetValueWithUndo(this, activeSetByUser_, 1, RedoGives::kChangedValue);
+  SetValueWithUndo(this, activeName_, list->GetName(active), RedoGives::kChangedValue);
 }
 
 void RefAnimListCtrl::FollowListAfterUndo() {
@@ -747,9 +752,10 @@ void RefAnimListCtrl::FollowActiveItem(IListControl* list, int delta, int at) {
   // list made active here is kept only as the user's choice.
   if (delta < 0 && active >= 0 && active < static_cast<int>(tables_.monitored.size()) &&
       tables_.monitored[static_cast<size_t>(active)].addedIndex >= 0)
-    SetValueWithUndo(this, activeSetByUser_, 1);
-  SetValueWithUndo(this, activeIndex_, active);
-  SetValueWithUndo(this, activeName_, active >= 0 && active < list->GetListCount() ? list->GetName(active) : WStr());
+    SetValueWithUndo(this, activeSetByUser_, 1, RedoGives::kChangedValue);
+  SetValueWithUndo(this, activeIndex_, active, RedoGives::kChangedValue);
+  SetValueWithUndo(this, activeName_, active >= 0 && active < list->GetListCount() ? list->GetName(active) : WStr(),
+                   RedoGives::kChangedValue);
 }
 
 bool RefAnimListCtrl::IsPathPrefix(Tab<WStr*> names, Tab<WStr*> prefixNames, Tab<int> numbers, Tab<int> prefixNumbers) {

@@ -25,4 +25,8 @@ void Param2ArrayRestore::Redo() {
   if (!record) return;
   undone_ = 0;
   record->RestoreTable(record->LiveTable(tabs_), redo_);
+  // The host's redo puts the parameter back as the edit left it, whatever
+  // was made of it outside the history before the undo; the record out of
+  // the table missed that, so it takes the value the scene shows again.
+  if (std::find(redo_.begin(), redo_.end(), added_) != redo_.end()) record->CaptureAgain(added_);
 }

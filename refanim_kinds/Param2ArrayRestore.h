@@ -1,6 +1,7 @@
 // Undo of a record appended to one of a parameter-block-2 record's tables.
 // It keeps the table as it was before the append and, once undone, as it
-// was before the undo. A record it undid that is in no live table when the
+// was before the undo; its redo has the appended record take the value the
+// host's redo gave the parameter. A record it undid that is in no live table when the
 // undo history lets the restore go is freed here.
 #pragma once
 

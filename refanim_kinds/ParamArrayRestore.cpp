@@ -12,6 +12,16 @@ std::vector<PblockParam>::iterator EntryOf(std::vector<PblockParam>& entries, in
 
 ParamArrayRestore::ParamArrayRestore(RefAnimPblock* record, int index) : record_(record), index_(index) {}
 
+void ParamArrayRestore::EndHold() {
+  RefAnimPblock* record = Live();
+  if (!record) return;
+  std::vector<PblockParam>& entries = record->Entries();
+  auto entry = EntryOf(entries, index_);
+  if (entry == entries.end()) return;
+  entry_ = *entry;
+  ended_ = true;
+}
+
 void ParamArrayRestore::Restore(int isUndo) {
   RefAnimPblock* record = Live();
   if (!record) return;
@@ -19,7 +29,7 @@ void ParamArrayRestore::Restore(int isUndo) {
   auto entry = EntryOf(entries, index_);
   if (entry == entries.end()) return;
   if (isUndo) {
-    entry_ = *entry;
+    if (!ended_) entry_ = *entry;
     cut_ = true;
   }
   entries.erase(entry);

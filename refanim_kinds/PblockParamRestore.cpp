@@ -15,11 +15,12 @@ PblockParam* PblockParamRestore::Entry() {
                                                                         : nullptr;
 }
 
-void PblockParamRestore::Restore(int isUndo) {
-  PblockParam* entry = Entry();
-  if (!entry) return;
-  if (isUndo) std::copy(entry->value, entry->value + 3, redo_);
-  std::copy(undo_, undo_ + 3, entry->value);
+void PblockParamRestore::EndHold() {
+  if (PblockParam* entry = Entry()) std::copy(entry->value, entry->value + 3, redo_);
+}
+
+void PblockParamRestore::Restore(int) {
+  if (PblockParam* entry = Entry()) std::copy(undo_, undo_ + 3, entry->value);
 }
 
 void PblockParamRestore::Redo() {

@@ -1,5 +1,8 @@
 // Undo of a new value captured by an entry of an older-parameter-block
-// record: the entry's value before and, once undone, after.
+// record: the entry's value before and as the edit's hold left it. The
+// host's redo gives the parameter the value the edit left, whatever was
+// made of it outside the history before the undo, and so does this
+// record's.
 #pragma once
 
 #include "Hold.h"
@@ -11,6 +14,7 @@ class PblockParamRestore : public RestoreObj {
   // Made before entry position captures its new value.
   PblockParamRestore(RefAnimPblock* record, int position);
 
+  void EndHold() override;
   void Restore(int isUndo) override;
   void Redo() override;
   int Size() override { return 32; }

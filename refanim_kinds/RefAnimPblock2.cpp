@@ -351,6 +351,10 @@ void RefAnimPblock2::RestoreTable(ParamTable* live, const ParamTable& contents) 
   MakeRare().indexStale = true;
 }
 
+void RefAnimPblock2::CaptureAgain(Pblock2Param* record) {
+  if (IParamBlock2* block = Block()) record->Capture(block);
+}
+
 Pblock2Param* RefAnimPblock2::CreateParamRecord(ParamID id, int tabIndex) {
   IParamBlock2* block = Block();
   if (!block) return nullptr;

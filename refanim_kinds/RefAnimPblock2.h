@@ -109,6 +109,8 @@ class RefAnimPblock2 : public RefAnim {
   // whichever table or undo record holds them).
   void RestoreTable(ParamTable* live, const ParamTable& contents);
   ParamTable* LiveTable(bool tabs);
+  // Takes a record of the tables the value its parameter holds now.
+  void CaptureAgain(Pblock2Param* record);
 
  private:
   IParamBlock2* Block();
