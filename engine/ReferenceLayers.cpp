@@ -100,11 +100,54 @@ bool FollowsMergedLayer(const MergedLayer* record, INode* node) {
   return !nodeRecord || !nodeRecord->IsLayerOverridden();
 }
 
-void MoveFollowingNodes(const MergedLayer* record, ILayer* to) {
-  INodeTab moving;
-  for (INode* node : record->nodes)
-    if (FollowsMergedLayer(record, node)) moving.Append(node);
-  for (INode* node : moving) to->AddToLayer(node);
+// A merged layer record as the pass found it before its first call out:
+// its layer and nodes by handle. Each deletion of a layer and each move of
+// a node is announced, and a handler may delete the record's layer (once
+// empty), its nodes, or the helper.
+struct HeldMergedLayer {
+  explicit HeldMergedLayer(MergedLayer* r) : record(r), layer(r ? r->layer : nullptr) {}
+  // The record's layer, forgotten by the record once deleted.
+  ILayer* Live() {
+    if (record && record->layer && !layer.Live()) record->layer = nullptr;
+    return record ? record->layer : nullptr;
+  }
+  void TakeNodes() {
+    if (!record) return;
+    nodes.reserve(static_cast<size_t>(record->nodes.Count()));
+    for (INode* node : record->nodes) nodes.push_back(Animatable::GetHandleByAnim(node));
+  }
+  void Use(ILayer* to) {
+    record->layer = to;
+    layer = LayerByHandle(to);
+  }
+  MergedLayer* record;
+  LayerByHandle layer;
+  std::vector<AnimHandle> nodes;
+};
+
+// The scene's layer of the name, made when there is none.
+ILayer* LayerNamed(const WStr& name) {
+  ILayerManager* manager = LayerManager();
+  ILayer* layer = manager->GetLayer(name);
+  return layer ? layer : manager->CreateLayer(name);
+}
+
+// Moves the record's nodes that still follow its layer to the layer to,
+// of the wanted name, and answers where they went. A node deleted
+// meanwhile is skipped; a target a handler deleted (once it was left
+// empty) is made again under its name, as the nodes still want it; the
+// moves stop with the helper.
+LayerByHandle MoveFollowingNodes(const HelperWatch& watch, HeldMergedLayer& held, ILayer* to, const WStr& name) {
+  LayerByHandle target(to);
+  for (AnimHandle handle : held.nodes) {
+    if (watch.Gone() || !held.Live()) break;
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!FollowsMergedLayer(held.record, node)) continue;
+    if (!target.Live()) target = LayerByHandle(LayerNamed(name));
+    if (!target.Live()) break;
+    target.layer->AddToLayer(node);
+  }
+  return target;
 }
 
 bool IsSharedWithOtherHelper(VantorelHelper* helper, ILayer* layer) {
@@ -368,6 +411,17 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
     ILayerManager* manager = LayerManager();
     if (mergedLayers.Count() == 0 || !manager) return;
     const WStr prefix = helper->GetNamePrefix();
+    // The load's handlers of layer and node deletions have ended: from the
+    // first call out on, the records' layers and nodes are found again by
+    // handle, and the pass stops with the helper as the load's other steps
+    // do.
+    const HelperWatch watch(helper);
+    std::vector<HeldMergedLayer> held;
+    held.reserve(static_cast<size_t>(mergedLayers.Count()));
+    for (MergedLayer* record : mergedLayers) held.emplace_back(record);
+    // Only a prefix or a user's layer rename moves nodes.
+    if (prefix.Length() > 0 || helper->RenamedLayers().Count() > 0)
+      for (HeldMergedLayer& entry : held) entry.TakeNodes();
 
     std::unordered_map<ILayer*, MergedLayer*> recordOf;
     for (MergedLayer* record : mergedLayers)
@@ -390,11 +444,11 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
         for (const MergedLayer* up = record; up && serving.insert(up).second; up = up->parent) {
         }
 
-    const int count = mergedLayers.Count();
-    for (int i = 0; i < count; ++i) {
-      MergedLayer* record = mergedLayers[i];
+    for (HeldMergedLayer& entry : held) {
+      watch.Check();
+      MergedLayer* record = entry.record;
       current = record;
-      if (!record || !record->layer) continue;
+      if (!entry.Live()) continue;
       if (!record->existedBefore && !LayerHasNodes(record->layer)) {
         manager->DeleteLayer(record->layer->GetName());
         record->layer = nullptr;
@@ -420,21 +474,22 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
         if (!named) {
           record->layer->SetName(newName);
         } else if (named != record->layer) {
-          MoveFollowingNodes(record, named);
+          const LayerByHandle target = MoveFollowingNodes(watch, entry, named, newName);
+          watch.Check();
           // The layer the merge brought goes only when its nodes went to
           // the layer of the wanted name; deleted by its own name, so no
           // other layer can be hit.
-          manager->DeleteLayer(record->layer->GetName());
-          record->layer = named;
+          if (entry.Live()) manager->DeleteLayer(record->layer->GetName());
+          entry.Use(target.Live());
         }
       } else {
-        if (!named) named = manager->CreateLayer(newName);
-        MoveFollowingNodes(record, named);
-        record->layer = named;
+        entry.Use(MoveFollowingNodes(watch, entry, named ? named : manager->CreateLayer(newName), newName).Live());
       }
       step = VT_STEP_LAYERS_RENAMING;
     }
     current = nullptr;
+    watch.Check();
+    for (HeldMergedLayer& entry : held) entry.Live();
     step = VT_STEP_LAYERS_MONITORED;
 
     for (MergedLayer* record : mergedLayers) {
@@ -457,6 +512,8 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
     }
     current = nullptr;
     step = VT_STEP_LAYERS_STORED;
+  } catch (const HelperGoneError&) {
+    throw;
   } catch (const MAXException& e) {
     ThrowLayerError(L"Error Monitoring Layers", current, step, &e);
   } catch (...) {
