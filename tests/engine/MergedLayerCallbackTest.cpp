@@ -35,6 +35,8 @@ void PrintTo(const MergedLayerCase& c, std::ostream* os) { *os << c.name; }
 
 // The master's A and B lie on Walls, C on Roof; the reference "R" has its
 // name prefix on, so its layers are R_Walls and R_Roof.
+constexpr const MCHAR* kMaster =
+    L"box name:\"A\" layer:\"Walls\"\nbox name:\"B\" layer:\"Walls\"\nbox name:\"C\" layer:\"Roof\"";
 constexpr const char* kWhole = "R 0|R_A R_Walls|R_B R_Walls|R_C R_Roof|";
 constexpr const char* kWholeWithMine = "Mine Walls|R 0|R_A R_Walls|R_B R_Walls|R_C R_Roof|";
 
@@ -64,14 +66,15 @@ class MergedLayerCallbackTest : public enginetest::SceneScriptFixture,
                                 public ::testing::WithParamInterface<MergedLayerCase> {
  protected:
   static std::string NodesAndLayers() {
-    return Run(L"s = \"\"\nfor o in objects do s += o.name + \" \" + (o.layer as string) + \"|\"\ns").GetText().ToUTF8();
+    return Run(L"s = \"\"\nfor o in objects do s += o.name + \" \" + (o.layer as string) + \"|\"\ns")
+        .GetText()
+        .ToUTF8();
   }
 };
 
 TEST_P(MergedLayerCallbackTest, LoadGoesOnWithWhatTheCallbackLeft) {
   const MergedLayerCase& c = GetParam();
-  const WStr master = SaveScene(
-      "master.max", L"box name:\"A\" layer:\"Walls\"\nbox name:\"B\" layer:\"Walls\"\nbox name:\"C\" layer:\"Roof\"");
+  const WStr master = SaveScene("master.max", kMaster);
   const WStr scene = Quoted(FilePath("scene.max"));
   Run(WStr(c.sceneHasWalls ? L"box name:\"Mine\" layer:\"Walls\"\n" : L"") + L"hn = Vantorel.AddVantorel " +
       Quoted(master) + L"\nhn.name = \"R\"\nhn.UseNamePrefix = true\n" +
@@ -89,6 +92,22 @@ TEST_P(MergedLayerCallbackTest, LoadGoesOnWithWhatTheCallbackLeft) {
       L"\nfor h in Vantorel.GetAllVantorel() do h.Reload()");
   const std::string whole = c.sceneHasWalls ? kWholeWithMine : kWhole;
   EXPECT_EQ(NodesAndLayers(), stays ? whole : (c.sceneHasWalls ? "Mine Walls|" : ""));
+}
+
+// The reload on open files the merged nodes the same way.
+TEST_F(MergedLayerCallbackTest, NodeDeletedDuringTheReloadOnOpenIsSkipped) {
+  const WStr master = SaveScene("master.max", kMaster);
+  const WStr scene = SaveScene(
+      "scene.max", L"hn = Vantorel.AddVantorel " + Quoted(master) + L"\nhn.name = \"R\"\nhn.UseNamePrefix = true");
+  {
+    const enginetest::UserCallback callback(
+        NOTIFY_NODE_LAYER_CHANGED, L"t = undefined\nfor o in objects do if o.name == \"R_B\" do t = o\ndelete t");
+    Run(L"loadMaxFile " + Quoted(scene));
+    EXPECT_TRUE(callback.Ran());
+  }
+  EXPECT_EQ(NodesAndLayers(), "R 0|R_A R_Walls|R_C R_Roof|");
+  Run(L"for h in Vantorel.GetAllVantorel() do h.Reload()");
+  EXPECT_EQ(NodesAndLayers(), kWhole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MergedLayerCallbackTest, ::testing::ValuesIn(kCases),
