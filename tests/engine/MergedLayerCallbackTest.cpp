@@ -110,6 +110,25 @@ TEST_F(MergedLayerCallbackTest, NodeDeletedDuringTheReloadOnOpenIsSkipped) {
   EXPECT_EQ(NodesAndLayers(), kWhole);
 }
 
+// A layer the merge brought only for nodes the user deleted goes before
+// the others are filed; a callback of its deletion deletes a later layer.
+TEST_F(MergedLayerCallbackTest, LaterLayerDeletedWithTheLayerOfDeletedNodes) {
+  const WStr master = SaveScene(
+      "master.max", L"box name:\"A\" layer:\"Attic\"\nbox name:\"B\" layer:\"Walls\"\nbox name:\"C\" layer:\"Roof\"");
+  const WStr scene = Quoted(FilePath("scene.max"));
+  Run(L"hn = Vantorel.AddVantorel " + Quoted(master) + L"\nhn.name = \"R\"\nhn.UseNamePrefix = true\ndelete $R_A");
+  {
+    const enginetest::UserCallback callback(NOTIFY_LAYER_PRE_DELETE,
+                                            L"delete $R_C\nLayerManager.deleteLayerByName \"Roof\"");
+    Run(L"hn.Reload()");
+    EXPECT_TRUE(callback.Ran());
+  }
+  EXPECT_EQ(NodesAndLayers(), "R 0|R_B R_Walls|");
+  Run(L"saveMaxFile " + scene + L"\nresetMaxFile #noPrompt\nloadMaxFile " + scene +
+      L"\nfor h in Vantorel.GetAllVantorel() do h.Reload()");
+  EXPECT_EQ(NodesAndLayers(), "R 0|R_B R_Walls|R_C R_Roof|");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, MergedLayerCallbackTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<MergedLayerCase>& info) { return info.param.name; });
 
