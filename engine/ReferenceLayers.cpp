@@ -67,26 +67,37 @@ bool AnswersLayerProperties(ILayer* layer) {
 // The node record takes its node's current layer as its layer override.
 void NoteLayerOverride(RefNode* record) { record->CollectLayer(); }
 
+// The scene's layer of the name, made when there is none.
+ILayer* LayerNamed(const WStr& name) {
+  ILayerManager* manager = LayerManager();
+  ILayer* layer = manager->GetLayer(name);
+  return layer ? layer : manager->CreateLayer(name);
+}
+
 // Each move is announced (node layer changed): a handler may delete nodes,
-// the layer, or the helper with its records. The nodes and the layer are
-// found again by handle before each move, and the moves stop with the
-// helper.
-void MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to) {
+// the layer, or the helper with its records. The nodes are found again by
+// handle before each move, a target layer a handler deleted (once it was
+// left empty) is made again under its name, as the nodes still want it, and
+// the moves stop with the helper. Answers the layer the nodes went to.
+ILayer* MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to, const WStr& name) {
   const HelperWatch watch(helper);
-  const LayerByHandle target(to);
+  LayerByHandle target(to);
   std::vector<AnimHandle> handles;
   handles.reserve(static_cast<size_t>(nodes.Count()));
   for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
   for (size_t i = 0; i < handles.size(); ++i) {
     auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handles[i]));
-    if (!node || watch.Gone() || !target.Live()) continue;
+    if (!node || watch.Gone()) continue;
     RefNode* record = GetRefNodeFromAnim(node);
     if (!record || record->GetOwner() != helper) continue;
-    to->AddToLayer(node);
+    if (!target.Live()) target = LayerByHandle(LayerNamed(name));
+    if (!target.Live()) return nullptr;
+    target.layer->AddToLayer(node);
     if (watch.Gone() || Animatable::GetAnimByHandle(handles[i]) != node) continue;
     record = GetRefNodeFromAnim(node);
     if (record && record->IsLayerOverridden()) NoteLayerOverride(record);
   }
+  return target.Live();
 }
 
 // The merge filed its nodes under the layers they came on before the
@@ -124,13 +135,6 @@ struct HeldMergedLayer {
   LayerByHandle layer;
   std::vector<AnimHandle> nodes;
 };
-
-// The scene's layer of the name, made when there is none.
-ILayer* LayerNamed(const WStr& name) {
-  ILayerManager* manager = LayerManager();
-  ILayer* layer = manager->GetLayer(name);
-  return layer ? layer : manager->CreateLayer(name);
-}
 
 // Moves the record's nodes that still follow its layer to the layer to,
 // of the wanted name, and answers where they went. A node deleted
@@ -307,13 +311,12 @@ ILayer* RenameRefLayer(VantorelHelper* helper, ILayer* layer, const WStr& newNam
   INodeTab nodes;
   LayerNodes(layer, nodes);
   if (existing) {
-    MoveOwnNodes(helper, nodes, existing);
     isNew = 0;
-    return existing;
+    return MoveOwnNodes(helper, nodes, existing, newName);
   }
   if (IsSharedWithOtherHelper(helper, layer)) {
     ILayer* created = manager->CreateLayer(newName);
-    if (created && nodes.Count() > 0) MoveOwnNodes(helper, nodes, created);
+    if (created && nodes.Count() > 0) return MoveOwnNodes(helper, nodes, created, newName);
     return created;
   }
   bool allOwn = true;
@@ -329,8 +332,7 @@ ILayer* RenameRefLayer(VantorelHelper* helper, ILayer* layer, const WStr& newNam
     return nullptr;
   }
   ILayer* created = manager->CreateLayer(newName);
-  if (created) MoveOwnNodes(helper, nodes, created);
-  return created;
+  return created ? MoveOwnNodes(helper, nodes, created, newName) : nullptr;
 }
 
 void ApplyHelperRename(VantorelHelper* helper, const WStr& newPrefix, const WStr& oldPrefix) {
