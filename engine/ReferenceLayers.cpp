@@ -67,26 +67,37 @@ bool AnswersLayerProperties(ILayer* layer) {
 // The node record takes its node's current layer as its layer override.
 void NoteLayerOverride(RefNode* record) { record->CollectLayer(); }
 
+// The scene's layer of the name, made when there is none.
+ILayer* LayerNamed(const WStr& name) {
+  ILayerManager* manager = LayerManager();
+  ILayer* layer = manager->GetLayer(name);
+  return layer ? layer : manager->CreateLayer(name);
+}
+
 // Each move is announced (node layer changed): a handler may delete nodes,
-// the layer, or the helper with its records. The nodes and the layer are
-// found again by handle before each move, and the moves stop with the
-// helper.
-void MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to) {
+// the layer, or the helper with its records. The nodes are found again by
+// handle before each move, a target layer a handler deleted (once it was
+// left empty) is made again under its name, as the nodes still want it, and
+// the moves stop with the helper. Answers the layer the nodes went to.
+ILayer* MoveOwnNodes(VantorelHelper* helper, const INodeTab& nodes, ILayer* to, const WStr& name) {
   const HelperWatch watch(helper);
-  const LayerByHandle target(to);
+  LayerByHandle target(to);
   std::vector<AnimHandle> handles;
   handles.reserve(static_cast<size_t>(nodes.Count()));
   for (INode* node : nodes) handles.push_back(Animatable::GetHandleByAnim(node));
   for (size_t i = 0; i < handles.size(); ++i) {
     auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handles[i]));
-    if (!node || watch.Gone() || !target.Live()) continue;
+    if (!node || watch.Gone()) continue;
     RefNode* record = GetRefNodeFromAnim(node);
     if (!record || record->GetOwner() != helper) continue;
-    to->AddToLayer(node);
+    if (!target.Live()) target = LayerByHandle(LayerNamed(name));
+    if (!target.Live()) return nullptr;
+    target.layer->AddToLayer(node);
     if (watch.Gone() || Animatable::GetAnimByHandle(handles[i]) != node) continue;
     record = GetRefNodeFromAnim(node);
     if (record && record->IsLayerOverridden()) NoteLayerOverride(record);
   }
+  return target.Live();
 }
 
 // The merge filed its nodes under the layers they came on before the
@@ -100,11 +111,47 @@ bool FollowsMergedLayer(const MergedLayer* record, INode* node) {
   return !nodeRecord || !nodeRecord->IsLayerOverridden();
 }
 
-void MoveFollowingNodes(const MergedLayer* record, ILayer* to) {
-  INodeTab moving;
-  for (INode* node : record->nodes)
-    if (FollowsMergedLayer(record, node)) moving.Append(node);
-  for (INode* node : moving) to->AddToLayer(node);
+// A merged layer record as the pass found it before its first call out:
+// its layer and nodes by handle. Each deletion of a layer and each move of
+// a node is announced, and a handler may delete the record's layer (once
+// empty), its nodes, or the helper.
+struct HeldMergedLayer {
+  explicit HeldMergedLayer(MergedLayer* r) : record(r), layer(r ? r->layer : nullptr) {}
+  // The record's layer, forgotten by the record once deleted.
+  ILayer* Live() {
+    if (record && record->layer && !layer.Live()) record->layer = nullptr;
+    return record ? record->layer : nullptr;
+  }
+  void TakeNodes() {
+    if (!record) return;
+    nodes.reserve(static_cast<size_t>(record->nodes.Count()));
+    for (INode* node : record->nodes) nodes.push_back(Animatable::GetHandleByAnim(node));
+  }
+  void Use(ILayer* to) {
+    record->layer = to;
+    layer = LayerByHandle(to);
+  }
+  MergedLayer* record;
+  LayerByHandle layer;
+  std::vector<AnimHandle> nodes;
+};
+
+// Moves the record's nodes that still follow its layer to the layer to,
+// of the wanted name, and answers where they went. A node deleted
+// meanwhile is skipped; a target a handler deleted (once it was left
+// empty) is made again under its name, as the nodes still want it; the
+// moves stop with the helper.
+LayerByHandle MoveFollowingNodes(const HelperWatch& watch, HeldMergedLayer& held, ILayer* to, const WStr& name) {
+  LayerByHandle target(to);
+  for (AnimHandle handle : held.nodes) {
+    if (watch.Gone() || !held.Live()) break;
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!FollowsMergedLayer(held.record, node)) continue;
+    if (!target.Live()) target = LayerByHandle(LayerNamed(name));
+    if (!target.Live()) break;
+    target.layer->AddToLayer(node);
+  }
+  return target;
 }
 
 bool IsSharedWithOtherHelper(VantorelHelper* helper, ILayer* layer) {
@@ -264,13 +311,12 @@ ILayer* RenameRefLayer(VantorelHelper* helper, ILayer* layer, const WStr& newNam
   INodeTab nodes;
   LayerNodes(layer, nodes);
   if (existing) {
-    MoveOwnNodes(helper, nodes, existing);
     isNew = 0;
-    return existing;
+    return MoveOwnNodes(helper, nodes, existing, newName);
   }
   if (IsSharedWithOtherHelper(helper, layer)) {
     ILayer* created = manager->CreateLayer(newName);
-    if (created && nodes.Count() > 0) MoveOwnNodes(helper, nodes, created);
+    if (created && nodes.Count() > 0) return MoveOwnNodes(helper, nodes, created, newName);
     return created;
   }
   bool allOwn = true;
@@ -286,8 +332,7 @@ ILayer* RenameRefLayer(VantorelHelper* helper, ILayer* layer, const WStr& newNam
     return nullptr;
   }
   ILayer* created = manager->CreateLayer(newName);
-  if (created) MoveOwnNodes(helper, nodes, created);
-  return created;
+  return created ? MoveOwnNodes(helper, nodes, created, newName) : nullptr;
 }
 
 void ApplyHelperRename(VantorelHelper* helper, const WStr& newPrefix, const WStr& oldPrefix) {
@@ -368,6 +413,17 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
     ILayerManager* manager = LayerManager();
     if (mergedLayers.Count() == 0 || !manager) return;
     const WStr prefix = helper->GetNamePrefix();
+    // The load's handlers of layer and node deletions have ended: from the
+    // first call out on, the records' layers and nodes are found again by
+    // handle, and the pass stops with the helper as the load's other steps
+    // do.
+    const HelperWatch watch(helper);
+    std::vector<HeldMergedLayer> held;
+    held.reserve(static_cast<size_t>(mergedLayers.Count()));
+    for (MergedLayer* record : mergedLayers) held.emplace_back(record);
+    // Only a prefix or a user's layer rename moves nodes.
+    if (prefix.Length() > 0 || helper->RenamedLayers().Count() > 0)
+      for (HeldMergedLayer& entry : held) entry.TakeNodes();
 
     std::unordered_map<ILayer*, MergedLayer*> recordOf;
     for (MergedLayer* record : mergedLayers)
@@ -390,11 +446,11 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
         for (const MergedLayer* up = record; up && serving.insert(up).second; up = up->parent) {
         }
 
-    const int count = mergedLayers.Count();
-    for (int i = 0; i < count; ++i) {
-      MergedLayer* record = mergedLayers[i];
+    for (HeldMergedLayer& entry : held) {
+      watch.Check();
+      MergedLayer* record = entry.record;
       current = record;
-      if (!record || !record->layer) continue;
+      if (!entry.Live()) continue;
       if (!record->existedBefore && !LayerHasNodes(record->layer)) {
         manager->DeleteLayer(record->layer->GetName());
         record->layer = nullptr;
@@ -420,21 +476,22 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
         if (!named) {
           record->layer->SetName(newName);
         } else if (named != record->layer) {
-          MoveFollowingNodes(record, named);
+          const LayerByHandle target = MoveFollowingNodes(watch, entry, named, newName);
+          watch.Check();
           // The layer the merge brought goes only when its nodes went to
           // the layer of the wanted name; deleted by its own name, so no
           // other layer can be hit.
-          manager->DeleteLayer(record->layer->GetName());
-          record->layer = named;
+          if (entry.Live()) manager->DeleteLayer(record->layer->GetName());
+          entry.Use(target.Live());
         }
       } else {
-        if (!named) named = manager->CreateLayer(newName);
-        MoveFollowingNodes(record, named);
-        record->layer = named;
+        entry.Use(MoveFollowingNodes(watch, entry, named ? named : manager->CreateLayer(newName), newName).Live());
       }
       step = VT_STEP_LAYERS_RENAMING;
     }
     current = nullptr;
+    watch.Check();
+    for (HeldMergedLayer& entry : held) entry.Live();
     step = VT_STEP_LAYERS_MONITORED;
 
     for (MergedLayer* record : mergedLayers) {
@@ -457,6 +514,8 @@ void MonitorLayers(VantorelHelper* helper, MergedLayerTab& mergedLayers) {
     }
     current = nullptr;
     step = VT_STEP_LAYERS_STORED;
+  } catch (const HelperGoneError&) {
+    throw;
   } catch (const MAXException& e) {
     ThrowLayerError(L"Error Monitoring Layers", current, step, &e);
   } catch (...) {

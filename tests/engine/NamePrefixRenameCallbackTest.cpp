@@ -9,9 +9,11 @@
 
 #include <string>
 
+#include "NotifyCodes.h"
 #include "core/OperationState.h"
 #include "engine/OperationGuard.h"
 #include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UserCallback.h"
 
 namespace {
 
@@ -68,8 +70,8 @@ class NamePrefixRenameCallbackTest : public enginetest::SceneScriptFixture,
  protected:
   static int MasterNodes() {
     int n = 0;
-    for (const MCHAR* name : {L"A", L"B", L"C", L"master_A", L"master_B", L"master_C", L"other_A", L"other_B",
-                              L"other_C"})
+    for (const MCHAR* name :
+         {L"A", L"B", L"C", L"master_A", L"master_B", L"master_C", L"other_A", L"other_B", L"other_C"})
       n += Count(name);
     return n;
   }
@@ -104,5 +106,63 @@ TEST_P(NamePrefixRenameCallbackTest, PassStopsWithTheHelperOrRefusesTheRequest) 
 
 INSTANTIATE_TEST_SUITE_P(Cases, NamePrefixRenameCallbackTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<RenameCase>& info) { return info.param.name; });
+
+// Where a layer of the wanted name is already in the scene, the pass moves
+// the reference's nodes onto it one by one. A callback of a move that
+// deletes the node just moved and then that layer, left empty, does not
+// end the filing: the other nodes go to a layer of the wanted name made
+// again, there after a reload and after a save, an open and a reload.
+struct LayerTakenPass {
+  const char* name;
+  // Run on the reference "R" (A and B on Walls, prefix off).
+  const MCHAR* setup;
+  // The layer of the wanted name, made empty before the pass.
+  const MCHAR* wanted;
+  const MCHAR* start;
+  // The node the callback deletes with the layer.
+  const MCHAR* deleted;
+  const char* after;
+};
+
+void PrintTo(const LayerTakenPass& c, std::ostream* os) { *os << c.name; }
+
+const LayerTakenPass kLayerTakenPasses[] = {
+    {"SwitchOn", L"", L"R_Walls", L"hn.UseNamePrefix = true", L"R_A", "R 0|R_B R_Walls|"},
+    {"HelperRenamed", L"hn.UseNamePrefix = true", L"Q_Walls", L"hn.name = \"Q\"", L"Q_A", "Q 0|Q_B Q_Walls|"},
+};
+
+class PrefixLayerTakenTest : public enginetest::SceneScriptFixture,
+                             public ::testing::WithParamInterface<LayerTakenPass> {
+ protected:
+  static std::string NodesAndLayers() {
+    return Run(L"s = \"\"\nfor o in objects do s += o.name + \" \" + (o.layer as string) + \"|\"\ns")
+        .GetText()
+        .ToUTF8();
+  }
+};
+
+TEST_P(PrefixLayerTakenTest, NodesStillGoToALayerOfTheWantedName) {
+  const LayerTakenPass& c = GetParam();
+  const WStr master = SaveScene("master.max", L"box name:\"A\" layer:\"Walls\"\nbox name:\"B\" layer:\"Walls\"");
+  const WStr scene = Quoted(FilePath("scene.max"));
+  Run(L"hn = Vantorel.AddVantorel " + Quoted(master) + L"\nhn.name = \"R\"\n" + c.setup +
+      L"\ndelete (box name:\"Tmp\" layer:\"" + c.wanted + L"\")");
+  {
+    const enginetest::UserCallback callback(
+        NOTIFY_NODE_LAYER_CHANGED,
+        WStr(L"delete $") + c.deleted + L"\nLayerManager.deleteLayerByName \"" + c.wanted + L"\"");
+    Run(c.start);
+    EXPECT_TRUE(callback.Ran());
+  }
+  EXPECT_EQ(NodesAndLayers(), c.after);
+  Run(L"hn.Reload()");
+  EXPECT_EQ(NodesAndLayers(), c.after) << "after a reload";
+  Run(L"saveMaxFile " + scene + L"\nresetMaxFile #noPrompt\nloadMaxFile " + scene +
+      L"\nfor h in Vantorel.GetAllVantorel() do h.Reload()");
+  EXPECT_EQ(NodesAndLayers(), c.after) << "after a save, an open and a reload";
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, PrefixLayerTakenTest, ::testing::ValuesIn(kLayerTakenPasses),
+                         [](const ::testing::TestParamInfo<LayerTakenPass>& info) { return info.param.name; });
 
 }  // namespace
