@@ -215,7 +215,7 @@ class SpareRefNodes {
   // Locks the record; the caller then drops its own reference.
   void Add(RefNode* record) {
     record->SetAFlag(A_LOCK_TARGET);
-    records_.push_back({record, Animatable::GetHandleByAnim(record)});
+    records_.push_back(Animatable::GetHandleByAnim(record));
     byName_.Add(record->GetNameRef().str(), record);
   }
   // The record stays locked until the set is released, taken or not.
@@ -224,21 +224,20 @@ class SpareRefNodes {
     // The list is emptied before the first record goes: a record's
     // deletion may run other code.
     byName_.Clear();
-    std::vector<Held> records;
+    std::vector<AnimHandle> records;
     records.swap(records_);
-    for (const Held& held : records) {
-      if (Animatable::GetAnimByHandle(held.handle) != held.record) continue;
-      held.record->ClearAFlag(A_LOCK_TARGET);
-      held.record->MaybeAutoDelete();
+    for (AnimHandle handle : records) {
+      // A handle names the record it was taken from or nothing.
+      auto* record = static_cast<RefNode*>(Animatable::GetAnimByHandle(handle));
+      if (!record) continue;
+      record->ClearAFlag(A_LOCK_TARGET);
+      record->MaybeAutoDelete();
     }
   }
 
  private:
-  struct Held {
-    RefNode* record;
-    AnimHandle handle;
-  };
-  std::vector<Held> records_;
+  // The records by handle: one deleted meanwhile is not touched.
+  std::vector<AnimHandle> records_;
   RecordsByName<RefNode> byName_;
 };
 
