@@ -52,6 +52,9 @@ namespace {
 
 // Most renames a merged material's name may take to become unique.
 constexpr int kMaxUniqueNameTries = 100000;
+// The scene's default layer, which the merged nodes on it leave out of the
+// reference's layers (made once: every merged node is compared with it).
+const WStr kDefaultLayerName(L"0");
 
 using Clock = std::chrono::steady_clock;
 
@@ -901,7 +904,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
       layers.byNode.reserve(static_cast<size_t>(merged.Nodes().Count()));
       for (INode* node : merged.Nodes()) {
         ILayer* layer = node->GetLayer();
-        if (!layer || layer->GetName() == WStr(L"0")) continue;
+        if (!layer || layer->GetName() == kDefaultLayerName) continue;
         MergedLayer* record = layers.Find(layer);
         if (!record) record = layers.Add(layer, layersBefore);
         record->nodes.Append(node);
