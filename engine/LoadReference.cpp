@@ -18,7 +18,6 @@
 #include "SceneFile.h"
 #include "core/DependencySearch.h"
 #include "core/ErrorReport.h"
-#include "core/ExactTypeCast.h"
 #include "core/KeepAlive.h"
 #include "core/LiveAnim.h"
 #include "core/NameUtils.h"
@@ -53,6 +52,9 @@ namespace {
 
 // Most renames a merged material's name may take to become unique.
 constexpr int kMaxUniqueNameTries = 100000;
+// The scene's default layer, which the merged nodes on it leave out of the
+// reference's layers (made once: every merged node is compared with it).
+const WStr kDefaultLayerName(L"0");
 
 using Clock = std::chrono::steady_clock;
 
@@ -184,52 +186,61 @@ struct MergedLayers {
 // aside while the new merge's nodes are paired: a node of one of their
 // names takes the first of them not yet taken for its record (or, where
 // that record cannot be renewed, its entries) instead of having them made
-// again. The set holds each record alive, as the
-// helper's table did, until it is released; a record never taken goes
-// then, as it would have gone before the merge.
-class SpareRefNodes : public ReferenceMaker {
+// again. The set keeps each record alive, as the helper's table did, until
+// it is released; a record never taken goes then, as it would have gone
+// before the merge.
+//
+// It keeps them with the host's target lock (A_LOCK_TARGET), not a
+// reference: a reference would be a link made and let go in the host's
+// dependency graph for every record of every reload. Its end is the one a
+// reference's end would be: a record nothing references any more then is
+// deleted (as the host deletes a target whose last reference goes), one
+// still referenced (the helper took it back) stays, one deleted meanwhile
+// is found gone by its handle and not touched.
+class SpareRefNodes {
  public:
   SpareRefNodes() = default;
-  ~SpareRefNodes() override { Release(); }
+  ~SpareRefNodes() { Release(); }
   SpareRefNodes(const SpareRefNodes&) = delete;
   SpareRefNodes& operator=(const SpareRefNodes&) = delete;
 
   // Whether the record can hand its entries over: nothing of it stands for
-  // a user's change and its picture of the old node is whole.
+  // a user's change and its picture of the old node is whole. A record
+  // someone else has locked is left to them: the set's end would unlock it.
   static bool CanSpare(RefNode* record) {
     return record && !record->HasOverrides() && !record->GetTarget() && record->GetRecordedTree() &&
-           !record->IsBusy() && !record->IsRecollectPending();
+           !record->IsBusy() && !record->IsRecollectPending() && !record->TestAFlag(A_LOCK_TARGET);
   }
   void Reserve(int count) {
     records_.reserve(static_cast<size_t>(count));
     byName_.Reserve(static_cast<size_t>(count));
   }
-  // Whether the set now holds the record.
-  bool Add(RefNode* record) {
-    const int slot = static_cast<int>(records_.size());
-    records_.push_back(nullptr);
-    ReplaceReference(slot, record);
-    if (records_[static_cast<size_t>(slot)] != record) return false;
+  // Locks the record; the caller then drops its own reference.
+  void Add(RefNode* record) {
+    record->SetAFlag(A_LOCK_TARGET);
+    records_.push_back(Animatable::GetHandleByAnim(record));
     byName_.Add(record->GetNameRef().str(), record);
-    return true;
   }
+  // The record stays locked until the set is released, taken or not.
   RefNode* Take(const HashedName& name) { return byName_.Take(name); }
   void Release() {
+    // The list is emptied before the first record goes: a record's
+    // deletion may run other code.
     byName_.Clear();
-    DeleteAllRefsFromMe();
-    records_.clear();
-  }
-
-  int NumRefs() override { return static_cast<int>(records_.size()); }
-  RefTargetHandle GetReference(int i) override {
-    return i >= 0 && i < NumRefs() ? records_[static_cast<size_t>(i)] : nullptr;
-  }
-  void SetReference(int i, RefTargetHandle target) override {
-    if (i >= 0 && i < NumRefs()) records_[static_cast<size_t>(i)] = ExactTypeCast<RefNode>(target);
+    std::vector<AnimHandle> records;
+    records.swap(records_);
+    for (AnimHandle handle : records) {
+      // A handle names the record it was taken from or nothing.
+      auto* record = static_cast<RefNode*>(Animatable::GetAnimByHandle(handle));
+      if (!record) continue;
+      record->ClearAFlag(A_LOCK_TARGET);
+      record->MaybeAutoDelete();
+    }
   }
 
  private:
-  std::vector<RefNode*> records_;
+  // The records by handle: one deleted meanwhile is not touched.
+  std::vector<AnimHandle> records_;
   RecordsByName<RefNode> byName_;
 };
 
@@ -704,7 +715,10 @@ void SetAsideUnkeptRefNodes(VantorelHelper* helper, SpareRefNodes* spares) {
     spares->Reserve(records.Count());
     held.assign(static_cast<size_t>(records.Count()), false);
     for (int i = 0; i < records.Count(); ++i)
-      if (SpareRefNodes::CanSpare(records[i])) held[static_cast<size_t>(i)] = spares->Add(records[i]);
+      if (SpareRefNodes::CanSpare(records[i])) {
+        spares->Add(records[i]);
+        held[static_cast<size_t>(i)] = true;
+      }
   }
   bool asFound = true;
   for (int i = records.Count() - 1; i >= 0; --i) {
@@ -890,7 +904,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
       layers.byNode.reserve(static_cast<size_t>(merged.Nodes().Count()));
       for (INode* node : merged.Nodes()) {
         ILayer* layer = node->GetLayer();
-        if (!layer || layer->GetName() == WStr(L"0")) continue;
+        if (!layer || layer->GetName() == kDefaultLayerName) continue;
         MergedLayer* record = layers.Find(layer);
         if (!record) record = layers.Add(layer, layersBefore);
         record->nodes.Append(node);

@@ -139,9 +139,11 @@ bool RefNode::CanRenewFor(INode* node) {
   if (!node || Target || Owner || OverriddenFlags != 0 || HasOverrides() || !RecordedTree || Busy ||
       RecollectPending || OperationEndArmed || TakingFirstItem)
     return false;
-  // Only the set keeping it through the merge holds the record; anything
-  // else of the host's own the old object carries is not a new record's.
-  if (NumDependents() != 1 || GetAFlag() != 0 || aprops.Count() != 0 || GetCustAttribContainer()) return false;
+  // Only the set keeping it through the merge holds the record, with the
+  // host's target lock and no reference; anything else of the host's own
+  // the old object carries is not a new record's.
+  if (NumDependents() != 0 || GetAFlag() != A_LOCK_TARGET || aprops.Count() != 0 || GetCustAttribContainer())
+    return false;
   // A node with modifiers records them before taking entries over, which
   // may make entries of its own: that is left to a new record.
   if (node->GetWSMDerivedObject()) return false;

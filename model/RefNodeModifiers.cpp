@@ -371,6 +371,13 @@ void RefNode::MonitorModifiersAtCreation() {
   INode* node = GetNode();
   if (!node) return;
   try {
+    // Most nodes have no stack: no entry to make, nothing shared to adopt
+    // (the walks below would each find an empty chain).
+    if (!node->GetWSMDerivedObject() && !AsDerivedObject(node->GetObjectRef())) {
+      WSModCount = 0;
+      OSModCount = 0;
+      return;
+    }
     const int total = CountStackModifiers(node->GetObjOrWSMRef());
     WSModCount = 0;
     if (IDerivedObject* wd = node->GetWSMDerivedObject()) {
