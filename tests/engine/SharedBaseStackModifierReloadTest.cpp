@@ -44,14 +44,7 @@ constexpr const wchar_t* kReferenceBetween =
 
 class SharedBaseStackModifierReloadTest : public enginetest::SceneScriptFixture,
                                           public ::testing::WithParamInterface<SharedBaseCase> {
- protected:
-  void SetUp() override {
-    enginetest::SceneScriptFixture::SetUp();
-    master_ = SaveScene("master.max", Master(L"25"));
-    taller_ = SaveScene("taller.max", Master(L"40"));
-    Run(L"ref = Vantorel.AddVantorel " + Quoted(master_));
-  }
-  static WStr Master(const wchar_t* height) { return WStr(L"H = ") + height + L"\n" + GetParam().master; }
+ public:
   // The names of the modifiers on every level of the node's stack, top first.
   static std::vector<std::string> Modifiers(const MCHAR* name) {
     std::vector<std::string> names;
@@ -61,6 +54,15 @@ class SharedBaseStackModifierReloadTest : public enginetest::SceneScriptFixture,
       for (int i = 0; i < d->NumModifiers(); ++i) names.push_back(WStr(d->GetModifier(i)->GetName(false)).ToUTF8());
     return names;
   }
+
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    master_ = SaveScene("master.max", Master(L"25"));
+    taller_ = SaveScene("taller.max", Master(L"40"));
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master_));
+  }
+  static WStr Master(const wchar_t* height) { return WStr(L"H = ") + height + L"\n" + GetParam().master; }
   // The stacks as the user's modifier left them: on A's and C's shared
   // object (B standing on it below its bend), or on B's own level.
   static void ExpectTheUsersModifierOnce(bool added, const char* when) {
@@ -117,6 +119,38 @@ TEST_P(SharedBaseStackModifierReloadTest, AnUndoneAddLeavesNothingAndItsRedoStay
   for (const char* when : {"redone and reloaded", "reloaded again"}) {
     ASSERT_EQ(Run(L"ref.Reload()").i, 1) << when;
     ExpectTheUsersModifierOnce(true, when);
+  }
+}
+
+// A new master gives A and C a bend of their own: the modifier the user put
+// on C goes onto their level, and B, which stood on it through the shared
+// level the new master no longer has, keeps it once on its own level.
+using SharedLevelDroppedReloadTest = enginetest::SceneScriptFixture;
+
+// The shape's last line, its swap of B's box, made by a function Join.
+WStr Joined(const wchar_t* shape) {
+  const std::wstring text(shape);
+  const std::wstring swap = L"replaceInstances b.baseObject a.baseObject";
+  return WStr((text.substr(0, text.rfind(swap)) + L"Join b a").c_str());
+}
+
+TEST_F(SharedLevelDroppedReloadTest, TheUsersModifierStaysOnceOnEachNode) {
+  for (const wchar_t* shape : {kBentFirst, kBentLast}) {
+    Run(L"resetMaxFile #noPrompt");
+    const WStr master = SaveScene("master.max", WStr(L"H = 25\n") + shape);
+    // A's bend comes before B is put on A's box, so B does not stand on it.
+    const WStr own = SaveScene("own.max", L"H = 25\nfn Join b a = (addModifier a (bend name:\"FileA\"); "
+                                          L"replaceInstances b.baseObject a.baseObject)\n" +
+                                              Joined(shape));
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\naddModifier $C (bend name:\"UB\")\nref.Reload()");
+    std::filesystem::copy_file(own.ToUTF8(), master.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
+    for (const char* when : {"new master", "reloaded again"}) {
+      ASSERT_EQ(Run(L"ref.Reload()").i, 1) << when;
+      using Names = std::vector<std::string>;
+      EXPECT_EQ(SharedBaseStackModifierReloadTest::Modifiers(L"A"), (Names{"UB", "FileA"})) << when;
+      EXPECT_EQ(SharedBaseStackModifierReloadTest::Modifiers(L"C"), (Names{"UB", "FileA"})) << when;
+      EXPECT_EQ(SharedBaseStackModifierReloadTest::Modifiers(L"B"), (Names{"FileBend", "UB"})) << when;
+    }
   }
 }
 
