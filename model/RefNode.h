@@ -392,6 +392,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // of the levels both share, as a record made after the rebuild does;
   // without a sharing record, checks the stack's structure.
   void FollowSharedStackRebuild();
+  // After the adoption of a sharer's levels below the node's own levels
+  // (own of them): takes out of those own levels each user's modifier the
+  // shared levels hold as well.
+  void DropOwnCopiesOfSharedModifiers(int own);
   void RecordModifierToggles(BOOL ws, int index);
   void RecordModifierRename(BOOL ws, int index);
   // Whether obj is the base object the node's recorded tree holds (the

@@ -689,10 +689,12 @@ void RefNode::FollowSharedStackRebuild() {
   INode* node = GetNode();
   if (!node) return;
   try {
-    if (AdoptSharedModifierEdits() < 0) {
+    const int own = AdoptSharedModifierEdits();
+    if (own < 0) {
       CheckOSStructure();
       return;
     }
+    if (own > 0) DropOwnCopiesOfSharedModifiers(own);
     if (!IsOverridden(REFNODE_OVR_MODIFIERS)) SetOverridden(REFNODE_OVR_MODIFIERS, TRUE, TRUE);
     OSModCount = CountStackModifiers(node->GetObjectRef());
   } catch (const MAXException& e) {
@@ -1047,6 +1049,43 @@ int RefNode::AdoptSharedModifierEdits() {
     if (r && r->Modifier) SetModifierSlot(OSModRefIndex(OSRefMods.Count() - 1), r->Modifier);
   }
   return g;
+}
+
+// The user gave a modifier to a node standing directly on an object that
+// this node stands on through levels of its own: the host put a level over
+// the object, below this node's own, and this record holds its modifiers
+// below a placeholder. The file's stack has no such level, and the records
+// are rebuilt one after the other: rebuilt before the other node's record,
+// this one put them on its own lowest level, as the level they were on is
+// missing. The other's rebuild then put them on a new level over the
+// object, which this node stands on as well: they are on its stack twice,
+// and the next reload would add them once more. They belong on the shared
+// level only, where the user put them.
+void RefNode::DropOwnCopiesOfSharedModifiers(int own) {
+  INode* node = GetNode();
+  const int ownEnd = AfterPlaceholders(OSRefMods, own);
+  if (!node || ownEnd <= 0) return;
+  std::vector<Modifier*> shared;
+  for (int i = ownEnd; i < OSRefMods.Count(); ++i)
+    if (Modifier* mod = EntryModifier(OSRefMods[i])) shared.push_back(mod);
+  if (shared.empty()) return;
+  const std::vector<IDerivedObject*> chain = DerivedChain(node->GetObjectRef());
+  OverrideRunScope run(ModMonitoringEnabled);
+  for (int i = ownEnd - 1; i >= 0; --i) {
+    RefModifier* e = OSRefMods[i];
+    Modifier* mod = e && e->State == REFMOD_STATE_USER ? EntryModifier(e) : nullptr;
+    if (!mod || std::find(shared.begin(), shared.end(), mod) == shared.end()) continue;
+    for (int level = 0; level < own && level < static_cast<int>(chain.size()); ++level) {
+      IDerivedObject* d = chain[static_cast<size_t>(level)];
+      int at = -1;
+      for (int k = 0; k < d->NumModifiers() && at < 0; ++k)
+        if (d->GetModifier(k) == mod) at = k;
+      if (at < 0) continue;
+      d->DeleteModifier(at);
+      RemoveOSRefMod(i);
+      break;
+    }
+  }
 }
 
 // ------------------------------------------------------------ the rebuild after a reload
