@@ -4,8 +4,8 @@
 #include "model/LinksNotReplayed.h"
 #include "model/RefNode.h"
 
-NodeSlotRestore::NodeSlotRestore(RefNode* record, NodeSlotKind kind, int place, Animatable* before,
-                                 Animatable* after, bool relinked)
+NodeSlotRestore::NodeSlotRestore(RefNode* record, NodeSlotKind kind, int place, Animatable* before, Animatable* after,
+                                 bool relinked)
     : record_(record),
       before_(before ? Animatable::GetHandleByAnim(before) : 0),
       after_(after ? Animatable::GetHandleByAnim(after) : 0),

@@ -16,8 +16,8 @@ namespace linkloopthroughunloaded {
 
 struct LoopCase {
   const char* name;
-  const MCHAR* after;        // what the user does after the closing link
-  const MCHAR* links;        // the links once the unloaded reference is back
+  const MCHAR* after;  // what the user does after the closing link
+  const MCHAR* links;  // the links once the unloaded reference is back
 };
 
 void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
