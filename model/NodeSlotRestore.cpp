@@ -4,13 +4,14 @@
 #include "model/LinksNotReplayed.h"
 #include "model/RefNode.h"
 
-NodeSlotRestore::NodeSlotRestore(RefNode* record, NodeSlotKind kind, int place, Animatable* before,
-                                 Animatable* after)
+NodeSlotRestore::NodeSlotRestore(RefNode* record, NodeSlotKind kind, int place, Animatable* before, Animatable* after,
+                                 bool relinked)
     : record_(record),
       before_(before ? Animatable::GetHandleByAnim(before) : 0),
       after_(after ? Animatable::GetHandleByAnim(after) : 0),
       place_(place),
-      kind_(kind) {}
+      kind_(kind),
+      relinked_(relinked) {}
 
 void NodeSlotRestore::Restore(int isUndo) { Apply(after_, before_, isUndo != 0); }
 
@@ -25,8 +26,9 @@ void NodeSlotRestore::Apply(AnimHandle from, AnimHandle to, bool undo) {
   // unless the parent it would put the node below is gone (the file's
   // parent too, which the record names by no slot once its override bit
   // goes back). Only where the relink is heard as the undo's own: a hold
-  // cancelled, or an undo within an operation, notes nothing.
-  if (undo && kind_ == NodeSlotKind::kParent && IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE)
+  // cancelled, or an undo within an operation, notes nothing; nor does the
+  // undo of a change no relink of the host's goes with.
+  if (undo && kind_ == NodeSlotKind::kParent && relinked_ && IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE)
     NoteLinkNotReplayed(record->GetNode());
   // Either target is looked up only now: a callback of the same undo may
   // have deleted it.

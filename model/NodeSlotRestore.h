@@ -37,7 +37,10 @@ class NodeSlotRestore final : public RestoreObj {
  public:
   // place: the slot's place among the slots of its kind; before, after:
   // its target before and after the change (either may be null).
-  NodeSlotRestore(RefNode* record, NodeSlotKind kind, int place, Animatable* before, Animatable* after);
+  // relinked: the host's own record relinks the node when this one's undo
+  // runs (false for a parent the record changed while its node stayed).
+  NodeSlotRestore(RefNode* record, NodeSlotKind kind, int place, Animatable* before, Animatable* after,
+                  bool relinked = true);
 
   void Restore(int isUndo) override;
   void Redo() override;
@@ -51,4 +54,5 @@ class NodeSlotRestore final : public RestoreObj {
   AnimHandle after_;
   int place_;
   NodeSlotKind kind_;
+  bool relinked_;
 };

@@ -21,6 +21,7 @@
 #include "model/NodePropertyEditsDuringUndo.h"
 #include "model/NodeSlotOverrideRestore.h"
 #include "model/NodeSlotRedoRestore.h"
+#include "model/RecordedParentLoop.h"
 #include "model/RefModifier.h"
 #include "model/RefNode.h"
 #include "model/RefNodeSwitches.h"
@@ -379,7 +380,10 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         RefNode* parentRecord = GetRefNodeFromAnim(parent);
         recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
       }
-      if (recorded != Parent) SetSlotEntry(NodeSlotKind::kParent, 0, recorded);
+      if (recorded != Parent) {
+        SetSlotEntry(NodeSlotKind::kParent, 0, recorded);
+        BreakRecordedParentLoop(this);
+      }
       if (theHold.Holding()) theHold.Put(new LinkReplayRestore(node));
       Matrix3 tm = node->GetNodeTM(0);
       node->SetNodeTM(0, tm);
