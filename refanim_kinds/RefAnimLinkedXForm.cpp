@@ -16,7 +16,12 @@ INode* RefAnimLinkedXForm::ReadControlNode() {
 
 void RefAnimLinkedXForm::SetReference(int i, RefTargetHandle rtarg) {
   RefAnimMod::SetReference(i, rtarg);
-  if (i == 0) control_ = ReadControlNode();
+  // An undo or redo gives the record back the modifier whose control node
+  // it remembers; the node may not be back in the modifier's block yet
+  // (both deleted at once), and read then it would be taken for the
+  // user's pick once the node is back. Letting go of the modifier keeps
+  // the node too, for the undo that brings the modifier back.
+  if (i == 0 && rtarg && !IsUndoOrRedoing()) control_ = ReadControlNode();
 }
 
 RefResult RefAnimLinkedXForm::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&, RefMessage message,

@@ -35,7 +35,10 @@ IOResult WriteIndexed(ISave* isave, USHORT id, int index, const void* data, ULON
 
 void RefAnimMorpher::SetReference(int i, RefTargetHandle rtarg) {
   RefAnimMod::SetReference(i, rtarg);
-  if (i == 0 && rtarg && !TestFlag(REFANIM_MODIFIED)) CaptureChannels();
+  // An undo or redo gives the record back the Morpher whose channels it
+  // holds; a target may not be back in its channel yet (both deleted at
+  // once), and read then its return would look like the user's new target.
+  if (i == 0 && rtarg && !TestFlag(REFANIM_MODIFIED) && !IsUndoOrRedoing()) CaptureChannels();
 }
 
 void RefAnimMorpher::CaptureChannels() {

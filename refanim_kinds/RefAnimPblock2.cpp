@@ -10,8 +10,8 @@
 #include "RefMessages.h"
 #include "RemapDir.h"
 #include "core/ClassTests.h"
-#include "core/OperationState.h"
 #include "core/ExactTypeCast.h"
+#include "core/OperationState.h"
 #include "core/StringLoader.h"
 #include "model/RefBase.h"
 #include "refanim/KindClassifier.h"
@@ -186,6 +186,11 @@ void RefAnimPblock2::SetReference(int i, RefTargetHandle rtarg) {
   if (i < 1) {
     RefAnim::SetReference(0, rtarg);
     if (i != 0) return;
+    // An undo or redo only gives the record back the block its snapshots
+    // were taken of: a node a parameter names may not be back in the
+    // block yet (both deleted at once), and read then the snapshot would
+    // take the node's return for the user's pick.
+    if (IsUndoOrRedoing()) return;
     if (IParamBlock2* block = Block()) RefreshParamSnapshots(block);
   } else if (i == 1) {
     if (rtarg || rare_) MakeRare().owner = rtarg;
@@ -518,8 +523,7 @@ void RefAnimPblock2::Collect(Animatable* root) {
     auto* target = owner ? dynamic_cast<ReferenceTarget*>(owner) : nullptr;
     if (target && target != OwnerRef()) ReplaceReference(1, target);
   }
-  if (!GetWatchOwnerRefs() || !GetPBlockOwner(block) || block->NumParams() != static_cast<int>(SnapshotCount()))
-    return;
+  if (!GetWatchOwnerRefs() || !GetPBlockOwner(block) || block->NumParams() != static_cast<int>(SnapshotCount())) return;
   for (int i = 0; i < block->NumParams(); ++i) {
     ParamID id = block->IndextoID(i);
     int type = block->GetParameterType(id);
