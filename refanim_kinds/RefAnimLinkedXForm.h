@@ -11,7 +11,8 @@ constexpr Class_ID REFANIM_LINKEDXFORM_CLASS_ID(0x3001D, 0);
 class RefAnimLinkedXForm : public RefAnimMod {
  public:
   Class_ID ClassID() override { return REFANIM_LINKEDXFORM_CLASS_ID; }
-  // Reading reference 0 reads the control node.
+  // Binding a modifier reads the control node, except in an undo or redo,
+  // which gives back the modifier the node was read of; letting go keeps it.
   void SetReference(int i, RefTargetHandle rtarg) override;
   RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID, RefMessage message,
                              BOOL propagate) override;

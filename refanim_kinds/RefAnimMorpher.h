@@ -46,7 +46,8 @@ struct MorphChannelRecord {
 class RefAnimMorpher : public RefAnimMod {
  public:
   Class_ID ClassID() override { return REFANIM_MORPHER_CLASS_ID; }
-  // Binding a modifier while not Modified reads every channel again.
+  // Binding a modifier while not Modified reads every channel again, except
+  // in an undo or redo, which gives back the modifier the channels were read of.
   void SetReference(int i, RefTargetHandle rtarg) override;
   IOResult Save(ISave* isave) override;
   // A channel chunk of an index outside the 100 channels is skipped; a
