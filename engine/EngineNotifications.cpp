@@ -271,7 +271,9 @@ void NodeCallback::GroupChanged(NodeKeyTab& nodes) {
 // renames (an operation code is set) count as neither; a load or unload
 // renames the nodes of its own reference only, so a rename of another
 // reference's node meanwhile is the user's, as is a rename a user's
-// callback makes while an operation on every reference runs it.
+// callback makes while an operation on every reference runs it. A user's
+// callback that renames a helper node during an operation has its rename
+// applied once the operation is over (HelperRenamesDuringOperation.h).
 void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
   if (!info) return;
   const int phase = GetOperationPhase();

@@ -19,6 +19,12 @@ struct WaitingRename {
 // emptied when the outermost operation ends.
 std::vector<WaitingRename> waiting;
 
+// A callback that gives a helper yet another name at each rename of its
+// nodes would start a pass again and again: past this many passes the
+// notes left wait for the next operation's end, their nodes and layers
+// still carrying one prefix.
+constexpr int kMostPassesPerEnd = 64;
+
 WaitingRename* Find(AnimHandle helper) {
   for (WaitingRename& entry : waiting)
     if (entry.helper == helper) return &entry;
@@ -43,7 +49,7 @@ void ApplyHelperRenamesAfterOperation() {
   // One at a time, each taken out before its renames: they are announced,
   // and a user's callback may rename a helper again (noted anew) or delete
   // one; the others keep their carried name meanwhile.
-  while (!waiting.empty()) {
+  for (int pass = 0; pass < kMostPassesPerEnd && !waiting.empty(); ++pass) {
     const WaitingRename entry = waiting.front();
     waiting.erase(waiting.begin());
     auto* helper = dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(entry.helper));
