@@ -10,6 +10,7 @@
 #include "core/AnnouncedNodeDeletions.h"
 #include "core/LiveAnim.h"
 #include "core/OperationState.h"
+#include "engine/HelperRenamesDuringOperation.h"
 #include "engine/HelperWatch.h"
 #include "engine/LinksDuringUndo.h"
 #include "engine/LoadingStack.h"
@@ -270,7 +271,9 @@ void NodeCallback::GroupChanged(NodeKeyTab& nodes) {
 // renames (an operation code is set) count as neither; a load or unload
 // renames the nodes of its own reference only, so a rename of another
 // reference's node meanwhile is the user's, as is a rename a user's
-// callback makes while an operation on every reference runs it.
+// callback makes while an operation on every reference runs it. A user's
+// callback that renames a helper node during an operation has its rename
+// applied once the operation is over (HelperRenamesDuringOperation.h).
 void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
   if (!info) return;
   const int phase = GetOperationPhase();
@@ -284,8 +287,14 @@ void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
     if (!record->IsOperationWorkingOnOwner()) record->RecordRename(newName());
     return;
   }
-  if (phase != VT_PHASE_NONE) return;
-  Object* object = change->node->GetObjectRef();
-  if (auto* helper = dynamic_cast<VantorelHelper*>(object))
-    ApplyHelperRename(helper, newName(), WStr(change->oldName ? change->oldName : L""));
+  auto* helper = dynamic_cast<VantorelHelper*>(change->node->GetObjectRef());
+  if (!helper) return;
+  const WStr oldName(change->oldName ? change->oldName : L"");
+  if (phase == VT_PHASE_NONE) {
+    ApplyHelperRename(helper, newName(), oldName);
+  } else if (IsUsersCallbackOfPhase()) {
+    // The running work goes on with the prefix its nodes and layers carry;
+    // the user's rename follows once it is over.
+    NoteHelperRenameDuringOperation(helper, oldName);
+  }
 }

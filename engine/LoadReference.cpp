@@ -961,7 +961,7 @@ int LoadReference(VantorelHelper* helper, CheckedMaster* checked) {
       watch.Check();
 
       if (helper->GetParamInt(VH_USE_NAME_PREFIX)) {
-        const WStr prefix = helper->GetHelperNodeName();
+        const WStr prefix = helper->GetPrefixName();
         ForEachRecordWatched(watch, helper->RefNodes(), [&](RefNode* record) {
           if (record->GetTarget()) record->ApplyNamePrefix(prefix);
         });

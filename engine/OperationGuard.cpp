@@ -4,6 +4,7 @@
 #include "core/AnnouncedNodeDeletions.h"
 #include "core/OperationState.h"
 #include "engine/EngineNotifications.h"
+#include "engine/HelperRenamesDuringOperation.h"
 #include "engine/UsersChildrenAwaitingLoad.h"
 #include "model/RefNode.h"
 
@@ -67,7 +68,12 @@ OperationGuard::OperationGuard() { ++operationDepth; }
 OperationGuard::~OperationGuard() {
   // Settled while the guard still holds, so that a callback of the moves
   // starts no operation meanwhile.
-  if (operationDepth == 1) SettleUsersChildrenAwaitingLoad();
+  if (operationDepth == 1) {
+    SettleUsersChildrenAwaitingLoad();
+    // Not while a save's preparation is in the scene: its post-save
+    // handler's guard ends after it is put back.
+    if (runningSaves == 0) ApplyHelperRenamesAfterOperation();
+  }
   --operationDepth;
 }
 

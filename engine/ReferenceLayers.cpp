@@ -346,7 +346,7 @@ void ApplyHelperRename(VantorelHelper* helper, const WStr& newPrefix, const WStr
 
 void SwitchNamePrefix(VantorelHelper* helper, BOOL was, BOOL now) {
   RenameScope scope;
-  WStr nodeName = helper->GetHelperNodeName();
+  WStr nodeName = helper->GetPrefixName();
   WStr oldPrefix = was ? nodeName : WStr();
   helper->SetCachedUseNamePrefix(now);
   WStr newPrefix = now ? nodeName : WStr();

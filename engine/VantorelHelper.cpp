@@ -21,6 +21,7 @@
 #include "engine/DeletedNameRestore.h"
 #include "engine/DuplicatedNames.h"
 #include "engine/EngineNotifications.h"
+#include "engine/HelperRenamesDuringOperation.h"
 #include "engine/HelperWatch.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
@@ -432,7 +433,12 @@ RefNode* VantorelHelper::AddNodeAsRefNode(INode* node, const WStr* newName) {
   return record;
 }
 
-WStr VantorelHelper::GetNamePrefix() { return GetParamInt(VH_USE_NAME_PREFIX) ? GetHelperNodeName() : WStr(); }
+WStr VantorelHelper::GetNamePrefix() { return GetParamInt(VH_USE_NAME_PREFIX) ? GetPrefixName() : WStr(); }
+
+WStr VantorelHelper::GetPrefixName() {
+  const WStr* carried = NameCarriedDuringOperation(this);
+  return carried ? *carried : GetHelperNodeName();
+}
 
 void VantorelHelper::RememberDeletedNode(RefNode* record) {
   const int index = FindRefNodeIndex(record);

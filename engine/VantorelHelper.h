@@ -175,7 +175,7 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // this helper; null when it already has a record. A new name renames it
   // (with the name prefix). The name leaves NodesToDelete.
   RefNode* AddNodeAsRefNode(INode* node, const WStr* newName) override;
-  // The helper node's name when UseNamePrefix is on, else empty.
+  // GetPrefixName() when UseNamePrefix is on, else empty.
   WStr GetNamePrefix() override;
   // The user deleted the record's node: its name goes to NodesToDelete
   // (undoable) and the RefNodes entry is emptied.
@@ -183,6 +183,11 @@ class VantorelHelper : public HelperObject, public VantorelHelperInterface, publ
   // Removes every NodesToDelete entry equal to name (undoable).
   void ForgetDeletedNode(const WStr& name) override;
   WStr GetHelperNodeName();
+  // The name the reference's nodes and layers carry as their prefix (when
+  // UseNamePrefix is on): the helper node's name, or the one it had before
+  // a user's callback renamed it during a running operation, until the
+  // rename is applied (HelperRenamesDuringOperation.h).
+  WStr GetPrefixName();
   // The root of the scene (main or XRef) that holds the helper's node.
   INode* GetHelperSceneRoot() override;
   INode* FindReferencedNode(const WStr& name) override;
