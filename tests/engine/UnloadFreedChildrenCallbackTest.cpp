@@ -89,6 +89,12 @@ const FreedChildrenCase kFreedChildrenCases[] = {
      L"delete $A; $Mine.parent = $Crate",
      {{L"Mine", "-", "[0,0,40]"}, {L"B", "Crate", "[0,20,0]"}, {L"C", "Crate", "[0,30,0]"}},
      {L"A"}},
+    // A sibling the callback links elsewhere before its turn is no child of
+    // the node any more: the unload leaves it there.
+    {"SiblingLinkedElsewhere",
+     L"$A.parent = $Mine",
+     {{L"A", "Mine", "[0,10,0]"}, {L"B", "Crate", "[0,20,0]"}, {L"C", "Crate", "[0,30,0]"}},
+     {}},
     // The callback's own unlink of a sibling, while the node stands, is the
     // user's: that sibling stays where it stands when the callback then
     // deletes the node, which moves the children still to go.
