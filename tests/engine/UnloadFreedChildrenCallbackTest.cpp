@@ -52,10 +52,9 @@ class UnloadFreedChildrenCallbackTest : public enginetest::SceneScriptFixture,
     for (const Placed& p : c.after) {
       const WStr node = WStr(L"$") + p.name;
       ASSERT_EQ(Count(p.name), 1) << WStr(p.name).ToUTF8();
-      EXPECT_EQ(Run(L"if " + node + L".parent == undefined then \"-\" else " + node + L".parent.name")
-                    .GetText()
-                    .ToUTF8(),
-                p.parent)
+      EXPECT_EQ(
+          Run(L"if " + node + L".parent == undefined then \"-\" else " + node + L".parent.name").GetText().ToUTF8(),
+          p.parent)
           << WStr(p.name).ToUTF8();
       EXPECT_EQ(Run(node + L".pos as string").GetText().ToUTF8(), p.pos) << WStr(p.name).ToUTF8();
     }
@@ -79,10 +78,7 @@ TEST_P(UnloadFreedChildrenCallbackTest, EachChildTheNodeHadIsFreedOnce) {
 }
 
 const FreedChildrenCase kFreedChildrenCases[] = {
-    {"SiblingDeleted",
-     L"delete $B",
-     {{L"A", "Crate", "[0,10,0]"}, {L"C", "Crate", "[0,30,0]"}},
-     {L"B"}},
+    {"SiblingDeleted", L"delete $B", {{L"A", "Crate", "[0,10,0]"}, {L"C", "Crate", "[0,30,0]"}}, {L"B"}},
     // The deletion moves the children still to go: the node linked after
     // them is not taken for one of them.
     {"SiblingDeletedAndAnotherNodeLinked",
