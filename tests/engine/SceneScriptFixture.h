@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "MaxScript.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
@@ -35,6 +37,15 @@ class SceneScriptFixture : public modeltest::SceneFixture {
     return node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
   }
   static WStr Quoted(const WStr& path) { return WStr(L"\"") + path + L"\""; }
+  // Where the node of that name hangs and stands, as "Parent [x,y,z]" (the
+  // world position), "root" for the scene's root.
+  static std::string Placement(const MCHAR* name) {
+    const WStr node = WStr(L"$") + name;
+    return Run(L"(if " + node + L".parent == undefined then \"root\" else " + node + L".parent.name) + \" \" + (" +
+               node + L".pos as string)")
+        .GetText()
+        .ToUTF8();
+  }
   // Runs script, saves what it made as the file name of this test's folder
   // and empties the scene again; answers the file's path.
   WStr SaveScene(const char* name, const WStr& script) const {

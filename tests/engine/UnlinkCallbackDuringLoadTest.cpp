@@ -9,33 +9,22 @@
 
 #include "CaseNames.h"
 #include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UsersChildLoads.h"
 
 namespace unlinkcallbackduringload {
 
-struct LoadCase {
-  const char* name;
-  // Run before the callback is added.
-  const MCHAR* before;
-  // The load the callback runs in.
-  const MCHAR* load;
-};
-
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+using enginetest::LoadCase;
 
 const LoadCase kLoads[] = {
-    {"Reload", L"", L"r.Reload()"},
-    {"LoadAfterUnload", L"r.Unload()", L"r.Reload()"},
-    {"ReloadOnOpen", L"saveMaxFile scene\nresetMaxFile #noPrompt", L"loadMaxFile scene"},
+    enginetest::kReloadCase,
+    enginetest::kLoadAfterUnloadCase,
+    enginetest::kReloadOnOpenCase,
 };
 
 class UnlinkCallbackDuringLoadTest : public enginetest::SceneScriptFixture,
                                      public ::testing::WithParamInterface<LoadCase> {
  protected:
-  static std::string Mine() {
-    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-        .GetText()
-        .ToUTF8();
-  }
+  static std::string Mine() { return Placement(L"Mine"); }
   static void Reload() { Run(L"(Vantorel.GetVantorel 1).Reload()"); }
 };
 
@@ -61,7 +50,6 @@ TEST_P(UnlinkCallbackDuringLoadTest, TheUnlinkStays) {
   EXPECT_EQ(Run(L"$Crate.pos as string").GetText().ToUTF8(), "[30,0,0]");
 }
 
-INSTANTIATE_TEST_SUITE_P(Loads, UnlinkCallbackDuringLoadTest, ::testing::ValuesIn(kLoads),
-                         testsupport::CaseNames());
+INSTANTIATE_TEST_SUITE_P(Loads, UnlinkCallbackDuringLoadTest, ::testing::ValuesIn(kLoads), testsupport::CaseNames());
 
 }  // namespace unlinkcallbackduringload

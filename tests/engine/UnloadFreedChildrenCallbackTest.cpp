@@ -1,12 +1,14 @@
 // The user's nodes linked below a referenced node are freed by the unload
 // one by one, each unlink announced. A user's callback on the first of
 // those announcements deletes a sibling still to be freed, or links another
-// node of the user's below the referenced node. The unload frees the
+// node of the user's below the referenced node, or unlinks or links a
+// sibling around deleting the referenced node. The unload frees the
 // children the node had when it began, each once: a node the callback
 // linked there goes to the scene's root where it stands when the node is
-// deleted, and is not linked back by the load; the other children come
-// back below the fresh node where they were. That holds through a reload
-// and a save, open and reload.
+// deleted, and is not linked back by the load; a sibling the callback
+// unlinked or linked elsewhere stays where it stands; the other children
+// come back below the fresh node where they were. That holds through a
+// reload and a save, open and reload.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -50,10 +52,9 @@ class UnloadFreedChildrenCallbackTest : public enginetest::SceneScriptFixture,
     for (const Placed& p : c.after) {
       const WStr node = WStr(L"$") + p.name;
       ASSERT_EQ(Count(p.name), 1) << WStr(p.name).ToUTF8();
-      EXPECT_EQ(Run(L"if " + node + L".parent == undefined then \"-\" else " + node + L".parent.name")
-                    .GetText()
-                    .ToUTF8(),
-                p.parent)
+      EXPECT_EQ(
+          Run(L"if " + node + L".parent == undefined then \"-\" else " + node + L".parent.name").GetText().ToUTF8(),
+          p.parent)
           << WStr(p.name).ToUTF8();
       EXPECT_EQ(Run(node + L".pos as string").GetText().ToUTF8(), p.pos) << WStr(p.name).ToUTF8();
     }
@@ -77,16 +78,32 @@ TEST_P(UnloadFreedChildrenCallbackTest, EachChildTheNodeHadIsFreedOnce) {
 }
 
 const FreedChildrenCase kFreedChildrenCases[] = {
-    {"SiblingDeleted",
-     L"delete $B",
-     {{L"A", "Crate", "[0,10,0]"}, {L"C", "Crate", "[0,30,0]"}},
-     {L"B"}},
+    {"SiblingDeleted", L"delete $B", {{L"A", "Crate", "[0,10,0]"}, {L"C", "Crate", "[0,30,0]"}}, {L"B"}},
     // The deletion moves the children still to go: the node linked after
     // them is not taken for one of them.
     {"SiblingDeletedAndAnotherNodeLinked",
      L"delete $A; $Mine.parent = $Crate",
      {{L"Mine", "-", "[0,0,40]"}, {L"B", "Crate", "[0,20,0]"}, {L"C", "Crate", "[0,30,0]"}},
      {L"A"}},
+    // A sibling the callback links elsewhere before its turn is no child of
+    // the node any more: the unload leaves it there.
+    {"SiblingLinkedElsewhere",
+     L"$A.parent = $Mine",
+     {{L"A", "Mine", "[0,10,0]"}, {L"B", "Crate", "[0,20,0]"}, {L"C", "Crate", "[0,30,0]"}},
+     {}},
+    // The callback's own unlink of a sibling, while the node stands, is the
+    // user's: that sibling stays where it stands when the callback then
+    // deletes the node, which moves the children still to go.
+    {"SiblingUnlinkedThenNodeDeleted",
+     L"$A.parent = undefined; delete $Crate",
+     {{L"A", "-", "[0,10,0]"}, {L"B", "Crate", "[0,20,0]"}, {L"C", "Crate", "[0,30,0]"}},
+     {}},
+    // Linked below a node of the user's after the deletion moved it, a
+    // child still to go stays there where it stands.
+    {"NodeDeletedThenSiblingLinkedElsewhere",
+     L"delete $Crate; $B.parent = $Mine",
+     {{L"A", "Crate", "[0,10,0]"}, {L"B", "Mine", "[0,20,0]"}, {L"C", "Crate", "[0,30,0]"}},
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Unload, UnloadFreedChildrenCallbackTest, ::testing::ValuesIn(kFreedChildrenCases),

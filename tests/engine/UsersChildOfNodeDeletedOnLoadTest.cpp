@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UsersChildLoads.h"
 
 namespace userschildofnodedeletedonload {
 
@@ -31,29 +32,17 @@ const DeletionCase kDeletions[] = {
     {"AfterTheMerge", L"#filePostMerge", L"true"},
 };
 
-struct LoadCase {
-  const char* name;
-  // Run before the callback is added.
-  const MCHAR* before;
-  // The load the callback runs in.
-  const MCHAR* load;
-};
-
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+using enginetest::LoadCase;
 
 const LoadCase kLoads[] = {
-    {"Reload", L"", L"r.Reload()"},
-    {"ReloadOnOpen", L"saveMaxFile scene\nresetMaxFile #noPrompt", L"loadMaxFile scene"},
+    enginetest::kReloadCase,
+    enginetest::kReloadOnOpenCase,
 };
 
 class UsersChildOfNodeDeletedOnLoadTest : public enginetest::SceneScriptFixture,
                                           public ::testing::WithParamInterface<std::tuple<DeletionCase, LoadCase>> {
  protected:
-  static std::string Mine() {
-    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-        .GetText()
-        .ToUTF8();
-  }
+  static std::string Mine() { return Placement(L"Mine"); }
   static void Reload() { Run(L"(Vantorel.GetVantorel 1).Reload()"); }
   // The user links Mine below the moved Crate; a callback of the case's
   // load deletes Crate.

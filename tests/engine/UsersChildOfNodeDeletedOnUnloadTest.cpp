@@ -33,16 +33,7 @@ const OperationCase kOperations[] = {
 };
 
 class UsersChildOfNodeDeletedOnUnloadTest : public enginetest::SceneScriptFixture,
-                                            public ::testing::WithParamInterface<OperationCase> {
- protected:
-  static std::string Where(const MCHAR* name) {
-    const WStr node = WStr(L"$") + name;
-    return Run(L"(if " + node + L".parent == undefined then \"root\" else " + node + L".parent.name) + \" \" + (" +
-               node + L".pos as string)")
-        .GetText()
-        .ToUTF8();
-  }
-};
+                                            public ::testing::WithParamInterface<OperationCase> {};
 
 TEST_P(UsersChildOfNodeDeletedOnUnloadTest, TheChildrenComeBackWhereTheyStood) {
   const OperationCase& c = GetParam();
@@ -58,11 +49,11 @@ TEST_P(UsersChildOfNodeDeletedOnUnloadTest, TheChildrenComeBackWhereTheyStood) {
   Run(L"callbacks.removeScripts id:#deleteCrate");
   ASSERT_EQ(Run(L"deleted as string").GetText().ToUTF8(), "true") << "the callback did not delete the node";
   if (WStr(c.operation) != L"r.Dismiss()") Run(L"r.Reload()");
-  EXPECT_EQ(Where(L"Mine"), c.first) << "after the reload";
-  EXPECT_EQ(Where(L"Mine2"), c.second) << "after the reload";
+  EXPECT_EQ(Placement(L"Mine"), c.first) << "after the reload";
+  EXPECT_EQ(Placement(L"Mine2"), c.second) << "after the reload";
   Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
-  EXPECT_EQ(Where(L"Mine"), c.first) << "after an open";
-  EXPECT_EQ(Where(L"Mine2"), c.second) << "after an open";
+  EXPECT_EQ(Placement(L"Mine"), c.first) << "after an open";
+  EXPECT_EQ(Placement(L"Mine2"), c.second) << "after an open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, UsersChildOfNodeDeletedOnUnloadTest, ::testing::ValuesIn(kOperations),

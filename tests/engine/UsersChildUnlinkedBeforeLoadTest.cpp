@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "tests/engine/SceneScriptFixture.h"
+#include "tests/engine/UsersChildLoads.h"
 
 namespace userschildunlinkedbeforeload {
 
@@ -26,30 +27,18 @@ const EventCase kEvents[] = {
     {"MergeEnded", L"#filePostMerge"},
 };
 
-struct LoadCase {
-  const char* name;
-  // Run before the callback is added.
-  const MCHAR* before;
-  // The load the callback runs in.
-  const MCHAR* load;
-};
-
-void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+using enginetest::LoadCase;
 
 const LoadCase kLoads[] = {
-    {"Reload", L"", L"r.Reload()"},
-    {"LoadAfterUnload", L"r.Unload()", L"r.Reload()"},
-    {"ReloadOnOpen", L"saveMaxFile scene\nresetMaxFile #noPrompt", L"loadMaxFile scene"},
+    enginetest::kReloadCase,
+    enginetest::kLoadAfterUnloadCase,
+    enginetest::kReloadOnOpenCase,
 };
 
 class UsersChildUnlinkedBeforeLoadTest : public enginetest::SceneScriptFixture,
                                          public ::testing::WithParamInterface<std::tuple<EventCase, LoadCase>> {
  protected:
-  static std::string Mine() {
-    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-        .GetText()
-        .ToUTF8();
-  }
+  static std::string Mine() { return Placement(L"Mine"); }
   static void Reload() { Run(L"(Vantorel.GetVantorel 1).Reload()"); }
   // The callback's links run once, on the first announcement that finds
   // the user's node freed; where the node stands after the load is checked
