@@ -1084,7 +1084,10 @@ int RefNode::AdoptSharedModifierEdits() {
 // missing. The other's rebuild then put them on a new level over the
 // object, which this node stands on as well: they are on its stack twice,
 // and the next reload would add them once more. They belong on the shared
-// level only, where the user put them.
+// level only, where the user put them. The copies sit at the bottom of the
+// own levels, one for each time the shared levels hold the modifier: the
+// user may have put the same modifier on this node's own level as well,
+// higher up, and that one stays.
 void RefNode::DropOwnCopiesOfSharedModifiers(int own) {
   INode* node = GetNode();
   const int ownEnd = AfterPlaceholders(OSRefMods, own);
@@ -1095,14 +1098,16 @@ void RefNode::DropOwnCopiesOfSharedModifiers(int own) {
   if (shared.empty()) return;
   const std::vector<IDerivedObject*> chain = DerivedChain(node->GetObjectRef());
   OverrideRunScope run(ModMonitoringEnabled);
-  for (int i = ownEnd - 1; i >= 0; --i) {
+  for (int i = ownEnd - 1; i >= 0 && !shared.empty(); --i) {
     RefModifier* e = OSRefMods[i];
     Modifier* mod = e && e->State == REFMOD_STATE_USER ? EntryModifier(e) : nullptr;
-    if (!mod || std::find(shared.begin(), shared.end(), mod) == shared.end()) continue;
-    for (int level = 0; level < own && level < static_cast<int>(chain.size()); ++level) {
+    const auto copy = std::find(shared.begin(), shared.end(), mod);
+    if (!mod || copy == shared.end()) continue;
+    shared.erase(copy);
+    for (int level = std::min(own, static_cast<int>(chain.size())) - 1; level >= 0; --level) {
       IDerivedObject* d = chain[static_cast<size_t>(level)];
       int at = -1;
-      for (int k = 0; k < d->NumModifiers() && at < 0; ++k)
+      for (int k = d->NumModifiers() - 1; k >= 0 && at < 0; --k)
         if (d->GetModifier(k) == mod) at = k;
       if (at < 0) continue;
       d->DeleteModifier(at);
