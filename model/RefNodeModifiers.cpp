@@ -4,6 +4,7 @@
 // shares lower levels of the pipeline, the rebuild after a reload, and the
 // collect, lock, reset and copy passes over the lists.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -970,12 +971,12 @@ T* NearestByName(Mine& mine, const T* theirs) {
   return best;
 }
 
-// Mirrors the other record's edits of the shared modifiers (Index below
-// sum); take copies what an existing record of mine takes over.
-template <class T, class Mine, class Take>
-void MirrorEdits(Mine& mine, const Tab<T*>& theirs, int sum, Take take) {
+// Mirrors the other record's edits of the shared modifiers (those shared
+// answers true for); take copies what an existing record of mine takes over.
+template <class T, class Mine, class Shared, class Take>
+void MirrorEdits(Mine& mine, const Tab<T*>& theirs, Shared shared, Take take) {
   for (T* r : theirs) {
-    if (!r || r->Index < 0 || r->Index >= sum) continue;
+    if (!r || r->Index < 0 || !shared(r->Name, r->Index)) continue;
     if (T* own = NearestByName(mine, r)) {
       own->FromSharedNode = 1;
       own->Index = r->Index;
@@ -1017,10 +1018,6 @@ int RefNode::AdoptSharedModifierEdits() {
     above = chain[static_cast<size_t>(g)];
   }
   if (!other) return -1;
-  MirrorEdits(DeletedMods, other->DeletedMods.View(), sum, [](ModDeleted*, const ModDeleted*) {});
-  MirrorEdits(RenamedMods, other->RenamedMods.View(), sum,
-              [](ModChangedName* own, const ModChangedName* r) { own->NewName = r->NewName; });
-  MirrorEdits(ToggledMods, other->ToggledMods.View(), sum, [](ModChangedToggles*, const ModChangedToggles*) {});
   int ownEnd = AfterPlaceholders(OSRefMods, g);
   if (ownEnd < 0) {
     int seen = 0;
@@ -1028,6 +1025,33 @@ int RefNode::AdoptSharedModifierEdits() {
     for (; seen < g; ++seen) OSRefMods.Append(RefModifier::CreatePlaceholder());
     ownEnd = OSRefMods.Count();
   }
+  // The other's edits name file positions from the bottom of the stack,
+  // the shared levels' first. The live shared levels no longer hold what
+  // the other deleted there: counted alone they leave out a deletion of
+  // their top modifier, and an edit above it. An edit is of the shared
+  // levels as well when this record held that file modifier there before
+  // the other's rebuild changed them in this load, or when the other
+  // stands on nothing but them in object space: then only its world-space
+  // edits are its own, at or above its lowest world-space file modifier
+  // left, or at a world-space file modifier of this node's own.
+  int otherWorldSpaceFloor = INT_MAX;
+  for (const RefModifier* w : other->WSRefMods)
+    if (w && w->State == REFMOD_STATE_FILE) otherWorldSpaceFloor = std::min(otherWorldSpaceFloor, w->Index);
+  const auto holds = [](const Tab<RefModifier*>& list, int from, const WStr& name, int index) {
+    for (int i = from; i < list.Count(); ++i) {
+      const RefModifier* m = list[i];
+      if (m && m->State == REFMOD_STATE_FILE && m->Index == index && m->Name == name) return true;
+    }
+    return false;
+  };
+  const auto shared = [&](const WStr& name, int index) {
+    if (index < sum || holds(OSRefMods, ownEnd, name, index)) return true;
+    return e == 0 && index < otherWorldSpaceFloor && !holds(WSRefMods, 0, name, index);
+  };
+  MirrorEdits(DeletedMods, other->DeletedMods.View(), shared, [](ModDeleted*, const ModDeleted*) {});
+  MirrorEdits(RenamedMods, other->RenamedMods.View(), shared,
+              [](ModChangedName* own, const ModChangedName* r) { own->NewName = r->NewName; });
+  MirrorEdits(ToggledMods, other->ToggledMods.View(), shared, [](ModChangedToggles*, const ModChangedToggles*) {});
   const int sharedStart = AfterPlaceholders(other->OSRefMods, e);
   if (sharedStart < 0) {
     TrackFullObject();
@@ -1060,7 +1084,10 @@ int RefNode::AdoptSharedModifierEdits() {
 // missing. The other's rebuild then put them on a new level over the
 // object, which this node stands on as well: they are on its stack twice,
 // and the next reload would add them once more. They belong on the shared
-// level only, where the user put them.
+// level only, where the user put them. The copies sit at the bottom of the
+// own levels, one for each time the shared levels hold the modifier: the
+// user may have put the same modifier on this node's own level as well,
+// higher up, and that one stays.
 void RefNode::DropOwnCopiesOfSharedModifiers(int own) {
   INode* node = GetNode();
   const int ownEnd = AfterPlaceholders(OSRefMods, own);
@@ -1071,14 +1098,16 @@ void RefNode::DropOwnCopiesOfSharedModifiers(int own) {
   if (shared.empty()) return;
   const std::vector<IDerivedObject*> chain = DerivedChain(node->GetObjectRef());
   OverrideRunScope run(ModMonitoringEnabled);
-  for (int i = ownEnd - 1; i >= 0; --i) {
+  for (int i = ownEnd - 1; i >= 0 && !shared.empty(); --i) {
     RefModifier* e = OSRefMods[i];
     Modifier* mod = e && e->State == REFMOD_STATE_USER ? EntryModifier(e) : nullptr;
-    if (!mod || std::find(shared.begin(), shared.end(), mod) == shared.end()) continue;
-    for (int level = 0; level < own && level < static_cast<int>(chain.size()); ++level) {
+    const auto copy = std::find(shared.begin(), shared.end(), mod);
+    if (!mod || copy == shared.end()) continue;
+    shared.erase(copy);
+    for (int level = std::min(own, static_cast<int>(chain.size())) - 1; level >= 0; --level) {
       IDerivedObject* d = chain[static_cast<size_t>(level)];
       int at = -1;
-      for (int k = 0; k < d->NumModifiers() && at < 0; ++k)
+      for (int k = d->NumModifiers() - 1; k >= 0 && at < 0; --k)
         if (d->GetModifier(k) == mod) at = k;
       if (at < 0) continue;
       d->DeleteModifier(at);

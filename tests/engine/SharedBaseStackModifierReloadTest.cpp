@@ -154,6 +154,37 @@ TEST_F(SharedLevelDroppedReloadTest, TheUsersModifierStaysOnceOnEachNode) {
   }
 }
 
+// The user puts one bend on A, over the box all three share, and the same
+// bend again on B's own level: B shows it twice, above and below its
+// FileBend. Each reload, and a save and an open, keep both places.
+using SameModifierOnBothLevelsTest = enginetest::SceneScriptFixture;
+
+TEST_F(SameModifierOnBothLevelsTest, StaysOnBothLevels) {
+  for (const wchar_t* shape : {kBentFirst, kBentLast}) {
+    Run(L"resetMaxFile #noPrompt");
+    const WStr master = SaveScene("master.max", WStr(L"H = 25\n") + shape);
+    Run(L"ref = Vantorel.AddVantorel " + Quoted(master) +
+        L"\nub = bend name:\"UB\" angle:30\nundo on (addModifier $A ub)\nundo on (addModifier $B ub)");
+    const auto expectBoth = [](const char* when) {
+      using Names = std::vector<std::string>;
+      EXPECT_EQ(SharedBaseStackModifierReloadTest::Modifiers(L"A"), Names{"UB"}) << when;
+      EXPECT_EQ(SharedBaseStackModifierReloadTest::Modifiers(L"C"), Names{"UB"}) << when;
+      EXPECT_EQ(SharedBaseStackModifierReloadTest::Modifiers(L"B"), (Names{"UB", "FileBend", "UB"})) << when;
+    };
+    expectBoth("added");
+    for (const char* when : {"first reload", "second reload"}) {
+      ASSERT_EQ(Run(L"ref.Reload()").i, 1) << when;
+      expectBoth(when);
+    }
+    const WStr scene = FilePath("scene.max");
+    Run(L"saveMaxFile " + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene) +
+        L"\nref = Vantorel.GetVantorel 1");
+    expectBoth("reopened");
+    ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+    expectBoth("reopened and reloaded");
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SharedBaseStackModifierReloadTest,
     ::testing::Values(SharedBaseCase{"BentFirstAddOnA", kBentFirst, L"A"},
