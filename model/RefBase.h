@@ -203,6 +203,12 @@ class RefBase : public ReferenceTarget, public RefAnimOwner, public RefBaseInter
   // Drops (leaving empty entries) every record other than except whose path
   // starts with names and numbers; empty paths match every record.
   void RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except) override;
+  // As RemoveRefAnimsUnderPath; answers the entry (reference number) that
+  // held the record of exactly that path, 0 when none was dropped.
+  int RemoveRefAnimsUnderPathKeepingEntry(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except);
+  // Fills entry with the record when it is an empty entry of the table,
+  // else appends the record.
+  void PutRefAnimAt(int entry, RefAnim* record);
   // Drops the records without an override and removes their entries.
   void RemoveUnusedRefAnims();
   // The same table change as RemoveUnusedRefAnims, but the records that

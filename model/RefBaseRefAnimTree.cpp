@@ -642,7 +642,14 @@ void RefBase::CreateRefAnimForObject(Animatable* anim, Animatable* node, const R
 
 void RefBase::CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, const RefPathNames& names,
                                        const RefPathNumbers& numbers, BOOL removeFirst, BOOL recordRemoval) {
-  if (removeFirst) RemoveRefAnimsUnderPath(names, numbers, nullptr);
+  // The record of what now stands at the path takes the entry of the one it
+  // follows. An entry's undo record acts only while the entry holds what its
+  // change left, as the host's undo record of the slot the user changed
+  // does: once the user changed the slot again outside the history, the
+  // host's undo and redo leave the slot's newer content, and so they leave
+  // the entry's newer record, where an empty entry would take the older
+  // record back at the redo.
+  const int entry = removeFirst ? RemoveRefAnimsUnderPathKeepingEntry(names, numbers, nullptr) : 0;
   // The same depth bound as the walk: a looping sub-anim graph ends here.
   if (names.Count() > REFPATH_MAX_DEPTH) return;
   if (anim) {
@@ -662,7 +669,7 @@ void RefBase::CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, con
       return;
     }
     int recordKind = (kind == 0 || !(kind & REFANIM_KIND_F_OWN_CLASS_REPLACED)) ? REFANIM_KIND_PLAIN : kind;
-    AppendRefAnim(CreateRefAnim(recordKind, anim, names, numbers, REFANIM_REPLACED));
+    PutRefAnimAt(entry, CreateRefAnim(recordKind, anim, names, numbers, REFANIM_REPLACED));
     return;
   }
   if (!recordRemoval || !parent || numbers.Count() == 0) return;
@@ -679,7 +686,7 @@ void RefBase::CreateRefAnimsForSubTree(Animatable* anim, Animatable* parent, con
     make = last > 0 && parent->CanDeleteSubAnim(last - 1);
   }
   // A record without animatable remembers that the user removed it.
-  if (make) AppendRefAnim(CreateRefAnim(REFANIM_KIND_PLAIN, nullptr, names, numbers, REFANIM_REPLACED));
+  if (make) PutRefAnimAt(entry, CreateRefAnim(REFANIM_KIND_PLAIN, nullptr, names, numbers, REFANIM_REPLACED));
 }
 
 void RefBase::ReplaceRefAnimsAt(Animatable* anim, const RefPathNames& names, const RefPathNumbers& numbers) {
@@ -697,14 +704,29 @@ RefAnim* RefBase::FindRefAnim(Animatable* anim, const RefPathNumbers& numbers) {
 }
 
 void RefBase::RemoveRefAnimsUnderPath(const RefPathNames& names, const RefPathNumbers& numbers, RefAnim* except) {
+  RemoveRefAnimsUnderPathKeepingEntry(names, numbers, except);
+}
+
+int RefBase::RemoveRefAnimsUnderPathKeepingEntry(const RefPathNames& names, const RefPathNumbers& numbers,
+                                                 RefAnim* except) {
+  int entry = 0;
   for (int j = RefAnims.Count() - 1; j >= 0; --j) {
     if (j >= RefAnims.Count()) continue;
     RefAnim* record = RefAnims[j];
     if (!record || record == except) continue;
     if (!RefPathStartsWith(record->PathNumbers(), numbers)) continue;
     if (!RefPathStartsWith(record->PathItems(), names)) continue;
+    if (SameRefPath(record->PathNumbers(), numbers)) entry = j + 1;
     DeleteReference(j + 1);
   }
+  return entry;
+}
+
+void RefBase::PutRefAnimAt(int entry, RefAnim* record) {
+  if (entry > 0 && entry <= RefAnims.Count() && !RefAnims[entry - 1] && record)
+    ReplaceReferenceQuietly(this, entry, record);
+  else
+    AppendRefAnim(record);
 }
 
 namespace {

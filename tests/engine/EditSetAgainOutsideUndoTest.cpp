@@ -40,6 +40,8 @@ constexpr const wchar_t kInsertX[] =
 constexpr const wchar_t kInsertY[] =
     L"l = $Crate.controller.rotation.x_rotation\nl.available = bezier_float()\nl.setName (l.getCount()) \"Y\"";
 constexpr const wchar_t kModifiers[] = L"s = \"\"\nfor m in $Crate.modifiers do s += m.name + \" \"\ns";
+constexpr const wchar_t kListTrack[] = L"$Crate.controller.rotation.x_rotation as string";
+constexpr const wchar_t kPositionTrack[] = L"$Crate.controller.position as string";
 
 class EditSetAgainOutsideUndoTest : public enginetest::SceneScriptFixture,
                                     public ::testing::WithParamInterface<SetAgainCase> {
@@ -120,7 +122,23 @@ INSTANTIATE_TEST_SUITE_P(
         // same.
         SetAgainCase{"ModifierRenamedByUndoCallbackRedone",
                      L"callbacks.addScript #sceneUndo \"$Crate.modifiers[1].name = \\\"Other\\\"\" id:#renamer",
-                     L"$Crate.modifiers[1].name = \"Top\"", L"", kUndoRedo, kModifiers, "Top "}),
+                     L"$Crate.modifiers[1].name = \"Top\"", L"", kUndoRedo, kModifiers, "Top "},
+        // A controller replaced, and replaced again: the host's undo and
+        // redo leave the controller put in outside the history where it
+        // stands, and so do the records.
+        SetAgainCase{"ReplacedTrackRedone", L"", L"$Crate.controller.rotation.x_rotation = bezier_float()",
+                     L"$Crate.controller.rotation.x_rotation = float_layer()", kUndoRedo, kListTrack, "<Float Layer>"},
+        SetAgainCase{"ReplacedTrackRedoneAndUndone", L"", L"$Crate.controller.rotation.x_rotation = bezier_float()",
+                     L"$Crate.controller.rotation.x_rotation = float_layer()", kUndoRedoUndo, kListTrack,
+                     "<Float Layer>"},
+        SetAgainCase{"ReplacedPositionRedone", L"", L"$Crate.controller.position = position_constraint()",
+                     L"$Crate.controller.position = position_list()", kUndoRedo, kPositionTrack, "<Position List>"},
+        // Replaced again by the user's callback once the undo is over.
+        SetAgainCase{"ReplacedByUndoCallbackRedone",
+                     L"callbacks.addScript #sceneUndo \"$Crate.controller.rotation.x_rotation = float_layer()\" "
+                     L"id:#replacer",
+                     L"$Crate.controller.rotation.x_rotation = bezier_float()", L"", kUndoRedo, kListTrack,
+                     "<Float Layer>"}),
     [](const ::testing::TestParamInfo<SetAgainCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
