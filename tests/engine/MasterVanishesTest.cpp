@@ -191,7 +191,24 @@ INSTANTIATE_TEST_SUITE_P(Notifications, MasterRewrittenTest, ::testing::Values(N
 // The check reads the master once and the merge compares it with what the
 // check read: twice in all, and nothing written in the temporary folder
 // (nor anywhere else: the reload writes far less than the file's size).
-class MasterReadTest : public opstest::OperationsFixture {};
+class MasterReadTest : public opstest::OperationsFixture {
+ protected:
+  // The host's temporary folder of this test alone: tests run side by side,
+  // and another test's files there would count as a copy.
+  void SetUp() override {
+    opstest::OperationsFixture::SetUp();
+    savedTemp_ = host::GetDirectory(APP_TEMP_DIR);
+    std::filesystem::create_directories(FilePath("temp").ToUTF8());
+    host::SetDirectory(APP_TEMP_DIR, FilePath("temp"));
+  }
+  void TearDown() override {
+    host::SetDirectory(APP_TEMP_DIR, savedTemp_);
+    opstest::OperationsFixture::TearDown();
+  }
+
+ private:
+  WStr savedTemp_;
+};
 
 TEST_F(MasterReadTest, AReloadThatFindsItsMasterAsCheckedReadsItTwiceAndWritesNoCopy) {
   const auto io = testsupport::ReadProcessIo();
