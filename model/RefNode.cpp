@@ -151,6 +151,7 @@ bool RefNode::CanRenewFor(INode* node) {
   if (object && object->SuperClassID() == GEN_DERIVOB_CLASS_ID) return false;
   // What the record lets go of stays where it is: nothing is deleted
   // earlier than the old record's end would have deleted it.
+  if (!HoldsNodeSlots()) return true;
   for (int i = RefBase::NumRefs(), n = NumRefs(); i < n; ++i) {
     ReferenceTarget* target = GetReference(i);
     if (target && !HeldBesides(target, this)) return false;
@@ -158,8 +159,23 @@ bool RefNode::CanRenewFor(INode* node) {
   return true;
 }
 
+bool RefNode::HoldsNodeSlots() const {
+  if ((IsOverridden(REFNODE_OVR_MATERIAL) && Material) || Parent || Layer || ObjLocDepObject) return true;
+  for (int k = 0; k < Children.Count(); ++k)
+    if (Children[k]) return true;
+  for (int k = 0; k < WSRefMods.Count(); ++k)
+    if (WSRefMods[k] && WSRefMods[k]->Modifier) return true;
+  for (int k = 0; k < OSRefMods.Count(); ++k)
+    if (OSRefMods[k] && OSRefMods[k]->Modifier) return true;
+  for (int k = 0; k < ExclLights.Count(); ++k)
+    if (ExclLights[k]) return true;
+  for (int k = 0; k < ExclListMiscObjects.Count(); ++k)
+    if (ExclListMiscObjects[k]) return true;
+  return false;
+}
+
 void RefNode::ResetAsNew() {
-  for (int i = RefBase::NumRefs(), n = NumRefs(); i < n; ++i) {
+  for (int i = RefBase::NumRefs(), n = HoldsNodeSlots() ? NumRefs() : i; i < n; ++i) {
     if (!GetReference(i)) continue;
     DeleteReference(i);
     n = NumRefs();

@@ -617,6 +617,11 @@ class RefNode : public RefBase, public RefNodeInterface {
   // a new record has.
   bool CanRenewFor(INode* node);
   void ResetAsNew();
+  // Whether a slot past the entries' holds anything, read from the members
+  // GetReference answers them from: a record set aside through a merge
+  // mostly holds nothing there any more (the old node's deletion cleared
+  // its parent and children), and both steps above then skip their walks.
+  bool HoldsNodeSlots() const;
   // The constructor's steps on a node: take it, name, modifiers, then the
   // entries (taken over from previous, or re-pointed when previous is this
   // record itself), made anew where they do not fit.

@@ -16,45 +16,31 @@ using host::NodeEventKind;
 constexpr int kKinds = static_cast<int>(NodeEventKind::Count);
 
 // The keys already queued for one kind: a key is queued for every node a
-// deletion, merge or change touches, so the set probes a flat table in
-// place instead of taking a heap block per key. Key 0 (no node) is never
-// kept, so it marks an empty place.
+// deletion, merge or change touches. Keys are animatable handles, which
+// count up from 1 and are never reused, so the set is a bit per handle in
+// pages made as handles come: a test and a set in place per key, no
+// hashing and no table to grow and fill again.
 class QueuedKeys {
  public:
   // True when key was not in the set yet.
   bool Insert(NodeKey key) {
-    if ((count_ + 1) * 2 > places_.size()) Grow();
-    const std::size_t mask = places_.size() - 1;
-    for (std::size_t i = PlaceOf(key, mask);; i = (i + 1) & mask) {
-      if (places_[i] == key) return false;
-      if (places_[i] == 0) {
-        places_[i] = key;
-        ++count_;
-        return true;
-      }
-    }
+    const auto page = static_cast<std::size_t>(key >> kPageBits);
+    if (page >= pages_.size()) pages_.resize(page + 1);
+    std::unique_ptr<Page>& bits = pages_[page];
+    if (!bits) bits = std::make_unique<Page>();  // all clear
+    const auto at = static_cast<std::size_t>(key & (kPageKeys - 1));
+    std::uint64_t& word = (*bits)[at / 64];
+    const std::uint64_t mask = std::uint64_t{1} << (at % 64);
+    if (word & mask) return false;
+    word |= mask;
+    return true;
   }
 
  private:
-  static constexpr std::size_t kFirstSize = 16;
-  static std::size_t PlaceOf(NodeKey key, std::size_t mask) {
-    const std::uint64_t mixed = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(mixed ^ (mixed >> 32)) & mask;
-  }
-  void Grow() {
-    std::vector<NodeKey> old = std::move(places_);
-    places_.assign(old.empty() ? kFirstSize : old.size() * 2, 0);
-    const std::size_t mask = places_.size() - 1;
-    for (NodeKey key : old) {
-      if (key == 0) continue;
-      std::size_t i = PlaceOf(key, mask);
-      while (places_[i] != 0) i = (i + 1) & mask;
-      places_[i] = key;
-    }
-  }
-
-  std::vector<NodeKey> places_;  // a power of two in size, at most half full
-  std::size_t count_ = 0;
+  static constexpr unsigned kPageBits = 12;
+  static constexpr std::size_t kPageKeys = std::size_t{1} << kPageBits;
+  using Page = std::array<std::uint64_t, kPageKeys / 64>;
+  std::vector<std::unique_ptr<Page>> pages_;
 };
 
 // The events of one kind waiting for one callback.

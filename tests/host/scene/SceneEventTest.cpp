@@ -98,6 +98,34 @@ TEST_F(SceneEvents, ManyKeysComeOnceEachInTheOrderFirstQueued) {
   sem->UnRegisterCallback(log.key);
 }
 
+// Keys far apart (thousands of handles between them, as in a long session)
+// and a key queued again after others: each comes once, where it was first
+// queued, in this batch and in the next.
+TEST_F(SceneEvents, KeysFarApartComeOnceEach) {
+  INode* first = MakeNode(L"First");
+  std::vector<INode*> between;
+  for (int i = 0; i < 1500; ++i) between.push_back(MakeNode((L"Between" + std::to_wstring(i)).c_str()));
+  INode* last = MakeNode(L"Last");
+  const auto key = [](INode* node) { return Animatable::GetHandleByAnim(node); };
+  ASSERT_GT(key(last) - key(first), 8192u);
+  EventLog log;
+  ISceneEventManager* sem = GetCOREInterface()->GetISceneEventManager();
+  log.key = sem->RegisterCallback(&log, FALSE, 0, FALSE);
+
+  for (int round = 0; round < 2; ++round) {
+    last->SetName(L"L1");
+    first->SetName(L"F1");
+    between[600]->SetName(L"M1");
+    first->SetName(L"F2");
+    last->SetName(L"L2");
+    between[600]->SetName(L"M2");
+    host::DeliverPendingNodeEvents();
+    ASSERT_EQ(log.keys.size(), static_cast<size_t>(round + 1));
+    EXPECT_EQ(log.keys.back(), (std::vector<NodeEventNamespace::NodeKey>{key(last), key(first), key(between[600])}));
+  }
+  sem->UnRegisterCallback(log.key);
+}
+
 TEST_F(SceneEvents, ReselectingTheSameSelectionStillFiresSelectionChanged) {
   Interface* ip = GetCOREInterface();
   INode* a = MakeNode(L"A");
