@@ -175,6 +175,65 @@ const CallbackLoadCase kCallbackLinkCases[] = {
 INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkDuringLoadTest, ::testing::ValuesIn(kCallbackLinkCases),
                          testsupport::CaseNames());
 
+// A node of another reference that a callback links below a node of the
+// reference being loaded: that reference is not being loaded, so the link
+// is the user's edit of its node, kept as a link made outside the load is,
+// whether the records of the loaded reference held their merged nodes then
+// or not. The node stays below the fresh node through reloads, a save and
+// an open.
+class CallbackLinkOfOtherReferenceDuringLoadTest : public CallbackDuringLoadFixture,
+                                                   public ::testing::WithParamInterface<CallbackLoadCase> {
+ protected:
+  void SetUp() override {
+    CallbackDuringLoadFixture::SetUp();
+    Run(L"post = " + Quoted(SaveScene("post.max", L"box name:\"Post\" pos:[0,0,40]")) + L"\n");
+  }
+};
+
+constexpr Operation kAddBesidePost{L"resetMaxFile #noPrompt\np = Vantorel.AddVantorel post\n",
+                                   L"Vantorel.AddVantorel master"};
+constexpr Operation kReloadBesidePost{
+    L"resetMaxFile #noPrompt\np = Vantorel.AddVantorel post\nr = Vantorel.AddVantorel master\n"
+    L"$Lid.name = \"Cover\"\n$Cover.parent = undefined\n",
+    L"r.Reload()"};
+
+TEST_P(CallbackLinkOfOtherReferenceDuringLoadTest, TheOtherReferencesNodeStaysBelowTheReferencedNode) {
+  const CallbackLoadCase& c = GetParam();
+  Run(c.operation->setUp);
+  {
+    const enginetest::UserCallback callback(c.code, L"$Post.parent = $Crate", c.at);
+    Run(c.operation->run);
+    ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the operation";
+  }
+  const auto expectBelowCrate = [](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(Count(L"Post"), 1);
+    ASSERT_EQ(Count(L"Crate"), 1);
+    EXPECT_EQ(Run(L"if $Post.parent == undefined then \"-\" else $Post.parent.name").GetText().ToUTF8(), "Crate");
+    EXPECT_EQ(Run(L"$Post.pos as string").GetText().ToUTF8(), "[0,0,40]");
+    EXPECT_TRUE(AnyReferenceHolds(L"Post"));
+  };
+  expectBelowCrate("linked");
+  ReloadAll();
+  expectBelowCrate("reloaded");
+  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved");
+  expectBelowCrate("opened");
+  ReloadAll();
+  expectBelowCrate("reloaded after the open");
+}
+
+const CallbackLoadCase kOtherReferenceLinkCases[] = {
+    {"ReloadNameSet", &kReloadBesidePost, NOTIFY_NODE_NAME_SET, 1},
+    {"ReloadLinked", &kReloadBesidePost, NOTIFY_NODE_LINKED, 1},
+    {"AddPostMerge", &kAddBesidePost, NOTIFY_FILE_POST_MERGE, 1},
+    {"AddMergeDone", &kAddBesidePost, NOTIFY_MERGE_DONE, 1},
+    {"ReloadPostMerge", &kReloadBesidePost, NOTIFY_FILE_POST_MERGE, 1},
+    {"ReloadNodeAdded", &kReloadBesidePost, NOTIFY_SCENE_ADDED_NODE, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkOfOtherReferenceDuringLoadTest,
+                         ::testing::ValuesIn(kOtherReferenceLinkCases), testsupport::CaseNames());
+
 // A node of the user's that a callback links below a node of the reference
 // while the reload's unload deletes the reference's nodes: on the announced
 // move of a node the user linked below another one, below a node still to
