@@ -323,7 +323,8 @@ void OnUnloadNodeLinked(void* param, NotifyInfo* info) {
   // does; the reference's own nodes keep the unload's rule.
   if (RefBase* record = GetRefBaseFromAnim(node)) {
     auto* nodeRecord = dynamic_cast<RefNode*>(record);
-    if (!nodeRecord || nodeRecord->GetOwner() == dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(deletion->helper)))
+    if (!nodeRecord ||
+        nodeRecord->GetOwner() == dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(deletion->helper)))
       return;
   }
   INode* parent = node->GetParentNode();

@@ -252,7 +252,8 @@ class CallbackLinkOfOtherReferenceDuringUnloadTest
       public ::testing::WithParamInterface<OtherReferenceUnloadLinkCase> {};
 
 TEST_P(CallbackLinkOfOtherReferenceDuringUnloadTest, TheOtherReferencesNodeStaysWhereItStands) {
-  const WStr yard = SaveScene("yard.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,20,0] parent:$Crate");
+  const WStr yard =
+      SaveScene("yard.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,20,0] parent:$Crate");
   const WStr post = SaveScene("post.max", L"box name:\"Post\" pos:[0,0,40]");
   Run(L"resetMaxFile #noPrompt\nsaved = " + Quoted(FilePath("saved.max")) + L"\np = Vantorel.AddVantorel " +
       Quoted(post) + L"\nr = Vantorel.AddVantorel " + Quoted(yard) + L"\nlinkDone = false\ngone = undefined\n");
