@@ -574,16 +574,26 @@ void TakeUsersChildren(RefNode* record, const TrackedNodes& merged, const Tracke
   INode* node = record->GetNode();
   if (!node || node->NumberOfChildren() == 0) return;
   std::vector<AnimHandle> users;
+  std::vector<AnimHandle> others;
   for (int c = 0; c < node->NumberOfChildren(); ++c) {
     INode* child = node->GetChildNode(c);
-    if (!child || merged.Contains(child) || toDelete.Contains(child) || GetRefBaseFromAnim(child) ||
-        IsOwnNodeLink(child))
+    if (!child || merged.Contains(child) || toDelete.Contains(child) || IsOwnNodeLink(child)) continue;
+    if (RefNode* childRecord = GetRefNodeFromAnim(child)) {
+      // A node of another reference the callback linked here: its record
+      // named the merged node itself, which the next load deletes.
+      if (childRecord->GetOwner() != record->GetOwner() && childRecord->GetParent() == node)
+        others.push_back(Animatable::GetHandleByAnim(child));
       continue;
+    }
+    if (GetRefBaseFromAnim(child)) continue;
     const AnimHandle handle = Animatable::GetHandleByAnim(child);
     if (std::find(made.begin(), made.end(), handle) == made.end()) users.push_back(handle);
   }
   for (AnimHandle handle : users)
     if (auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle))) record->TakeUsersChild(child);
+  for (AnimHandle handle : others)
+    if (auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle)))
+      record->TakeOtherReferencesChild(child);
 }
 
 void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes& merged, const TrackedNodes& toDelete,

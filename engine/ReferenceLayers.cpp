@@ -154,11 +154,17 @@ LayerByHandle MoveFollowingNodes(const HelperWatch& watch, HeldMergedLayer& held
   return target;
 }
 
+// Whether another reference holds the layer: as one of its own layers, or
+// as the layer the user put one of its nodes on. Such a layer keeps its
+// name: that node may be out of the scene (its reference unloaded), and
+// would come back on the renamed layer.
 bool IsSharedWithOtherHelper(VantorelHelper* helper, ILayer* layer) {
   DependentIterator it(layer);
   while (ReferenceMaker* maker = it.Next()) {
     auto* other = dynamic_cast<VantorelHelper*>(maker);
     if (other && other != helper) return true;
+    auto* record = dynamic_cast<RefNode*>(maker);
+    if (record && record->GetOwner() != helper) return true;
   }
   return false;
 }

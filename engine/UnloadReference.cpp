@@ -227,9 +227,13 @@ void LightenNode(INode* node, const Matrix3& transform, StandInMoves moves) {
 // in the node's terms, as the unload freed it): it goes to the scene's root
 // where it stands, as it would from the user's own deletion of its parent.
 // Moved in its parent's terms instead, it would shift by its parent's
-// offset. Nodes of references keep the unload's rule (a load links them
-// back in their parent's terms). Most nodes have no children, or only
-// referenced ones: those cost a look-up each.
+// offset. Nodes of this reference keep the unload's rule (a load links them
+// back in their parent's terms). So does a node of another reference that
+// the unload freed; one still below the node was linked there by a user's
+// callback meanwhile, and goes to the root where it stands as a node of the
+// user's does: its record takes that move as the user's, as it took the
+// link. Most nodes have no children, or only referenced ones: those cost a
+// look-up each.
 void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
   if (node->NumberOfChildren() == 0) return;
   // A deletion of another reference's node (a user's callback's) moves its
@@ -238,11 +242,17 @@ void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
   auto* owner = dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(helper));
   if (!record || !owner || record->GetOwner() != owner) return;
   std::vector<AnimHandle> users;
+  std::vector<AnimHandle> others;
   for (int c = 0; c < node->NumberOfChildren(); ++c) {
     INode* child = node->GetChildNode(c);
-    if (child && !GetRefBaseFromAnim(child)) users.push_back(Animatable::GetHandleByAnim(child));
+    if (!child) continue;
+    RefNode* childRecord = GetRefNodeFromAnim(child);
+    if (childRecord && childRecord->GetOwner() != owner)
+      others.push_back(Animatable::GetHandleByAnim(child));
+    else if (!GetRefBaseFromAnim(child))
+      users.push_back(Animatable::GetHandleByAnim(child));
   }
-  if (users.empty()) return;
+  if (users.empty() && others.empty()) return;
   // Each unlink is broadcast: a node deleted or moved meanwhile is left.
   // The node may have left the scene already (a callback of its leaving
   // linked the child): the child goes to the scene's root, not to the root
@@ -262,6 +272,11 @@ void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
       const OwnNodeLinkScope own(child);
       GetCOREInterface()->GetRootNode()->AttachChild(child, kept ? FALSE : TRUE);
     }
+  }
+  for (AnimHandle handle : others) {
+    auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+    if (!child || Animatable::GetAnimByHandle(nodeHandle) != node || child->GetParentNode() != node) continue;
+    GetCOREInterface()->GetRootNode()->AttachChild(child, TRUE);
   }
 }
 
@@ -299,11 +314,19 @@ void FreeChildrenOfNodeGone(const RefNode& record, const std::vector<AnimHandle>
 // the pre-delete handler frees one. Most links the deletion announces are
 // of the reference's own nodes, which cost a look-up each; the list of the
 // nodes being deleted is read only for a user's node linked below a node
-// of a reference.
+// of a reference (or a node of another reference).
 void OnUnloadNodeLinked(void* param, NotifyInfo* info) {
   const auto* deletion = static_cast<const UnloadDeletion*>(param);
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
-  if (!IsAnimAlive(node) || GetRefBaseFromAnim(node)) return;
+  if (!IsAnimAlive(node)) return;
+  // A node of another reference a callback links there goes as the user's
+  // does; the reference's own nodes keep the unload's rule.
+  if (RefBase* record = GetRefBaseFromAnim(node)) {
+    auto* nodeRecord = dynamic_cast<RefNode*>(record);
+    if (!nodeRecord ||
+        nodeRecord->GetOwner() == dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(deletion->helper)))
+      return;
+  }
   INode* parent = node->GetParentNode();
   if (!parent || parent->IsRootNode() || !GetRefNodeFromAnim(parent)) return;
   const AnimHandle handle = Animatable::GetHandleByAnim(parent);

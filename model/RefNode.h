@@ -181,6 +181,12 @@ class RefNode : public RefBase, public RefNodeInterface {
   // the user's child of it (a link the record was not told of); a node with
   // a record of its own, or one listed already, changes nothing.
   void TakeUsersChild(INode* child);
+  // Keeps a node of another reference that hangs below this record's node
+  // and whose record names the node itself as its parent (a link made
+  // before this record held the node): that record names this one
+  // instead, which brings the node back at each load, and this record
+  // frees it before its node goes.
+  void TakeOtherReferencesChild(INode* child);
   // Whether the record keeps the node as a child of its node.
   bool ListsChild(INode* child) const;
   BOOL HasOverrides() override;

@@ -61,10 +61,16 @@ bool IsOwnLink(RefTargetHandle hTarget, PartID partID, RefMessage message) {
 // user's own below this record's node: the link is the user's node's, which
 // only this record can keep (the file does not hold the referenced node,
 // and the next load deletes it with the children the record does not list).
-bool IsUsersChildLinkDuringLoad(PartID partID, RefMessage message) {
+// So is the link of another reference's node, which that node's record
+// keeps; this record notes that it has a child to free before its node
+// goes, or the deletion's move of the child to the root would count as the
+// user's unlink of it.
+bool IsUsersChildLinkDuringLoad(PartID partID, RefMessage message, ReferenceServices* owner) {
   if (message != REFMSG_VT_CHILD_LINKED || !IsUsersCallbackOfPhase()) return false;
   auto* child = reinterpret_cast<INode*>(partID);
-  return child && !GetRefNodeFromAnim(child) && !IsOwnNodeLink(child);
+  if (!child || IsOwnNodeLink(child)) return false;
+  RefNode* childRecord = GetRefNodeFromAnim(child);
+  return !childRecord || childRecord->GetOwner() != owner;
 }
 
 // While an operation runs its own links are not the user's; the moves the
@@ -187,7 +193,7 @@ RefResult RefNode::NotifyRefChanged(const Interval& /*changeInt*/, RefTargetHand
       return REF_STOP;
     }
   } else if (phase == VT_PHASE_LOAD) {
-    if (fromNode && !IsUndoOrRedoing() && IsUsersChildLinkDuringLoad(partID, message)) {
+    if (fromNode && !IsUndoOrRedoing() && IsUsersChildLinkDuringLoad(partID, message, Owner)) {
       HandleNodeMessage(partID, message);
       return REF_STOP;
     }
@@ -480,6 +486,14 @@ void RefNode::TakeUsersChild(INode* child) {
   INode* none = nullptr;
   Children.Append(none);
   SetChildEntry(Children.Count() - 1, child);
+}
+
+void RefNode::TakeOtherReferencesChild(INode* child) {
+  RefNode* childRecord = child ? GetRefNodeFromAnim(child) : nullptr;
+  INode* node = GetNode();
+  if (!childRecord || !node || childRecord->GetParent() != node) return;
+  childRecord->SetSlotEntry(NodeSlotKind::kParent, 0, this);
+  SetWhenClear(REFNODE_OVR_CHILDREN, TRUE);
 }
 
 void RefNode::HandleOtherMessage(RefTargetHandle hTarget, PartID& partID, RefMessage message) {

@@ -175,6 +175,119 @@ const CallbackLoadCase kCallbackLinkCases[] = {
 INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkDuringLoadTest, ::testing::ValuesIn(kCallbackLinkCases),
                          testsupport::CaseNames());
 
+// A node of another reference that a callback links below a node of the
+// reference being loaded: that reference is not being loaded, so the link
+// is the user's edit of its node, kept as a link made outside the load is,
+// whether the records of the loaded reference held their merged nodes then
+// or not. The node stays below the fresh node through reloads, a save and
+// an open.
+class CallbackLinkOfOtherReferenceDuringLoadTest : public CallbackDuringLoadFixture,
+                                                   public ::testing::WithParamInterface<CallbackLoadCase> {
+ protected:
+  void SetUp() override {
+    CallbackDuringLoadFixture::SetUp();
+    Run(L"post = " + Quoted(SaveScene("post.max", L"box name:\"Post\" pos:[0,0,40]")) + L"\n");
+  }
+};
+
+constexpr Operation kAddBesidePost{L"resetMaxFile #noPrompt\np = Vantorel.AddVantorel post\n",
+                                   L"Vantorel.AddVantorel master"};
+constexpr Operation kReloadBesidePost{
+    L"resetMaxFile #noPrompt\np = Vantorel.AddVantorel post\nr = Vantorel.AddVantorel master\n"
+    L"$Lid.name = \"Cover\"\n$Cover.parent = undefined\n",
+    L"r.Reload()"};
+
+TEST_P(CallbackLinkOfOtherReferenceDuringLoadTest, TheOtherReferencesNodeStaysBelowTheReferencedNode) {
+  const CallbackLoadCase& c = GetParam();
+  Run(c.operation->setUp);
+  {
+    const enginetest::UserCallback callback(c.code, L"$Post.parent = $Crate", c.at);
+    Run(c.operation->run);
+    ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the operation";
+  }
+  const auto expectBelowCrate = [](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(Count(L"Post"), 1);
+    ASSERT_EQ(Count(L"Crate"), 1);
+    EXPECT_EQ(Run(L"if $Post.parent == undefined then \"-\" else $Post.parent.name").GetText().ToUTF8(), "Crate");
+    EXPECT_EQ(Run(L"$Post.pos as string").GetText().ToUTF8(), "[0,0,40]");
+    EXPECT_TRUE(AnyReferenceHolds(L"Post"));
+  };
+  expectBelowCrate("linked");
+  ReloadAll();
+  expectBelowCrate("reloaded");
+  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved");
+  expectBelowCrate("opened");
+  ReloadAll();
+  expectBelowCrate("reloaded after the open");
+}
+
+const CallbackLoadCase kOtherReferenceLinkCases[] = {
+    {"ReloadNameSet", &kReloadBesidePost, NOTIFY_NODE_NAME_SET, 1},
+    {"ReloadLinked", &kReloadBesidePost, NOTIFY_NODE_LINKED, 1},
+    {"AddPostMerge", &kAddBesidePost, NOTIFY_FILE_POST_MERGE, 1},
+    {"AddMergeDone", &kAddBesidePost, NOTIFY_MERGE_DONE, 1},
+    {"ReloadPostMerge", &kReloadBesidePost, NOTIFY_FILE_POST_MERGE, 1},
+    {"ReloadNodeAdded", &kReloadBesidePost, NOTIFY_SCENE_ADDED_NODE, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loads, CallbackLinkOfOtherReferenceDuringLoadTest,
+                         ::testing::ValuesIn(kOtherReferenceLinkCases), testsupport::CaseNames());
+
+// A node of another reference that a callback links below a node of the
+// reference being reloaded while the unload deletes that node: it goes to
+// the scene's root where it stands, as a node of the user's does, instead
+// of moving by the deleted node's offset, and stays there through reloads,
+// a save and an open.
+struct OtherReferenceUnloadLinkCase {
+  const char* name;
+  // The callbacks, given the node the link goes below.
+  const MCHAR* callbacks;
+};
+
+void PrintTo(const OtherReferenceUnloadLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class CallbackLinkOfOtherReferenceDuringUnloadTest
+    : public enginetest::SceneScriptFixture,
+      public ::testing::WithParamInterface<OtherReferenceUnloadLinkCase> {};
+
+TEST_P(CallbackLinkOfOtherReferenceDuringUnloadTest, TheOtherReferencesNodeStaysWhereItStands) {
+  const WStr yard =
+      SaveScene("yard.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,20,0] parent:$Crate");
+  const WStr post = SaveScene("post.max", L"box name:\"Post\" pos:[0,0,40]");
+  Run(L"resetMaxFile #noPrompt\nsaved = " + Quoted(FilePath("saved.max")) + L"\np = Vantorel.AddVantorel " +
+      Quoted(post) + L"\nr = Vantorel.AddVantorel " + Quoted(yard) + L"\nlinkDone = false\ngone = undefined\n");
+  Run(GetParam().callbacks);
+  Run(L"r.Reload()\ncallbacks.removeScripts id:#userLink");
+  ASSERT_EQ(Run(L"linkDone").i, TRUE) << "the callback did not link the node";
+  const auto expectAtRoot = [](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(Count(L"Post"), 1);
+    EXPECT_EQ(Run(L"if $Post.parent == undefined then \"-\" else $Post.parent.name").GetText().ToUTF8(), "-");
+    EXPECT_EQ(Run(L"$Post.pos as string").GetText().ToUTF8(), "[0,0,40]");
+  };
+  expectAtRoot("reloaded");
+  Run(L"Vantorel.ReloadVantorel #(1, 2)");
+  expectAtRoot("reloaded again");
+  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved\nVantorel.ReloadVantorel #(1, 2)");
+  expectAtRoot("opened and reloaded");
+}
+
+const OtherReferenceUnloadLinkCase kOtherReferenceUnloadLinkCases[] = {
+    // Announced before the host moves the node's children.
+    {"NodePreDelete",
+     L"callbacks.addScript #nodePreDelete \"n = callbacks.notificationParam(); if n.name == \\\"Lid\\\" and "
+     L"not linkDone do (linkDone = true; $Post.parent = n)\" id:#userLink"},
+    // Once the node has left the scene.
+    {"NodePostDelete",
+     L"callbacks.addScript #nodePreDelete \"n = callbacks.notificationParam(); if n.name == \\\"Lid\\\" do gone = "
+     L"n\" id:#userLink\ncallbacks.addScript #nodePostDelete \"if gone != undefined and not linkDone do "
+     L"(linkDone = true; $Post.parent = gone)\" id:#userLink"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reload, CallbackLinkOfOtherReferenceDuringUnloadTest,
+                         ::testing::ValuesIn(kOtherReferenceUnloadLinkCases), testsupport::CaseNames());
+
 // A node of the user's that a callback links below a node of the reference
 // while the reload's unload deletes the reference's nodes: on the announced
 // move of a node the user linked below another one, below a node still to

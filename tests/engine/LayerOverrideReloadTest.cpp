@@ -129,3 +129,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeletedLayerCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+namespace {
+
+// A layer of the user's that holds only a node of one reference, which is
+// unloaded, while another reference whose file has a layer of that name
+// loads: the merge files the other reference's nodes on the user's layer.
+// Its name prefix switched on gives those nodes a prefixed layer, but the
+// user's layer keeps its name: the unloaded reference's node comes back
+// on it, and stays there through reloads, a save and an open.
+class UsersLayerOfAnotherReferenceTest : public enginetest::SceneScriptFixture {};
+
+TEST_F(UsersLayerOfAnotherReferenceTest, ThePrefixOfTheOtherReferenceLeavesTheUsersLayerItsName) {
+  Run(WStr(L"box name:\"Crate\" layer:\"Shared\"\nsaveMaxFile ") + Quoted(FilePath("crates.max")) +
+      L"\nresetMaxFile #noPrompt\nbox name:\"Post\"\nsaveMaxFile " + Quoted(FilePath("posts.max")) +
+      L"\nresetMaxFile #noPrompt\n");
+  Run(WStr(L"scene = ") + Quoted(FilePath("scene.max")) + L"\nposts = Vantorel.AddVantorel " +
+      Quoted(FilePath("posts.max")) + L"\n$Post.layer = \"Shared\"\nposts.Active = false\n" +
+      L"crates = Vantorel.AddVantorel " + Quoted(FilePath("crates.max")) +
+      L"\ncrates.UseNamePrefix = true\nposts.Active = true\n");
+  const auto expectLayers = [](const char* when) {
+    SCOPED_TRACE(when);
+    ASSERT_EQ(Count(L"Post"), 1);
+    ASSERT_EQ(Count(L"crates_Crate"), 1);
+    EXPECT_EQ(Run(L"$Post.layer").GetText().ToUTF8(), "Shared");
+    EXPECT_EQ(Run(L"$crates_Crate.layer").GetText().ToUTF8(), "crates_Shared");
+  };
+  expectLayers("loaded again");
+  Run(L"Vantorel.ReloadVantorel #(1, 2)");
+  expectLayers("reloaded");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene\nVantorel.ReloadVantorel #(1, 2)");
+  expectLayers("opened and reloaded");
+}
+
+}  // namespace
