@@ -49,18 +49,22 @@ int CountModifiers(const std::vector<Level>& levels) {
   return n;
 }
 
-bool Shows(const std::vector<Level>& levels, Modifier* mod) {
-  for (const Level& level : levels)
-    if (std::find(level.begin(), level.end(), mod) != level.end()) return true;
-  return false;
-}
-
-// The list as the stack holds it: the user's modifiers the stack no longer
-// shows left out, each level's entries in the stack's order. False (into
-// untouched) when the list differs from the stack in any other way: an
-// entry a scene file left empty, a wrapper's, a file modifier gone, a
-// modifier the list does not know, another count of levels.
-bool FollowLevels(const Tab<RefModifier*>& list, const std::vector<Level>& stack, Tab<RefModifier*>& into) {
+// The list as the stack holds it, level by level in the stack's order:
+// each modifier the stack shows takes the first entry of its level's that
+// names it, the user's entries left over (a modifier the stack no longer
+// shows, or shows fewer times) are left out, and a modifier the stack
+// shows more often than the level's entries name it gets an entry of the
+// user's. A script can take the user's modifier out and put the same one
+// back outside the undo history: the stack then holds a new application
+// of it, which the host's undo of the addition does not take out and
+// beside which its redo puts the old application back, while the record's
+// undo record, which tells modifiers apart and not their applications,
+// takes it out at the undo and holds it once after the redo. Answers
+// whether an entry was made (added). False (into untouched) when the list
+// differs from the stack in any other way: an entry a scene file left
+// empty, a wrapper's, a file modifier gone, another count of levels.
+bool FollowLevels(const Tab<RefModifier*>& list, const std::vector<Level>& stack, Tab<RefModifier*>& into,
+                  bool& added) {
   std::vector<std::vector<RefModifier*>> levels(1);
   std::vector<RefModifier*> marks;
   for (RefModifier* e : list) {
@@ -70,35 +74,40 @@ bool FollowLevels(const Tab<RefModifier*>& list, const std::vector<Level>& stack
       continue;
     }
     if (!e || !e->Modifier || !IsStackModifier(e->Modifier)) return false;
-    if (!Shows(stack, static_cast<Modifier*>(e->Modifier))) {
-      if (!e->IsUserAdded()) return false;
-      continue;
-    }
     levels.back().push_back(e);
   }
   if (levels.size() != stack.size()) return false;
   Tab<RefModifier*> ordered;
+  bool made = false;
   bool ok = true;
   for (size_t l = 0; l < levels.size() && ok; ++l) {
     if (l > 0) {
       RefModifier* mark = marks[l - 1]->Copy();
       ordered.Append(1, &mark);
     }
-    ok = levels[l].size() == stack[l].size();
-    for (size_t i = 0; i < stack[l].size() && ok; ++i) {
-      auto at = std::find_if(levels[l].begin(), levels[l].end(),
-                             [&](const RefModifier* e) { return e->Modifier == stack[l][i]; });
-      ok = at != levels[l].end();
-      if (!ok) break;
-      RefModifier* copy = (*at)->Copy();
-      ordered.Append(1, &copy);
+    std::vector<bool> taken(levels[l].size(), false);
+    for (Modifier* mod : stack[l]) {
+      size_t at = 0;
+      while (at < levels[l].size() && (taken[at] || levels[l][at]->Modifier != mod)) ++at;
+      RefModifier* entry = nullptr;
+      if (at < levels[l].size()) {
+        taken[at] = true;
+        entry = levels[l][at]->Copy();
+      } else {
+        entry = RefModifier::Create(mod, 0, REFMOD_STATE_USER, nullptr);
+        entry->Modifier = mod;
+        made = true;
+      }
+      ordered.Append(1, &entry);
     }
+    for (size_t i = 0; i < levels[l].size() && ok; ++i) ok = taken[i] || levels[l][i]->IsUserAdded();
   }
   if (!ok) {
     FreeRecordTab(ordered);
     return false;
   }
   for (RefModifier* e : ordered) into.Append(1, &e);
+  added = added || made;
   return true;
 }
 
@@ -123,8 +132,9 @@ void FollowStack(RefNode* record) {
   Tab<RefModifier*> wsNow, osNow, wsFollowed, osFollowed;
   record->CopyWSRefModsTo(wsNow);
   record->CopyOSRefModsTo(osNow);
+  bool added = false;
   const bool follows =
-      FollowLevels(wsNow, ws, wsFollowed) && FollowLevels(osNow, os, osFollowed) &&
+      FollowLevels(wsNow, ws, wsFollowed, added) && FollowLevels(osNow, os, osFollowed, added) &&
       (!SameOrder(wsNow, wsFollowed) || !SameOrder(osNow, osFollowed));
   if (follows) {
     // As the undo record puts lists back: the copies carry the targets,
@@ -134,6 +144,9 @@ void FollowStack(RefNode* record) {
     record->SetOSRefModsFrom(osFollowed);
     record->SetModCounts(CountModifiers(ws), CountModifiers(os));
     record->LinkModifierSlots();
+    // The undo took the stack's edit mark back with the addition it
+    // undid: without it the next reload would apply none of the lists.
+    if (added) record->SetOverridden(REFNODE_OVR_MODIFIERS, TRUE, FALSE);
   }
   for (auto* tab : {&wsNow, &osNow, &wsFollowed, &osFollowed}) FreeRecordTab(*tab);
 }

@@ -13,9 +13,12 @@
 // reload would bring it back. So each record an undo or redo brought back
 // is noted, and once the host has announced the end of the undo or redo,
 // a record whose lists name a modifier of the user's that the node's stack
-// no longer holds lets it go, and one whose lists hold a level's modifiers
-// in another order than the stack takes the stack's order. Lists that
-// differ from the stack otherwise are left as they are.
+// no longer holds lets it go, one whose lists hold a level's modifiers in
+// another order than the stack takes the stack's order, and one whose
+// stack shows a modifier more often than its lists name it (a modifier
+// taken out and put back outside the undo history is a new application of
+// it, which the host's undo and redo pass by) gets an entry of the user's
+// for it. Lists that differ from the stack otherwise are left as they are.
 #pragma once
 
 class RefNode;

@@ -41,6 +41,8 @@ constexpr const MCHAR kUndoRedoUndoHeld[] =
     L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\nactionMan.executeAction 0 \"40015\"\n";
 constexpr const MCHAR kAddMineHeld[] = L"addModifier $Crate (bend name:\"Mine\")";
 constexpr const MCHAR kAddOutside[] = L"addModifier $Crate (bend name:\"Out\")";
+// The user's addition taken out and the same modifier put back on top.
+constexpr const MCHAR kPutMineBack[] = L"m = $Crate.modifiers[1]; deleteModifier $Crate 1; addModifier $Crate m";
 
 TEST_P(ModifierEditOutsideUndoTest, TheEditOutsideUndoOutlivesTheUndo) {
   const OutsideEditCase& c = GetParam();
@@ -113,7 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideEditCase{"AdditionDeletedOutsideThenRedone", false, L"", kAddMineHeld, L"", L"deleteModifier $Crate 1",
                         kUndoRedoHeld, "Mine High Low "},
         OutsideEditCase{"AdditionDeletedOutsideThenRedoneAndUndone", false, L"", kAddMineHeld, L"",
-                        L"deleteModifier $Crate 1", kUndoRedoUndoHeld, "High Low "}),
+                        L"deleteModifier $Crate 1", kUndoRedoUndoHeld, "High Low "},
+        // The script takes the user's addition out and puts the same
+        // modifier back: the stack holds a new application of it, which
+        // the host's undo of the addition leaves (only the name the
+        // addition gave it goes back), and its redo puts the old
+        // application back beside it. The record holds what the stack
+        // shows each time.
+        OutsideEditCase{"AdditionPutBackOutsideThenUndone", false, L"", kAddMineHeld, L"", kPutMineBack, kUndoHeld,
+                        "Bend High Low "},
+        OutsideEditCase{"AdditionPutBackOutsideThenRedone", false, L"", kAddMineHeld, L"", kPutMineBack, kUndoRedoHeld,
+                        "Mine Mine High Low "},
+        OutsideEditCase{"AdditionPutBackOutsideThenRedoneAndUndone", false, L"", kAddMineHeld, L"", kPutMineBack,
+                        kUndoRedoUndoHeld, "Bend High Low "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
