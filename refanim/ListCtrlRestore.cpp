@@ -9,11 +9,11 @@ void ListCtrlRestore::TakeChangedTables() {
 }
 
 void ListCtrlRestore::Restore(int) {
-  if (RefAnimListCtrl* record = record_.Get()) record->Tables() = undo_;
+  if (RefAnimListCtrl* record = record_.Get()) record->PutTables(undo_);
 }
 
 void ListCtrlRestore::Redo() {
-  if (RefAnimListCtrl* record = record_.Get()) record->Tables() = redo_;
+  if (RefAnimListCtrl* record = record_.Get()) record->PutTables(redo_);
 }
 
 int ListCtrlRestore::Size() {

@@ -502,6 +502,19 @@ void RefAnimListCtrl::FollowListAfterUndo() {
   if (holdsEdits && !TestFlag(REFANIM_MODIFIED)) SetFlag(REFANIM_MODIFIED, TRUE, TRUE);
 }
 
+void RefAnimListCtrl::PutTables(const ListCtrlTables& tables) {
+  // Only an item named anew in its place: where the tables differ in their
+  // count of items, the items moved, and the records below them are moved
+  // by their own undo records.
+  const size_t n = tables_.monitored.size() == tables.monitored.size() ? tables.monitored.size() : 0;
+  for (size_t j = 0; j < n; ++j) {
+    const WStr& old = tables_.monitored[j].name;
+    const WStr& cur = tables.monitored[j].name;
+    if (!(old == cur)) RenamePathsBelow(static_cast<int>(j), old, cur);
+  }
+  tables_ = tables;
+}
+
 void RefAnimListCtrl::RecordNewName(int j, const WStr& old, const WStr& cur) {
   MonitoredCtrl& entry = tables_.monitored[static_cast<size_t>(j)];
   if (entry.addedIndex >= 0) {
@@ -581,13 +594,20 @@ void RefAnimListCtrl::TrackStructureChange() {
     // The controller of item j was replaced in place. The tables are noted
     // before the item's new name is taken, so that undoing the replacement
     // gives the item back its name along with its controller, and a reload
-    // after the undo applies neither.
+    // after the undo applies neither. The records below the item take its
+    // new name: the record of the replacing controller, made at that name,
+    // then follows them in their entries, and the tables' undo and redo
+    // name them as the item is named again (the host's undo names the item
+    // as before, also when the item keeps a controller put in outside the
+    // history).
     ListTablesUndo undo(this);
     undo.Begin();
     const WStr cur = list->GetName(j);
+    const WStr old = monitored[static_cast<size_t>(j)].name;
     Control* replacement = list->GetSubCtrl(j);
-    RecordNewName(j, monitored[static_cast<size_t>(j)].name, cur);
+    RecordNewName(j, old, cur);
     monitored[static_cast<size_t>(j)].name = cur;
+    RenamePathsBelow(j, old, cur);
     if (j == activeIndex_) SetValueWithUndo(this, activeName_, cur);
     SetFlag(REFANIM_MODIFIED, TRUE, FALSE);
     const int e = monitored[static_cast<size_t>(j)].addedIndex;

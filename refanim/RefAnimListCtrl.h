@@ -73,6 +73,10 @@ class RefAnimListCtrl : public RefAnim {
   void FollowListAfterUndo();
 
   ListCtrlTables& Tables() { return tables_; }
+  // Puts tables in place of the record's, as an undo or redo of them does:
+  // the records below an item are named by the item's name, so those of an
+  // item whose name the tables change take the name they give.
+  void PutTables(const ListCtrlTables& tables);
   int GetActiveIndex() const { return activeIndex_; }
   const WStr& GetActiveName() const { return activeName_; }
   int GetActiveSetByUser() const { return activeSetByUser_; }

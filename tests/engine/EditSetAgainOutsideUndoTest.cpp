@@ -30,6 +30,11 @@ constexpr const wchar_t kUndoRedo[] = L"actionMan.executeAction 0 \"40015\"\nact
 constexpr const wchar_t kUndoRedoUndo[] =
     L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\nactionMan.executeAction 0 \"40015\"";
 
+constexpr const wchar_t kUndo[] = L"actionMan.executeAction 0 \"40015\"";
+constexpr const wchar_t kUndoRedoUndoRedo[] =
+    L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\nactionMan.executeAction 0 \"40015\"\n"
+    L"actionMan.executeAction 0 \"40016\"";
+
 constexpr const wchar_t kHeight[] = L"$Crate.height as string";
 constexpr const wchar_t kAmount[] = L"(custAttributes.get $Crate 1).amount as string";
 constexpr const wchar_t kListItems[] =
@@ -41,6 +46,11 @@ constexpr const wchar_t kInsertY[] =
     L"l = $Crate.controller.rotation.x_rotation\nl.available = bezier_float()\nl.setName (l.getCount()) \"Y\"";
 constexpr const wchar_t kModifiers[] = L"s = \"\"\nfor m in $Crate.modifiers do s += m.name + \" \"\ns";
 constexpr const wchar_t kListTrack[] = L"$Crate.controller.rotation.x_rotation as string";
+constexpr const wchar_t kListItemControllers[] =
+    L"l = $Crate.controller.rotation.x_rotation\ns = \"\"\n"
+    L"for i = 1 to l.getCount() do s += (l.getName i) + \"=\" + ((l[i].controller) as string) + \" \"\ns";
+constexpr const wchar_t kReplaceItem[] = L"$Crate.controller.rotation.x_rotation[2].controller = bezier_float()";
+constexpr const wchar_t kReplaceItemAgain[] = L"$Crate.controller.rotation.x_rotation[2].controller = float_layer()";
 constexpr const wchar_t kPositionTrack[] = L"$Crate.controller.position as string";
 
 class EditSetAgainOutsideUndoTest : public enginetest::SceneScriptFixture,
@@ -133,7 +143,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "<Float Layer>"},
         SetAgainCase{"ReplacedPositionRedone", L"", L"$Crate.controller.position = position_constraint()",
                      L"$Crate.controller.position = position_list()", kUndoRedo, kPositionTrack, "<Position List>"},
+        // A list item's controller replaced, and replaced again: the host
+        // names the item after the class of each, and its undo and redo
+        // give the item the name the first replacement found or gave while
+        // the item keeps the controller put in outside the history. The
+        // records below the item follow the item's name.
+        SetAgainCase{"ReplacedItemUndone", L"", kReplaceItem, kReplaceItemAgain, kUndo, kListItemControllers,
+                     "A=<Float> B=<Float Layer> C=<Float> "},
+        SetAgainCase{"ReplacedItemRedone", L"", kReplaceItem, kReplaceItemAgain, kUndoRedo, kListItemControllers,
+                     "A=<Float> Float=<Float Layer> C=<Float> "},
+        SetAgainCase{"ReplacedItemRedoneAndUndone", L"", kReplaceItem, kReplaceItemAgain, kUndoRedoUndo,
+                     kListItemControllers, "A=<Float> B=<Float Layer> C=<Float> "},
+        SetAgainCase{"ReplacedItemRedoneTwice", L"", kReplaceItem, kReplaceItemAgain, kUndoRedoUndoRedo,
+                     kListItemControllers, "A=<Float> Float=<Float Layer> C=<Float> "},
+        // An item the user inserted, and a file item the user renamed,
+        // before.
+        SetAgainCase{"ReplacedInsertedItemUndone", kInsertX,
+                     L"$Crate.controller.rotation.x_rotation[4].controller = bezier_float()",
+                     L"$Crate.controller.rotation.x_rotation[4].controller = float_layer()", kUndo,
+                     kListItemControllers, "A=<Float> B=<Float> C=<Float> X=<Float Layer> "},
+        SetAgainCase{"ReplacedInsertedItemRedone", kInsertX,
+                     L"$Crate.controller.rotation.x_rotation[4].controller = bezier_float()",
+                     L"$Crate.controller.rotation.x_rotation[4].controller = float_layer()", kUndoRedo,
+                     kListItemControllers, "A=<Float> B=<Float> C=<Float> Float=<Float Layer> "},
+        SetAgainCase{"ReplacedRenamedItemUndone", L"$Crate.controller.rotation.x_rotation.setName 2 \"Mine\"",
+                     kReplaceItem, kReplaceItemAgain, kUndo, kListItemControllers,
+                     "A=<Float> Mine=<Float Layer> C=<Float> "},
+        // Replaced once: undo and redo give the item its controller and
+        // name together.
+        SetAgainCase{"ReplacedItemOnceRedoneAndUndone", L"", kReplaceItem, L"", kUndoRedoUndo, kListItemControllers,
+                     "A=<Float> B=<Float> C=<Float> "},
+        SetAgainCase{"ReplacedItemOnceRedoneTwice", L"", kReplaceItem, L"", kUndoRedoUndoRedo, kListItemControllers,
+                     "A=<Float> Float=<Float> C=<Float> "},
         // Replaced again by the user's callback once the undo is over.
+        SetAgainCase{"ReplacedItemByUndoCallbackRedone",
+                     L"callbacks.addScript #sceneUndo \"$Crate.controller.rotation.x_rotation[2].controller = "
+                     L"float_layer()\" id:#replacer",
+                     kReplaceItem, L"", kUndoRedo, kListItemControllers, "A=<Float> Float=<Float Layer> C=<Float> "},
         SetAgainCase{"ReplacedByUndoCallbackRedone",
                      L"callbacks.addScript #sceneUndo \"$Crate.controller.rotation.x_rotation = float_layer()\" "
                      L"id:#replacer",
