@@ -77,9 +77,13 @@ void FollowLinksMadeDuringUndo() {
     if (parent && RecordsMissLink(node, parent)) TellRecordsOfLink(node);
   });
   // A link the undo or redo could not replay leaves the node where it is.
+  // A node of the user's own still below a referenced node whose record
+  // let it go is given back to that record.
   for (AnimHandle handle : TakeLinksNotReplayed()) {
     auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
-    RefNode* record = node ? GetRefNodeFromAnim(node) : nullptr;
-    if (record && record->IsLoaded()) TellRecordsOfLink(node);
+    if (!node) continue;
+    RefNode* record = GetRefNodeFromAnim(node);
+    INode* parent = node->GetParentNode();
+    if (record ? record->IsLoaded() : parent && RecordsMissLink(node, parent)) TellRecordsOfLink(node);
   }
 }

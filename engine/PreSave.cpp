@@ -120,8 +120,10 @@ void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<L
   INode* parent = node ? node->GetParentNode() : nullptr;
   if (!parent) return;
   if (record->IsOverridden(REFNODE_OVR_CHILDREN)) {
+    // A child out of the scene (a redo took it out without a word to the
+    // record) stays out: relinked for the write, it would be back after it.
     for (INode* child : record->GetChildren())
-      if (child) s.relinks.push_back({child, node, mainRoot});
+      if (child && child->GetParentNode()) s.relinks.push_back({child, node, mainRoot});
   }
   RefNode* parentRecord = GetRefNodeFromAnim(parent);
   const bool parentLightened =

@@ -1,5 +1,7 @@
 #include "model/ChildSlotRestore.h"
 
+#include "core/OperationState.h"
+#include "model/LinksNotReplayed.h"
 #include "model/RefNode.h"
 
 ChildSlotRestore::ChildSlotRestore(RefNode* record, int entry, Animatable* before, Animatable* after)
@@ -19,5 +21,10 @@ void ChildSlotRestore::Swap(AnimHandle unwanted, AnimHandle wanted) {
   // have deleted it.
   Animatable* out = unwanted ? Animatable::GetAnimByHandle(unwanted) : nullptr;
   Animatable* in = wanted ? Animatable::GetAnimByHandle(wanted) : nullptr;
-  record->ExchangeChild(dynamic_cast<INode*>(out), dynamic_cast<INode*>(in), entry_);
+  auto* leaving = dynamic_cast<INode*>(out);
+  record->ExchangeChild(leaving, dynamic_cast<INode*>(in), entry_);
+  // The host's relink of the child ran before this: where it could not be
+  // replayed (its parent then was deleted since), the child still stands
+  // below the record's node, and the end of the undo or redo gives it back.
+  if (leaving && IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE) NoteLinkNotReplayed(leaving);
 }

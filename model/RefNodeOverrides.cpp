@@ -395,7 +395,15 @@ void RefNode::OverrideChildren() {
     // loaded hears nothing of it): it stays, and is no child of this node
     // any more.
     INode* parent = child->GetParentNode();
-    if (parent && parent != root) {
+    if (!parent) {
+      // Not in the scene: a redo took the node out again without a word to
+      // this record (one a user's callback linked here after the undo
+      // brought it back). The user's deletion stands: linked back, the
+      // node would come back from the undo history.
+      DeleteReference(ChildRefIndex(k));
+      continue;
+    }
+    if (parent != root) {
       // A user's callback linked the freed child before the record had
       // this node: it goes where it stood below the node.
       Matrix3 standsAt;

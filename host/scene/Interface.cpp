@@ -93,17 +93,27 @@ class NodeDeleteRestore : public RestoreObj {
     for (INode* k : kids) kids_.push_back({k, k->GetHandle()});
   }
   void Restore(int) override {
-    if (!Alive(node_, handle_) || !Alive(parent_, parentHandle_)) return;
-    parent_->LinkChildRaw(node_, index_);
+    if (!Alive(node_, handle_)) return;
+    // A parent deleted outside the history since: the node comes back at
+    // the scene's root, where that deletion had put it.
+    if (Alive(parent_, parentHandle_))
+      parent_->LinkChildRaw(node_, index_);
+    else
+      GetCOREInterface()->GetRootNode()->LinkChildRaw(node_);
     for (auto& k : kids_)
       if (Alive(k.node, k.handle)) node_->LinkChildRaw(k.node);
     host::QueueNodeEvent(host::NodeEventKind::Added, node_);
   }
   void Redo() override {
-    if (!Alive(node_, handle_) || !Alive(parent_, parentHandle_)) return;
-    int at = parent_->ChildIndex(node_);
+    if (!Alive(node_, handle_)) return;
+    // The parent may have been deleted outside the history since the undo
+    // (the node went to the scene's root then): the node goes out of the
+    // scene all the same, its children to the parent it stands below.
+    INode* parent = Alive(parent_, parentHandle_) ? parent_ : node_->GetParentNode();
+    if (!parent) return;
+    int at = parent->ChildIndex(node_);
     for (auto& k : kids_)
-      if (Alive(k.node, k.handle)) parent_->LinkChildRaw(k.node, at < 0 ? -1 : at++);
+      if (Alive(k.node, k.handle)) parent->LinkChildRaw(k.node, at < 0 ? -1 : at++);
     host::ForgetNodeInScene(node_);
     node_->UnlinkFromParentRaw();
     host::QueueNodeEvent(host::NodeEventKind::Deleted, node_);

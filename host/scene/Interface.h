@@ -22,7 +22,9 @@
 //      lose their slot, it drops its own references, and what only it
 //      held (really) goes too.
 // While theHold is holding, the deletion is undoable: undo brings the node
-// back in its place with its references and children.
+// back in its place with its references and children (at the scene's root
+// when its parent was deleted outside the history since), and redo takes
+// it out again wherever it stands.
 #pragma once
 
 #include "INode.h"

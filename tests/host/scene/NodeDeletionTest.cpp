@@ -164,6 +164,38 @@ TEST_F(NodeDeletion, UndoBringsTheNodeBackInItsPlaceWithItsChildren) {
   EXPECT_EQ(child->GetParentNode(), ip->GetRootNode());
 }
 
+// Between the undo and the redo the node's parent at the deletion is
+// deleted outside the history (the node goes to the scene's root then).
+// The redo takes the node out all the same, its child to the root, instead
+// of leaving it in the scene with its references taken away.
+TEST_F(NodeDeletion, RedoTakesTheNodeOutWhenItsParentWasDeletedSinceTheUndo) {
+  Interface* ip = GetCOREInterface();
+  INode* parent = MakeNode(L"Parent");
+  INode* node = MakeNode(L"Gone");
+  INode* child = MakeNode(L"Child");
+  parent->AttachChild(node);
+  node->AttachChild(child);
+  const AnimHandle childHandle = Animatable::GetHandleByAnim(child);
+
+  theHold.Begin();
+  ip->DeleteNode(node);
+  theHold.Accept(L"Delete");
+  ASSERT_TRUE(theHold.Undo());
+  ASSERT_EQ(node->GetParentNode(), parent);
+  ip->DeleteNode(parent);
+  ASSERT_EQ(node->GetParentNode(), ip->GetRootNode());
+
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(ip->GetINodeByName(L"Gone"), nullptr);
+  ASSERT_EQ(ip->GetRootNode()->NumberOfChildren(), 1);
+  EXPECT_EQ(ip->GetRootNode()->GetChildNode(0), Animatable::GetAnimByHandle(childHandle));
+  EXPECT_EQ(child->GetParentNode(), ip->GetRootNode());
+
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(ip->GetINodeByName(L"Gone"), node);
+  EXPECT_EQ(child->GetParentNode(), node);
+}
+
 TEST_F(NodeDeletion, NodeLeavesSelectionAndNamedSets) {
   Interface* ip = GetCOREInterface();
   INode* a = MakeNode(L"A");
