@@ -579,9 +579,10 @@ void TakeUsersChildren(RefNode* record, const TrackedNodes& merged, const Tracke
     INode* child = node->GetChildNode(c);
     if (!child || merged.Contains(child) || toDelete.Contains(child) || IsOwnNodeLink(child)) continue;
     if (RefNode* childRecord = GetRefNodeFromAnim(child)) {
-      // A node of another reference the callback linked here: its record
-      // named the merged node itself, which the next load deletes.
-      if (childRecord->GetOwner() != record->GetOwner() && childRecord->GetParent() == node)
+      // A node of another reference the callback linked here: taken up
+      // when its record names the merged node itself, which the next load
+      // deletes (the taking checks that).
+      if (childRecord->GetOwner() != record->GetOwner())
         others.push_back(Animatable::GetHandleByAnim(child));
       continue;
     }
