@@ -234,13 +234,20 @@ void LightenNode(INode* node, const Matrix3& transform, StandInMoves moves) {
 // user's does: its record takes that move as the user's, as it took the
 // link. Most nodes have no children, or only referenced ones: those cost a
 // look-up each.
-void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper) {
+// deleting: the handles of the nodes the unload deletes. A node among them
+// may have lost its record already (freed once a link the unload made let
+// its last holder go); a node the list lacks is one of the unload's by its
+// record.
+void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper, const std::vector<AnimHandle>& deleting) {
   if (node->NumberOfChildren() == 0) return;
   // A deletion of another reference's node (a user's callback's) moves its
   // children as the user's deletion does.
   RefNode* record = GetRefNodeFromAnim(node);
   auto* owner = dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(helper));
-  if (!record || !owner || record->GetOwner() != owner) return;
+  if (!owner) return;
+  if (record ? record->GetOwner() != owner
+             : std::find(deleting.begin(), deleting.end(), Animatable::GetHandleByAnim(node)) == deleting.end())
+    return;
   std::vector<AnimHandle> users;
   std::vector<AnimHandle> others;
   for (int c = 0; c < node->NumberOfChildren(); ++c) {
@@ -313,8 +320,8 @@ void FreeChildrenOfNodeGone(const RefNode& record, const std::vector<AnimHandle>
 // for the reference's own children: it is freed here as it is linked, as
 // the pre-delete handler frees one. Most links the deletion announces are
 // of the reference's own nodes, which cost a look-up each; the list of the
-// nodes being deleted is read only for a user's node linked below a node
-// of a reference (or a node of another reference).
+// nodes being deleted is read only for a user's node (or a node of another
+// reference) linked below a node other than the root.
 void OnUnloadNodeLinked(void* param, NotifyInfo* info) {
   const auto* deletion = static_cast<const UnloadDeletion*>(param);
   auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
@@ -327,11 +334,14 @@ void OnUnloadNodeLinked(void* param, NotifyInfo* info) {
         nodeRecord->GetOwner() == dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(deletion->helper)))
       return;
   }
+  // The parent is looked for among the nodes the unload deletes, not by its
+  // record: a link the unload made before may have let the last holder of
+  // that record go.
   INode* parent = node->GetParentNode();
-  if (!parent || parent->IsRootNode() || !GetRefNodeFromAnim(parent)) return;
+  if (!parent || parent->IsRootNode()) return;
   const AnimHandle handle = Animatable::GetHandleByAnim(parent);
   if (std::find(deletion->nodes.begin(), deletion->nodes.end(), handle) == deletion->nodes.end()) return;
-  FreeUsersChildrenOfDeletedNode(parent, deletion->helper);
+  FreeUsersChildrenOfDeletedNode(parent, deletion->helper, deletion->nodes);
 }
 
 }  // namespace
@@ -344,7 +354,7 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   // Taken before the unlinks below call out: a user's callback may delete
   // the node meanwhile.
   const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
-  FreeUsersChildrenOfDeletedNode(node, deletion->helper);
+  FreeUsersChildrenOfDeletedNode(node, deletion->helper, deletion->nodes);
   // Most unloads make no shells: the deletion of each node asks nothing more.
   if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
   if (Animatable::GetAnimByHandle(nodeHandle) != node) return;

@@ -288,6 +288,43 @@ const OtherReferenceUnloadLinkCase kOtherReferenceUnloadLinkCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reload, CallbackLinkOfOtherReferenceDuringUnloadTest,
                          ::testing::ValuesIn(kOtherReferenceUnloadLinkCases), testsupport::CaseNames());
 
+// The callback links another reference's node below the node, then a node of
+// the user's: the unload's move of the first one to the root may let the
+// last holder of the node's record go, and the second is still known as
+// linked below a node the unload deletes.
+class CallbackLinksTwoNodesDuringUnloadTest : public enginetest::SceneScriptFixture {};
+
+TEST_F(CallbackLinksTwoNodesDuringUnloadTest, BothStayWhereTheyStand) {
+  const WStr yard =
+      SaveScene("yard.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,20,0] parent:$Crate");
+  const WStr post = SaveScene("post.max", L"box name:\"Post\" pos:[0,0,40]");
+  Run(L"resetMaxFile #noPrompt\nsaved = " + Quoted(FilePath("saved.max")) + L"\np = Vantorel.AddVantorel " +
+      Quoted(post) + L"\nr = Vantorel.AddVantorel " + Quoted(yard) +
+      L"\nbox name:\"Mine\" pos:[0,0,70]\nlinkDone = false\n"
+      L"callbacks.addScript #nodePreDelete \"n = callbacks.notificationParam(); if n.name == \\\"Lid\\\" and "
+      L"not linkDone do (linkDone = true; $Post.parent = n; $Mine.parent = n)\" id:#userLink");
+  Run(L"r.Reload()\ncallbacks.removeScripts id:#userLink");
+  ASSERT_EQ(Run(L"linkDone").i, TRUE) << "the callback did not link the nodes";
+  const auto expectAtRoot = [](const char* when) {
+    SCOPED_TRACE(when);
+    for (const auto& [name, pos] : {std::pair{L"Post", "[0,0,40]"}, std::pair{L"Mine", "[0,0,70]"}}) {
+      const WStr node = WStr(L"$") + name;
+      ASSERT_EQ(Count(name), 1);
+      EXPECT_EQ(Run(L"if " + node + L".parent == undefined then \"-\" else " + node + L".parent.name")
+                    .GetText()
+                    .ToUTF8(),
+                "-")
+          << WStr(name).ToUTF8();
+      EXPECT_EQ(Run(node + L".pos as string").GetText().ToUTF8(), pos) << WStr(name).ToUTF8();
+    }
+  };
+  expectAtRoot("reloaded");
+  Run(L"Vantorel.ReloadVantorel #(1, 2)");
+  expectAtRoot("reloaded again");
+  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved\nVantorel.ReloadVantorel #(1, 2)");
+  expectAtRoot("opened and reloaded");
+}
+
 // A node of the user's that a callback links below a node of the reference
 // while the reload's unload deletes the reference's nodes: on the announced
 // move of a node the user linked below another one, below a node still to
