@@ -73,6 +73,25 @@ class CallbackDuringLoadFixture : public enginetest::SceneScriptFixture {
     return false;
   }
   static void ReloadAll() { Run(L"Vantorel.ReloadVantorel (for i = 1 to Vantorel.NumVantorel() collect i)"); }
+  // The node stands below Crate where the callback put it once linked, and
+  // stays there through a reload, a save and open, and a reload after it;
+  // a reference lists it or not as held.
+  static void ExpectBelowCrateThroughReloadsAndOpen(const MCHAR* name, bool held) {
+    const auto expectBelowCrate = [name, held](const char* when) {
+      SCOPED_TRACE(when);
+      ASSERT_EQ(Count(name), 1);
+      ASSERT_EQ(Count(L"Crate"), 1);
+      EXPECT_EQ(Placement(name), "Crate [0,0,40]");
+      EXPECT_EQ(AnyReferenceHolds(name), held);
+    };
+    expectBelowCrate("linked");
+    ReloadAll();
+    expectBelowCrate("reloaded");
+    Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved");
+    expectBelowCrate("opened");
+    ReloadAll();
+    expectBelowCrate("reloaded after the open");
+  }
 };
 
 class CallbackNodesDuringLoadTest : public CallbackDuringLoadFixture,
@@ -143,20 +162,7 @@ TEST_P(CallbackLinkDuringLoadTest, TheUsersNodeStaysBelowTheReferencedNode) {
     Run(c.operation->run);
     ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the operation";
   }
-  const auto expectBelowCrate = [](const char* when) {
-    SCOPED_TRACE(when);
-    ASSERT_EQ(Count(L"Marker"), 1);
-    EXPECT_EQ(Run(L"$Marker.parent.name").GetText().ToUTF8(), "Crate");
-    EXPECT_EQ(Run(L"$Marker.pos as string").GetText().ToUTF8(), "[0,0,40]");
-    EXPECT_FALSE(AnyReferenceHolds(L"Marker"));
-  };
-  expectBelowCrate("linked");
-  ReloadAll();
-  expectBelowCrate("reloaded");
-  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved");
-  expectBelowCrate("opened");
-  ReloadAll();
-  expectBelowCrate("reloaded after the open");
+  ExpectBelowCrateThroughReloadsAndOpen(L"Marker", false);
 }
 
 // The announcements a load makes once the records hold the merged nodes,
@@ -205,21 +211,7 @@ TEST_P(CallbackLinkOfOtherReferenceDuringLoadTest, TheOtherReferencesNodeStaysBe
     Run(c.operation->run);
     ASSERT_TRUE(callback.Ran()) << "the notification was not sent during the operation";
   }
-  const auto expectBelowCrate = [](const char* when) {
-    SCOPED_TRACE(when);
-    ASSERT_EQ(Count(L"Post"), 1);
-    ASSERT_EQ(Count(L"Crate"), 1);
-    EXPECT_EQ(Run(L"if $Post.parent == undefined then \"-\" else $Post.parent.name").GetText().ToUTF8(), "Crate");
-    EXPECT_EQ(Run(L"$Post.pos as string").GetText().ToUTF8(), "[0,0,40]");
-    EXPECT_TRUE(AnyReferenceHolds(L"Post"));
-  };
-  expectBelowCrate("linked");
-  ReloadAll();
-  expectBelowCrate("reloaded");
-  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved");
-  expectBelowCrate("opened");
-  ReloadAll();
-  expectBelowCrate("reloaded after the open");
+  ExpectBelowCrateThroughReloadsAndOpen(L"Post", true);
 }
 
 const CallbackLoadCase kOtherReferenceLinkCases[] = {
@@ -263,8 +255,7 @@ TEST_P(CallbackLinkOfOtherReferenceDuringUnloadTest, TheOtherReferencesNodeStays
   const auto expectAtRoot = [](const char* when) {
     SCOPED_TRACE(when);
     ASSERT_EQ(Count(L"Post"), 1);
-    EXPECT_EQ(Run(L"if $Post.parent == undefined then \"-\" else $Post.parent.name").GetText().ToUTF8(), "-");
-    EXPECT_EQ(Run(L"$Post.pos as string").GetText().ToUTF8(), "[0,0,40]");
+    EXPECT_EQ(Placement(L"Post"), "root [0,0,40]");
   };
   expectAtRoot("reloaded");
   Run(L"Vantorel.ReloadVantorel #(1, 2)");
@@ -307,16 +298,8 @@ TEST_F(CallbackLinksTwoNodesDuringUnloadTest, BothStayWhereTheyStand) {
   ASSERT_EQ(Run(L"linkDone").i, TRUE) << "the callback did not link the nodes";
   const auto expectAtRoot = [](const char* when) {
     SCOPED_TRACE(when);
-    for (const auto& [name, pos] : {std::pair{L"Post", "[0,0,40]"}, std::pair{L"Mine", "[0,0,70]"}}) {
-      const WStr node = WStr(L"$") + name;
-      ASSERT_EQ(Count(name), 1);
-      EXPECT_EQ(Run(L"if " + node + L".parent == undefined then \"-\" else " + node + L".parent.name")
-                    .GetText()
-                    .ToUTF8(),
-                "-")
-          << WStr(name).ToUTF8();
-      EXPECT_EQ(Run(node + L".pos as string").GetText().ToUTF8(), pos) << WStr(name).ToUTF8();
-    }
+    EXPECT_EQ(Placement(L"Post"), "root [0,0,40]");
+    EXPECT_EQ(Placement(L"Mine"), "root [0,0,70]");
   };
   expectAtRoot("reloaded");
   Run(L"Vantorel.ReloadVantorel #(1, 2)");
