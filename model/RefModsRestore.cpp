@@ -286,6 +286,12 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   bool carried = CarryRecords(put.deleted, Left.deleted, now.deleted);
   carried |= CarryRecords(put.renamed, Left.renamed, now.renamed);
   carried |= CarryRecords(put.toggled, Left.toggled, now.toggled);
+  // A deletion made outside the undo history is taken back by neither
+  // direction: the state the other one puts keeps it too, or the next
+  // undo or redo, which tells later edits by what this one leaves, would
+  // take it back with the edit.
+  for (State* kept : {&Undo, &RedoState})
+    if (kept != &now) CarryRecords(kept->deleted, Left.deleted, now.deleted);
   // Modifiers added since outside the undo history stay, where the host's
   // stack keeps them.
   const int wsAdded = FollowStack(put.ws, put.wsHandles, now.ws, now.wsHandles, Undo.wsHandles, Held.ws, places.ws);
@@ -301,8 +307,10 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   Take(node, Left);
   // The later edit was recorded with the stack marked as edited; the
   // mark's own undo record, which ran first, took it back with the undone
-  // edit. Without it the next reload would apply none of the lists.
-  if (carried) node->SetOverridden(REFNODE_OVR_MODIFIERS, TRUE, FALSE);
+  // edit, at this undo and at every later one. Without it the next reload
+  // would apply none of the lists.
+  KeptOutsideEdits = KeptOutsideEdits || carried;
+  if (KeptOutsideEdits) node->SetOverridden(REFNODE_OVR_MODIFIERS, TRUE, FALSE);
 }
 
 void RefModsRestore::Restore(int isUndo) {

@@ -84,6 +84,9 @@ class RefModsRestore : public RestoreObj {
   // (a cancelled hold brings the lists back as they were).
   State Left;
   bool HasLeft = false;
+  // Whether an edit made outside the undo history was carried over at an
+  // undo or redo: the stack stays edited in both directions then.
+  bool KeptOutsideEdits = false;
   // The lists' modifiers as the hold ended: with those before it, they are
   // what the user's edit knows; any other was added outside the history.
   ListHandles Held;

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                         L"deleteModifier $Crate 3", kUndoHeld, "High "},
         OutsideEditCase{"FileModifierDeletedAfterAdditionRedone", false, L"", kAddMineHeld, L"", L"deleteModifier $Crate 3",
                         kUndoRedoHeld, "Mine High "},
+        // Undone again: neither direction takes the deletion back.
+        OutsideEditCase{"FileModifierDeletedAfterAdditionRedoneAndUndone", false, L"", kAddMineHeld, L"",
+                        L"deleteModifier $Crate 3", kUndoRedoUndoHeld, "High "},
         // After a deletion of another file modifier, which undo brings back.
         OutsideEditCase{"FileModifierDeletedAfterDeletionUndone", false, L"", L"deleteModifier $Crate 1", L"",
                         L"deleteModifier $Crate 1", kUndoHeld, "High "},
