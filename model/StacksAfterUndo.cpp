@@ -1,6 +1,7 @@
 #include "model/StacksAfterUndo.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "DerivedObject.h"
@@ -60,20 +61,32 @@ int CountModifiers(const std::vector<Level>& levels) {
 // beside which its redo puts the old application back, while the record's
 // undo record, which tells modifiers apart and not their applications,
 // takes it out at the undo and holds it once after the redo. Answers
-// whether an entry was made (added). False (into untouched) when the list
-// differs from the stack in any other way: an entry a scene file left
-// empty, a wrapper's, a file modifier gone, another count of levels.
+// whether an entry was made (added). An entry whose modifier was deleted
+// for good since (the undo record links it to nothing and a deletion
+// record stands for it) keeps its place among its level's entries: the
+// script may have deleted a file modifier as well as put the user's back.
+// False (into untouched) when the list differs from the stack in any
+// other way: an entry a scene file left empty, a wrapper's, a file
+// modifier gone, another count of levels.
 bool FollowLevels(const Tab<RefModifier*>& list, const std::vector<Level>& stack, Tab<RefModifier*>& into,
                   bool& added) {
   std::vector<std::vector<RefModifier*>> levels(1);
+  // Per level, the entries of modifiers freed since, by their place among
+  // the level's entries.
+  std::vector<std::vector<std::pair<size_t, RefModifier*>>> freed(1);
   std::vector<RefModifier*> marks;
   for (RefModifier* e : list) {
     if (e && e->IsPlaceholder()) {
       levels.emplace_back();
+      freed.emplace_back();
       marks.push_back(e);
       continue;
     }
-    if (!e || !e->Modifier || !IsStackModifier(e->Modifier)) return false;
+    if (e && !e->Modifier) {
+      freed.back().emplace_back(levels.back().size() + freed.back().size(), e);
+      continue;
+    }
+    if (!e || !IsStackModifier(e->Modifier)) return false;
     levels.back().push_back(e);
   }
   if (levels.size() != stack.size()) return false;
@@ -86,6 +99,7 @@ bool FollowLevels(const Tab<RefModifier*>& list, const std::vector<Level>& stack
       ordered.Append(1, &mark);
     }
     std::vector<bool> taken(levels[l].size(), false);
+    std::vector<RefModifier*> level;
     for (Modifier* mod : stack[l]) {
       size_t at = 0;
       while (at < levels[l].size() && (taken[at] || levels[l][at]->Modifier != mod)) ++at;
@@ -98,8 +112,10 @@ bool FollowLevels(const Tab<RefModifier*>& list, const std::vector<Level>& stack
         entry->Modifier = mod;
         made = true;
       }
-      ordered.Append(1, &entry);
+      level.push_back(entry);
     }
+    for (const auto& [at, e] : freed[l]) level.insert(level.begin() + std::min(at, level.size()), e->Copy());
+    for (RefModifier* e : level) ordered.Append(1, &e);
     for (size_t i = 0; i < levels[l].size() && ok; ++i) ok = taken[i] || levels[l][i]->IsUserAdded();
   }
   if (!ok) {

@@ -43,6 +43,9 @@ constexpr const MCHAR kAddMineHeld[] = L"addModifier $Crate (bend name:\"Mine\")
 constexpr const MCHAR kAddOutside[] = L"addModifier $Crate (bend name:\"Out\")";
 // The user's addition taken out and the same modifier put back on top.
 constexpr const MCHAR kPutMineBack[] = L"m = $Crate.modifiers[1]; deleteModifier $Crate 1; addModifier $Crate m";
+// As above, after the file's High is deleted for good.
+constexpr const MCHAR kDeleteHighPutMineBack[] =
+    L"deleteModifier $Crate 2; m = $Crate.modifiers[1]; deleteModifier $Crate 1; addModifier $Crate m";
 
 TEST_P(ModifierEditOutsideUndoTest, TheEditOutsideUndoOutlivesTheUndo) {
   const OutsideEditCase& c = GetParam();
@@ -130,7 +133,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideEditCase{"AdditionPutBackOutsideThenRedone", false, L"", kAddMineHeld, L"", kPutMineBack, kUndoRedoHeld,
                         "Mine Mine High Low "},
         OutsideEditCase{"AdditionPutBackOutsideThenRedoneAndUndone", false, L"", kAddMineHeld, L"", kPutMineBack,
-                        kUndoRedoUndoHeld, "Bend High Low "}),
+                        kUndoRedoUndoHeld, "Bend High Low "},
+        // The same with a file modifier deleted for good beside it: its
+        // entry links nothing once the undo is over, and its deletion
+        // stays while the put-back modifier is held as the stack shows it.
+        OutsideEditCase{"AdditionPutBackBesideAFileDeletionThenUndone", false, L"", kAddMineHeld, L"",
+                        kDeleteHighPutMineBack, kUndoHeld, "Bend Low "},
+        OutsideEditCase{"AdditionPutBackBesideAFileDeletionThenRedone", false, L"", kAddMineHeld, L"",
+                        kDeleteHighPutMineBack, kUndoRedoHeld, "Mine Mine Low "},
+        OutsideEditCase{"AdditionPutBackBesideAFileDeletionThenRedoneAndUndone", false, L"", kAddMineHeld, L"",
+                        kDeleteHighPutMineBack, kUndoRedoUndoHeld, "Bend Low "}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
