@@ -8,8 +8,6 @@
 
 #include <vector>
 
-#include "DerivedObject.h"
-#include "ModifierStack.h"
 #include "tests/engine/SceneScriptFixture.h"
 
 namespace {
@@ -25,23 +23,14 @@ void PrintTo(const NewMasterCase& c, std::ostream* os) { *os << c.name; }
 class InstancedModifierNewMasterReloadTest : public enginetest::SceneScriptFixture,
                                              public ::testing::WithParamInterface<NewMasterCase> {
  protected:
-  // The names of the modifiers on every level of the node's stack, top first.
-  static std::vector<WStr> Modifiers(const MCHAR* name) {
-    std::vector<WStr> names;
-    INode* node = Node(name);
-    if (!node) return names;
-    for (IDerivedObject* d : host::NodeStackLevels(*node))
-      for (int i = 0; i < d->NumModifiers(); ++i) names.push_back(WStr(d->GetModifier(i)->GetName(false)));
-    return names;
-  }
   static void ExpectBothShowTheEditOnOneStack(const char* when) {
     const NewMasterCase& c = GetParam();
     ASSERT_EQ(Count(c.firstNode), 1) << when;
     ASSERT_EQ(Count(L"C"), 1) << when;
     std::vector<WStr> expected;
     for (const wchar_t* name : c.expected) expected.push_back(WStr(name));
-    EXPECT_EQ(Modifiers(c.firstNode), expected) << when;
-    EXPECT_EQ(Modifiers(L"C"), expected) << when;
+    EXPECT_EQ(StackModifierNames(c.firstNode), expected) << when;
+    EXPECT_EQ(StackModifierNames(L"C"), expected) << when;
     EXPECT_EQ(Node(c.firstNode)->GetObjectRef(), Node(L"C")->GetObjectRef()) << when;
   }
 };

@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "DerivedObject.h"
-#include "ModifierStack.h"
 #include "tests/engine/SceneScriptFixture.h"
 
 namespace {
@@ -21,21 +19,12 @@ void PrintTo(const EditedInstanceCase& c, std::ostream* os) { *os << c.name; }
 class InstancedObjectModifierReloadTest : public enginetest::SceneScriptFixture,
                                           public ::testing::WithParamInterface<EditedInstanceCase> {
  protected:
-  // The names of the modifiers on every level of the node's stack, top first.
-  static std::vector<WStr> Modifiers(const MCHAR* name) {
-    std::vector<WStr> names;
-    INode* node = Node(name);
-    if (!node) return names;
-    for (IDerivedObject* d : host::NodeStackLevels(*node))
-      for (int i = 0; i < d->NumModifiers(); ++i) names.push_back(WStr(d->GetModifier(i)->GetName(false)));
-    return names;
-  }
   static void ExpectBothShowTheUsersModifierOnOneStack(const char* when) {
     ASSERT_EQ(Count(L"A"), 1) << when;
     ASSERT_EQ(Count(L"B"), 1) << when;
     const std::vector<WStr> expected{WStr(L"Mine")};
-    EXPECT_EQ(Modifiers(L"A"), expected) << when;
-    EXPECT_EQ(Modifiers(L"B"), expected) << when;
+    EXPECT_EQ(StackModifierNames(L"A"), expected) << when;
+    EXPECT_EQ(StackModifierNames(L"B"), expected) << when;
     EXPECT_EQ(Node(L"A")->GetObjectRef(), Node(L"B")->GetObjectRef()) << when;
   }
 };

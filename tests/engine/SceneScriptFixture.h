@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "DerivedObject.h"
 #include "MaxScript.h"
+#include "ModifierStack.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "engine/OperationBracket.h"
@@ -35,6 +38,15 @@ class SceneScriptFixture : public modeltest::SceneFixture {
   static VantorelHelper* HelperOf(const MCHAR* nodeName) {
     INode* node = Node(nodeName);
     return node ? dynamic_cast<VantorelHelper*>(node->GetObjectRef()) : nullptr;
+  }
+  // The names of the modifiers on every level of the node's stack, top first.
+  static std::vector<WStr> StackModifierNames(const MCHAR* name) {
+    std::vector<WStr> names;
+    INode* node = Node(name);
+    if (!node) return names;
+    for (IDerivedObject* d : host::NodeStackLevels(*node))
+      for (int i = 0; i < d->NumModifiers(); ++i) names.push_back(WStr(d->GetModifier(i)->GetName(false)));
+    return names;
   }
   static WStr Quoted(const WStr& path) { return WStr(L"\"") + path + L"\""; }
   // Where the node of that name hangs and stands, as "Parent [x,y,z]" (the

@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "DerivedObject.h"
-#include "ModifierStack.h"
 #include "tests/engine/SceneScriptFixture.h"
 
 namespace {
@@ -28,27 +26,14 @@ struct SharedObjectCase {
 };
 void PrintTo(const SharedObjectCase& c, std::ostream* os) { *os << c.name; }
 
-class StackLevelsFixture : public enginetest::SceneScriptFixture {
- protected:
-  // The names of the modifiers on every level of the node's stack, top first.
-  static std::vector<WStr> Modifiers(const MCHAR* name) {
-    std::vector<WStr> names;
-    INode* node = Node(name);
-    if (!node) return names;
-    for (IDerivedObject* d : host::NodeStackLevels(*node))
-      for (int i = 0; i < d->NumModifiers(); ++i) names.push_back(WStr(d->GetModifier(i)->GetName(false)));
-    return names;
-  }
-};
-
-class UsersSharedObjectModifierReloadTest : public StackLevelsFixture,
+class UsersSharedObjectModifierReloadTest : public enginetest::SceneScriptFixture,
                                             public ::testing::WithParamInterface<SharedObjectCase> {
  protected:
   static void ExpectBothKeepTheirModifiers(float height, const char* when) {
     ASSERT_EQ(Count(L"Mine"), 1) << when;
     ASSERT_EQ(Count(L"Bent"), 1) << when;
-    EXPECT_EQ(Modifiers(L"Mine"), std::vector<WStr>{WStr(L"UsersBend")}) << when;
-    EXPECT_EQ(Modifiers(L"Bent"), (std::vector<WStr>{WStr(L"FileBend"), WStr(L"UsersBend")})) << when;
+    EXPECT_EQ(StackModifierNames(L"Mine"), std::vector<WStr>{WStr(L"UsersBend")}) << when;
+    EXPECT_EQ(StackModifierNames(L"Bent"), (std::vector<WStr>{WStr(L"FileBend"), WStr(L"UsersBend")})) << when;
     EXPECT_FLOAT_EQ(Run(L"$Mine.height").f, height) << when;
     EXPECT_FLOAT_EQ(Run(L"$Bent.height").f, height) << when;
     EXPECT_EQ(Run(L"if $Mine.baseObject == $Bent.baseObject then 1 else 0").i, 1) << when;
@@ -63,7 +48,7 @@ TEST_P(UsersSharedObjectModifierReloadTest, TheUsersNodeKeepsItsModifierAndObjec
   Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\nmine = box name:\"Mine\" pos:[-30,0,0] height:55\n" +
       GetParam().share + L"\nundo on (addModifier mine (bend name:\"UsersBend\" angle:30))");
   const float height = GetParam().height;
-  ASSERT_EQ(Modifiers(L"Mine"), std::vector<WStr>{WStr(L"UsersBend")});
+  ASSERT_EQ(StackModifierNames(L"Mine"), std::vector<WStr>{WStr(L"UsersBend")});
   for (const char* when : {"first reload", "second reload"}) {
     ASSERT_EQ(Run(L"ref.Reload()").i, 1) << when;
     ExpectBothKeepTheirModifiers(height, when);
@@ -89,18 +74,18 @@ INSTANTIATE_TEST_SUITE_P(
 // The level the user's node shares is the file's (an instance of the
 // referenced node, its stack included): a master without the modifier
 // takes it from both.
-using FilesSharedLevelReloadTest = StackLevelsFixture;
+using FilesSharedLevelReloadTest = enginetest::SceneScriptFixture;
 
 TEST_F(FilesSharedLevelReloadTest, AnInstanceOfTheReferencedNodeFollowsTheFileDroppingItsModifier) {
   const WStr master =
       SaveScene("master.max", L"b = box name:\"Bent\" height:25\naddModifier b (bend name:\"FileBend\")");
   const WStr plain = SaveScene("plain.max", L"box name:\"Bent\" height:40");
   Run(L"ref = Vantorel.AddVantorel " + Quoted(master) + L"\nmine = instance $Bent\nmine.name = \"Mine\"");
-  ASSERT_EQ(Modifiers(L"Mine"), std::vector<WStr>{WStr(L"FileBend")});
+  ASSERT_EQ(StackModifierNames(L"Mine"), std::vector<WStr>{WStr(L"FileBend")});
   std::filesystem::copy_file(plain.ToUTF8(), master.ToUTF8(), std::filesystem::copy_options::overwrite_existing);
   ASSERT_EQ(Run(L"ref.Reload()").i, 1);
-  EXPECT_TRUE(Modifiers(L"Mine").empty());
-  EXPECT_TRUE(Modifiers(L"Bent").empty());
+  EXPECT_TRUE(StackModifierNames(L"Mine").empty());
+  EXPECT_TRUE(StackModifierNames(L"Bent").empty());
   EXPECT_FLOAT_EQ(Run(L"$Mine.height").f, 40.0f);
   EXPECT_EQ(Node(L"Mine")->GetObjectRef(), Node(L"Bent")->GetObjectRef());
 }
