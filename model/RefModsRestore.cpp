@@ -271,8 +271,13 @@ void RefModsRestore::Put(RefNode* node, const State& from) {
   node->LinkModifierSlots();
 }
 
+bool RefModsRestore::EditRenames(const ModChangedName& r) const {
+  const int at = FindRecord<ModChangedName>(HeldRenamed, r, &SameModifier<ModChangedName>);
+  return at >= 0 && FindRecord<ModChangedName>(Undo.renamed, *HeldRenamed[at], &SameRecord) < 0;
+}
+
 void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, const State& now,
-                                          const ListHandles& places) {
+                                          const Tab<ModChangedName*>& renamedOutside, const ListHandles& places) {
   State put;
   CopyRecordTab(target.ws, put.ws);
   CopyRecordTab(target.os, put.os);
@@ -292,6 +297,18 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   // take it back with the edit.
   for (State* kept : {&Undo, &RedoState})
     if (kept != &now) CarryRecords(kept->deleted, Left.deleted, now.deleted);
+  // So is a rename made outside the history of a modifier the edit did not
+  // rename: the host's undo and redo leave its name as it stands. One the
+  // edit renamed takes the name the host's undo or redo gives it.
+  Tab<ModChangedName*> renamedAside;
+  for (ModChangedName* r : renamedOutside)
+    if (r && !EditRenames(*r)) {
+      ModChangedName* copy = r->Copy();
+      renamedAside.Append(1, &copy);
+    }
+  for (State* kept : {&Undo, &RedoState})
+    if (kept != &now) CarryRecords(kept->renamed, Left.renamed, renamedAside);
+  FreeRecordTab(renamedAside);
   // Modifiers added since outside the undo history stay, where the host's
   // stack keeps them.
   const int wsAdded = FollowStack(put.ws, put.wsHandles, now.ws, now.wsHandles, Undo.wsHandles, Held.ws, places.ws);
@@ -329,7 +346,7 @@ void RefModsRestore::Restore(int isUndo) {
     NoteStackBroughtBack(node);
   }
   if (isUndo && HasLeft) {
-    PutKeepingLaterEdits(node, Undo, RedoState, {Undo.wsHandles, Undo.osHandles});
+    PutKeepingLaterEdits(node, Undo, RedoState, RedoState.renamed, {Undo.wsHandles, Undo.osHandles});
   } else {
     Undo.ForgetFreedModifiers();
     Put(node, Undo);
@@ -348,11 +365,14 @@ void RefModsRestore::Redo() {
   if (HasLeft) {
     State now;
     Take(node, now);
+    Tab<ModChangedName*> renamedOutside;
+    CopyRecordTab(now.renamed, renamedOutside);
     // The host's redo names the modifiers the edit renamed as the edit
     // left them, whatever was made of the names outside the history since
     // the hold ended (before the undo, or after it from a callback).
     CarryRecords(now.renamed, Left.renamed, HeldRenamed);
-    PutKeepingLaterEdits(node, RedoState, now, Held);
+    PutKeepingLaterEdits(node, RedoState, now, renamedOutside, Held);
+    FreeRecordTab(renamedOutside);
     now.Free();
   } else {
     RedoState.ForgetFreedModifiers();

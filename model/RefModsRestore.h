@@ -75,7 +75,12 @@ class RefModsRestore : public RestoreObj {
   // what it put as Left. Modifiers added since outside the undo history
   // keep their places among target's; the ones the host's own undo or redo
   // brings back go to their old places (places).
-  void PutKeepingLaterEdits(RefNode* node, const State& target, const State& now, const ListHandles& places);
+  // renamedOutside: the rename records as the scene stood before the
+  // host's undo or redo named anything.
+  void PutKeepingLaterEdits(RefNode* node, const State& target, const State& now,
+                            const Tab<ModChangedName*>& renamedOutside, const ListHandles& places);
+  // Whether the edit itself renamed the file modifier r names.
+  bool EditRenames(const ModChangedName& r) const;
 
   OwnerByHandle<RefNode> Node;
   State Undo;

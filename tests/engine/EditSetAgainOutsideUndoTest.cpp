@@ -127,6 +127,10 @@ INSTANTIATE_TEST_SUITE_P(
                      L"$Crate.modifiers[1].name = \"Low\"", kUndoRedoUndo, kModifiers, "Low "},
         SetAgainCase{"ModifierRenamedAgainRedone", L"", L"$Crate.modifiers[1].name = \"Top\"",
                      L"$Crate.modifiers[1].name = \"Other\"", kUndoRedo, kModifiers, "Top "},
+        SetAgainCase{"ModifierRenamedAgainRedoneAndUndone", L"", L"$Crate.modifiers[1].name = \"Top\"",
+                     L"$Crate.modifiers[1].name = \"Other\"", kUndoRedoUndo, kModifiers, "Low "},
+        SetAgainCase{"ModifierRenamedAgainRedoneTwice", L"", L"$Crate.modifiers[1].name = \"Top\"",
+                     L"$Crate.modifiers[1].name = \"Other\"", kUndoRedoUndoRedo, kModifiers, "Top "},
         // The name given again by the user's callback once the undo is
         // over: the redo names the modifier as the rename left it all the
         // same.

@@ -39,6 +39,10 @@ constexpr const MCHAR kRedoHeld[] = L"actionMan.executeAction 0 \"40016\"\n";
 constexpr const MCHAR kUndoRedoHeld[] = L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\n";
 constexpr const MCHAR kUndoRedoUndoHeld[] =
     L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\nactionMan.executeAction 0 \"40015\"\n";
+constexpr const MCHAR kUndoRedoUndoRedoHeld[] =
+    L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"\nactionMan.executeAction 0 \"40015\"\n"
+    L"actionMan.executeAction 0 \"40016\"\n";
+constexpr const MCHAR kRedoUndoHeld[] = L"actionMan.executeAction 0 \"40016\"\nactionMan.executeAction 0 \"40015\"\n";
 constexpr const MCHAR kAddMineHeld[] = L"addModifier $Crate (bend name:\"Mine\")";
 constexpr const MCHAR kAddOutside[] = L"addModifier $Crate (bend name:\"Out\")";
 // The user's addition taken out and the same modifier put back on top.
@@ -95,6 +99,21 @@ INSTANTIATE_TEST_SUITE_P(
         // A rename: a record made outside undo, no entry goes.
         OutsideEditCase{"FileModifierRenamedAfterAdditionUndone", false, L"", kAddMineHeld, L"",
                         L"$Crate.modifiers[3].name = \"Renamed\"", kUndoHeld, "High Renamed "},
+        // Neither direction takes the rename back, however often they run.
+        OutsideEditCase{"FileModifierRenamedAfterAdditionRedoneAndUndone", false, L"", kAddMineHeld, L"",
+                        L"$Crate.modifiers[3].name = \"Renamed\"", kUndoRedoUndoHeld, "High Renamed "},
+        OutsideEditCase{"FileModifierRenamedAfterAdditionRedoneTwice", false, L"", kAddMineHeld, L"",
+                        L"$Crate.modifiers[3].name = \"Renamed\"", kUndoRedoUndoRedoHeld, "Mine High Renamed "},
+        // Renamed while the addition stands undone.
+        OutsideEditCase{"FileModifierRenamedAfterUndoRedoneAndUndone", false, L"", kAddMineHeld, kUndoHeld,
+                        L"$Crate.modifiers[2].name = \"Renamed\"", kRedoUndoHeld, "High Renamed "},
+        // The edit a rename of another file modifier: undo and redo take
+        // that one's name back and forth, the script's rename stays.
+        OutsideEditCase{"FileModifierRenamedAfterRenameRedoneAndUndone", false, L"",
+                        L"$Crate.modifiers[1].name = \"Top\"", L"", L"$Crate.modifiers[2].name = \"Renamed\"",
+                        kUndoRedoUndoHeld, "High Renamed "},
+        OutsideEditCase{"FileModifierRenamedAfterRenameRedoneTwice", false, L"", L"$Crate.modifiers[1].name = \"Top\"",
+                        L"", L"$Crate.modifiers[2].name = \"Renamed\"", kUndoRedoUndoRedoHeld, "Top Renamed "},
         // The file modifier above the deleted one went too: the undo puts
         // the deleted one back into the stack that is left.
         OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2", L"",
