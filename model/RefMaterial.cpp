@@ -10,6 +10,7 @@
 #include "core/NameUtils.h"
 #include "core/OperationState.h"
 #include "core/StringLoader.h"
+#include "core/ValueRestore.h"
 #include "model/VantorelRefMessages.h"
 
 namespace {
@@ -162,8 +163,11 @@ void RefMaterial::RecordRename() {
   Mtl* material = GetMaterial();
   if (!material) return;
   const WStr current(material->GetName());
+  // The name goes on the undo stack with the rename: the host's undo and
+  // redo give the material the name before and after it, whatever it was
+  // named outside the history since, and the record follows them.
   if (Flags & REFMTL_NAME_UNPREFIXED) {
-    OverrideName = current;
+    SetValueWithUndo(this, OverrideName, current, RedoGives::kChangedValue);
     return;
   }
   WStr prefix = GetNamePrefix();
@@ -171,8 +175,9 @@ void RefMaterial::RecordRename() {
   if (!prefix.isNull()) expected = prefix + L"_" + expected;
   if (current == expected) return;
   if (!(Flags & REFMTL_OVR_NAME)) SetShortFlag(this, &Flags, REFMTL_OVR_NAME, TRUE, TRUE);
-  OverrideName = current;
-  const int stripped = StripNamePrefix(prefix, OverrideName);
+  WStr name = current;
+  const int stripped = StripNamePrefix(prefix, name);
+  SetValueWithUndo(this, OverrideName, name, RedoGives::kChangedValue);
   if (!prefix.isNull() && stripped != 0) SetShortFlag(this, &Flags, REFMTL_NAME_UNPREFIXED, TRUE, TRUE);
 }
 

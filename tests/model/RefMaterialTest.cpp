@@ -100,6 +100,11 @@ TEST_F(RefMaterialTest, UndoOfARenameBringsTheBitsBack) {
   ASSERT_EQ(record_->GetFlags(), REFMTL_OVR_NAME);
   ASSERT_TRUE(theHold.Undo());
   EXPECT_EQ(record_->GetFlags(), 0);
+  // The user's name goes back with them, as the host's undo takes the
+  // material's name back; the redo gives both again.
+  EXPECT_EQ(record_->GetOverrideName(), WStr());
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(record_->GetFlags(), REFMTL_OVR_NAME);
   EXPECT_EQ(record_->GetOverrideName(), WStr(L"Oak"));
 }
 
