@@ -107,6 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Renamed while the addition stands undone.
         OutsideEditCase{"FileModifierRenamedAfterUndoRedoneAndUndone", false, L"", kAddMineHeld, kUndoHeld,
                         L"$Crate.modifiers[2].name = \"Renamed\"", kRedoUndoHeld, "High Renamed "},
+        // Renamed by the user's callback once the undo is over.
+        OutsideEditCase{"FileModifierRenamedByUndoCallbackRedoneAndUndone", false,
+                        L"callbacks.addScript #sceneUndo \"$Crate.modifiers[$Crate.modifiers.count].name = "
+                        L"\\\"Renamed\\\"\" id:#renamer",
+                        kAddMineHeld, L"", L"", kUndoRedoUndoHeld, "High Renamed "},
         // The edit a rename of another file modifier: undo and redo take
         // that one's name back and forth, the script's rename stays.
         OutsideEditCase{"FileModifierRenamedAfterRenameRedoneAndUndone", false, L"",
