@@ -33,10 +33,8 @@ constexpr const wchar_t kUndoRedoUndoRedo[] =
 constexpr const wchar_t kUndoUndoRedo[] =
     L"actionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40015\"\nactionMan.executeAction 0 \"40016\"";
 
-constexpr const wchar_t kTopThenOther[] =
-    L"undo on (m.name = \"Top\")\nundo off (m.name = \"Other\")";
-constexpr const wchar_t kTopThenTop2[] =
-    L"undo on (m.name = \"Top\")\nundo on (m.name = \"Top2\")";
+constexpr const wchar_t kTopThenOther[] = L"undo on (m.name = \"Top\")\nundo off (m.name = \"Other\")";
+constexpr const wchar_t kTopThenTop2[] = L"undo on (m.name = \"Top\")\nundo on (m.name = \"Top2\")";
 
 class MaterialRenameUndoTest : public enginetest::SceneScriptFixture,
                                public ::testing::WithParamInterface<MaterialRenameCase> {
@@ -48,8 +46,7 @@ class MaterialRenameUndoTest : public enginetest::SceneScriptFixture,
 
 TEST_P(MaterialRenameUndoTest, TheRecordKeepsTheNameTheSceneShows) {
   const MaterialRenameCase& c = GetParam();
-  const WStr master =
-      SaveScene("master.max", L"box name:\"Crate\" material:(standardMaterial name:\"Red\")\n");
+  const WStr master = SaveScene("master.max", L"box name:\"Crate\" material:(standardMaterial name:\"Red\")\n");
   Run(L"hn = Vantorel.AddVantorel " + Quoted(master));
   if (c.prefixed) Run(L"hn.UseNamePrefix = true");
   // The renames name the material by m.
@@ -91,8 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                            L"undo on (m.name = \"master_Top2\")",
                            kUndo, "master_Top"},
         MaterialRenameCase{"UnprefixedRenamedTwiceOnceUndone", true,
-                           L"undo on (m.name = \"Plain\")\nundo on (m.name = \"Plain2\")",
-                           kUndo, "Plain"}),
+                           L"undo on (m.name = \"Plain\")\nundo on (m.name = \"Plain2\")", kUndo, "Plain"}),
     [](const ::testing::TestParamInfo<MaterialRenameCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
