@@ -20,6 +20,7 @@
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
 #include "engine/VantorelHelper.h"
+#include "model/ChildrenTakenOutsideUndo.h"
 #include "model/NodePropertyEditsDuringUndo.h"
 #include "model/RefNode.h"
 #include "model/StacksAfterUndo.h"
@@ -38,6 +39,7 @@ bool registered = false;
 // the follow-ups' kinds, not a dependency).
 void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
   FollowLinksMadeDuringUndo();
+  FollowChildrenTakenOutsideUndo();
   FollowListEditsMadeDuringUndo();
   FollowStacksBroughtBack();
   FollowNodePropertyEditsMadeDuringUndo();
@@ -47,6 +49,7 @@ void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
 // A new scene: nothing noted in the old one is followed.
 void ForgetEditsDuringUndo() {
   ForgetLinksDuringUndo();
+  ForgetChildrenTakenOutsideUndo();
   ForgetListEditsDuringUndo();
   ForgetStacksBroughtBack();
   ForgetNodePropertyEditsDuringUndo();

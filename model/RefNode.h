@@ -189,6 +189,12 @@ class RefNode : public RefBase, public RefNodeInterface {
   void TakeOtherReferencesChild(INode* child);
   // Whether the record keeps the node as a child of its node.
   bool ListsChild(INode* child) const;
+  // Lets go of each listed child the scene shows below another node than
+  // this record's (an undo or redo moved it without a word to the record;
+  // see model/ChildrenTakenOutsideUndo.h). A record not loaded keeps its
+  // children: they wait at the scene's root for the load. A child out of
+  // the scene stays listed: the history may still bring it back.
+  void LetGoOfChildrenShownElsewhere();
   BOOL HasOverrides() override;
   void PrintData(int mode) override;
   WStr GetDescription() override;
