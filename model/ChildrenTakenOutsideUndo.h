@@ -12,8 +12,11 @@
 // would link it back there. So each such record is noted, for the life of
 // the scene (the history can move the node any number of steps later),
 // and at the end of each undo or redo a noted record lets go of a listed
-// child the scene shows elsewhere. Most records never take a child so: the
-// list is empty, and an undo costs nothing more.
+// child the scene does not show below its node; one the history takes out
+// is let go of too, as a load lets go of it (a later undo that brings it
+// back puts it where the history had it, not below the node). Most records
+// never take a child so: the list is empty, and an undo costs nothing
+// more.
 #pragma once
 
 class RefNode;
@@ -22,6 +25,6 @@ class RefNode;
 void NoteChildTakenOutsideUndo(RefNode* record);
 // Forgets the noted records (a new scene).
 void ForgetChildrenTakenOutsideUndo();
-// Each noted record still alive lets go of the children the scene shows
-// elsewhere (see RefNode::LetGoOfChildrenShownElsewhere).
+// Each noted record still alive lets go of the children the scene does not
+// show below its node (see RefNode::LetGoOfChildrenShownElsewhere).
 void FollowChildrenTakenOutsideUndo();

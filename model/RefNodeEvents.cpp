@@ -481,9 +481,8 @@ void RefNode::LetGoOfChildrenShownElsewhere() {
   if (!node) return;
   for (int k = 0; k < Children.Count(); ++k) {
     INode* child = Children[k];
-    INode* parent = child ? child->GetParentNode() : nullptr;
     // The entry stays, empty, so later slots keep their numbers.
-    if (parent && parent != node) SetChildEntry(k, nullptr);
+    if (child && child->GetParentNode() != node) SetChildEntry(k, nullptr);
   }
 }
 

@@ -52,15 +52,18 @@ const MovedChildCase kCases[] = {
      "Other"},
 };
 
-class UsersChildMovedByUndoTest : public enginetest::SceneScriptFixture,
-                                  public ::testing::WithParamInterface<MovedChildCase> {
+// Crate and Lamp are the master's; Mine and Other the user's.
+class UsersChildSceneFixture : public enginetest::SceneScriptFixture {
  protected:
-  void MakeScene() {
+  void MakeScene(const MCHAR* more = L"") {
     const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lamp\" pos:[0,-40,0]");
     Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nr = Vantorel.AddVantorel " + Quoted(master) +
-        L"\nbox name:\"Mine\" pos:[0,0,40]\nbox name:\"Other\" pos:[50,0,0]");
+        L"\nbox name:\"Mine\" pos:[0,0,40]\nbox name:\"Other\" pos:[50,0,0]\n" + more);
   }
 };
+
+class UsersChildMovedByUndoTest : public UsersChildSceneFixture,
+                                  public ::testing::WithParamInterface<MovedChildCase> {};
 
 TEST_P(UsersChildMovedByUndoTest, TheChildStaysWhereTheSceneShowsIt) {
   const MovedChildCase& c = GetParam();
@@ -82,8 +85,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsersChildMovedByUndoTest, ::testing::ValuesIn(k
 
 // The child waits at the scene's root while its reference is unloaded; an
 // undo and a redo meanwhile change nothing of that: the load links it back.
-TEST_F(UsersChildMovedByUndoTest, AChildWaitingForTheLoadIsLinkedBack) {
-  MakeScene();
+// A light outside the reference that leaves the node out keeps the node in
+// the scene through the unload, as a shell its record holds.
+struct WaitingChildCase {
+  const char* name;
+  const MCHAR* more;  // made with the scene
+};
+
+void PrintTo(const WaitingChildCase& c, std::ostream* os) { *os << c.name; }
+
+const WaitingChildCase kWaitingCases[] = {
+    {"NodeDeleted", L""},
+    {"NodeKeptAsAShell", L"o = omniLight name:\"Sun\"\no.excludeList = #($Lamp)"},
+};
+
+class UsersChildWaitingThroughUndoTest : public UsersChildSceneFixture,
+                                         public ::testing::WithParamInterface<WaitingChildCase> {};
+
+TEST_P(UsersChildWaitingThroughUndoTest, TheLoadLinksTheChildBack) {
+  MakeScene(GetParam().more);
   Run(L"undo off ($Mine.parent = $Lamp)");
   const std::string shown = Placement(L"Mine");
   Run(L"r.Unload()\nundo on ($Other.pos = [60,0,0])");
@@ -93,5 +113,8 @@ TEST_F(UsersChildMovedByUndoTest, AChildWaitingForTheLoadIsLinkedBack) {
   Run(L"r.Reload()");
   EXPECT_EQ(Placement(L"Mine"), shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsersChildWaitingThroughUndoTest, ::testing::ValuesIn(kWaitingCases),
+                         testsupport::CaseNames());
 
 }  // namespace usersChildMovedByUndo
