@@ -117,4 +117,20 @@ TEST_P(UsersChildWaitingThroughUndoTest, TheLoadLinksTheChildBack) {
 INSTANTIATE_TEST_SUITE_P(Cases, UsersChildWaitingThroughUndoTest, ::testing::ValuesIn(kWaitingCases),
                          testsupport::CaseNames());
 
+// A user's callback of each link makes an edit and undoes it while the
+// reload unlinks the children and links them back: the children not linked
+// back yet still wait for the load, which links every one of them back.
+TEST_F(UsersChildSceneFixture, AnUndoDuringTheReloadLeavesTheWaitingChildren) {
+  MakeScene(L"box name:\"Mine2\" pos:[0,0,80]");
+  Run(L"undo off ($Mine.parent = $Lamp; $Mine2.parent = $Lamp)");
+  const std::string first = Placement(L"Mine");
+  const std::string second = Placement(L"Mine2");
+  Run(L"undone = 0\nfn editAndUndo = (undone += 1; undo on ($Other.pos = [60,0,0]); " + WStr(kUndo) +
+      L")\ncallbacks.addScript #nodeLinked editAndUndo id:#editAndUndo\nr.Reload()\n"
+      L"callbacks.removeScripts id:#editAndUndo");
+  ASSERT_GT(Run(L"undone").i, 0) << "the callback did not run";
+  EXPECT_EQ(Placement(L"Mine"), first);
+  EXPECT_EQ(Placement(L"Mine2"), second);
+}
+
 }  // namespace usersChildMovedByUndo
