@@ -19,6 +19,7 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
+#include "engine/UsersChildrenAwaitingLoad.h"
 #include "engine/VantorelHelper.h"
 #include "model/ChildrenTakenOutsideUndo.h"
 #include "model/NodePropertyEditsDuringUndo.h"
@@ -168,6 +169,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   // failed post-save could not put back.
   SetOperationPhase(VT_PHASE_NONE);
   AbandonOperation();
+  ForgetUsersChildrenAwaitingLoad();
   ForgetSceneSaveState();
   ClearLoadingStack();
   ForgetNodeDeletions();
