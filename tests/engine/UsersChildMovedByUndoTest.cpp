@@ -13,7 +13,7 @@
 #include "CaseNames.h"
 #include "tests/engine/SceneScriptFixture.h"
 
-namespace usersChildMovedByUndo {
+namespace userschildmovedbyundo {
 
 constexpr const MCHAR* kUndo = L"actionMan.executeAction 0 \"40015\"";
 constexpr const MCHAR* kRedo = L"actionMan.executeAction 0 \"40016\"";
@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UsersChildWaitingThroughUndoTest, ::testing::Val
 // A user's callback of each link makes an edit and undoes it while the
 // reload unlinks the children and links them back: the children not linked
 // back yet still wait for the load, which links every one of them back.
-TEST_F(UsersChildSceneFixture, AnUndoDuringTheReloadLeavesTheWaitingChildren) {
+class UsersChildUndoDuringReloadTest : public UsersChildSceneFixture {};
+
+TEST_F(UsersChildUndoDuringReloadTest, TheChildrenNotLinkedBackYetStillWait) {
   MakeScene(L"box name:\"Mine2\" pos:[0,0,80]");
   Run(L"undo off ($Mine.parent = $Lamp; $Mine2.parent = $Lamp)");
   const std::string first = Placement(L"Mine");
@@ -133,4 +135,4 @@ TEST_F(UsersChildSceneFixture, AnUndoDuringTheReloadLeavesTheWaitingChildren) {
   EXPECT_EQ(Placement(L"Mine2"), second);
 }
 
-}  // namespace usersChildMovedByUndo
+}  // namespace userschildmovedbyundo
