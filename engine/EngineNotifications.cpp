@@ -19,7 +19,9 @@
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
+#include "engine/UsersChildrenAwaitingLoad.h"
 #include "engine/VantorelHelper.h"
+#include "model/ChildrenTakenOutsideUndo.h"
 #include "model/NodePropertyEditsDuringUndo.h"
 #include "model/RefNode.h"
 #include "model/StacksAfterUndo.h"
@@ -38,6 +40,7 @@ bool registered = false;
 // the follow-ups' kinds, not a dependency).
 void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
   FollowLinksMadeDuringUndo();
+  FollowChildrenTakenOutsideUndo();
   FollowListEditsMadeDuringUndo();
   FollowStacksBroughtBack();
   FollowNodePropertyEditsMadeDuringUndo();
@@ -47,6 +50,7 @@ void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
 // A new scene: nothing noted in the old one is followed.
 void ForgetEditsDuringUndo() {
   ForgetLinksDuringUndo();
+  ForgetChildrenTakenOutsideUndo();
   ForgetListEditsDuringUndo();
   ForgetStacksBroughtBack();
   ForgetNodePropertyEditsDuringUndo();
@@ -165,6 +169,7 @@ void OnScenePreOpenResetNew(void* /*param*/, NotifyInfo* info) {
   // failed post-save could not put back.
   SetOperationPhase(VT_PHASE_NONE);
   AbandonOperation();
+  ForgetUsersChildrenAwaitingLoad();
   ForgetSceneSaveState();
   ClearLoadingStack();
   ForgetNodeDeletions();

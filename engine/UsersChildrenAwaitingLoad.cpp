@@ -2,8 +2,11 @@
 
 #include <vector>
 
+#include "DependentIterator.h"
 #include "INode.h"
 #include "core/DependencySearch.h"
+#include "engine/VantorelHelper.h"
+#include "model/RefNode.h"
 
 namespace {
 
@@ -16,8 +19,9 @@ struct AwaitingChild {
   Matrix3 left;
 };
 
-// Only nodes of the user's below referenced nodes, noted while an
-// operation runs: a short list, emptied when the operation ends.
+// Only the nodes the unloads free from below referenced nodes (the user's
+// own and other references'): a short list, which keeps a node as long as
+// it waits at the root for the load of its reference.
 std::vector<AwaitingChild> awaiting;
 
 // No load of the helper is to come: it was deleted, or its node was (under
@@ -27,6 +31,25 @@ bool HelperGone(AnimHandle handle) {
   if (!helper) return true;
   INode* node = FindDependentNode(helper);
   return node && !node->IsInScene();
+}
+
+// Whether a record of the helper still links the child back at its load:
+// a node of another reference by its own record's parent; a node of the
+// user's by its parent's record, which holds its children as references
+// (so it is among the child's dependents).
+bool LinkedBackByHelper(INode* child, AnimHandle helper) {
+  auto* owner = dynamic_cast<VantorelHelper*>(Animatable::GetAnimByHandle(helper));
+  if (!owner) return false;
+  if (RefNode* own = GetRefNodeFromAnim(child)) {
+    auto* parent = dynamic_cast<RefNode*>(own->GetParent());
+    return parent && parent->GetOwner() == owner;
+  }
+  DependentIterator it(child);
+  for (ReferenceMaker* maker = it.Next(); maker; maker = it.Next()) {
+    auto* record = dynamic_cast<RefNode*>(maker);
+    if (record && record->GetOwner() == owner && record->ListsChild(child)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -42,15 +65,25 @@ void SettleUsersChildrenAwaitingLoad() {
   // start another operation that notes nodes of its own.
   std::vector<AwaitingChild> noted;
   noted.swap(awaiting);
+  std::vector<AwaitingChild> still;
   for (AwaitingChild& entry : noted) {
-    if (!HelperGone(entry.helper)) continue;
     auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(entry.child));
     if (!child) continue;
     INode* parent = child->GetParentNode();
     if (!parent || !parent->IsRootNode() || !child->GetNodeTM(0).Equals(entry.left)) continue;
+    // A record that links it back at the reference's next load: it waits
+    // for that load (a later operation of the user's).
+    if (!HelperGone(entry.helper) && LinkedBackByHelper(child, entry.helper)) {
+      still.push_back(entry);
+      continue;
+    }
     try {
       child->SetNodeTM(0, entry.world);
     } catch (...) {
     }
   }
+  // Behind what the moves' callbacks noted meanwhile.
+  awaiting.insert(awaiting.end(), still.begin(), still.end());
 }
+
+void ForgetUsersChildrenAwaitingLoad() { awaiting.clear(); }

@@ -1,9 +1,11 @@
 // The user's own nodes an unload unlinks from referenced nodes wait at the
 // scene's root in their parent's terms for the load that links them back
-// below the fresh nodes. When the reference goes for good (its helper is
-// deleted by a user's callback) before that load within the same
-// operation, no load follows: each such node goes back to where it stood
-// before the unload, instead of staying moved by its old parent's offset.
+// below the fresh nodes. When no load is to link one back (its helper is
+// deleted, by the user or by a user's callback within the unload's
+// operation, or the records that would link it are dropped: a dismiss, a
+// reset of the reference's links), each such node goes back to where it
+// stood before the unload, instead of staying moved by its old parent's
+// offset for good.
 #pragma once
 
 #include "Geometry.h"
@@ -16,6 +18,10 @@ class INode;
 void NoteUsersChildAwaitingLoad(INode* child, AnimHandle helper, const Matrix3& world);
 
 // At the end of the outermost operation: puts back where they stood the
-// noted nodes whose reference is gone and that nothing moved or linked
-// since; forgets every note. Quiet on failure (the operation is over).
+// noted nodes that no record of their reference lists any more and that
+// nothing moved or linked since, and forgets them; forgets those moved or
+// linked; keeps the others waiting. Quiet on failure (the operation is
+// over).
 void SettleUsersChildrenAwaitingLoad();
+// Forgets every note (a new scene).
+void ForgetUsersChildrenAwaitingLoad();

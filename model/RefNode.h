@@ -189,6 +189,12 @@ class RefNode : public RefBase, public RefNodeInterface {
   void TakeOtherReferencesChild(INode* child);
   // Whether the record keeps the node as a child of its node.
   bool ListsChild(INode* child) const;
+  // Lets go of each listed child the scene does not show below this
+  // record's node (an undo or redo moved it elsewhere or took it out
+  // without a word to the record; see model/ChildrenTakenOutsideUndo.h).
+  // A record not loaded keeps its children: they wait at the scene's root
+  // for the load.
+  void LetGoOfChildrenShownElsewhere();
   BOOL HasOverrides() override;
   void PrintData(int mode) override;
   WStr GetDescription() override;

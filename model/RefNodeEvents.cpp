@@ -17,6 +17,7 @@
 #include "core/OwnNodeLinks.h"
 #include "core/OperationState.h"
 #include "core/ValueRestore.h"
+#include "model/ChildrenTakenOutsideUndo.h"
 #include "model/LinksNotReplayed.h"
 #include "model/NodePropertyEditsDuringUndo.h"
 #include "model/NodeSlotOverrideRestore.h"
@@ -402,6 +403,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
         INode* none = nullptr;
         Children.Append(none);
         SetChildEntry(Children.Count() - 1, child);
+        if (!theHold.Holding()) NoteChildTakenOutsideUndo(this);
       }
       return;
     }
@@ -472,6 +474,16 @@ void RefNode::FreeChildOfNodeGoing(INode* child) {
   Matrix3 tm = child->GetNodeTM(0) * Inverse(node->GetNodeTM(0));
   child->SetNodeTM(0, tm);
   NoteFreedUsersChild(child);
+}
+
+void RefNode::LetGoOfChildrenShownElsewhere() {
+  INode* node = Loaded ? GetNode() : nullptr;
+  if (!node) return;
+  for (int k = 0; k < Children.Count(); ++k) {
+    INode* child = Children[k];
+    // The entry stays, empty, so later slots keep their numbers.
+    if (child && child->GetParentNode() != node) SetChildEntry(k, nullptr);
+  }
 }
 
 bool RefNode::ListsChild(INode* child) const {

@@ -1,8 +1,10 @@
 // A node of the user's own linked below a referenced node stays in the
-// scene when the reference goes for good (removed, its helper deleted, or
-// reset, which drops every record that would link it back): it stays where
-// it stands. An unload keeps it in its parent's terms instead, as the next
-// load links it back below the fresh node.
+// scene when the reference goes for good (removed, its helper deleted,
+// dismissed, or reset, which drops every record that would link it back):
+// it stays where it stands. An unload keeps it in its parent's terms
+// instead, as the next load links it back below the fresh node; when the
+// reference goes for good while unloaded, no load links it back, and it
+// goes back to where it stood before the unload.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,24 +24,61 @@ const Dismissal kDismissals[] = {
     {"Removed", L"Vantorel.RemoveVantorel #(1)"},
     {"HelperDeleted", L"delete hn"},
     {"Reset", L"(Vantorel.GetVantorel 1).Reset()"},
+    {"Dismissed", L"(Vantorel.GetVantorel 1).Dismiss()"},
+    // The links' part of the reset alone.
+    {"LinksReset", L"Vantorel.AdvancedReset references:#(1) parameters:#(6)"},
 };
 
 class DismissedUsersChildTest : public enginetest::SceneScriptFixture,
-                                public ::testing::WithParamInterface<Dismissal> {};
+                                public ::testing::WithParamInterface<Dismissal> {
+ protected:
+  void MakeScene() {
+    const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+        L"\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
+  }
+  void ExpectWhereItStood() {
+    EXPECT_EQ(Placement(L"Mine"), "root [0,0,40]");
+    Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+    EXPECT_EQ(Placement(L"Mine"), "root [0,0,40]") << "after a save and an open";
+  }
+};
 
 TEST_P(DismissedUsersChildTest, TheUsersNodeStaysWhereItStands) {
-  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
-  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
-      L"\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
+  MakeScene();
   Run(GetParam().script);
-  const auto mine = [] {
-    return Run(L"(if $Mine.parent == undefined then \"root\" else $Mine.parent.name) + \" \" + ($Mine.pos as string)")
-        .GetText()
-        .str();
-  };
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  ExpectWhereItStood();
+}
+
+TEST_P(DismissedUsersChildTest, AfterAnUnloadTheUsersNodeGoesBackWhereItStood) {
+  MakeScene();
+  Run(L"(Vantorel.GetVantorel 1).Unload()");
+  ASSERT_EQ(Placement(L"Mine"), "root [-10,0,40]") << "waiting in its parent's terms";
+  Run(GetParam().script);
+  ExpectWhereItStood();
+}
+
+// The user moved the waiting node meanwhile: it stays where they put it.
+TEST_P(DismissedUsersChildTest, ANodeTheUserMovedWhileUnloadedStaysWhereTheyPutIt) {
+  MakeScene();
+  Run(L"(Vantorel.GetVantorel 1).Unload()\n$Mine.pos = [5,5,5]");
+  Run(GetParam().script);
+  EXPECT_EQ(Placement(L"Mine"), "root [5,5,5]");
+}
+
+// A node of another reference the user linked below the referenced node
+// waits in its parent's terms too, its record naming the parent's.
+TEST_P(DismissedUsersChildTest, AfterAnUnloadANodeOfAnotherReferenceGoesBackWhereItStood) {
+  const WStr lids = SaveScene("lids.max", L"box name:\"Lid\" pos:[0,10,0]");
+  MakeScene();
+  Run(L"lids = Vantorel.AddVantorel " + Quoted(lids) + L"\n$Lid.parent = $Crate\n(Vantorel.GetVantorel 1).Unload()");
+  ASSERT_EQ(Placement(L"Lid"), "root [-10,10,0]") << "waiting in its parent's terms";
+  Run(GetParam().script);
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]");
+  Run(L"lids.Reload()");
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]") << "after a reload of its own reference";
   Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
-  EXPECT_EQ(mine(), L"root [0,0,40]");
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]") << "after a save and an open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dismissals, DismissedUsersChildTest, ::testing::ValuesIn(kDismissals),
