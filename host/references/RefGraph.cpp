@@ -486,10 +486,36 @@ void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   else ClearRefsTo(t, record);
 }
 
+void RefGraph::TellTwoDependentsAndClear(ReferenceTarget* t, bool record) {
+  // Both links pinned for the walk, as a snapshot of them would be; the
+  // scopes end in the snapshot's order of release (the first link first),
+  // so the link pool hands out its slots as after a snapshot.
+  DepLink* first = t->firstDependent_;
+  DepLink* second = first->nextDep;
+  const LinkPinScope pinSecond(second);
+  const LinkPinScope pinFirst(first);
+  if (g_refMsgsDisabled == 0) {
+    DeliveryScope delivering;
+    PartID partID = PART_ALL;
+    if (ReferenceMaker* maker = Receiver(first, NOTIFY_ALL))
+      maker->NotifyRefChanged(FOREVER, t, partID, REFMSG_TARGET_DELETED, FALSE);
+    if (ReferenceMaker* maker = Receiver(second, NOTIFY_ALL))
+      maker->NotifyRefChanged(FOREVER, t, partID, REFMSG_TARGET_DELETED, FALSE);
+  }
+  // As below: with as many dependents as living links of the two, the list
+  // is those links in this order.
+  const int living = (first->Alive() ? 1 : 0) + (second->Alive() ? 1 : 0);
+  if (living != t->numDependents_) return ClearRefsTo(t, record);
+  ClearLink(first, t, record);
+  ClearLink(second, t, record);
+}
+
 void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {
   // Most deleted targets have one dependent (a maker above them in a
-  // tree that goes with them, a record of them): no table of the walk.
+  // tree that goes with them, a record of them), or two (a record of them
+  // and a record watching them): no table of the walk.
   if (t->numDependents_ == 1) return TellOnlyDependentAndClear(t, record);
+  if (t->numDependents_ == 2) return TellTwoDependentsAndClear(t, record);
   const LinkSnapshot snapshot(t);
   if (g_refMsgsDisabled == 0) {
     // What SendDirect(t, REFMSG_TARGET_DELETED) does, over this walk.

@@ -134,6 +134,8 @@ struct HOST_INTERNAL RefGraph {
   static void TellDeletedAndClear(ReferenceTarget* t, bool record);
   // TellDeletedAndClear for a target with one dependent.
   static void TellOnlyDependentAndClear(ReferenceTarget* t, bool record);
+  // TellDeletedAndClear for a target with two dependents.
+  static void TellTwoDependentsAndClear(ReferenceTarget* t, bool record);
 
   // Delivery depth and objects whose freeing waits for it to end.
   static int& DeliveryDepth() { return deliveryDepth_; }
