@@ -470,6 +470,24 @@ class LinkPinScope {
 
 }  // namespace
 
+void RefGraph::DeliverToOnlyDependent(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt,
+                                     PartID& partID, RefMessage message, SClass_ID sclass) {
+  // What Deliver(sender, ...) does with a chain of the sender alone, over
+  // the one link pinned as a snapshot of it would be: the chain is made
+  // only when the message goes on past the dependent.
+  DepLink* link = sender->firstDependent_;
+  const LinkPinScope pinned(link);
+  ReferenceMaker* maker = Receiver(link, sclass);
+  if (!maker) return;
+  const RefResult r = maker->NotifyRefChanged(changeInt, hTarget, partID, message, TRUE);
+  if (r == REF_STOP || !IsAlive(maker)) return;
+  ReferenceTarget* next = AsTarget(maker);
+  if (!next || next->numDependents_ == 0 || next == sender) return;  // came round a cycle
+  Chain chain(sender);
+  chain.Push(next);
+  Deliver(next, next, changeInt, partID, message, sclass, TRUE, chain);
+}
+
 void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   // The one link is pinned for the walk, as a snapshot of it would be.
   DepLink* link = t->firstDependent_;
