@@ -531,9 +531,14 @@ void RefGraph::TellTwoDependentsAndClear(ReferenceTarget* t, bool record) {
 void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {
   // Most deleted targets have one dependent (a maker above them in a
   // tree that goes with them, a record of them), or two (a record of them
-  // and a record watching them): no table of the walk.
+  // and a record watching them): no table of the walk. The choice alone
+  // stays here, so that it sets up no frame for the walk's table.
   if (t->numDependents_ == 1) return TellOnlyDependentAndClear(t, record);
   if (t->numDependents_ == 2) return TellTwoDependentsAndClear(t, record);
+  TellManyDependentsAndClear(t, record);
+}
+
+void RefGraph::TellManyDependentsAndClear(ReferenceTarget* t, bool record) {
   const LinkSnapshot snapshot(t);
   if (g_refMsgsDisabled == 0) {
     // What SendDirect(t, REFMSG_TARGET_DELETED) does, over this walk.

@@ -141,6 +141,8 @@ struct HOST_INTERNAL RefGraph {
   static void TellOnlyDependentAndClear(ReferenceTarget* t, bool record);
   // TellDeletedAndClear for a target with two dependents.
   static void TellTwoDependentsAndClear(ReferenceTarget* t, bool record);
+  // TellDeletedAndClear over a table of the walk, for more dependents.
+  [[gnu::noinline]] static void TellManyDependentsAndClear(ReferenceTarget* t, bool record);
 
   // Delivery depth and objects whose freeing waits for it to end.
   static int& DeliveryDepth() { return deliveryDepth_; }
