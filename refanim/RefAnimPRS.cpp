@@ -68,8 +68,13 @@ RefResult RefAnimPRS::NotifyRefChanged(const Interval&, RefTargetHandle hTarget,
                                        BOOL) {
   // Only a change or an exchanged sub-controller can mark the record: any
   // other message (a deletion's word above all, which the unload sends for
-  // every record) is answered before asking whose operation is under way.
+  // the record and each of its sub-controllers) is answered here, before
+  // the work for those two sets up its frame.
   if (message != REFMSG_CHANGE && message != REFMSG_SUBANIM_STRUCTURE_CHANGED) return REF_STOP;
+  return HearChange(hTarget, partID, message);
+}
+
+RefResult RefAnimPRS::HearChange(RefTargetHandle hTarget, PartID& partID, RefMessage message) {
   if (GetOperationPhase() != VT_PHASE_NONE) {
     // An exchanged sub-controller counts during any operation; a change of
     // the values counts only where the operation leaves this record's

@@ -36,6 +36,9 @@ class RefAnimPRS : public RefAnim {
   WStr GetTypeName() override;
 
  private:
+  // NotifyRefChanged for a change or an exchanged sub-controller.
+  [[gnu::noinline]] RefResult HearChange(RefTargetHandle hTarget, PartID& partID, RefMessage message);
+
   ReferenceTarget* subs_[kNumSubControllers] = {};
   int changedByOther_ = 0;
 };

@@ -470,6 +470,24 @@ class LinkPinScope {
 
 }  // namespace
 
+void RefGraph::DeliverToOnlyDependent(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt,
+                                     PartID& partID, RefMessage message, SClass_ID sclass) {
+  // What Deliver(sender, ...) does with a chain of the sender alone, over
+  // the one link pinned as a snapshot of it would be: the chain is made
+  // only when the message goes on past the dependent.
+  DepLink* link = sender->firstDependent_;
+  const LinkPinScope pinned(link);
+  ReferenceMaker* maker = Receiver(link, sclass);
+  if (!maker) return;
+  const RefResult r = maker->NotifyRefChanged(changeInt, hTarget, partID, message, TRUE);
+  if (r == REF_STOP || !IsAlive(maker)) return;
+  ReferenceTarget* next = AsTarget(maker);
+  if (!next || next->numDependents_ == 0 || next == sender) return;  // came round a cycle
+  Chain chain(sender);
+  chain.Push(next);
+  Deliver(next, next, changeInt, partID, message, sclass, TRUE, chain);
+}
+
 void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   // The one link is pinned for the walk, as a snapshot of it would be.
   DepLink* link = t->firstDependent_;
@@ -486,10 +504,41 @@ void RefGraph::TellOnlyDependentAndClear(ReferenceTarget* t, bool record) {
   else ClearRefsTo(t, record);
 }
 
+void RefGraph::TellTwoDependentsAndClear(ReferenceTarget* t, bool record) {
+  // Both links pinned for the walk, as a snapshot of them would be; the
+  // scopes end in the snapshot's order of release (the first link first),
+  // so the link pool hands out its slots as after a snapshot.
+  DepLink* first = t->firstDependent_;
+  DepLink* second = first->nextDep;
+  const LinkPinScope pinSecond(second);
+  const LinkPinScope pinFirst(first);
+  if (g_refMsgsDisabled == 0) {
+    DeliveryScope delivering;
+    PartID partID = PART_ALL;
+    if (ReferenceMaker* maker = Receiver(first, NOTIFY_ALL))
+      maker->NotifyRefChanged(FOREVER, t, partID, REFMSG_TARGET_DELETED, FALSE);
+    if (ReferenceMaker* maker = Receiver(second, NOTIFY_ALL))
+      maker->NotifyRefChanged(FOREVER, t, partID, REFMSG_TARGET_DELETED, FALSE);
+  }
+  // As below: with as many dependents as living links of the two, the list
+  // is those links in this order.
+  const int living = (first->Alive() ? 1 : 0) + (second->Alive() ? 1 : 0);
+  if (living != t->numDependents_) return ClearRefsTo(t, record);
+  ClearLink(first, t, record);
+  ClearLink(second, t, record);
+}
+
 void RefGraph::TellDeletedAndClear(ReferenceTarget* t, bool record) {
   // Most deleted targets have one dependent (a maker above them in a
-  // tree that goes with them, a record of them): no table of the walk.
+  // tree that goes with them, a record of them), or two (a record of them
+  // and a record watching them): no table of the walk. The choice alone
+  // stays here, so that it sets up no frame for the walk's table.
   if (t->numDependents_ == 1) return TellOnlyDependentAndClear(t, record);
+  if (t->numDependents_ == 2) return TellTwoDependentsAndClear(t, record);
+  TellManyDependentsAndClear(t, record);
+}
+
+void RefGraph::TellManyDependentsAndClear(ReferenceTarget* t, bool record) {
   const LinkSnapshot snapshot(t);
   if (g_refMsgsDisabled == 0) {
     // What SendDirect(t, REFMSG_TARGET_DELETED) does, over this walk.

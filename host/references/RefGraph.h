@@ -94,6 +94,11 @@ struct HOST_INTERNAL RefGraph {
   static void DeliverToDependents(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt,
                                   PartID& partID, RefMessage message, SClass_ID sclass);
   static void SendDirect(ReferenceTarget* sender, RefMessage message);
+  // Deliver, with propagation, for a sender with one dependent (a node and
+  // its record, a record's animatable and its record): no table of the
+  // walk, and no chain unless the message goes on.
+  static void DeliverToOnlyDependent(ReferenceTarget* sender, ReferenceTarget* hTarget, const Interval& changeInt,
+                                     PartID& partID, RefMessage message, SClass_ID sclass);
 
   // Life.
   static LifeState Life(const Animatable* a) { return static_cast<LifeState>(a->life_); }
@@ -134,6 +139,10 @@ struct HOST_INTERNAL RefGraph {
   static void TellDeletedAndClear(ReferenceTarget* t, bool record);
   // TellDeletedAndClear for a target with one dependent.
   static void TellOnlyDependentAndClear(ReferenceTarget* t, bool record);
+  // TellDeletedAndClear for a target with two dependents.
+  static void TellTwoDependentsAndClear(ReferenceTarget* t, bool record);
+  // TellDeletedAndClear over a table of the walk, for more dependents.
+  [[gnu::noinline]] static void TellManyDependentsAndClear(ReferenceTarget* t, bool record);
 
   // Delivery depth and objects whose freeing waits for it to end.
   static int& DeliveryDepth() { return deliveryDepth_; }

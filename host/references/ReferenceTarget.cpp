@@ -23,6 +23,10 @@ RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID pa
     RefGraph::DeliverToDependents(this, hTarget ? hTarget : this, changeInt, partID, message, sclass);
     return REF_SUCCEED;
   }
+  if (numDependents_ == 1) {
+    RefGraph::DeliverToOnlyDependent(this, hTarget ? hTarget : this, changeInt, partID, message, sclass);
+    return REF_SUCCEED;
+  }
   RefGraph::Chain chain(this);
   RefGraph::Deliver(this, hTarget ? hTarget : this, changeInt, partID, message, sclass, propagate, chain);
   return REF_SUCCEED;

@@ -272,6 +272,61 @@ TEST_F(MessageDelivery, SenderDeletedByAReceiverFinishesSafely) {
   EXPECT_EQ(b->refs[0], nullptr);
 }
 
+// A sender with a single dependent (a node and its record) is delivered to
+// without a table of its dependents: what that dependent answers or does
+// while it hears the message decides, as with several, whether the message
+// goes on up the graph.
+enum class OnlyDependentReply { kPassesOn, kStops, kDeletesItself, kLetsGoOfTheSender };
+
+struct OnlyDependentCase {
+  const char* name;
+  OnlyDependentReply reply;
+  std::vector<std::string> expected;
+};
+
+class OnlyDependent : public RefFixture, public ::testing::WithParamInterface<OnlyDependentCase> {};
+
+TEST_P(OnlyDependent, TheReplyDecidesWhetherTheMessageGoesOn) {
+  TestRef* t = Make("T");
+  TestRef* record = Make("Record", 1);
+  TestRef* owner = Make("Owner", 1);
+  record->ReplaceReference(0, t);
+  owner->ReplaceReference(0, record);
+  const AnimHandle recordHandle = Animatable::GetHandleByAnim(record);
+  if (GetParam().reply == OnlyDependentReply::kStops) record->answer = REF_STOP;
+  record->onMessage = [&](TestRef* self, ReferenceTarget*, RefMessage m, PartID&) {
+    if (m != REFMSG_CHANGE) return;
+    if (GetParam().reply == OnlyDependentReply::kDeletesItself) self->DeleteMe();
+    if (GetParam().reply == OnlyDependentReply::kLetsGoOfTheSender) self->DeleteReference(0);
+  };
+  Log().clear();
+
+  t->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+  Log().push_back("delivered");
+
+  EXPECT_EQ(Log(), GetParam().expected);
+  if (GetParam().reply == OnlyDependentReply::kDeletesItself) {
+    EXPECT_EQ(Animatable::GetAnimByHandle(recordHandle), nullptr);
+    EXPECT_EQ(t->NumDependents(), 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, OnlyDependent,
+    ::testing::Values(
+        OnlyDependentCase{"passes_on", OnlyDependentReply::kPassesOn,
+                          {"Record<-T:change", "Owner<-Record:change", "delivered"}},
+        OnlyDependentCase{"stops", OnlyDependentReply::kStops, {"Record<-T:change", "delivered"}},
+        // Deleted, the record passes nothing on; T, which only the record
+        // held, and the record are freed once the delivery is over.
+        OnlyDependentCase{"deletes_itself", OnlyDependentReply::kDeletesItself,
+                          {"Record<-T:change", "Owner<-Record:deleted", "~T", "~Record", "delivered"}},
+        // Still alive, it passes the message on though it let go of T,
+        // which goes once the delivery is over.
+        OnlyDependentCase{"lets_go_of_the_sender", OnlyDependentReply::kLetsGoOfTheSender,
+                          {"Record<-T:change", "Owner<-Record:change", "~T", "delivered"}}),
+    [](const ::testing::TestParamInfo<OnlyDependentCase>& info) { return std::string(info.param.name); });
+
 TEST_F(MessageDelivery, MessageComingRoundACycleIsNotPassedOnAgain) {
   TestRef* a = Make("A", 1);
   TestRef* b = Make("B", 1);

@@ -1,6 +1,8 @@
 // Who keeps a target alive: real references do, weak ones do not; the
 // scene hold and the lock flag do; and an undo entry keeps what it can
 // bring back.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "RefTestObjects.h"
@@ -293,6 +295,76 @@ INSTANTIATE_TEST_SUITE_P(Replies, LoneHolder,
                          ::testing::Values(LoneHolderReply::kNothing, LoneHolderReply::kLetsGo,
                                            LoneHolderReply::kHandsOver, LoneHolderReply::kSharesIt,
                                            LoneHolderReply::kDeletesItself));
+
+// A target with two holders is told and cleared without a table of its
+// dependents either: both hear it go, newest holder first, and whatever
+// the first to hear does (to itself or to the other holder), every holder
+// the target has then lets go of it.
+enum class PairReply { kNothing, kLetsGo, kHandsOver, kSharesIt, kDeletesItself, kDeletesTheOther, kOtherLetsGo };
+
+class PairOfHolders : public RefFixture, public ::testing::WithParamInterface<PairReply> {};
+
+TEST_P(PairOfHolders, BothHearItAndEveryHolderLetsGo) {
+  TestRef* t = Make("T");
+  TestRef* a = Make("A", 2);
+  TestRef* b = Make("B", 1);
+  TestRef* outsider = Make("Outsider", 1);
+  const AnimHandle aHandle = Animatable::GetHandleByAnim(a);
+  const AnimHandle bHandle = Animatable::GetHandleByAnim(b);
+  a->ReplaceReference(0, t);
+  a->ReplaceReference(1, t);
+  b->ReplaceReference(0, t);
+  // B took T last: it is first in T's list and hears first.
+  b->onMessage = [&](TestRef* self, ReferenceTarget* from, RefMessage m, PartID&) {
+    if (m != REFMSG_TARGET_DELETED || from != t) return;
+    switch (GetParam()) {
+      case PairReply::kNothing:
+        break;
+      case PairReply::kLetsGo:
+        self->DeleteAllRefsFromMe();
+        break;
+      case PairReply::kHandsOver:
+        self->DeleteAllRefsFromMe();
+        outsider->ReplaceReference(0, from);
+        break;
+      case PairReply::kSharesIt:
+        outsider->ReplaceReference(0, from);
+        break;
+      case PairReply::kDeletesItself:
+        self->DeleteMe();
+        break;
+      case PairReply::kDeletesTheOther:
+        a->DeleteMe();
+        break;
+      case PairReply::kOtherLetsGo:
+        a->DeleteAllRefsFromMe();
+        break;
+    }
+  };
+  Log().clear();
+
+  t->DeleteMe();
+
+  EXPECT_TRUE(Freed("T"));
+  EXPECT_EQ(outsider->refs[0], nullptr);
+  if (auto* liveA = static_cast<TestRef*>(Animatable::GetAnimByHandle(aHandle))) {
+    EXPECT_EQ(liveA->refs[0], nullptr);
+    EXPECT_EQ(liveA->refs[1], nullptr);
+  }
+  if (auto* liveB = static_cast<TestRef*>(Animatable::GetAnimByHandle(bHandle))) {
+    EXPECT_EQ(liveB->refs[0], nullptr);
+  }
+  ASSERT_GE(Log().size(), 1u);
+  EXPECT_EQ(Log()[0], "B<-T:deleted");
+  // A hears it too unless B's reply took A away from T before A's turn.
+  const bool aStillHeld = GetParam() != PairReply::kDeletesTheOther && GetParam() != PairReply::kOtherLetsGo;
+  EXPECT_EQ(std::count(Log().begin(), Log().end(), "A<-T:deleted"), aStillHeld ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, PairOfHolders,
+                         ::testing::Values(PairReply::kNothing, PairReply::kLetsGo, PairReply::kHandsOver,
+                                           PairReply::kSharesIt, PairReply::kDeletesItself,
+                                           PairReply::kDeletesTheOther, PairReply::kOtherLetsGo));
 
 TEST_F(ReferenceLifetime, TargetFreedBehindTheHostsBackLeavesNoSlotPointingAtIt) {
   TestRef* t = Make("T");
