@@ -521,7 +521,12 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           if (!child || child->GetParentNode() != node) continue;
           const Matrix3 world = child->GetNodeTM(0);
           if (!keepWorldPosition) NoteFreedUsersChild(child);
-          {
+          if (keepWorldPosition && GetRefNodeFromAnim(child)) {
+            // A node of another reference: no record is left to link it
+            // back, so its own record takes the unlink as the user's, or
+            // its next load would put it back below its file's parent.
+            child->Detach(0, TRUE);
+          } else {
             const OwnNodeLinkScope own(child);
             child->Detach(0, keepWorldPosition);
           }

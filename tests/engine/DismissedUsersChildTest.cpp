@@ -2,7 +2,9 @@
 // scene when the reference goes for good (removed, its helper deleted, or
 // reset, which drops every record that would link it back): it stays where
 // it stands. An unload keeps it in its parent's terms instead, as the next
-// load links it back below the fresh node.
+// load links it back below the fresh node. So does a node of another
+// reference the user linked there, whose own record must keep it where it
+// stands through that other reference's reloads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +42,23 @@ TEST_P(DismissedUsersChildTest, TheUsersNodeStaysWhereItStands) {
   EXPECT_EQ(mine(), L"root [0,0,40]");
   Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
   EXPECT_EQ(mine(), L"root [0,0,40]");
+}
+
+TEST_P(DismissedUsersChildTest, AnotherReferencesNodeStaysWhereItStands) {
+  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
+  // The other reference's node hangs below a node of its own file, so that
+  // a reload that forgot the user's link would move it back there.
+  const WStr other = SaveScene("other.max", L"box name:\"Top\" pos:[0,10,0] parent:(box name:\"Base\" pos:[20,0,0])");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nother = Vantorel.AddVantorel " + Quoted(other) + L"\n$Top.parent = $Crate");
+  Run(GetParam().script);
+  EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
+  Run(L"other.Reload()");
+  EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
+  Run(L"$other.Reload()");
+  EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dismissals, DismissedUsersChildTest, ::testing::ValuesIn(kDismissals),
