@@ -100,6 +100,8 @@ struct UnloadDeletion {
   UnloadShells& shells;
   AnimHandle helper;
   std::vector<AnimHandle> nodes;
+  // A dismiss's unload: no record links a freed node back.
+  bool dismissing;
 };
 
 // Reference messages stay off for the life of a scope, however it ends.
@@ -234,11 +236,13 @@ void LightenNode(INode* node, const Matrix3& transform, StandInMoves moves) {
 // user's does: its record takes that move as the user's, as it took the
 // link. Most nodes have no children, or only referenced ones: those cost a
 // look-up each.
-// deleting: the handles of the nodes the unload deletes. A node among them
-// may have lost its record already (freed once a link the unload made let
-// its last holder go); a node the list lacks is one of the unload's by its
-// record.
-void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper, const std::vector<AnimHandle>& deleting) {
+// deletion.nodes: the handles of the nodes the unload deletes. A node
+// among them may have lost its record already (freed once a link the
+// unload made let its last holder go); a node the list lacks is one of the
+// unload's by its record.
+void FreeUsersChildrenOfDeletedNode(INode* node, const UnloadDeletion& deletion) {
+  const AnimHandle helper = deletion.helper;
+  const std::vector<AnimHandle>& deleting = deletion.nodes;
   if (node->NumberOfChildren() == 0) return;
   // A deletion of another reference's node (a user's callback's) moves its
   // children as the user's deletion does.
@@ -273,7 +277,8 @@ void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper, const std::v
     // unload freed it, for the load to link it back. A dismiss keeps no
     // record to link it back.
     RefNode* keeper = GetRefNodeFromAnim(node);
-    const bool kept = GetOperationPhase() == VT_PHASE_UNLOAD && keeper && keeper->ListsChild(child);
+    const bool kept =
+        !deletion.dismissing && GetOperationPhase() == VT_PHASE_UNLOAD && keeper && keeper->ListsChild(child);
     if (kept) NoteFreedUsersChild(child);
     {
       const OwnNodeLinkScope own(child);
@@ -341,7 +346,7 @@ void OnUnloadNodeLinked(void* param, NotifyInfo* info) {
   if (!parent || parent->IsRootNode()) return;
   const AnimHandle handle = Animatable::GetHandleByAnim(parent);
   if (std::find(deletion->nodes.begin(), deletion->nodes.end(), handle) == deletion->nodes.end()) return;
-  FreeUsersChildrenOfDeletedNode(parent, deletion->helper, deletion->nodes);
+  FreeUsersChildrenOfDeletedNode(parent, *deletion);
 }
 
 }  // namespace
@@ -354,7 +359,7 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   // Taken before the unlinks below call out: a user's callback may delete
   // the node meanwhile.
   const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
-  FreeUsersChildrenOfDeletedNode(node, deletion->helper, deletion->nodes);
+  FreeUsersChildrenOfDeletedNode(node, *deletion);
   // Most unloads make no shells: the deletion of each node asks nothing more.
   if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
   if (Animatable::GetAnimByHandle(nodeHandle) != node) return;
@@ -452,7 +457,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   int deleted = 0;
   const int savedPhase = GetOperationPhase();
   UnloadShells shells;
-  UnloadDeletion deletion{shells, helperHandle, {}};
+  UnloadDeletion deletion{shells, helperHandle, {}, savedPhase == VT_PHASE_DISMISS};
   bool handlerOn = false;
   try {
     UnloadHold hold;
@@ -566,8 +571,11 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     for (INode* node : toDelete) deletion.nodes.push_back(Animatable::GetHandleByAnim(node));
     HearDeletion(deletion);
     handlerOn = true;
+    // The reference's own nodes go in their parents' terms, as a load
+    // links their children back so; a dismiss links nothing back, and a
+    // node a callback linked below one of them goes where it stands.
     if (toDelete.Count() > 0)
-      deleted = static_cast<int>(DeleteOwnNodes(toDelete, false, false));
+      deleted = static_cast<int>(DeleteOwnNodes(toDelete, deletion.dismissing, false));
     StopHearingDeletion(deletion);
     handlerOn = false;
     step = VT_STEP_UNLOAD_NODES_DELETED;

@@ -4,7 +4,9 @@
 // it stands. An unload keeps it in its parent's terms instead, as the next
 // load links it back below the fresh node. So does a node of another
 // reference the user linked there, whose own record must keep it where it
-// stands through that other reference's reloads.
+// stands through that other reference's reloads. A user's callback that
+// links the node back below its parent as the dismissal unlinks it does
+// not move it either: the node goes when its parent goes, where it stands.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -59,6 +61,26 @@ TEST_P(DismissedUsersChildTest, AnotherReferencesNodeStaysWhereItStands) {
   EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
   Run(L"$other.Reload()");
   EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
+}
+
+TEST_P(DismissedUsersChildTest, NodeLinkedBackByACallbackStaysWhereItStands) {
+  // Crate > Lid: the user's nodes hang below the top node and below its
+  // child, which the dismissal deletes after its parent.
+  const WStr master =
+      SaveScene("master.max", L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])");
+  Run(L"hn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nbox name:\"OnCrate\" pos:[0,0,40] parent:$Crate\nbox name:\"OnLid\" pos:[0,30,0] parent:$Lid\n"
+      L"global onCrateBack = false\nglobal onLidBack = false\n"
+      L"callbacks.addScript #nodeLinked \"n = callbacks.notificationParam()\n"
+      L"if n.parent == undefined and n.name == \\\"OnCrate\\\" and onCrateBack == false and $Crate != undefined "
+      L"do (onCrateBack = true; n.parent = $Crate)\n"
+      L"if n.parent == undefined and n.name == \\\"OnLid\\\" and onLidBack == false and $Lid != undefined "
+      L"do (onLidBack = true; n.parent = $Lid)\" id:#linkBack");
+  Run(GetParam().script);
+  Run(L"callbacks.removeScripts id:#linkBack");
+  ASSERT_NE(Run(L"onCrateBack and onLidBack").i, 0);
+  EXPECT_EQ(Placement(L"OnCrate"), "root [0,0,40]");
+  EXPECT_EQ(Placement(L"OnLid"), "root [0,30,0]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Dismissals, DismissedUsersChildTest, ::testing::ValuesIn(kDismissals),
