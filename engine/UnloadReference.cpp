@@ -68,6 +68,18 @@ struct ShellList {
     transforms.push_back(tm);
     members.insert(node);
   }
+  // The stand-in's transform acts below the parent the node stays under:
+  // the node's world transform in that parent's terms, the parent's taken
+  // from before anything was deleted when it is lightened in place too.
+  Matrix3 TransformBelowParent(INode* node, const Matrix3& world) const {
+    INode* parent = node->GetParentNode();
+    if (!parent || parent->IsRootNode()) return world;
+    Matrix3 parentWorld = parent->GetNodeTM(0);
+    if (members.count(parent))
+      for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes[i] == parent) parentWorld = transforms[static_cast<std::size_t>(i)];
+    return world * Inverse(parentWorld);
+  }
   void Remove(INode* node) {
     if (!members.erase(node)) return;
     for (int i = nodes.Count() - 1; i >= 0; --i) {
@@ -582,8 +594,10 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
     if (timing) deleteTime = SecondsSince(timer);
 
-    for (int i = 0; i < shells.inPlace.nodes.Count(); ++i)
-      LightenNode(shells.inPlace.nodes[i], shells.inPlace.transforms[static_cast<size_t>(i)]);
+    for (int i = 0; i < shells.inPlace.nodes.Count(); ++i) {
+      INode* node = shells.inPlace.nodes[i];
+      LightenNode(node, shells.inPlace.TransformBelowParent(node, shells.inPlace.transforms[static_cast<size_t>(i)]));
+    }
     step = VT_STEP_UNLOAD_LIGHTING_NORMAL;
     watch.Check();
 
