@@ -78,12 +78,15 @@ void FollowLinksMadeDuringUndo() {
   });
   // A link the undo or redo could not replay leaves the node where it is.
   // A node of the user's own still below a referenced node whose record
-  // let it go is given back to that record.
-  for (AnimHandle handle : TakeLinksNotReplayed()) {
-    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle));
+  // let it go is given back to that record. A node the host's own relink
+  // moved (the undo of its parent's deletion) is told only where the
+  // records name another parent than the scene shows.
+  for (const NotedLinkNode& noted : TakeLinksNotReplayed()) {
+    auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(noted.node));
     if (!node) continue;
     RefNode* record = GetRefNodeFromAnim(node);
     INode* parent = node->GetParentNode();
-    if (record ? record->IsLoaded() : parent && RecordsMissLink(node, parent)) TellRecordsOfLink(node);
+    const bool tell = record && !noted.movedSilently ? record->IsLoaded() : parent && RecordsMissLink(node, parent);
+    if (tell) TellRecordsOfLink(node);
   }
 }

@@ -68,6 +68,18 @@ struct ShellList {
     transforms.push_back(tm);
     members.insert(node);
   }
+  // The stand-in's transform acts below the parent the node stays under:
+  // the node's world transform in that parent's terms, the parent's taken
+  // from before anything was deleted when it is lightened in place too.
+  Matrix3 TransformBelowParent(INode* node, const Matrix3& world) const {
+    INode* parent = node->GetParentNode();
+    if (!parent || parent->IsRootNode()) return world;
+    Matrix3 parentWorld = parent->GetNodeTM(0);
+    if (members.count(parent))
+      for (int i = 0; i < nodes.Count(); ++i)
+        if (nodes[i] == parent) parentWorld = transforms[static_cast<std::size_t>(i)];
+    return world * Inverse(parentWorld);
+  }
   void Remove(INode* node) {
     if (!members.erase(node)) return;
     for (int i = nodes.Count() - 1; i >= 0; --i) {
@@ -100,6 +112,8 @@ struct UnloadDeletion {
   UnloadShells& shells;
   AnimHandle helper;
   std::vector<AnimHandle> nodes;
+  // A dismiss's unload: no record links a freed node back.
+  bool dismissing;
 };
 
 // Reference messages stay off for the life of a scope, however it ends.
@@ -234,11 +248,13 @@ void LightenNode(INode* node, const Matrix3& transform, StandInMoves moves) {
 // user's does: its record takes that move as the user's, as it took the
 // link. Most nodes have no children, or only referenced ones: those cost a
 // look-up each.
-// deleting: the handles of the nodes the unload deletes. A node among them
-// may have lost its record already (freed once a link the unload made let
-// its last holder go); a node the list lacks is one of the unload's by its
-// record.
-void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper, const std::vector<AnimHandle>& deleting) {
+// deletion.nodes: the handles of the nodes the unload deletes. A node
+// among them may have lost its record already (freed once a link the
+// unload made let its last holder go); a node the list lacks is one of the
+// unload's by its record.
+void FreeUsersChildrenOfDeletedNode(INode* node, const UnloadDeletion& deletion) {
+  const AnimHandle helper = deletion.helper;
+  const std::vector<AnimHandle>& deleting = deletion.nodes;
   if (node->NumberOfChildren() == 0) return;
   // A deletion of another reference's node (a user's callback's) moves its
   // children as the user's deletion does.
@@ -273,7 +289,8 @@ void FreeUsersChildrenOfDeletedNode(INode* node, AnimHandle helper, const std::v
     // unload freed it, for the load to link it back. A dismiss keeps no
     // record to link it back.
     RefNode* keeper = GetRefNodeFromAnim(node);
-    const bool kept = GetOperationPhase() == VT_PHASE_UNLOAD && keeper && keeper->ListsChild(child);
+    const bool kept =
+        !deletion.dismissing && GetOperationPhase() == VT_PHASE_UNLOAD && keeper && keeper->ListsChild(child);
     if (kept) NoteFreedUsersChild(child);
     {
       const OwnNodeLinkScope own(child);
@@ -341,7 +358,7 @@ void OnUnloadNodeLinked(void* param, NotifyInfo* info) {
   if (!parent || parent->IsRootNode()) return;
   const AnimHandle handle = Animatable::GetHandleByAnim(parent);
   if (std::find(deletion->nodes.begin(), deletion->nodes.end(), handle) == deletion->nodes.end()) return;
-  FreeUsersChildrenOfDeletedNode(parent, deletion->helper, deletion->nodes);
+  FreeUsersChildrenOfDeletedNode(parent, *deletion);
 }
 
 }  // namespace
@@ -354,7 +371,7 @@ void OnUnloadNodePreDelete(void* param, NotifyInfo* info) {
   // Taken before the unlinks below call out: a user's callback may delete
   // the node meanwhile.
   const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
-  FreeUsersChildrenOfDeletedNode(node, deletion->helper, deletion->nodes);
+  FreeUsersChildrenOfDeletedNode(node, *deletion);
   // Most unloads make no shells: the deletion of each node asks nothing more.
   if (shells->inPlace.members.empty() && shells->swapped.members.empty()) return;
   if (Animatable::GetAnimByHandle(nodeHandle) != node) return;
@@ -452,7 +469,7 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
   int deleted = 0;
   const int savedPhase = GetOperationPhase();
   UnloadShells shells;
-  UnloadDeletion deletion{shells, helperHandle, {}};
+  UnloadDeletion deletion{shells, helperHandle, {}, savedPhase == VT_PHASE_DISMISS};
   bool handlerOn = false;
   try {
     UnloadHold hold;
@@ -521,7 +538,12 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
           if (!child || child->GetParentNode() != node) continue;
           const Matrix3 world = child->GetNodeTM(0);
           if (!keepWorldPosition) NoteFreedUsersChild(child);
-          {
+          if (keepWorldPosition && GetRefNodeFromAnim(child)) {
+            // A node of another reference: no record is left to link it
+            // back, so its own record takes the unlink as the user's, or
+            // its next load would put it back below its file's parent.
+            child->Detach(0, TRUE);
+          } else {
             const OwnNodeLinkScope own(child);
             child->Detach(0, keepWorldPosition);
           }
@@ -561,16 +583,21 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     for (INode* node : toDelete) deletion.nodes.push_back(Animatable::GetHandleByAnim(node));
     HearDeletion(deletion);
     handlerOn = true;
+    // The reference's own nodes go in their parents' terms, as a load
+    // links their children back so; a dismiss links nothing back, and a
+    // node a callback linked below one of them goes where it stands.
     if (toDelete.Count() > 0)
-      deleted = static_cast<int>(DeleteOwnNodes(toDelete, false, false));
+      deleted = static_cast<int>(DeleteOwnNodes(toDelete, deletion.dismissing, false));
     StopHearingDeletion(deletion);
     handlerOn = false;
     step = VT_STEP_UNLOAD_NODES_DELETED;
     watch.Check();
     if (timing) deleteTime = SecondsSince(timer);
 
-    for (int i = 0; i < shells.inPlace.nodes.Count(); ++i)
-      LightenNode(shells.inPlace.nodes[i], shells.inPlace.transforms[static_cast<size_t>(i)]);
+    for (int i = 0; i < shells.inPlace.nodes.Count(); ++i) {
+      INode* node = shells.inPlace.nodes[i];
+      LightenNode(node, shells.inPlace.TransformBelowParent(node, shells.inPlace.transforms[static_cast<size_t>(i)]));
+    }
     step = VT_STEP_UNLOAD_LIGHTING_NORMAL;
     watch.Check();
 

@@ -42,14 +42,13 @@ void ForgetLinkNotReplayed(INode* node) {
               noted.end());
 }
 
-std::vector<AnimHandle> TakeLinksNotReplayed() {
+std::vector<NotedLinkNode> TakeLinksNotReplayed() {
   std::vector<NotedLink> noted;
   noted.swap(Noted());
-  std::vector<AnimHandle> taken;
+  std::vector<NotedLinkNode> taken;
   for (const NotedLink& link : noted) {
     auto* node = dynamic_cast<INode*>(Animatable::GetAnimByHandle(link.node));
-    // Moved since without a word: the host's own relink replayed it.
-    if (IsAnimAlive(node) && ParentHandle(node) == link.parent) taken.push_back(link.node);
+    if (IsAnimAlive(node)) taken.push_back({link.node, ParentHandle(node) != link.parent});
   }
   return taken;
 }

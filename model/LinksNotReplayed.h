@@ -14,7 +14,11 @@
 // relinked so, and its note does not count. A redo's restore runs after
 // the host's relink, and notes the node only when the parent it names is
 // gone. Once the undo or redo has ended, the link of a node still noted
-// is taken as the user's link outside any undo is.
+// is taken as the user's link outside any undo is. A node the host moved
+// without a word was put back by the undo of a deletion, which puts the
+// children back whatever was made of their links since: where a link made
+// outside the history left the record's slot holding another parent, the
+// record's restore did nothing, and the record follows the scene then.
 #pragma once
 
 #include <vector>
@@ -30,9 +34,13 @@ void NoteLinkNotReplayed(INode* node);
 // The node was linked since it was noted (the host's relink, or a user's
 // callback's link): the note goes.
 void ForgetLinkNotReplayed(INode* node);
-// The noted nodes still below the parent they had when noted, by handle;
-// the list is emptied.
-std::vector<AnimHandle> TakeLinksNotReplayed();
+// A noted node, by handle, and whether it was moved since without a word.
+struct NotedLinkNode {
+  AnimHandle node;
+  bool movedSilently;
+};
+// The noted nodes still alive; the list is emptied.
+std::vector<NotedLinkNode> TakeLinksNotReplayed();
 
 // The undo record a node's record puts after the host's own record of a
 // link it takes as the user's. The host leaves a node where it is, without
