@@ -189,6 +189,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   void TakeOtherReferencesChild(INode* child);
   // Whether the record keeps the node as a child of its node.
   bool ListsChild(INode* child) const;
+  // Whether a record of the node's transform puts a change of the user's
+  // back at each load: the transform the load gives the node is then the
+  // user's, relative to the parent the node hangs below.
+  bool KeepsUsersTransform() const;
   BOOL HasOverrides() override;
   void PrintData(int mode) override;
   WStr GetDescription() override;
