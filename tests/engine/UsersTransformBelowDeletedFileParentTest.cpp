@@ -32,6 +32,8 @@ struct LoadAfterFileChange {
   const MCHAR* script;
 };
 
+void PrintTo(const LoadAfterFileChange& c, std::ostream* os) { *os << c.name; }
+
 const LoadAfterFileChange kLoadsAfterFileChange[] = {
     {"Reloaded", L"(Vantorel.GetAllVantorel())[1].Reload()"},
     {"SavedAndReopened", L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene"},
