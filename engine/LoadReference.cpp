@@ -113,7 +113,10 @@ class TrackedNodes {
 // relative to the parent the user chose: when the load deletes that file
 // parent, the node goes to the scene's root with its transform as it is, as
 // the unload of the chosen parent's reference leaves it. Kept in world terms
-// round the file's parent, it would move once more with every load.
+// round the file's parent, it would move once more with every load. So does
+// a node the user moved that its file puts below a node the user deleted
+// (the file changed since): the load puts the user's transform back below
+// that parent.
 void FreeChildrenLinkedElsewhere(TrackedNodes& doomed) {
   for (int i = 0; i < doomed.Size(); ++i) {
     INode* node = doomed.LiveAt(i);
@@ -124,9 +127,13 @@ void FreeChildrenLinkedElsewhere(TrackedNodes& doomed) {
     for (int c = 0; c < node->NumberOfChildren(); ++c) {
       INode* child = node->GetChildNode(c);
       RefNode* record = child ? GetRefNodeFromAnim(child) : nullptr;
-      if (!record || !record->IsOverridden(REFNODE_OVR_PARENT)) continue;
-      ReferenceTarget* chosen = record->GetParent();
-      if (chosen && (chosen == node || chosen == nodeRecord)) continue;
+      if (!record) continue;
+      if (record->IsOverridden(REFNODE_OVR_PARENT)) {
+        ReferenceTarget* chosen = record->GetParent();
+        if (chosen && (chosen == node || chosen == nodeRecord)) continue;
+      } else if (!record->KeepsUsersTransform()) {
+        continue;
+      }
       freed.push_back(Animatable::GetHandleByAnim(child));
     }
     // Each unlink is broadcast: a child deleted or moved meanwhile is left.

@@ -646,6 +646,18 @@ BOOL RefNode::IsRefAnimInScope(RefAnim* record, int resetFlags) {
   }
 }
 
+bool RefNode::KeepsUsersTransform() const {
+  // The node's transform is its sub-anim 3: the first number of the path of
+  // every record below it.
+  constexpr int kTransformPathChild = 3;
+  for (RefAnim* record : RefAnims) {
+    if (!record || record->FlagBits() == 0) continue;
+    Tab<int> path = record->GetPathByNumber();
+    if (path.Count() > 0 && path[0] == kTransformPathChild) return true;
+  }
+  return false;
+}
+
 // ------------------------------------------------------------ shared pipelines
 
 void RefNode::CollectRefNodesOfObject(ReferenceTarget* object, ReferenceMaker* skip, Tab<RefNode*>& list) {

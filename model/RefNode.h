@@ -195,6 +195,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // A record not loaded keeps its children: they wait at the scene's root
   // for the load.
   void LetGoOfChildrenShownElsewhere();
+  // Whether a record of the node's transform puts a change of the user's
+  // back at each load: the transform the load gives the node is then the
+  // user's, relative to the parent the node hangs below.
+  bool KeepsUsersTransform() const;
   BOOL HasOverrides() override;
   void PrintData(int mode) override;
   WStr GetDescription() override;
