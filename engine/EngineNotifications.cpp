@@ -297,9 +297,12 @@ void OnNodeNameSet(void* /*param*/, NotifyInfo* info) {
   const WStr oldName(change->oldName ? change->oldName : L"");
   if (phase == VT_PHASE_NONE) {
     ApplyHelperRename(helper, newName(), oldName);
-  } else if (IsUsersCallbackOfPhase()) {
-    // The running work goes on with the prefix its nodes and layers carry;
-    // the user's rename follows once it is over.
+  } else {
+    // Only a user's callback renames a helper node while an operation runs
+    // (the operations rename their records' nodes, never a helper's); a
+    // failed operation's cancelled hold that puts such a rename back finds
+    // it noted already. The running work goes on with the prefix its nodes
+    // and layers carry; the user's rename follows once it is over.
     NoteHelperRenameDuringOperation(helper, oldName);
   }
 }

@@ -308,6 +308,68 @@ TEST_F(CallbackLinksTwoNodesDuringUnloadTest, BothStayWhereTheyStand) {
   expectAtRoot("opened and reloaded");
 }
 
+// A callback links a first node below a node the unload deletes, and a
+// callback of that link a second one: the unload frees both below that node
+// to the scene's root, one at a time, and the move of the first runs a
+// callback that links the second below a node of the user's. The second
+// stays there, the first at the root, through reloads, a save and an open:
+// the unload frees no node the callback has linked elsewhere meanwhile.
+// Nodes of the user's, or of another reference.
+struct SecondLinkedElsewhereCase {
+  const char* name;
+  const MCHAR* first;
+  const MCHAR* second;
+  // Where each stands afterwards.
+  const char* firstAt;
+  const char* secondAt;
+};
+
+void PrintTo(const SecondLinkedElsewhereCase& c, std::ostream* os) { *os << c.name; }
+
+class CallbackLinksSecondNodeElsewhereDuringUnloadTest
+    : public enginetest::SceneScriptFixture,
+      public ::testing::WithParamInterface<SecondLinkedElsewhereCase> {};
+
+TEST_P(CallbackLinksSecondNodeElsewhereDuringUnloadTest, EachStaysWhereTheCallbacksLeftIt) {
+  const SecondLinkedElsewhereCase& c = GetParam();
+  const WStr yard =
+      SaveScene("yard.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[10,20,0] parent:$Crate");
+  const WStr posts = SaveScene("posts.max", L"box name:\"Post1\" pos:[0,0,40]\nbox name:\"Post2\" pos:[0,0,60]");
+  const WStr first = WStr(L"$") + c.first;
+  const WStr second = WStr(L"$") + c.second;
+  Run(L"resetMaxFile #noPrompt\nsaved = " + Quoted(FilePath("saved.max")) + L"\np = Vantorel.AddVantorel " +
+      Quoted(posts) + L"\nr = Vantorel.AddVantorel " + Quoted(yard) +
+      L"\nbox name:\"Keep\" pos:[-50,0,0]\nbox name:\"Mine1\" pos:[0,0,70]\nbox name:\"Mine2\" pos:[0,0,90]\n"
+      L"stage = 0\n"
+      L"callbacks.addScript #nodePreDelete \"n = callbacks.notificationParam(); if n.name == \\\"Lid\\\" and "
+      L"stage == 0 do (stage = 1; " +
+      first + L".parent = n)\" id:#userLink\n" +
+      L"callbacks.addScript #nodeLinked \"k = callbacks.notificationParam(); if k == " + first +
+      L" do (if stage == 1 and k.parent != undefined do (stage = 2; " + second +
+      L".parent = k.parent); if stage == 2 and k.parent == undefined do (stage = 3; " + second +
+      L".parent = $Keep))\" id:#userLink");
+  Run(L"r.Reload()\ncallbacks.removeScripts id:#userLink");
+  ASSERT_EQ(Run(L"stage").i, 3) << "the callbacks did not link the nodes";
+  const auto expectPlaced = [&c](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Placement(c.first), c.firstAt);
+    EXPECT_EQ(Placement(c.second), c.secondAt);
+  };
+  expectPlaced("reloaded");
+  Run(L"Vantorel.ReloadVantorel #(1, 2)");
+  expectPlaced("reloaded again");
+  Run(L"saveMaxFile saved\nresetMaxFile #noPrompt\nloadMaxFile saved\nVantorel.ReloadVantorel #(1, 2)");
+  expectPlaced("opened and reloaded");
+}
+
+const SecondLinkedElsewhereCase kSecondLinkedElsewhereCases[] = {
+    {"UsersNodes", L"Mine1", L"Mine2", "root [0,0,70]", "Keep [0,0,90]"},
+    {"OtherReferencesNodes", L"Post1", L"Post2", "root [0,0,40]", "Keep [0,0,60]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reload, CallbackLinksSecondNodeElsewhereDuringUnloadTest,
+                         ::testing::ValuesIn(kSecondLinkedElsewhereCases), testsupport::CaseNames());
+
 // A node of the user's that a callback links below a node of the reference
 // while the reload's unload deletes the reference's nodes: on the announced
 // move of a node the user linked below another one, below a node still to

@@ -102,6 +102,33 @@ TEST_F(DeletedNamesUndoTest, DeletionAndForgetInOneStepUndoInReverse) {
   EXPECT_EQ(Names(helper), (std::vector<WStr>{L"A", L"B"}));
 }
 
+// A file may name two nodes alike. The second one's deletion, undone and
+// redone, notes its own entry again beside the first one's: the node is
+// still in the scene when its record's redo runs, so the entry of the same
+// name already in the list is not its own. Undone once more, it takes only
+// its own entry out; the first deletion stays noted.
+TEST_F(DeletedNamesUndoTest, RedoOfADeletionBesideAnEarlierOneOfTheSameName) {
+  VantorelHelper* helper = MakeHelper();
+  INode* first = MakeBoxNode(L"A");
+  INode* second = MakeBoxNode(L"A");
+  helper->CreateRefNode(first);
+  helper->CreateRefNode(second);
+  for (INode* node : {first, second}) {
+    theHold.Begin();
+    GetCOREInterface()->DeleteNode(node);
+    theHold.Accept(L"Delete");
+  }
+  const std::vector<WStr> both{L"A", L"A"};
+  const std::vector<WStr> firstOnly{L"A"};
+  ASSERT_EQ(Names(helper), both);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Names(helper), firstOnly);
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Names(helper), both);
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Names(helper), firstOnly);
+}
+
 // The record table is compacted between two deletions: the second record
 // is found at its new place and its own entry is emptied.
 TEST_F(DeletedNamesUndoTest, RecordIsFoundAfterTheTableChangedShape) {

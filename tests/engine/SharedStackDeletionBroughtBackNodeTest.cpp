@@ -160,4 +160,57 @@ TEST_F(OwnLevelDeletionOfTheOtherTest, StaysTheOthersOwn) {
   EXPECT_EQ(Modifiers(L"A"), Names{"Bend"});
 }
 
+// A and B share a stack of two file modifiers, B through a level of its
+// own. The user deletes the bottom one, Low, on A, deletes A and brings it
+// back with the reset of deleted nodes, then deletes B for good: A keeps
+// Low's deletion alone through reloads, a save and an open. Where A comes
+// after B in the file its new record is made once B's has put the deletion
+// on the shared stack, and meets only High there: the deletion, below the
+// shared levels' top, is counted as theirs by its place.
+struct BelowTopCase {
+  const char* name;
+  const wchar_t* master;
+};
+void PrintTo(const BelowTopCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const wchar_t* kTwoSharedAFirst =
+    L"a = box name:\"A\"\naddModifier a (bend name:\"Low\")\naddModifier a (bend name:\"High\")\n"
+    L"b = reference a\nb.name = \"B\"\nb.pos = [40,0,0]\naddModifier b (bend name:\"FileBend\")";
+constexpr const wchar_t* kTwoSharedALast =
+    L"x = box name:\"X\"\naddModifier x (bend name:\"Low\")\naddModifier x (bend name:\"High\")\n"
+    L"b = reference x\nb.name = \"B\"\nb.pos = [40,0,0]\naddModifier b (bend name:\"FileBend\")\n"
+    L"a = instance x\na.name = \"A\"\ndelete x";
+
+class SharedStackDeletionBelowTopTest : public enginetest::SceneScriptFixture,
+                                        public ::testing::WithParamInterface<BelowTopCase> {};
+
+TEST_P(SharedStackDeletionBelowTopTest, StaysWithTheNodeBroughtBack) {
+  using Names = std::vector<std::string>;
+  const Names high{"High"};
+  Run(L"ref = Vantorel.AddVantorel " + Quoted(SaveScene("master.max", GetParam().master)));
+  ASSERT_EQ(Modifiers(L"B"), (Names{"FileBend", "High", "Low"}));
+  Run(L"undo on (deleteModifier $A 2)");
+  ASSERT_EQ(Modifiers(L"A"), high);
+  Run(L"undo on (delete $A)\nVantorel.AdvancedReset references:#(1) parameters:#(9)");
+  ASSERT_EQ(Count(L"A"), 1);
+  EXPECT_EQ(Modifiers(L"A"), high) << "brought back";
+  Run(L"undo on (delete $B)");
+  for (const char* when : {"first reload", "second reload"}) {
+    ASSERT_EQ(Run(L"ref.Reload()").i, 1) << when;
+    EXPECT_EQ(Modifiers(L"A"), high) << when;
+  }
+  const WStr scene = FilePath("scene.max");
+  Run(L"saveMaxFile " + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene) +
+      L"\nref = Vantorel.GetVantorel 1");
+  ASSERT_EQ(Run(L"ref.Reload()").i, 1);
+  EXPECT_EQ(Modifiers(L"A"), high) << "reopened and reloaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(FileOrders, SharedStackDeletionBelowTopTest,
+                         ::testing::Values(BelowTopCase{"AFirst", kTwoSharedAFirst},
+                                           BelowTopCase{"ALast", kTwoSharedALast}),
+                         [](const ::testing::TestParamInfo<BelowTopCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
