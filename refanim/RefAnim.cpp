@@ -333,6 +333,13 @@ BOOL RefAnim::GetPersistRef() { return owner_ ? owner_->IsPersistRef() : FALSE; 
 
 BOOL RefAnim::KeepsModifiedAnim() { return TestCharFlag(&flags_, REFANIM_MODIFIED) ? TRUE : FALSE; }
 
+bool RefAnim::HoldsNoReference() {
+  const int count = NumRefs();
+  for (int i = 0; i < count; ++i)
+    if (GetReference(i)) return false;
+  return true;
+}
+
 BOOL RefAnim::TracksSubAnim(int) {
   if (KeepsModifiedAnim() || TestFlag(REFANIM_REPLACED)) return FALSE;
   return TRUE;

@@ -117,6 +117,15 @@ BOOL RefAnimWithRefs::RepointAsNew(ReferenceTarget* anim, int kind) {
   return TRUE;
 }
 
+bool RefAnimWithRefs::HoldsNoReference() {
+  // The kinds deriving from this one may answer more references.
+  if (typeid(*this) != typeid(RefAnimWithRefs)) return RefAnim::HoldsNoReference();
+  if (RefAnim::GetReference(0)) return false;
+  for (int j = 0; j < watched_.Count(); ++j)
+    if (watched_[j]) return false;
+  return true;
+}
+
 // ---- marking the user's changes ----
 
 RefResult RefAnimWithRefs::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
