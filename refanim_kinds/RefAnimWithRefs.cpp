@@ -43,7 +43,9 @@ RefAnimWithRefs::~RefAnimWithRefs() {
   DeleteAllRefsFromMe();
 }
 
-RefTargetHandle RefAnimWithRefs::GetReference(int i) { return WatchedReference(GetAnim(), watched_, i); }
+// Slot 0 is read from the member itself: the host asks for slots in every
+// reference change and deletion.
+RefTargetHandle RefAnimWithRefs::GetReference(int i) { return WatchedReference(RefAnim::GetReference(0), watched_, i); }
 
 void RefAnimWithRefs::SetReference(int i, RefTargetHandle rtarg) {
   if (!StoreWatchedReference(watched_, i, rtarg)) RefAnim::SetReference(i, rtarg);
