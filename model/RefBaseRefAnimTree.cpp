@@ -544,7 +544,7 @@ bool SamePathNames(const Tab<WStr*>& recorded, std::vector<RefPathItem>& names) 
 RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
                                const RefPathNumbers& numbers, bool numbersMatch) {
   RefAnim* entry = RefAnims[slot];
-  if (entry && (entry->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0 &&
+  if (entry && (entry->FlagBits() & REFANIM_OVERRIDE_FLAGS) == 0 &&
       (numbersMatch || SameRefPath(entry->PathNumbers(), numbers)) && SamePathNames(entry->PathItems(), names)) {
     // A plain record without state is its path and its animatable: it only
     // takes the new animatable, as a new one would.

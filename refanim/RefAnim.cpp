@@ -249,8 +249,6 @@ void RefAnim::SetAnim(ReferenceTarget* anim) {
   lastOperation_ = REFANIM_OP_SET_ANIM;
 }
 
-ReferenceTarget* RefAnim::GetAnim() { return anim_; }
-
 void RefAnim::SetPath(Tab<WStr*> path) {
   // The strings handed over are taken in as shared copies and freed; items
   // that already are shared copies (a table from GetPath) stay as they are.

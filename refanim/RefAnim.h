@@ -126,7 +126,9 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // ---- the record's own virtual operations ----
   // OverrideLocDep(anim) first, then reference 0 becomes anim; last op 124.
   virtual void SetAnim(ReferenceTarget* anim);
-  virtual ReferenceTarget* GetAnim();
+  // Defined here: the records' own walks read it for every record, and the
+  // compiler can then call it directly where the class is known.
+  virtual ReferenceTarget* GetAnim() { return anim_; }
   // Takes the strings over: each is replaced by the shared copy of its text
   // and freed (items that already are shared copies stay).
   virtual void SetPath(Tab<WStr*> path);
