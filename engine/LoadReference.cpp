@@ -228,8 +228,18 @@ class SpareRefNodes {
     records_.push_back(Animatable::GetHandleByAnim(record));
     byName_.Add(record->GetNameRef().str(), record);
   }
+  // The load's one look-up of a merged node's name: where the name is
+  // filed, valid until the next record is noted.
+  size_t PlaceOf(const HashedName& name) const { return byName_.PlaceOf(name); }
   // The record stays locked until the set is released, taken or not.
-  RefNode* Take(const HashedName& name) { return byName_.Take(name); }
+  RefNode* TakeAt(size_t place) { return byName_.TakeAt(place); }
+  // The records the load made for merged nodes of a name, kept beside the
+  // spares of that name (the set neither locks nor releases them).
+  void NoteMadeAt(const HashedName& name, size_t place, RefNode* record) { byName_.NoteAt(name, place, record); }
+  template <class Visit>
+  void ForEachMadeAt(size_t place, Visit visit) const {
+    byName_.ForEachNotedAt(place, visit);
+  }
   void Release() {
     // The list is emptied before the first record goes: a record's
     // deletion may run other code.
@@ -611,8 +621,6 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
   byName.Reserve(static_cast<size_t>(helper->RefNodes().Count()));
   for (RefNode* record : helper->RefNodes())
     if (record) byName.Add(record->GetNameRef().str(), record);
-  RecordsByName<RefNode> added;
-  added.Reserve(static_cast<size_t>(merged.Size()));
   // The node's name as it was when the node was reached (one buffer for
   // every node).
   std::wstring text;
@@ -637,7 +645,10 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
       match = record;
       return false;
     });
-    added.ForEach(name, [&](RefNode* record) {
+    // The records made for earlier nodes of the name are noted beside its
+    // spares: one look-up serves both.
+    const size_t place = spares.PlaceOf(name);
+    spares.ForEachMadeAt(place, [&](RefNode* record) {
       if (record->IsLoaded()) duplicate = true;
       return true;
     });
@@ -647,9 +658,9 @@ void MonitorNodes(const HelperWatch& watch, VantorelHelper* helper, TrackedNodes
       watch.Check();
       TakeUsersChildren(match, merged, toDelete, made);
     } else {
-      RefNode* record = helper->CreateRefNode(node, spares.Take(name));
+      RefNode* record = helper->CreateRefNode(node, spares.TakeAt(place));
       watch.Check();
-      added.Add(name, record);
+      spares.NoteMadeAt(name, place, record);
       TakeUsersChildren(record, merged, toDelete, made);
     }
   }

@@ -20,6 +20,10 @@ struct HashedName {
 template <class Record>
 class RecordsByName {
  public:
+  // Where a name is filed, or where it would be filed: looked up once for
+  // several steps, and valid until the next record is filed.
+  static constexpr size_t kNowhere = static_cast<size_t>(-1);
+
   void Reserve(size_t records) {
     entries_.reserve(records);
     if (records * 2 > slots_.size()) Rehash(records * 2);
@@ -27,20 +31,13 @@ class RecordsByName {
 
   void Add(std::wstring_view name, Record* record) { Add(HashedName(name), record); }
   void Add(const HashedName& key, Record* record) {
-    if ((names_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? kFirstSlots : slots_.size() * 2);
-    const std::wstring_view name = key.text;
-    const size_t hash = key.hash;
-    Slot& slot = slots_[Find(name, hash)];
-    const int index = static_cast<int>(entries_.size());
+    size_t place = PlaceOf(key);
+    const int index = File(key, place, record);
+    Slot& slot = slots_[place];
     if (slot.first < 0) {
-      entries_.push_back(Entry{hash, text_.size(), name.size(), record, -1});
-      text_.append(name);
       slot.first = slot.last = slot.untaken = index;
-      ++names_;
       return;
     }
-    const Entry& head = entries_[static_cast<size_t>(slot.first)];
-    entries_.push_back(Entry{hash, head.offset, head.length, record, -1});
     entries_[static_cast<size_t>(slot.last)].next = index;
     if (slot.untaken < 0) slot.untaken = index;
     slot.last = index;
@@ -57,13 +54,49 @@ class RecordsByName {
   }
 
   // The first record of name not taken yet, now taken; null when none.
-  Record* Take(const HashedName& key) {
-    if (slots_.empty()) return nullptr;
-    Slot& slot = slots_[Find(key.text, key.hash)];
+  Record* Take(const HashedName& key) { return TakeAt(PlaceOf(key)); }
+
+  size_t PlaceOf(const HashedName& key) const { return slots_.empty() ? kNowhere : Find(key.text, key.hash); }
+
+  // Take at a place PlaceOf gave.
+  Record* TakeAt(size_t place) {
+    if (place == kNowhere) return nullptr;
+    Slot& slot = slots_[place];
     if (slot.untaken < 0) return nullptr;
     const Entry& entry = entries_[static_cast<size_t>(slot.untaken)];
     slot.untaken = entry.next;
     return entry.record;
+  }
+
+  // A second list of records under each name, apart from the filed ones
+  // (never taken, never visited by ForEach): a load notes there the
+  // records it made for each name, in the same look-up as the records it
+  // takes. Calls visit with each noted record of the name at place, in
+  // noting order, until visit answers false.
+  template <class Visit>
+  void ForEachNotedAt(size_t place, Visit visit) const {
+    if (place == kNowhere) return;
+    const Slot& slot = slots_[place];
+    if (!slot.noted || !visit(slot.noted)) return;
+    for (int i = slot.moreNoted; i >= 0; i = entries_[static_cast<size_t>(i)].next)
+      if (!visit(entries_[static_cast<size_t>(i)].record)) return;
+  }
+  // Notes record under key, whose place PlaceOf gave since the last record
+  // was filed or noted. A name's first noted record is kept in its slot:
+  // most names are noted once, and then no entry is made.
+  void NoteAt(const HashedName& key, size_t place, Record* record) {
+    if (place == kNowhere || slots_[place].head < 0) File(key, place, nullptr);
+    Slot& slot = slots_[place];
+    if (!slot.noted) {
+      slot.noted = record;
+      return;
+    }
+    const int index = File(key, place, record);
+    if (slot.moreNoted < 0)
+      slot.moreNoted = index;
+    else
+      entries_[static_cast<size_t>(slot.lastNoted)].next = index;
+    slot.lastNoted = index;
   }
 
   void Clear() {
@@ -81,17 +114,44 @@ class RecordsByName {
     size_t offset;  // of the name in text_
     size_t length;
     Record* record;
-    int next;  // the next entry of the same name, -1 at the last
+    int next;  // the next entry of the same name and list, -1 at the last
   };
-  // One name's chain: its first and last entries and the first not taken.
+  // One name: the entry that holds its text, the chain of its filed records
+  // (first, last, first not taken), its first noted record and the chain
+  // of the others.
   struct Slot {
+    int head = -1;
     int first = -1;
     int last = -1;
     int untaken = -1;
+    Record* noted = nullptr;
+    int moreNoted = -1;
+    int lastNoted = -1;
   };
 
   std::wstring_view NameOf(const Entry& entry) const {
     return std::wstring_view(text_.data() + entry.offset, entry.length);
+  }
+
+  // Makes record's entry under key (whose place PlaceOf gave, kNowhere for
+  // an empty table) and gives the name its slot when new, setting place to
+  // the slot's place; the caller links the entry into one of its lists.
+  int File(const HashedName& key, size_t& place, Record* record) {
+    const int index = static_cast<int>(entries_.size());
+    if (place != kNowhere && slots_[place].head >= 0) {
+      const Entry& head = entries_[static_cast<size_t>(slots_[place].head)];
+      entries_.push_back(Entry{key.hash, head.offset, head.length, record, -1});
+      return index;
+    }
+    if ((names_ + 1) * 2 > slots_.size()) {
+      Rehash(slots_.empty() ? kFirstSlots : slots_.size() * 2);
+      place = Find(key.text, key.hash);
+    }
+    entries_.push_back(Entry{key.hash, text_.size(), key.text.size(), record, -1});
+    text_.append(key.text);
+    slots_[place].head = index;
+    ++names_;
+    return index;
   }
 
   // The place of name's slot, or of the empty slot where it would go.
@@ -99,8 +159,8 @@ class RecordsByName {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = slots_[i];
-      if (slot.first < 0) return i;
-      const Entry& head = entries_[static_cast<size_t>(slot.first)];
+      if (slot.head < 0) return i;
+      const Entry& head = entries_[static_cast<size_t>(slot.head)];
       if (head.hash == hash && NameOf(head) == name) return i;
     }
   }
@@ -112,8 +172,8 @@ class RecordsByName {
     old.swap(slots_);
     slots_.assign(size, Slot{});
     for (const Slot& slot : old) {
-      if (slot.first < 0) continue;
-      const Entry& head = entries_[static_cast<size_t>(slot.first)];
+      if (slot.head < 0) continue;
+      const Entry& head = entries_[static_cast<size_t>(slot.head)];
       slots_[Find(NameOf(head), head.hash)] = slot;
     }
   }

@@ -539,21 +539,12 @@ bool SamePathNames(const Tab<WStr*>& recorded, std::vector<RefPathItem>& names) 
   return true;
 }
 
-// Nothing a record still holds can tell a new record of its kind from it:
-// what it watched or kept of the old item went with that item.
-bool HoldsNoReference(RefAnim* entry) {
-  const int count = entry->NumRefs();
-  for (int i = 0; i < count; ++i)
-    if (entry->GetReference(i)) return false;
-  return true;
-}
-
 }  // namespace
 
 RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, std::vector<RefPathItem>& names,
                                const RefPathNumbers& numbers, bool numbersMatch) {
   RefAnim* entry = RefAnims[slot];
-  if (entry && (entry->GetFlags() & REFANIM_OVERRIDE_FLAGS) == 0 &&
+  if (entry && (entry->FlagBits() & REFANIM_OVERRIDE_FLAGS) == 0 &&
       (numbersMatch || SameRefPath(entry->PathNumbers(), numbers)) && SamePathNames(entry->PathItems(), names)) {
     // A plain record without state is its path and its animatable: it only
     // takes the new animatable, as a new one would.
@@ -566,7 +557,9 @@ RefAnim* RefBase::RepointEntry(int slot, int kind, Animatable* anim, std::vector
     // A record of another kind that holds nothing of the old item any more
     // is made what a new one would be, where its kind knows how.
     // (A record that cannot is replaced below, whatever was set here.)
-    if (entry->GetKind() == kind && HoldsNoReference(entry)) {
+    // (Nothing a record still holds can tell a new record of its kind from
+    // it: what it watched or kept of the old item went with that item.)
+    if (entry->GetKind() == kind && entry->HoldsNoReference()) {
       entry->SetReplaceAlways((kind & REFANIM_KIND_F_REPLACE_ALWAYS) ? 1 : 0);
       entry->SetOperationStamp(0);
       if (entry->RepointAsNew(AsTarget(anim), kind)) return entry;

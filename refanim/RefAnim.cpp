@@ -249,8 +249,6 @@ void RefAnim::SetAnim(ReferenceTarget* anim) {
   lastOperation_ = REFANIM_OP_SET_ANIM;
 }
 
-ReferenceTarget* RefAnim::GetAnim() { return anim_; }
-
 void RefAnim::SetPath(Tab<WStr*> path) {
   // The strings handed over are taken in as shared copies and freed; items
   // that already are shared copies (a table from GetPath) stay as they are.
@@ -332,6 +330,13 @@ BOOL RefAnim::IsOperationWorkingOnOwner() const {
 BOOL RefAnim::GetPersistRef() { return owner_ ? owner_->IsPersistRef() : FALSE; }
 
 BOOL RefAnim::KeepsModifiedAnim() { return TestCharFlag(&flags_, REFANIM_MODIFIED) ? TRUE : FALSE; }
+
+bool RefAnim::HoldsNoReference() {
+  const int count = NumRefs();
+  for (int i = 0; i < count; ++i)
+    if (GetReference(i)) return false;
+  return true;
+}
 
 BOOL RefAnim::TracksSubAnim(int) {
   if (KeepsModifiedAnim() || TestFlag(REFANIM_REPLACED)) return FALSE;

@@ -126,7 +126,9 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // ---- the record's own virtual operations ----
   // OverrideLocDep(anim) first, then reference 0 becomes anim; last op 124.
   virtual void SetAnim(ReferenceTarget* anim);
-  virtual ReferenceTarget* GetAnim();
+  // Defined here: the records' own walks read it for every record, and the
+  // compiler can then call it directly where the class is known.
+  virtual ReferenceTarget* GetAnim() { return anim_; }
   // Takes the strings over: each is replaced by the shared copy of its text
   // and freed (items that already are shared copies stay).
   virtual void SetPath(Tab<WStr*> path);
@@ -263,6 +265,11 @@ class RefAnim : public ReferenceTarget, public RefAnimInterface {
   // answers TRUE. FALSE, with nothing changed, where the kind cannot: a new
   // record takes the place.
   virtual BOOL RepointAsNew(ReferenceTarget* /*anim*/, int /*kind*/) { return FALSE; }
+  // Whether every reference the record answers (NumRefs, GetReference) is
+  // empty: nothing it still holds could tell a new record of its kind from
+  // it. A reload asks it of each entry it re-uses; the kinds that re-use
+  // themselves answer from their members.
+  virtual bool HoldsNoReference();
   // Whether Override, with the record's flags as they are, leaves the
   // owner's table alone: it neither reads nor changes the table or another
   // record of the owner (nothing appended, dropped or looked up there). A

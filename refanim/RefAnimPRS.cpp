@@ -103,6 +103,12 @@ RefResult RefAnimPRS::HearChange(RefTargetHandle hTarget, PartID& partID, RefMes
   return REF_STOP;
 }
 
+bool RefAnimPRS::HoldsNoReference() {
+  // A kind deriving from this one may answer more references.
+  if (typeid(*this) != typeid(RefAnimPRS)) return RefAnim::HoldsNoReference();
+  return !RefAnim::GetReference(0) && !subs_[0] && !subs_[1] && !subs_[2];
+}
+
 void RefAnimPRS::Override(Animatable* root) {
   ReferenceTarget* recorded = GetAnim();
   if (!recorded) return;

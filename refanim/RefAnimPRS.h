@@ -30,6 +30,7 @@ class RefAnimPRS : public RefAnim {
   // The base, then the anim's three sub-controllers are watched.
   void SetAnim(ReferenceTarget* anim) override;
   BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
+  bool HoldsNoReference() override;
   void Override(Animatable* root) override;
   bool OverrideKeepsTable() override;
   BOOL IsGenericKind() override { return TRUE; }

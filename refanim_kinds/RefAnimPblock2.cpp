@@ -220,6 +220,12 @@ int RefAnimPblock2::GetKind() {
   }
 }
 
+bool RefAnimPblock2::HoldsNoReference() {
+  // A kind deriving from this one may answer more references.
+  if (typeid(*this) != typeid(RefAnimPblock2)) return RefAnim::HoldsNoReference();
+  return !RefAnim::GetReference(0) && !OwnerRef();
+}
+
 BOOL RefAnimPblock2::RepointAsNew(ReferenceTarget* anim, int kind) {
   if (typeid(*this) != typeid(RefAnimPblock2) || !GetParams().empty() || !GetTabParams().empty()) return FALSE;
   // As the factory makes each kind.

@@ -71,6 +71,7 @@ class RefAnimPblock2 : public RefAnim {
   void OverrideLocDep(ReferenceTarget* newAnim) override;
   // Only while no parameter is recorded.
   BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
+  bool HoldsNoReference() override;
   int GetKind() override;
   BOOL KeepsModifiedAnim() override { return FALSE; }
   void PrintData() override;

@@ -43,7 +43,9 @@ RefAnimWithRefs::~RefAnimWithRefs() {
   DeleteAllRefsFromMe();
 }
 
-RefTargetHandle RefAnimWithRefs::GetReference(int i) { return WatchedReference(GetAnim(), watched_, i); }
+// Slot 0 is read from the member itself: the host asks for slots in every
+// reference change and deletion.
+RefTargetHandle RefAnimWithRefs::GetReference(int i) { return WatchedReference(RefAnim::GetReference(0), watched_, i); }
 
 void RefAnimWithRefs::SetReference(int i, RefTargetHandle rtarg) {
   if (!StoreWatchedReference(watched_, i, rtarg)) RefAnim::SetReference(i, rtarg);
@@ -115,6 +117,15 @@ BOOL RefAnimWithRefs::RepointAsNew(ReferenceTarget* anim, int kind) {
   enabled_ = 1;
   SetAnim(anim);
   return TRUE;
+}
+
+bool RefAnimWithRefs::HoldsNoReference() {
+  // The kinds deriving from this one may answer more references.
+  if (typeid(*this) != typeid(RefAnimWithRefs)) return RefAnim::HoldsNoReference();
+  if (RefAnim::GetReference(0)) return false;
+  for (int j = 0; j < watched_.Count(); ++j)
+    if (watched_[j]) return false;
+  return true;
 }
 
 // ---- marking the user's changes ----

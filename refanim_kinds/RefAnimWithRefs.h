@@ -42,6 +42,7 @@ class RefAnimWithRefs : public RefAnim {
   // then records anim.
   void SetAnim(ReferenceTarget* anim) override;
   BOOL RepointAsNew(ReferenceTarget* anim, int kind) override;
+  bool HoldsNoReference() override;
   BOOL IsGenericKind() override { return GetKind() == 0x30009 ? TRUE : FALSE; }
   WStr GetTypeName() override;
 

@@ -51,6 +51,58 @@ TEST(LoadLookupsTest, RecordsOfOneNameComeInFilingOrderAndAreTakenOnce) {
   EXPECT_EQ(index.Take(HashedName(L"Box5")), nullptr);
 }
 
+// A load notes the records it makes beside the records it takes, found at
+// the same place: noted records are listed apart, in noting order, and are
+// neither taken nor listed with the filed ones.
+TEST(LoadLookupsTest, NotedRecordsAreListedApartFromTheFiledOnes) {
+  std::vector<Record> records;
+  for (int i = 0; i < 5000; ++i) records.push_back(Record{i});
+  auto noted = [](const RecordsByName<Record>& index, const std::wstring& name) {
+    std::vector<int> ids;
+    index.ForEachNotedAt(index.PlaceOf(HashedName(name)), [&](Record* record) {
+      ids.push_back(record->id);
+      return true;
+    });
+    return ids;
+  };
+  RecordsByName<Record> index;
+  // Nothing filed yet: no place, nothing noted, nothing to take.
+  EXPECT_EQ(index.PlaceOf(HashedName(L"Box0")), index.kNowhere);
+  EXPECT_TRUE(noted(index, L"Box0").empty());
+  index.Add(L"Box0", &records[0]);
+  index.Add(L"Box1", &records[1]);
+  // Names filed and names new, noted once, twice or three times; the new
+  // names grow the table on the way.
+  for (int i = 0; i < 3000; ++i) {
+    const std::wstring name = L"Box" + std::to_wstring(i % 1000);
+    const HashedName key(name);
+    const size_t place = index.PlaceOf(key);
+    index.NoteAt(key, place, &records[static_cast<size_t>(1000 + i)]);
+  }
+  EXPECT_EQ(noted(index, L"Box0"), (std::vector<int>{1000, 2000, 3000}));
+  EXPECT_EQ(noted(index, L"Box999"), (std::vector<int>{1999, 2999, 3999}));
+  EXPECT_TRUE(noted(index, L"Box1000").empty());
+  // The filed records are as they were, and only they are taken.
+  EXPECT_EQ(IdsUnder(index, L"Box0"), (std::vector<int>{0}));
+  EXPECT_TRUE(IdsUnder(index, L"Box2").empty());
+  EXPECT_EQ(index.Take(HashedName(L"Box2")), nullptr);
+  const size_t place = index.PlaceOf(HashedName(L"Box1"));
+  EXPECT_EQ(index.TakeAt(place)->id, 1);
+  EXPECT_EQ(index.TakeAt(place), nullptr);
+  // A record filed under a name that was only noted is filed and taken.
+  index.Add(L"Box2", &records[2]);
+  EXPECT_EQ(IdsUnder(index, L"Box2"), (std::vector<int>{2}));
+  EXPECT_EQ(noted(index, L"Box2"), (std::vector<int>{1002, 2002, 3002}));
+  EXPECT_EQ(index.Take(HashedName(L"Box2"))->id, 2);
+  // A visit that answers false ends the listing.
+  int visited = 0;
+  index.ForEachNotedAt(index.PlaceOf(HashedName(L"Box3")), [&](Record*) { return ++visited < 2; });
+  EXPECT_EQ(visited, 2);
+
+  index.Clear();
+  EXPECT_TRUE(noted(index, L"Box0").empty());
+}
+
 TEST(LoadLookupsTest, PointerMapKeepsEntriesThroughRemovalsAndGrowth) {
   std::vector<int> nodes(5000);
   PointerMap<int, int> map;

@@ -36,6 +36,9 @@ class LoadReferenceTest : public modeltest::SceneFixture {
   // The master: Box01 (material "Wood", layer Walls) with child Box02, and
   // Lamp on layer "0"; extra names add plain boxes. Saved, scene emptied.
   WStr SaveMaster(std::initializer_list<const MCHAR*> extra = {}, const char* name = "master.max") {
+    return SaveMaster(std::vector<const MCHAR*>(extra), name);
+  }
+  WStr SaveMaster(const std::vector<const MCHAR*>& extra, const char* name = "master.max") {
     Interface* ip = GetCOREInterface();
     INode* box1 = MakeBoxNode(L"Box01");
     INode* box2 = MakeBoxNode(L"Box02");
@@ -185,6 +188,63 @@ TEST_F(LoadReferenceTest, DuplicatedNamesInTheFileAreWarnedAboutUnlessQuiet) {
   LoadReference(helper);
   EXPECT_EQ(LastDialog(131), nullptr);
 }
+
+// Whether a load warns of duplicated names follows the names the merge
+// brings, whether the records met come new, from the last load or with
+// the user's edits, and however many nodes share the name.
+struct DuplicatedNamesCase {
+  const char* name;
+  std::vector<const MCHAR*> extra;  // boxes besides Box01, Box02 and Lamp
+  enum { kFirstLoad, kReload, kUnloadThenLoad, kReloadEdited } how;
+  bool warned;
+};
+
+void PrintTo(const DuplicatedNamesCase& c, std::ostream* os) { *os << c.name; }
+
+class DuplicatedNamesLoadTest : public LoadReferenceTest,
+                                public ::testing::WithParamInterface<DuplicatedNamesCase> {};
+
+TEST_P(DuplicatedNamesLoadTest, WarningFollowsTheMergedNames) {
+  const DuplicatedNamesCase& c = GetParam();
+  WStr path = SaveMaster(c.extra);
+  if (c.how == DuplicatedNamesCase::kFirstLoad) host::ClearUIRecorder();
+  VantorelHelper* helper = AddReference(path);
+  ASSERT_NE(helper, nullptr);
+  switch (c.how) {
+    case DuplicatedNamesCase::kFirstLoad:
+      break;
+    case DuplicatedNamesCase::kReload:
+      host::ClearUIRecorder();
+      ASSERT_EQ(helper->Reload(), 1);
+      break;
+    case DuplicatedNamesCase::kUnloadThenLoad:
+      UnloadReference(helper);
+      host::ClearUIRecorder();
+      LoadReference(helper);
+      break;
+    case DuplicatedNamesCase::kReloadEdited:
+      // The user's edit keeps the first Lamp's record through the reload.
+      Run(L"$Lamp.pos = [5,0,0]");
+      host::ClearUIRecorder();
+      ASSERT_EQ(helper->Reload(), 1);
+      break;
+  }
+  EXPECT_EQ(LastDialog(131) != nullptr, c.warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DuplicatedNamesLoadTest,
+    ::testing::Values(
+        DuplicatedNamesCase{"UniqueFirstLoad", {L"Shelf"}, DuplicatedNamesCase::kFirstLoad, false},
+        DuplicatedNamesCase{"UniqueReload", {L"Shelf"}, DuplicatedNamesCase::kReload, false},
+        DuplicatedNamesCase{"UniqueReloadEdited", {L"Shelf"}, DuplicatedNamesCase::kReloadEdited, false},
+        DuplicatedNamesCase{"TwiceFirstLoad", {L"Lamp"}, DuplicatedNamesCase::kFirstLoad, true},
+        DuplicatedNamesCase{"TwiceReload", {L"Lamp"}, DuplicatedNamesCase::kReload, true},
+        DuplicatedNamesCase{"TwiceUnloadThenLoad", {L"Lamp"}, DuplicatedNamesCase::kUnloadThenLoad, true},
+        DuplicatedNamesCase{"TwiceReloadEdited", {L"Lamp"}, DuplicatedNamesCase::kReloadEdited, true},
+        DuplicatedNamesCase{"ThriceReload", {L"Lamp", L"Lamp"}, DuplicatedNamesCase::kReload, true},
+        DuplicatedNamesCase{"OtherNameTwiceReload", {L"Shelf", L"Shelf"}, DuplicatedNamesCase::kReload, true}),
+    [](const ::testing::TestParamInfo<DuplicatedNamesCase>& info) { return std::string(info.param.name); });
 
 struct BadFileCase {
   const char* what;
