@@ -3,6 +3,7 @@
 #include "RedrawViewsCallback.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <unordered_set>
 
@@ -85,13 +86,17 @@ class NodeCreateRestore : public RestoreObj {
 // Undo of a node's deletion (the hierarchy part; the reference system
 // brings back its references): undo puts the node back in its place with
 // its children under it; redo links the children to the parent again and
-// takes the node out.
+// takes the node out. The deletion follows the record's life through
+// Kept(): a record gone before the node itself goes (the buffer cleared by
+// a handler of the deletion's announcements) leaves nothing to put the
+// node back into the scene.
 class NodeDeleteRestore : public RestoreObj {
  public:
   NodeDeleteRestore(INode* node, INode* parent, int index, const std::vector<INode*>& kids)
       : node_(node), handle_(node->GetHandle()), parent_(parent), parentHandle_(parent->GetHandle()), index_(index) {
     for (INode* k : kids) kids_.push_back({k, k->GetHandle()});
   }
+  std::weak_ptr<void> Kept() const { return kept_; }
   void Restore(int) override {
     if (!Alive(node_, handle_)) return;
     // A parent deleted outside the history since: the node comes back at
@@ -131,6 +136,7 @@ class NodeDeleteRestore : public RestoreObj {
   ULONG parentHandle_;
   int index_;
   std::vector<Kid> kids_;
+  std::shared_ptr<void> kept_ = std::make_shared<char>();
 };
 
 void CollectDepthFirst(INode* node, std::vector<INode*>& out) {
@@ -292,7 +298,13 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
     int index = parent->ChildIndex(node);
     std::vector<INode*> kids;
     for (int i = 0; i < node->NumberOfChildren(); ++i) kids.push_back(node->GetChildNode(i));
-    if (theHold.Holding()) theHold.Put(new NodeDeleteRestore(node, parent, index, kids));
+    std::weak_ptr<void> hierarchyRecord;
+    const bool recorded = theHold.Holding() != 0;
+    if (recorded) {
+      auto* record = new NodeDeleteRestore(node, parent, index, kids);
+      hierarchyRecord = record->Kept();
+      theHold.Put(record);
+    }
 
     TimeValue t = time_;
     int at = index;
@@ -329,8 +341,11 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
     if (host::RefGraph::IsAlive(node) && !node->GetParentNode()) {
       // Deleted by a user's code while an undo or redo runs: no record took
       // the deletion, and none of that replay or a later one brings the node
-      // back.
-      if (theHold.Restoring() || theHold.Redoing()) host::RefGraph::KeepDeleted(node);
+      // back. Nor does any when a handler cleared the buffer since the
+      // deletion began: no undo goes back past the clear, and the node's
+      // references alone would bring it back to life outside the scene.
+      if (theHold.Restoring() || theHold.Redoing() || (recorded && hierarchyRecord.expired()))
+        host::RefGraph::KeepDeleted(node);
       node->DeleteMe();
     }
     ++count;

@@ -290,7 +290,10 @@ ScriptValue ReplaceInstancesFn(ScriptCall& call) {
   const std::vector<HeldSlot> slots = NodeSlotsHolding(oldTarget);
   const AnimHandle newHandle = Animatable::GetHandleByAnim(newTarget);
   if (theHold.Holding()) theHold.Put(new host::StructureNoticeRestore(nodes, host::StructureNoticeRestore::kOnUndo));
-  newTarget->TransferReferences(oldTarget);
+  // As an assignment to a slot does, the swap lets go of the old object:
+  // once nothing really holds it, it is deleted (kept by the undo entry
+  // under a hold) instead of lingering unreachable until the host quits.
+  newTarget->TransferReferences(oldTarget, TRUE);
   if (theHold.Holding()) theHold.Put(new host::StructureNoticeRestore(nodes, host::StructureNoticeRestore::kOnRedo));
   host::StructureNoticeRestore::Tell(nodes);
   for (const HeldSlot& held : slots) {

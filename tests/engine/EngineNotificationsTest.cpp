@@ -13,6 +13,7 @@
 #include "NotifyCodes.h"
 #include "SceneEvents.h"
 #include "SceneFile.h"
+#include "core/AnimEnumeration.h"
 #include "engine/EngineNotifications.h"
 #include "model/RefNode.h"
 #include "tests/engine/SceneScriptFixture.h"
@@ -261,6 +262,19 @@ TEST_F(EngineNotificationsTest, DeletingAHelperNodeRefreshesTheManagerOnceAfterT
   SetRemovingHelpers(FALSE);
   EXPECT_FALSE(refreshArmed);
   UnRegisterNotification(&ProbeRefreshArmed, nullptr, NOTIFY_SCENE_PRE_DELETED_NODE);
+}
+
+// The deletion of a helper node dismisses its reference and clears the
+// undo buffer once the node is out of the scene. An undo the user asks
+// for then has nothing to bring back: the helper stays deleted, not alive
+// outside the scene where nothing reaches it (its script value could still
+// dismiss or reload it), and a reset leaves no helper behind.
+TEST_F(EngineNotificationsTest, AnUndoneHelperNodeDeletionLeavesNoHelperAlive) {
+  Run(L"h = $master\nundo on (delete $master)\nactionMan.executeAction 0 \"40015\"");
+  EXPECT_EQ(Run(L"h as string").GetText().ToUTF8(), "<Deleted scene object>");
+  EXPECT_EQ(Run(L"objects.count").i, 0);
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(CollectAnimsByClass(HELPER_CLASS_ID, VANTORELHELPER_CLASS_ID).Count(), 0);
 }
 
 bool ignoringDuringEdit = false;

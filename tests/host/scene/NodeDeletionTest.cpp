@@ -196,6 +196,38 @@ TEST_F(NodeDeletion, RedoTakesTheNodeOutWhenItsParentWasDeletedSinceTheUndo) {
   EXPECT_EQ(child->GetParentNode(), node);
 }
 
+void ClearUndoProc(void*, NotifyInfo*) { theHold.ClearBuffer(); }
+
+// A handler of the deletion's announcement clears the undo buffer. Cleared
+// after the deletion began (69), no undo goes back past the clear: the
+// undo of what the hold collected after it does not bring the node back to
+// life outside the scene, and a reset leaves nothing of it. Cleared before
+// the deletion put its record (68), the deletion is undone whole.
+TEST_F(NodeDeletion, ABufferClearedDuringTheDeletionLeavesNoNodeAliveOutsideTheScene) {
+  Interface* ip = GetCOREInterface();
+  const int before = Animatable::NumAnimatables();
+  for (int code : {NOTIFY_SCENE_POST_DELETED_NODE, NOTIFY_SCENE_PRE_DELETED_NODE}) {
+    SCOPED_TRACE(code);
+    INode* node = MakeNode(L"Gone");
+    const AnimHandle handle = Animatable::GetHandleByAnim(node);
+    RegisterNotification(ClearUndoProc, nullptr, code);
+    theHold.Begin();
+    ip->DeleteNode(node);
+    theHold.Accept(L"Delete");
+    UnRegisterNotification(ClearUndoProc, nullptr, code);
+    const bool undoable = code == NOTIFY_SCENE_PRE_DELETED_NODE;
+    theHold.Undo();
+    Animatable* back = Animatable::GetAnimByHandle(handle);
+    EXPECT_EQ(back != nullptr, undoable);
+    EXPECT_EQ(ip->GetINodeByName(L"Gone") != nullptr, undoable);
+    if (back) {
+      EXPECT_EQ(static_cast<INode*>(back)->GetParentNode(), ip->GetRootNode());
+    }
+    host::ResetScene(true);
+    EXPECT_EQ(Animatable::NumAnimatables(), before);
+  }
+}
+
 TEST_F(NodeDeletion, NodeLeavesSelectionAndNamedSets) {
   Interface* ip = GetCOREInterface();
   INode* a = MakeNode(L"A");

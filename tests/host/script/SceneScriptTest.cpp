@@ -676,6 +676,71 @@ TEST_F(SceneScript, ReplaceInstancesOfAModifierTellsTheNodesApplyingIt) {
 
 namespace {
 
+// What one swap takes out of the scene: the object in old, held by A and
+// B, given up for the one new holds.
+struct SwappedOutCase {
+  const char* name;
+  const wchar_t* setup;  // old and new, A and B holding old
+  const wchar_t* held;   // what A holds, as a value to compare with old and new
+};
+
+void PrintTo(const SwappedOutCase& c, std::ostream* os) { *os << c.name; }
+
+class SwappedOutTest : public SceneScript, public ::testing::WithParamInterface<SwappedOutCase> {
+ protected:
+  static std::string Held() {
+    return Show(WStr(L"if ") + GetParam().held + L" == old then \"old\" else if " + GetParam().held +
+                L" == new then \"new\" else \"other\"")
+        .ToUTF8();
+  }
+};
+
+// A swap lets go of the old object as an assignment to its slots would:
+// held by nothing any more, it is deleted, not left in memory where no
+// one reaches it until the host quits (a reset does not find it either).
+// Under undo the entry keeps it: undo puts it back, redo deletes it again.
+TEST_P(SwappedOutTest, TheOldObjectGoesWithItsLastHolder) {
+  const int before = Animatable::NumAnimatables();
+  Run(GetParam().setup);
+  Run(L"replaceInstances old new");
+  EXPECT_EQ(Held(), "new");
+  EXPECT_EQ(Show(L"old").ToUTF8(), "<Deleted scene object>");
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Animatable::NumAnimatables(), before);
+
+  Run(GetParam().setup);
+  Run(L"undo on (replaceInstances old new)");
+  EXPECT_EQ(Show(L"old").ToUTF8(), "<Deleted scene object>");
+  ASSERT_TRUE(theHold.Undo());
+  EXPECT_EQ(Held(), "old");
+  EXPECT_EQ(Show(L"$B.name").ToUTF8(), "B");
+  ASSERT_TRUE(theHold.Redo());
+  EXPECT_EQ(Held(), "new");
+  EXPECT_EQ(Show(L"old").ToUTF8(), "<Deleted scene object>");
+  Run(L"resetMaxFile #noPrompt");
+  EXPECT_EQ(Animatable::NumAnimatables(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, SwappedOutTest,
+    ::testing::Values(SwappedOutCase{"BaseObject",
+                                     L"a = box name:\"A\"\nb = instance a\nb.name = \"B\"\nold = a.baseObject\n"
+                                     L"new = (box name:\"N\").baseObject",
+                                     L"$A.baseObject"},
+                      SwappedOutCase{"Modifier",
+                                     L"a = box name:\"A\"\nb = box name:\"B\"\nold = bend angle:5\naddModifier a old\n"
+                                     L"addModifier b old\nnew = bend angle:45",
+                                     L"$A.modifiers[1]"},
+                      SwappedOutCase{"Material",
+                                     L"old = standardMaterial name:\"Old\"\na = box name:\"A\" material:old\n"
+                                     L"b = box name:\"B\" material:old\nnew = standardMaterial name:\"New\"",
+                                     L"$A.material"},
+                      SwappedOutCase{"TransformController",
+                                     L"a = box name:\"A\"\nb = box name:\"B\"\nold = a.controller\nb.controller = old\n"
+                                     L"new = lookat()",
+                                     L"$A.controller"}),
+    testsupport::CaseNames());
+
 // The material and controller structure events of the scene, by node.
 class SlotEvents : public INodeEventCallback {
  public:
