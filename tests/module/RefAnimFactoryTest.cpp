@@ -20,6 +20,8 @@ struct FactoryCase {
   Class_ID classID;
   int ownKind;
 };
+// Without it gtest prints the case's raw bytes, padding included.
+void PrintTo(const FactoryCase& c, std::ostream* os) { *os << "kind " << c.kind; }
 
 class FactoryKindTest : public RefAnimFixture, public ::testing::WithParamInterface<FactoryCase> {};
 

@@ -140,6 +140,8 @@ struct HelperBipedCase {
   std::wstring printed;
   bool figureModeAfter;
 };
+// Without it gtest prints the case's raw bytes, padding included.
+void PrintTo(const HelperBipedCase& c, std::ostream* os) { *os << c.name; }
 
 // The link counts of limbs 0 to 29: one link for the limbs given, two for
 // the head (10) when it keeps its nub.
@@ -208,6 +210,7 @@ struct GlobalPoseCase {
   bool turnedAboutY;
   Point3 position;
 };
+void PrintTo(const GlobalPoseCase& c, std::ostream* os) { *os << "action " << c.index; }
 
 class GlobalBipedPoseTest : public TestActionsTest, public ::testing::WithParamInterface<GlobalPoseCase> {};
 

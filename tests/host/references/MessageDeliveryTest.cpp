@@ -76,6 +76,8 @@ struct FilterCase {
   SClass_ID filter;
   Lines expected;
 };
+// Without it gtest prints the case's raw bytes, padding included.
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << "superclass " << c.filter; }
 
 class SuperclassFilter : public MessageDelivery, public ::testing::WithParamInterface<FilterCase> {};
 

@@ -49,6 +49,8 @@ struct KeyCase {
   const MCHAR* track;  // the root's track to count, or empty
   int keys;
 };
+// Without it gtest prints the case's raw bytes, padding included.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << WStr(c.set).ToUTF8() << (c.animating ? " animating" : ""); }
 
 class BipedKeyScript : public BipedScript, public ::testing::WithParamInterface<KeyCase> {};
 
