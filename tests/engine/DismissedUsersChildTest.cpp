@@ -9,7 +9,8 @@
 // reference's reloads: its own record takes the unlink. A user's callback
 // that links the node back below its parent as the dismissal unlinks it
 // does not move it either: the node goes when its parent goes, where it
-// stands.
+// stands. The reset of the links alone drops the records that would link
+// the node back, and reloads: it stays where it stands too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,10 +104,31 @@ TEST_P(DismissedUsersChildTest, AnotherReferencesNodeStaysWhereItStands) {
   EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
 }
 
+// Crate > Lid: the nodes below the child node stay where they stand too,
+// the user's and another reference's, though their parent goes after the
+// parent's own parent.
+TEST_P(DismissedUsersChildTest, NodesBelowAChildNodeStayWhereTheyStand) {
+  const WStr master =
+      SaveScene("master.max", L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])");
+  const WStr other = SaveScene("other.max", L"box name:\"Top\" pos:[3,3,3]");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nother = Vantorel.AddVantorel " + Quoted(other) +
+      L"\nbox name:\"Mine\" pos:[0,0,40] parent:$Lid\n$Top.parent = $Lid");
+  Run(GetParam().script);
+  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]");
+  ExpectWhereItStood();
+  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]") << "after a save and an open";
+  Run(L"$other.Reload()");
+  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]") << "after a reload of its own reference";
+}
+
+// The links reset lets go of the user's links and reloads: the callback
+// links the node below a node the reload is deleting, which no record lists
+// it below, so it goes to the root where it stands, as from the user's own
+// deletion of that node; the fresh node does not take it.
 TEST_P(DismissedUsersChildTest, NodeLinkedBackByACallbackStaysWhereItStands) {
-  if (std::string(GetParam().name) == "LinksReset") GTEST_SKIP() << "the links reset reloads: being fixed";
   // Crate > Lid: the user's nodes hang below the top node and below its
-  // child, which the dismissal deletes after its parent.
+  // child.
   const WStr master =
       SaveScene("master.max", L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])");
   Run(L"hn = Vantorel.AddVantorel " + Quoted(master) +
