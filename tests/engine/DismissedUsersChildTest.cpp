@@ -104,22 +104,29 @@ TEST_P(DismissedUsersChildTest, AnotherReferencesNodeStaysWhereItStands) {
   EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
 }
 
-// Crate > Lid: the nodes below the child node stay where they stand too,
-// the user's and another reference's, though their parent goes after the
-// parent's own parent.
-TEST_P(DismissedUsersChildTest, NodesBelowAChildNodeStayWhereTheyStand) {
-  const WStr master =
-      SaveScene("master.max", L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])");
+// Crate > Lid: a node below the child node stays where it stands too,
+// though its parent goes after the parent's own parent.
+const MCHAR* const kCrateAndLid = L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])";
+
+TEST_P(DismissedUsersChildTest, ANodeBelowAChildNodeStaysWhereItStands) {
+  const WStr master = SaveScene("master.max", kCrateAndLid);
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nbox name:\"Mine\" pos:[0,0,40] parent:$Lid");
+  Run(GetParam().script);
+  ExpectWhereItStood();
+}
+
+TEST_P(DismissedUsersChildTest, AnotherReferencesNodeBelowAChildNodeStaysWhereItStands) {
+  const WStr master = SaveScene("master.max", kCrateAndLid);
   const WStr other = SaveScene("other.max", L"box name:\"Top\" pos:[3,3,3]");
   Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
-      L"\nother = Vantorel.AddVantorel " + Quoted(other) +
-      L"\nbox name:\"Mine\" pos:[0,0,40] parent:$Lid\n$Top.parent = $Lid");
+      L"\nother = Vantorel.AddVantorel " + Quoted(other) + L"\n$Top.parent = $Lid");
   Run(GetParam().script);
   EXPECT_EQ(Placement(L"Top"), "root [3,3,3]");
-  ExpectWhereItStood();
-  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]") << "after a save and an open";
-  Run(L"$other.Reload()");
+  Run(L"other.Reload()");
   EXPECT_EQ(Placement(L"Top"), "root [3,3,3]") << "after a reload of its own reference";
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]") << "after a save and an open";
 }
 
 // The links reset lets go of the user's links and reloads: the callback
@@ -129,8 +136,7 @@ TEST_P(DismissedUsersChildTest, NodesBelowAChildNodeStayWhereTheyStand) {
 TEST_P(DismissedUsersChildTest, NodeLinkedBackByACallbackStaysWhereItStands) {
   // Crate > Lid: the user's nodes hang below the top node and below its
   // child.
-  const WStr master =
-      SaveScene("master.max", L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])");
+  const WStr master = SaveScene("master.max", kCrateAndLid);
   Run(L"hn = Vantorel.AddVantorel " + Quoted(master) +
       L"\nbox name:\"OnCrate\" pos:[0,0,40] parent:$Crate\nbox name:\"OnLid\" pos:[0,30,0] parent:$Lid\n"
       L"global onCrateBack = false\nglobal onLidBack = false\n"
