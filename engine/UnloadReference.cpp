@@ -181,9 +181,10 @@ class UnloadHold {
 // deletion, carries along the nodes of the user's (or of another
 // reference) below it, which that deletion then frees where they stand,
 // shifted by the offset of the node deleted first. Such a node is one the
-// unload did not free beforehand (a reset of the links dropped the records
-// that list it); a callback's link below a node being deleted is freed as
-// it is made.
+// unload did not free beforehand: a reset of the links dropped the records
+// that list it, or a user's callback linked it there as the unload freed
+// the listed ones. A callback's link below a node being deleted is freed
+// as it is made.
 bool HoldsOthersBelow(const INodeTab& nodes, VantorelHelper* helper) {
   for (INode* node : nodes)
     for (int c = 0; c < node->NumberOfChildren(); ++c) {
