@@ -204,8 +204,7 @@ void PutDescendantsFirst(INodeTab& nodes) {
     for (INode* up = node->GetParentNode(); up && !up->IsRootNode(); up = up->GetParentNode()) ++depth;
     byDepth.emplace_back(-depth, node);
   }
-  std::stable_sort(byDepth.begin(), byDepth.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (int i = 0; i < nodes.Count(); ++i) nodes[i] = byDepth[static_cast<std::size_t>(i)].second;
 }
 
@@ -614,7 +613,8 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
     timer = Clock::now();
     deletion.nodes.reserve(static_cast<size_t>(toDelete.Count()));
-    // Most unloads leave no such node, and delete in the records' order.
+    // Most unloads leave no node of the user's below the nodes to delete,
+    // and delete them in the records' order.
     if (HoldsOthersBelow(toDelete, helper)) PutDescendantsFirst(toDelete);
     for (INode* node : toDelete) deletion.nodes.push_back(Animatable::GetHandleByAnim(node));
     HearDeletion(deletion);
