@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "Control.h"
@@ -174,6 +175,38 @@ class UnloadHold {
   bool resumed_ = false;
   bool nested_ = false;
 };
+
+// The host moves the children of a node it deletes below the node's parent
+// in the node's terms: a node of the reference moved so, before its own
+// deletion, carries along the nodes of the user's (or of another
+// reference) below it, which that deletion then frees where they stand,
+// shifted by the offset of the node deleted first. Such a node is one the
+// unload did not free beforehand: a reset of the links dropped the records
+// that list it, or a user's callback linked it there as the unload freed
+// the listed ones. A callback's link below a node being deleted is freed
+// as it is made.
+bool HoldsOthersBelow(const INodeTab& nodes, VantorelHelper* helper) {
+  for (INode* node : nodes)
+    for (int c = 0; c < node->NumberOfChildren(); ++c) {
+      RefNode* childRecord = GetRefNodeFromAnim(node->GetChildNode(c));
+      if (!childRecord || childRecord->GetOwner() != helper) return true;
+    }
+  return false;
+}
+
+// Each node goes before its ancestors among those deleted, so that none of
+// them is moved in its parent's terms. The order among the others is kept.
+void PutDescendantsFirst(INodeTab& nodes) {
+  std::vector<std::pair<int, INode*>> byDepth;
+  byDepth.reserve(static_cast<std::size_t>(nodes.Count()));
+  for (INode* node : nodes) {
+    int depth = 0;
+    for (INode* up = node->GetParentNode(); up && !up->IsRootNode(); up = up->GetParentNode()) ++depth;
+    byDepth.emplace_back(-depth, node);
+  }
+  std::stable_sort(byDepth.begin(), byDepth.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (int i = 0; i < nodes.Count(); ++i) nodes[i] = byDepth[static_cast<std::size_t>(i)].second;
+}
 
 void PrintUnloadTimes(double collect, double remove, double total) {
   WStr text;
@@ -580,6 +613,9 @@ int UnloadReference(VantorelHelper* helper, bool* failed) {
     watch.Check();
     timer = Clock::now();
     deletion.nodes.reserve(static_cast<size_t>(toDelete.Count()));
+    // Most unloads leave no node of the user's below the nodes to delete,
+    // and delete them in the records' order.
+    if (HoldsOthersBelow(toDelete, helper)) PutDescendantsFirst(toDelete);
     for (INode* node : toDelete) deletion.nodes.push_back(Animatable::GetHandleByAnim(node));
     HearDeletion(deletion);
     handlerOn = true;

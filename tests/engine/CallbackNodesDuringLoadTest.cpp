@@ -460,6 +460,29 @@ const UnloadLinkCase kUnloadLinkCases[] = {
 INSTANTIATE_TEST_SUITE_P(Reload, CallbackLinkDuringUnloadTest, ::testing::ValuesIn(kUnloadLinkCases),
                          testsupport::CaseNames());
 
+// A callback of the unload's own unlink of a user's child links another
+// node of the user's below a child node of the reference (Crate > Lid)
+// before the unload deletes anything: that node goes when its parent goes,
+// where it stands, though the parent's own parent goes first.
+class CallbackLinkBelowAChildNodeTest : public enginetest::SceneScriptFixture {};
+
+TEST_F(CallbackLinkBelowAChildNodeTest, TheUsersNodeKeepsItsPlace) {
+  const WStr master =
+      SaveScene("master.max", L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nr = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nbox name:\"OnCrate\" pos:[0,0,40] parent:$Crate\nbox name:\"Late\" pos:[5,5,5]\nlinked = false\n"
+      L"callbacks.addScript #nodeLinked \"n = callbacks.notificationParam(); if n.name == \\\"OnCrate\\\" and "
+      L"not linked and $Lid != undefined do (linked = true; $Late.parent = $Lid)\" id:#userLink");
+  Run(L"r.Reload()\ncallbacks.removeScripts id:#userLink");
+  ASSERT_NE(Run(L"linked").i, 0) << "the callback did not link the node";
+  EXPECT_EQ(Placement(L"Late"), "root [5,5,5]");
+  Run(L"r.Reload()");
+  EXPECT_EQ(Placement(L"Late"), "root [5,5,5]") << "reloaded again";
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Late"), "root [5,5,5]") << "opened";
+  EXPECT_EQ(Placement(L"OnCrate"), "Crate [0,0,40]");
+}
+
 // Merged nodes a callback deletes before the merge hands them over are not
 // the reference's; a node the callback makes after the deletion is not
 // taken for one of them, even where it takes the freed node's place.

@@ -9,7 +9,8 @@
 // reference's reloads: its own record takes the unlink. A user's callback
 // that links the node back below its parent as the dismissal unlinks it
 // does not move it either: the node goes when its parent goes, where it
-// stands.
+// stands. The reset of the links alone drops the records that would link
+// the node back, and reloads: it stays where it stands too.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,12 +104,39 @@ TEST_P(DismissedUsersChildTest, AnotherReferencesNodeStaysWhereItStands) {
   EXPECT_EQ(Placement(L"Top"), "root [0,10,0]");
 }
 
+// Crate > Lid: a node below the child node stays where it stands too,
+// though its parent goes after the parent's own parent.
+const MCHAR* const kCrateAndLid = L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])";
+
+TEST_P(DismissedUsersChildTest, ANodeBelowAChildNodeStaysWhereItStands) {
+  const WStr master = SaveScene("master.max", kCrateAndLid);
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nbox name:\"Mine\" pos:[0,0,40] parent:$Lid");
+  Run(GetParam().script);
+  ExpectWhereItStood();
+}
+
+TEST_P(DismissedUsersChildTest, AnotherReferencesNodeBelowAChildNodeStaysWhereItStands) {
+  const WStr master = SaveScene("master.max", kCrateAndLid);
+  const WStr other = SaveScene("other.max", L"box name:\"Top\" pos:[3,3,3]");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nother = Vantorel.AddVantorel " + Quoted(other) + L"\n$Top.parent = $Lid");
+  Run(GetParam().script);
+  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]");
+  Run(L"other.Reload()");
+  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]") << "after a reload of its own reference";
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Top"), "root [3,3,3]") << "after a save and an open";
+}
+
+// The links reset lets go of the user's links and reloads: the callback
+// links the node below a node the reload is deleting, which no record lists
+// it below, so it goes to the root where it stands, as from the user's own
+// deletion of that node; the fresh node does not take it.
 TEST_P(DismissedUsersChildTest, NodeLinkedBackByACallbackStaysWhereItStands) {
-  if (std::string(GetParam().name) == "LinksReset") GTEST_SKIP() << "the links reset reloads: being fixed";
   // Crate > Lid: the user's nodes hang below the top node and below its
-  // child, which the dismissal deletes after its parent.
-  const WStr master =
-      SaveScene("master.max", L"box name:\"Lid\" pos:[0,10,0] parent:(box name:\"Crate\" pos:[10,0,0])");
+  // child.
+  const WStr master = SaveScene("master.max", kCrateAndLid);
   Run(L"hn = Vantorel.AddVantorel " + Quoted(master) +
       L"\nbox name:\"OnCrate\" pos:[0,0,40] parent:$Crate\nbox name:\"OnLid\" pos:[0,30,0] parent:$Lid\n"
       L"global onCrateBack = false\nglobal onLidBack = false\n"
