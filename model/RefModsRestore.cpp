@@ -276,6 +276,15 @@ bool RefModsRestore::EditRenames(const ModChangedName& r) const {
   return at >= 0 && FindRecord<ModChangedName>(Undo.renamed, *HeldRenamed[at], &SameRecord) < 0;
 }
 
+void RefModsRestore::DropEditsRenames(Tab<ModChangedName*>& renamed) const {
+  for (int i = renamed.Count() - 1; i >= 0; --i) {
+    ModChangedName* r = renamed[i];
+    if (!r || !EditRenames(*r) || FindRecord<ModChangedName>(Left.renamed, *r, &SameRecord) >= 0) continue;
+    delete r;
+    renamed.Delete(i, 1);
+  }
+}
+
 void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, const State& now,
                                           const Tab<ModChangedName*>& renamedOutside, const ListHandles& places) {
   State put;
@@ -346,6 +355,10 @@ void RefModsRestore::Restore(int isUndo) {
     NoteStackBroughtBack(node);
   }
   if (isUndo && HasLeft) {
+    // The host's undo gives a modifier the edit renamed the name it had
+    // before the edit, whatever it was named outside the history since:
+    // only the other modifiers' renames made since are carried over.
+    DropEditsRenames(RedoState.renamed);
     PutKeepingLaterEdits(node, Undo, RedoState, RedoState.renamed, {Undo.wsHandles, Undo.osHandles});
   } else {
     Undo.ForgetFreedModifiers();

@@ -81,6 +81,9 @@ class RefModsRestore : public RestoreObj {
                             const Tab<ModChangedName*>& renamedOutside, const ListHandles& places);
   // Whether the edit itself renamed the file modifier r names.
   bool EditRenames(const ModChangedName& r) const;
+  // Takes out of renamed the renames made since the record last left the
+  // lists of modifiers the edit renamed.
+  void DropEditsRenames(Tab<ModChangedName*>& renamed) const;
 
   OwnerByHandle<RefNode> Node;
   State Undo;

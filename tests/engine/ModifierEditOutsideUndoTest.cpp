@@ -119,6 +119,17 @@ INSTANTIATE_TEST_SUITE_P(
                         kUndoRedoUndoHeld, "High Renamed "},
         OutsideEditCase{"FileModifierRenamedAfterRenameRedoneTwice", false, L"", L"$Crate.modifiers[1].name = \"Top\"",
                         L"", L"$Crate.modifiers[2].name = \"Renamed\"", kUndoRedoUndoRedoHeld, "Top Renamed "},
+        // The script renames the modifier the edit renamed: the host's undo
+        // gives it the name before the edit, its redo the edit's name.
+        OutsideEditCase{"RenamedFileModifierRenamedAgainUndone", false, L"", L"$Crate.modifiers[1].name = \"Top\"", L"",
+                        L"$Crate.modifiers[1].name = \"Renamed\"", kUndoHeld, "High Low "},
+        OutsideEditCase{"RenamedFileModifierRenamedAgainRedone", false, L"", L"$Crate.modifiers[1].name = \"Top\"", L"",
+                        L"$Crate.modifiers[1].name = \"Renamed\"", kUndoRedoHeld, "Top Low "},
+        // Renamed by the user before, with undo off: the undo gives back
+        // that name.
+        OutsideEditCase{"RenamedFileModifierRenamedAgainUndoneToTheUsersName", false,
+                        L"$Crate.modifiers[1].name = \"Mine\"", L"$Crate.modifiers[1].name = \"Top\"", L"",
+                        L"$Crate.modifiers[1].name = \"Renamed\"", kUndoHeld, "Mine Low "},
         // The file modifier above the deleted one went too: the undo puts
         // the deleted one back into the stack that is left.
         OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2", L"",
