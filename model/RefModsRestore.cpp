@@ -242,6 +242,7 @@ RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 
 RefModsRestore::~RefModsRestore() {
   FreeRecordTab(HeldRenamed);
+  FreeRecordTab(HeldDeleted);
   Undo.Free();
   RedoState.Free();
   Left.Free();
@@ -276,6 +277,11 @@ bool RefModsRestore::EditRenames(const ModChangedName& r) const {
   return at >= 0 && FindRecord<ModChangedName>(Undo.renamed, *HeldRenamed[at], &SameRecord) < 0;
 }
 
+bool RefModsRestore::EditDeletes(const ModDeleted& r) const {
+  const int at = FindRecord<ModDeleted>(HeldDeleted, r, &SameModifier<ModDeleted>);
+  return at >= 0 && FindRecord<ModDeleted>(Undo.deleted, *HeldDeleted[at], &SameRecord) < 0;
+}
+
 void RefModsRestore::DropEditsRenames(Tab<ModChangedName*>& renamed) const {
   for (int i = renamed.Count() - 1; i >= 0; --i) {
     ModChangedName* r = renamed[i];
@@ -304,8 +310,17 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   // direction: the state the other one puts keeps it too, or the next
   // undo or redo, which tells later edits by what this one leaves, would
   // take it back with the edit.
+  // Not one of a modifier the edit deleted: the host's record of the
+  // deletion holds it, and its undo puts it back into the stack.
+  Tab<ModDeleted*> deletedAside;
+  for (ModDeleted* r : now.deleted)
+    if (r && !EditDeletes(*r)) {
+      ModDeleted* copy = r->Copy();
+      deletedAside.Append(1, &copy);
+    }
   for (State* kept : {&Undo, &RedoState})
-    if (kept != &now) CarryRecords(kept->deleted, Left.deleted, now.deleted);
+    if (kept != &now) CarryRecords(kept->deleted, Left.deleted, deletedAside);
+  FreeRecordTab(deletedAside);
   // So is a rename made outside the history of a modifier the edit did not
   // rename: the host's undo and redo leave its name as it stands. One the
   // edit renamed takes the name the host's undo or redo gives it.
@@ -401,6 +416,7 @@ void RefModsRestore::EndHold() {
   if (!HasLeft) {
     Held = {Left.wsHandles, Left.osHandles};
     CopyRecordTab(Left.renamed, HeldRenamed);
+    CopyRecordTab(Left.deleted, HeldDeleted);
   }
   HasLeft = true;
 }

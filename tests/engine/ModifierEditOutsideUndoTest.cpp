@@ -130,6 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideEditCase{"RenamedFileModifierRenamedAgainUndoneToTheUsersName", false,
                         L"$Crate.modifiers[1].name = \"Mine\"", L"$Crate.modifiers[1].name = \"Top\"", L"",
                         L"$Crate.modifiers[1].name = \"Renamed\"", kUndoHeld, "Mine Low "},
+        // The user's deletion undone, the script deletes the same modifier:
+        // the host's redo of the deletion finds it gone, and its undo puts
+        // the modifier it holds back into the stack.
+        OutsideEditCase{"DeletedFileModifierDeletedAgainOutsideRedone", false, L"", L"deleteModifier $Crate 2",
+                        kUndoHeld, L"deleteModifier $Crate 2", kRedoHeld, "High "},
+        OutsideEditCase{"DeletedFileModifierDeletedAgainOutsideRedoneAndUndone", false, L"", L"deleteModifier $Crate 2",
+                        kUndoHeld, L"deleteModifier $Crate 2", kRedoUndoHeld, "High Low "},
+        OutsideEditCase{"SharedDeletedFileModifierDeletedAgainOutsideRedoneAndUndone", true, L"",
+                        L"deleteModifier $Crate 2", kUndoHeld, L"deleteModifier $Crate 2", kRedoUndoHeld, "High Low "},
         // The file modifier above the deleted one went too: the undo puts
         // the deleted one back into the stack that is left.
         OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2", L"",
