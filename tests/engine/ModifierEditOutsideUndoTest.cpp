@@ -51,6 +51,11 @@ constexpr const MCHAR kPutMineBack[] = L"m = $Crate.modifiers[1]; deleteModifier
 constexpr const MCHAR kDeleteHighPutMineBack[] =
     L"deleteModifier $Crate 2; m = $Crate.modifiers[1]; deleteModifier $Crate 1; addModifier $Crate m";
 
+// Low renamed under undo, deleted by a script, the rename undone.
+constexpr const MCHAR kRenameLowDeleteItUndo[] =
+    L"undo on ($Crate.modifiers[2].name = \"B\")\nundo off (deleteModifier $Crate 2)\n"
+    L"actionMan.executeAction 0 \"40015\"\n";
+
 TEST_P(ModifierEditOutsideUndoTest, TheEditOutsideUndoOutlivesTheUndo) {
   const OutsideEditCase& c = GetParam();
   const WStr master = SaveScene("master.max", WStr(L"c = box name:\"Crate\"\nlow = bend name:\"Low\"\n") +
@@ -139,6 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
                         kUndoHeld, L"deleteModifier $Crate 2", kRedoUndoHeld, "High Low "},
         OutsideEditCase{"SharedDeletedFileModifierDeletedAgainOutsideRedoneAndUndone", true, L"",
                         L"deleteModifier $Crate 2", kUndoHeld, L"deleteModifier $Crate 2", kRedoUndoHeld, "High Low "},
+        // A later edit renames Low, the script deletes it, the later edit
+        // is undone; the script then deletes the last modifier of the
+        // stack: both deletions outlive the undo of the first edit.
+        OutsideEditCase{"LastFileModifierDeletedAfterAnotherEditUndoneThenUndone", false, L"",
+                        L"$Crate.modifiers[1].name = \"Top\"", kRenameLowDeleteItUndo, L"deleteModifier $Crate 1",
+                        kUndoHeld, ""},
+        OutsideEditCase{"LastFileModifierDeletedAfterAnotherEditUndoneThenRedone", false, L"",
+                        L"$Crate.modifiers[1].name = \"Top\"", kRenameLowDeleteItUndo, L"deleteModifier $Crate 1",
+                        kUndoRedoHeld, ""},
         // The file modifier above the deleted one went too: the undo puts
         // the deleted one back into the stack that is left.
         OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2", L"",
