@@ -84,6 +84,17 @@ bool CarryRecords(Tab<R*>& list, const Tab<R*>& left, const Tab<R*>& now) {
   return carried;
 }
 
+// Copies into edits the records of held (the lists as the hold ended) that
+// before (the lists before it) lacks: the edit's own.
+template <class R>
+void CopyEditsRecords(const Tab<R*>& held, const Tab<R*>& before, Tab<R*>& edits) {
+  for (R* r : held)
+    if (r && FindRecord<R>(before, *r, &SameRecord) < 0) {
+      R* copy = r->Copy();
+      edits.Append(1, &copy);
+    }
+}
+
 bool Holds(const std::vector<AnimHandle>& handles, AnimHandle h) {
   return std::find(handles.begin(), handles.end(), h) != handles.end();
 }
@@ -273,13 +284,11 @@ void RefModsRestore::Put(RefNode* node, const State& from) {
 }
 
 bool RefModsRestore::EditRenames(const ModChangedName& r) const {
-  const int at = FindRecord<ModChangedName>(HeldRenamed, r, &SameModifier<ModChangedName>);
-  return at >= 0 && FindRecord<ModChangedName>(Undo.renamed, *HeldRenamed[at], &SameRecord) < 0;
+  return FindRecord<ModChangedName>(HeldRenamed, r, &SameModifier<ModChangedName>) >= 0;
 }
 
 bool RefModsRestore::EditDeletes(const ModDeleted& r) const {
-  const int at = FindRecord<ModDeleted>(HeldDeleted, r, &SameModifier<ModDeleted>);
-  return at >= 0 && FindRecord<ModDeleted>(Undo.deleted, *HeldDeleted[at], &SameRecord) < 0;
+  return FindRecord<ModDeleted>(HeldDeleted, r, &SameModifier<ModDeleted>) >= 0;
 }
 
 void RefModsRestore::DropEditsRenames(Tab<ModChangedName*>& renamed) const {
@@ -415,8 +424,10 @@ void RefModsRestore::EndHold() {
   Take(node, Left);
   if (!HasLeft) {
     Held = {Left.wsHandles, Left.osHandles};
-    CopyRecordTab(Left.renamed, HeldRenamed);
-    CopyRecordTab(Left.deleted, HeldDeleted);
+    // Taken now: the undo state's lists take the edits made outside the
+    // history later on.
+    CopyEditsRecords(Left.renamed, Undo.renamed, HeldRenamed);
+    CopyEditsRecords(Left.deleted, Undo.deleted, HeldDeleted);
   }
   HasLeft = true;
 }

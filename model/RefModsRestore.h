@@ -100,12 +100,12 @@ class RefModsRestore : public RestoreObj {
   // The lists' modifiers as the hold ended: with those before it, they are
   // what the user's edit knows; any other was added outside the history.
   ListHandles Held;
-  // The rename records as the hold ended: the host's redo names the
-  // modifiers as the edit left them, whatever was made of the names
-  // outside the history before the undo.
+  // The edit's own rename records, as the hold ended: the host's redo
+  // names the modifiers as the edit left them, whatever was made of the
+  // names outside the history before the undo.
   Tab<ModChangedName*> HeldRenamed;
-  // The deletion records as the hold ended: the host's record of the
-  // deletion holds each modifier the edit deleted, and its undo puts it
-  // back whatever was made of it outside the history meanwhile.
+  // The edit's own deletion records, as the hold ended: the host's record
+  // of the deletion holds each modifier the edit deleted, and its undo
+  // puts it back whatever was made of it outside the history meanwhile.
   Tab<ModDeleted*> HeldDeleted;
 };

@@ -124,6 +124,15 @@ INSTANTIATE_TEST_SUITE_P(
                         kUndoRedoUndoHeld, "High Renamed "},
         OutsideEditCase{"FileModifierRenamedAfterRenameRedoneTwice", false, L"", L"$Crate.modifiers[1].name = \"Top\"",
                         L"", L"$Crate.modifiers[2].name = \"Renamed\"", kUndoRedoUndoRedoHeld, "Top Renamed "},
+        // Renamed by the user before the edit (undo off) and again by the
+        // script after it: the edit did not rename it, so neither its undo
+        // nor its redo takes the script's name back.
+        OutsideEditCase{"RenamedBeforeTheEditRenamedAgainOutsideRedone", false, L"$Crate.modifiers[1].name = \"Mine\"",
+                        L"deleteModifier $Crate 2", L"", L"$Crate.modifiers[1].name = \"Renamed\"", kUndoRedoHeld,
+                        "Renamed "},
+        OutsideEditCase{"RenamedBeforeTheEditRenamedAgainOutsideUndone", false, L"$Crate.modifiers[1].name = \"Mine\"",
+                        L"deleteModifier $Crate 2", L"", L"$Crate.modifiers[1].name = \"Renamed\"", kUndoHeld,
+                        "Renamed Low "},
         // The script renames the modifier the edit renamed: the host's undo
         // gives it the name before the edit, its redo the edit's name.
         OutsideEditCase{"RenamedFileModifierRenamedAgainUndone", false, L"", L"$Crate.modifiers[1].name = \"Top\"", L"",
