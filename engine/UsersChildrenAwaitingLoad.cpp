@@ -12,6 +12,9 @@ namespace {
 
 struct AwaitingChild {
   AnimHandle child;
+  // A node of another reference: its record, which names the fresh node
+  // once that reference reloads (0 for a node of the user's).
+  AnimHandle record;
   AnimHandle helper;
   Matrix3 world;
   // Where the unlink left it: a node standing elsewhere now was moved or
@@ -56,7 +59,9 @@ bool LinkedBackByHelper(INode* child, AnimHandle helper) {
 
 void NoteUsersChildAwaitingLoad(INode* child, AnimHandle helper, const Matrix3& world) {
   if (!child) return;
-  awaiting.push_back({Animatable::GetHandleByAnim(child), helper, world, child->GetNodeTM(0)});
+  RefNode* own = GetRefNodeFromAnim(child);
+  awaiting.push_back({Animatable::GetHandleByAnim(child), own ? Animatable::GetHandleByAnim(own) : AnimHandle{}, helper,
+                      world, child->GetNodeTM(0)});
 }
 
 void SettleUsersChildrenAwaitingLoad() {
@@ -68,6 +73,18 @@ void SettleUsersChildrenAwaitingLoad() {
   std::vector<AwaitingChild> still;
   for (AwaitingChild& entry : noted) {
     auto* child = dynamic_cast<INode*>(Animatable::GetAnimByHandle(entry.child));
+    if (!child && entry.record) {
+      // Its own reference reloaded it (a fresh node waits in its place)
+      // or unloaded it (the node its load makes is to wait so).
+      auto* record = dynamic_cast<RefNode*>(Animatable::GetAnimByHandle(entry.record));
+      if (!record) continue;
+      child = record->GetNode();
+      if (!child) {
+        still.push_back(entry);
+        continue;
+      }
+      entry.child = Animatable::GetHandleByAnim(child);
+    }
     if (!child) continue;
     INode* parent = child->GetParentNode();
     if (!parent || !parent->IsRootNode() || !child->GetNodeTM(0).Equals(entry.left)) continue;

@@ -84,6 +84,17 @@ bool CarryRecords(Tab<R*>& list, const Tab<R*>& left, const Tab<R*>& now) {
   return carried;
 }
 
+// Copies into edits the records of held (the lists as the hold ended) that
+// before (the lists before it) lacks: the edit's own.
+template <class R>
+void CopyEditsRecords(const Tab<R*>& held, const Tab<R*>& before, Tab<R*>& edits) {
+  for (R* r : held)
+    if (r && FindRecord<R>(before, *r, &SameRecord) < 0) {
+      R* copy = r->Copy();
+      edits.Append(1, &copy);
+    }
+}
+
 bool Holds(const std::vector<AnimHandle>& handles, AnimHandle h) {
   return std::find(handles.begin(), handles.end(), h) != handles.end();
 }
@@ -242,6 +253,7 @@ RefModsRestore::RefModsRestore(RefNode* node) : Node(node) { Take(node, Undo); }
 
 RefModsRestore::~RefModsRestore() {
   FreeRecordTab(HeldRenamed);
+  FreeRecordTab(HeldDeleted);
   Undo.Free();
   RedoState.Free();
   Left.Free();
@@ -272,8 +284,20 @@ void RefModsRestore::Put(RefNode* node, const State& from) {
 }
 
 bool RefModsRestore::EditRenames(const ModChangedName& r) const {
-  const int at = FindRecord<ModChangedName>(HeldRenamed, r, &SameModifier<ModChangedName>);
-  return at >= 0 && FindRecord<ModChangedName>(Undo.renamed, *HeldRenamed[at], &SameRecord) < 0;
+  return FindRecord<ModChangedName>(HeldRenamed, r, &SameModifier<ModChangedName>) >= 0;
+}
+
+bool RefModsRestore::EditDeletes(const ModDeleted& r) const {
+  return FindRecord<ModDeleted>(HeldDeleted, r, &SameModifier<ModDeleted>) >= 0;
+}
+
+void RefModsRestore::DropEditsRenames(Tab<ModChangedName*>& renamed) const {
+  for (int i = renamed.Count() - 1; i >= 0; --i) {
+    ModChangedName* r = renamed[i];
+    if (!r || !EditRenames(*r) || FindRecord<ModChangedName>(Left.renamed, *r, &SameRecord) >= 0) continue;
+    delete r;
+    renamed.Delete(i, 1);
+  }
 }
 
 void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, const State& now,
@@ -295,8 +319,17 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   // direction: the state the other one puts keeps it too, or the next
   // undo or redo, which tells later edits by what this one leaves, would
   // take it back with the edit.
+  // Not one of a modifier the edit deleted: the host's record of the
+  // deletion holds it, and its undo puts it back into the stack.
+  Tab<ModDeleted*> deletedAside;
+  for (ModDeleted* r : now.deleted)
+    if (r && !EditDeletes(*r)) {
+      ModDeleted* copy = r->Copy();
+      deletedAside.Append(1, &copy);
+    }
   for (State* kept : {&Undo, &RedoState})
-    if (kept != &now) CarryRecords(kept->deleted, Left.deleted, now.deleted);
+    if (kept != &now) CarryRecords(kept->deleted, Left.deleted, deletedAside);
+  FreeRecordTab(deletedAside);
   // So is a rename made outside the history of a modifier the edit did not
   // rename: the host's undo and redo leave its name as it stands. One the
   // edit renamed takes the name the host's undo or redo gives it.
@@ -346,6 +379,10 @@ void RefModsRestore::Restore(int isUndo) {
     NoteStackBroughtBack(node);
   }
   if (isUndo && HasLeft) {
+    // The host's undo gives a modifier the edit renamed the name it had
+    // before the edit, whatever it was named outside the history since:
+    // only the other modifiers' renames made since are carried over.
+    DropEditsRenames(RedoState.renamed);
     PutKeepingLaterEdits(node, Undo, RedoState, RedoState.renamed, {Undo.wsHandles, Undo.osHandles});
   } else {
     Undo.ForgetFreedModifiers();
@@ -387,7 +424,10 @@ void RefModsRestore::EndHold() {
   Take(node, Left);
   if (!HasLeft) {
     Held = {Left.wsHandles, Left.osHandles};
-    CopyRecordTab(Left.renamed, HeldRenamed);
+    // Taken now: the undo state's lists take the edits made outside the
+    // history later on.
+    CopyEditsRecords(Left.renamed, Undo.renamed, HeldRenamed);
+    CopyEditsRecords(Left.deleted, Undo.deleted, HeldDeleted);
   }
   HasLeft = true;
 }

@@ -81,6 +81,11 @@ class RefModsRestore : public RestoreObj {
                             const Tab<ModChangedName*>& renamedOutside, const ListHandles& places);
   // Whether the edit itself renamed the file modifier r names.
   bool EditRenames(const ModChangedName& r) const;
+  // Whether the edit itself deleted the file modifier r names.
+  bool EditDeletes(const ModDeleted& r) const;
+  // Takes out of renamed the renames made since the record last left the
+  // lists of modifiers the edit renamed.
+  void DropEditsRenames(Tab<ModChangedName*>& renamed) const;
 
   OwnerByHandle<RefNode> Node;
   State Undo;
@@ -95,8 +100,12 @@ class RefModsRestore : public RestoreObj {
   // The lists' modifiers as the hold ended: with those before it, they are
   // what the user's edit knows; any other was added outside the history.
   ListHandles Held;
-  // The rename records as the hold ended: the host's redo names the
-  // modifiers as the edit left them, whatever was made of the names
-  // outside the history before the undo.
+  // The edit's own rename records, as the hold ended: the host's redo
+  // names the modifiers as the edit left them, whatever was made of the
+  // names outside the history before the undo.
   Tab<ModChangedName*> HeldRenamed;
+  // The edit's own deletion records, as the hold ended: the host's record
+  // of the deletion holds each modifier the edit deleted, and its undo
+  // puts it back whatever was made of it outside the history meanwhile.
+  Tab<ModDeleted*> HeldDeleted;
 };

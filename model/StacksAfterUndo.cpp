@@ -149,9 +149,16 @@ void FollowStack(RefNode* record) {
   record->CopyWSRefModsTo(wsNow);
   record->CopyOSRefModsTo(osNow);
   bool added = false;
-  const bool follows =
-      FollowLevels(wsNow, ws, wsFollowed, added) && FollowLevels(osNow, os, osFollowed, added) &&
-      (!SameOrder(wsNow, wsFollowed) || !SameOrder(osNow, osFollowed));
+  const bool followed = FollowLevels(wsNow, ws, wsFollowed, added) && FollowLevels(osNow, os, osFollowed, added);
+  const bool follows = followed && (!SameOrder(wsNow, wsFollowed) || !SameOrder(osNow, osFollowed));
+  if (followed && !follows) {
+    // The lists stand as the stack does, but their counts may still be
+    // those of the state the undo record put back, whose modifiers a
+    // script deleted for good since: the next change of the stack is told
+    // by its count, and a count above it would take the deletion of the
+    // last modifier for a stack replaced whole.
+    record->SetModCounts(CountModifiers(ws), CountModifiers(os));
+  }
   if (follows) {
     // As the undo record puts lists back: the copies carry the targets,
     // the references follow the lists.

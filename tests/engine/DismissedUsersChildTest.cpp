@@ -152,6 +152,47 @@ TEST_P(DismissedUsersChildTest, NodeLinkedBackByACallbackStaysWhereItStands) {
   EXPECT_EQ(Placement(L"OnLid"), "root [0,30,0]");
 }
 
+// The other reference reloads (a fresh node in place of the waiting one)
+// or unloads and loads again while its node waits: the fresh node waits as
+// the one it replaces did, and goes back where that one stood.
+TEST_P(DismissedUsersChildTest, ANodeOfAnotherReferenceReloadedWhileWaitingGoesBackWhereItStood) {
+  const WStr lids = SaveScene("lids.max", L"box name:\"Lid\" pos:[0,10,0]");
+  MakeScene();
+  Run(L"lids = Vantorel.AddVantorel " + Quoted(lids) + L"\n$Lid.parent = $Crate\n(Vantorel.GetVantorel 1).Unload()");
+  Run(L"lids.Reload()");
+  ASSERT_EQ(Placement(L"Lid"), "root [-10,10,0]") << "the fresh node waiting in its parent's terms";
+  Run(GetParam().script);
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]") << "reloaded before";
+  Run(L"lids.Unload()\nlids.Reload()");
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]") << "after an unload and a load of its own reference";
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]") << "after a save and an open";
+}
+
+TEST_P(DismissedUsersChildTest, ANodeOfAnotherReferenceUnloadedWhileWaitingGoesBackWhereItStoodAtItsLoad) {
+  const WStr lids = SaveScene("lids.max", L"box name:\"Lid\" pos:[0,10,0]");
+  MakeScene();
+  Run(L"lids = Vantorel.AddVantorel " + Quoted(lids) + L"\n$Lid.parent = $Crate\n(Vantorel.GetVantorel 1).Unload()");
+  Run(L"lids.Unload()");
+  Run(GetParam().script);
+  Run(L"lids.Reload()");
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]");
+  Run(L"lids.Reload()\nsaveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Lid"), "root [0,10,0]") << "after another reload, a save and an open";
+}
+
+// The user moved the node (an override its fresh node keeps) while it
+// waited: it stays where they put it.
+TEST_P(DismissedUsersChildTest, ANodeOfAnotherReferenceTheUserMovedStaysWhereTheyPutItThroughItsReload) {
+  const WStr lids = SaveScene("lids.max", L"box name:\"Lid\" pos:[0,10,0]");
+  MakeScene();
+  Run(L"lids = Vantorel.AddVantorel " + Quoted(lids) + L"\n$Lid.parent = $Crate\n(Vantorel.GetVantorel 1).Unload()");
+  Run(L"$Lid.pos = [5,5,5]\nlids.Reload()");
+  ASSERT_EQ(Placement(L"Lid"), "root [5,5,5]");
+  Run(GetParam().script);
+  EXPECT_EQ(Placement(L"Lid"), "root [5,5,5]");
+}
+
 INSTANTIATE_TEST_SUITE_P(Dismissals, DismissedUsersChildTest, ::testing::ValuesIn(kDismissals),
                          [](const ::testing::TestParamInfo<Dismissal>& info) { return std::string(info.param.name); });
 

@@ -51,6 +51,11 @@ constexpr const MCHAR kPutMineBack[] = L"m = $Crate.modifiers[1]; deleteModifier
 constexpr const MCHAR kDeleteHighPutMineBack[] =
     L"deleteModifier $Crate 2; m = $Crate.modifiers[1]; deleteModifier $Crate 1; addModifier $Crate m";
 
+// Low renamed under undo, deleted by a script, the rename undone.
+constexpr const MCHAR kRenameLowDeleteItUndo[] =
+    L"undo on ($Crate.modifiers[2].name = \"B\")\nundo off (deleteModifier $Crate 2)\n"
+    L"actionMan.executeAction 0 \"40015\"\n";
+
 TEST_P(ModifierEditOutsideUndoTest, TheEditOutsideUndoOutlivesTheUndo) {
   const OutsideEditCase& c = GetParam();
   const WStr master = SaveScene("master.max", WStr(L"c = box name:\"Crate\"\nlow = bend name:\"Low\"\n") +
@@ -119,6 +124,44 @@ INSTANTIATE_TEST_SUITE_P(
                         kUndoRedoUndoHeld, "High Renamed "},
         OutsideEditCase{"FileModifierRenamedAfterRenameRedoneTwice", false, L"", L"$Crate.modifiers[1].name = \"Top\"",
                         L"", L"$Crate.modifiers[2].name = \"Renamed\"", kUndoRedoUndoRedoHeld, "Top Renamed "},
+        // Renamed by the user before the edit (undo off) and again by the
+        // script after it: the edit did not rename it, so neither its undo
+        // nor its redo takes the script's name back.
+        OutsideEditCase{"RenamedBeforeTheEditRenamedAgainOutsideRedone", false, L"$Crate.modifiers[1].name = \"Mine\"",
+                        L"deleteModifier $Crate 2", L"", L"$Crate.modifiers[1].name = \"Renamed\"", kUndoRedoHeld,
+                        "Renamed "},
+        OutsideEditCase{"RenamedBeforeTheEditRenamedAgainOutsideUndone", false, L"$Crate.modifiers[1].name = \"Mine\"",
+                        L"deleteModifier $Crate 2", L"", L"$Crate.modifiers[1].name = \"Renamed\"", kUndoHeld,
+                        "Renamed Low "},
+        // The script renames the modifier the edit renamed: the host's undo
+        // gives it the name before the edit, its redo the edit's name.
+        OutsideEditCase{"RenamedFileModifierRenamedAgainUndone", false, L"", L"$Crate.modifiers[1].name = \"Top\"", L"",
+                        L"$Crate.modifiers[1].name = \"Renamed\"", kUndoHeld, "High Low "},
+        OutsideEditCase{"RenamedFileModifierRenamedAgainRedone", false, L"", L"$Crate.modifiers[1].name = \"Top\"", L"",
+                        L"$Crate.modifiers[1].name = \"Renamed\"", kUndoRedoHeld, "Top Low "},
+        // Renamed by the user before, with undo off: the undo gives back
+        // that name.
+        OutsideEditCase{"RenamedFileModifierRenamedAgainUndoneToTheUsersName", false,
+                        L"$Crate.modifiers[1].name = \"Mine\"", L"$Crate.modifiers[1].name = \"Top\"", L"",
+                        L"$Crate.modifiers[1].name = \"Renamed\"", kUndoHeld, "Mine Low "},
+        // The user's deletion undone, the script deletes the same modifier:
+        // the host's redo of the deletion finds it gone, and its undo puts
+        // the modifier it holds back into the stack.
+        OutsideEditCase{"DeletedFileModifierDeletedAgainOutsideRedone", false, L"", L"deleteModifier $Crate 2",
+                        kUndoHeld, L"deleteModifier $Crate 2", kRedoHeld, "High "},
+        OutsideEditCase{"DeletedFileModifierDeletedAgainOutsideRedoneAndUndone", false, L"", L"deleteModifier $Crate 2",
+                        kUndoHeld, L"deleteModifier $Crate 2", kRedoUndoHeld, "High Low "},
+        OutsideEditCase{"SharedDeletedFileModifierDeletedAgainOutsideRedoneAndUndone", true, L"",
+                        L"deleteModifier $Crate 2", kUndoHeld, L"deleteModifier $Crate 2", kRedoUndoHeld, "High Low "},
+        // A later edit renames Low, the script deletes it, the later edit
+        // is undone; the script then deletes the last modifier of the
+        // stack: both deletions outlive the undo of the first edit.
+        OutsideEditCase{"LastFileModifierDeletedAfterAnotherEditUndoneThenUndone", false, L"",
+                        L"$Crate.modifiers[1].name = \"Top\"", kRenameLowDeleteItUndo, L"deleteModifier $Crate 1",
+                        kUndoHeld, ""},
+        OutsideEditCase{"LastFileModifierDeletedAfterAnotherEditUndoneThenRedone", false, L"",
+                        L"$Crate.modifiers[1].name = \"Top\"", kRenameLowDeleteItUndo, L"deleteModifier $Crate 1",
+                        kUndoRedoHeld, ""},
         // The file modifier above the deleted one went too: the undo puts
         // the deleted one back into the stack that is left.
         OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2", L"",
