@@ -180,7 +180,9 @@ void RefNode::ResetAsNew() {
     DeleteReference(i);
     n = NumRefs();
   }
-  FreeModifierRecords();
+  // Most nodes have no stack: their record holds no modifier records, and
+  // the five lists are left as they are.
+  if (!HasNoModifierRecords()) FreeModifierRecords();
   WSModCount = 0;
   OSModCount = 0;
   BaseObjectPending = 0;
