@@ -102,7 +102,10 @@ void RefNode::BecomeRecordOf(INode* node, ReferenceServices* owner, RefNode* pre
     if (Target) {
       // Assigned in place: a renewed record keeps its name's storage.
       Name = node->GetName();
-      MonitorModifiersAtCreation();
+      // A renewed record's node has no modifier stack (CanRenewFor asked,
+      // and taking the node runs nothing that could give it one), and
+      // ResetAsNew left both modifier counts at zero: nothing to monitor.
+      if (!renewed) MonitorModifiersAtCreation();
       if (!(renewed ? RepointRefAnims() : AdoptRefAnims(previous))) CreateRefAnims();
     } else {
       Loaded = 0;
@@ -180,7 +183,9 @@ void RefNode::ResetAsNew() {
     DeleteReference(i);
     n = NumRefs();
   }
-  FreeModifierRecords();
+  // Most nodes have no stack: their record holds no modifier records, and
+  // the five lists are left as they are.
+  if (!HasNoModifierRecords()) FreeModifierRecords();
   WSModCount = 0;
   OSModCount = 0;
   BaseObjectPending = 0;
