@@ -196,6 +196,52 @@ TEST_F(NodeDeletion, RedoTakesTheNodeOutWhenItsParentWasDeletedSinceTheUndo) {
   EXPECT_EQ(child->GetParentNode(), node);
 }
 
+// Between the undo and the redo a node is linked below the node outside the
+// history. The redo deletes the node as the deletion does: that child goes
+// to the node's parent (keeping where it stands when the deletion was asked
+// to), not out of the scene with the node; the redo's undo puts it back below
+// the node, and the next redo moves it again.
+TEST_F(NodeDeletion, RedoMovesAChildLinkedSinceTheUndoAsTheDeletionDoes) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keep" : "don't keep");
+    host::ResetHostForTest();
+    Interface* ip = GetCOREInterface();
+    INode* grand = MakeNode(L"Grand");
+    INode* node = MakeNode(L"Gone");
+    INode* kid = MakeNode(L"Kid");
+    INode* late = MakeNode(L"Late");
+    grand->AttachChild(node);
+    node->AttachChild(kid);
+    Matrix3 offset;
+    offset.SetTrans(Point3(10, 0, 0));
+    node->SetNodeTM(0, offset);
+    INodeTab tab;
+    tab.Append(node);
+    theHold.Begin();
+    ip->DeleteNodes(tab, keep, false, false);
+    theHold.Accept(L"Delete");
+    ASSERT_TRUE(theHold.Undo());
+    node->AttachChild(late, FALSE);  // outside the history
+    ASSERT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, 10.0f);
+
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      ASSERT_TRUE(theHold.Redo());
+      EXPECT_EQ(ip->GetINodeByName(L"Gone"), nullptr);
+      EXPECT_EQ(ip->GetINodeByName(L"Late"), late);
+      EXPECT_EQ(late->GetParentNode(), grand);
+      EXPECT_EQ(kid->GetParentNode(), grand);
+      EXPECT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, keep ? 10.0f : 0.0f);
+
+      ASSERT_TRUE(theHold.Undo());
+      EXPECT_EQ(ip->GetINodeByName(L"Gone"), node);
+      EXPECT_EQ(late->GetParentNode(), node);
+      EXPECT_EQ(kid->GetParentNode(), node);
+      EXPECT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, 10.0f);
+    }
+  }
+}
+
 TEST_F(NodeDeletion, NodeLeavesSelectionAndNamedSets) {
   Interface* ip = GetCOREInterface();
   INode* a = MakeNode(L"A");
