@@ -48,22 +48,28 @@ class ChildLinkedBeforeRedoneDeletionTest : public enginetest::SceneScriptFixtur
     EXPECT_EQ(Placement(L"Peg"), below + " [20,0,0]");
     EXPECT_EQ(Count(L"Crate"), std::string(parent) == "Crate" ? 1 : 0);
   }
+  // Two references (Ground > Crate and Peg; Lamp > Bulb) and a node of the
+  // user's; Crate deleted with undo on, the deletion undone and the nodes
+  // linked below Crate as the case links them.
+  void DeleteUndoAndLink() const {
+    const LinkCase& c = GetParam();
+    const WStr first = SaveScene("first.max",
+                                 L"g = box name:\"Ground\" pos:[0,0,-10]\n"
+                                 L"box name:\"Crate\" pos:[10,0,0] parent:g\nbox name:\"Peg\" pos:[20,0,0]");
+    const WStr second =
+        SaveScene("second.max", L"box name:\"Bulb\" pos:[0,5,50] parent:(box name:\"Lamp\" pos:[0,0,50])");
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(first) +
+        L"\nVantorel.AddVantorel " + Quoted(second) + L"\nbox name:\"Mine\" pos:[5,5,5]");
+    Run(L"undo on (delete $Crate)");
+    Run(c.beforeUndo);
+    Undo();
+    Run(c.afterUndo);
+    ExpectPlaced("undone, then linked", "Crate");
+  }
 };
 
 TEST_P(ChildLinkedBeforeRedoneDeletionTest, TheRedoneDeletionTakesOutTheNodeAlone) {
-  const LinkCase& c = GetParam();
-  const WStr first = SaveScene("first.max",
-                               L"g = box name:\"Ground\" pos:[0,0,-10]\n"
-                               L"box name:\"Crate\" pos:[10,0,0] parent:g\nbox name:\"Peg\" pos:[20,0,0]");
-  const WStr second = SaveScene("second.max", L"box name:\"Bulb\" pos:[0,5,50] parent:(box name:\"Lamp\" pos:[0,0,50])");
-  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nVantorel.AddVantorel " + Quoted(first) +
-      L"\nVantorel.AddVantorel " + Quoted(second) + L"\nbox name:\"Mine\" pos:[5,5,5]");
-  Run(L"undo on (delete $Crate)");
-  Run(c.beforeUndo);
-  Undo();
-  Run(c.afterUndo);
-  ExpectPlaced("undone, then linked", "Crate");
-
+  DeleteUndoAndLink();
   Redo();
   ExpectPlaced("redone", "Ground");
   Undo();
@@ -77,6 +83,22 @@ TEST_P(ChildLinkedBeforeRedoneDeletionTest, TheRedoneDeletionTakesOutTheNodeAlon
   ExpectPlaced("saved and opened", "Ground");
   Run(L"for r in Vantorel.GetAllVantorel() do r.Reload()");
   ExpectPlaced("opened and reloaded", "Ground");
+}
+
+// Undone, the redo leaves the nodes below the node it brings back: the
+// records follow them there.
+TEST_P(ChildLinkedBeforeRedoneDeletionTest, TheUndoneRedoKeepsTheNodesBelowTheNode) {
+  DeleteUndoAndLink();
+  Redo();
+  Undo();
+  ExpectPlaced("the redo undone", "Crate");
+
+  Run(L"for r in Vantorel.GetAllVantorel() do r.Reload()");
+  ExpectPlaced("reloaded", "Crate");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  ExpectPlaced("saved and opened", "Crate");
+  Run(L"for r in Vantorel.GetAllVantorel() do r.Reload()");
+  ExpectPlaced("opened and reloaded", "Crate");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChildLinkedBeforeRedoneDeletionTest, ::testing::ValuesIn(kCases),

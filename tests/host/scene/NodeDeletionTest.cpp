@@ -196,6 +196,11 @@ TEST_F(NodeDeletion, RedoTakesTheNodeOutWhenItsParentWasDeletedSinceTheUndo) {
   EXPECT_EQ(child->GetParentNode(), node);
 }
 
+int gLateLinks = 0;
+void CountLateLinks(void* late, NotifyInfo* info) {
+  if (info->callParam == late) ++gLateLinks;
+}
+
 // Between the undo and the redo a node is linked below the node outside the
 // history. The redo deletes the node as the deletion does: that child goes
 // to the node's parent (keeping where it stands when the deletion was asked
@@ -224,9 +229,13 @@ TEST_F(NodeDeletion, RedoMovesAChildLinkedSinceTheUndoAsTheDeletionDoes) {
     node->AttachChild(late, FALSE);  // outside the history
     ASSERT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, 10.0f);
 
+    // Each move is announced, as the deletion announces a child's.
+    RegisterNotification(CountLateLinks, late, NOTIFY_NODE_LINKED);
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(round);
+      gLateLinks = 0;
       ASSERT_TRUE(theHold.Redo());
+      EXPECT_EQ(gLateLinks, 1);
       EXPECT_EQ(ip->GetINodeByName(L"Gone"), nullptr);
       EXPECT_EQ(ip->GetINodeByName(L"Late"), late);
       EXPECT_EQ(late->GetParentNode(), grand);
@@ -234,11 +243,13 @@ TEST_F(NodeDeletion, RedoMovesAChildLinkedSinceTheUndoAsTheDeletionDoes) {
       EXPECT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, keep ? 10.0f : 0.0f);
 
       ASSERT_TRUE(theHold.Undo());
+      EXPECT_EQ(gLateLinks, 2);
       EXPECT_EQ(ip->GetINodeByName(L"Gone"), node);
       EXPECT_EQ(late->GetParentNode(), node);
       EXPECT_EQ(kid->GetParentNode(), node);
       EXPECT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, 10.0f);
     }
+    UnRegisterNotification(CountLateLinks, late, NOTIFY_NODE_LINKED);
   }
 }
 
