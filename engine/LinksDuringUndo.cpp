@@ -32,10 +32,11 @@ bool OverriddenParent(const RefNode* record, INode*& parent, bool& parentDeleted
   }
   auto* parentRecord = dynamic_cast<RefNode*>(recorded);
   parent = parentRecord ? parentRecord->GetNode() : nullptr;
+  if (parent) return true;
   // A loaded record without its node is that of a node the user deleted:
   // no load brings it back.
-  parentDeleted = !parent && parentRecord && parentRecord->IsLoaded();
-  return parent != nullptr || parentDeleted;
+  parentDeleted = parentRecord && parentRecord->IsLoaded();
+  return parentDeleted;
 }
 
 bool ListsChild(const RefNode* record, INode* child) {
