@@ -165,7 +165,7 @@ class NodeDeleteRestore : public RestoreObj {
       // A handler of an earlier announcement may have deleted the node.
       if (!Alive(node_, handle_) || !node_->IsInScene()) return;
       auto* kid = dynamic_cast<INode*>(Animatable::GetAnimByHandle(h));
-      if (!kid || !kid->IsInScene() || kid->GetParentNode() == node_) continue;
+      if (!kid || !kid->IsInScene()) continue;
       bool above = false;
       for (INode* p = node_; p && !above; p = p->GetParentNode()) above = p == kid;
       if (above) continue;
