@@ -261,8 +261,6 @@ struct LateChildScene {
   INode* grand = nullptr;
   INode* node = nullptr;
   INode* late = nullptr;
-  // A second late child, linked below the node after the first.
-  bool withSecond = false;
 };
 void DeleteTheNodeWhenTheRedoAnnouncesTheLateChild(void* param, NotifyInfo* info) {
   auto* scene = static_cast<LateChildScene*>(param);
@@ -291,7 +289,7 @@ void LinkTheParentBelowTheLateChild(LateChildScene& s) {
 TEST_F(NodeDeletion, TheRedoneDeletionsLateChildWithAUsersCodeAround) {
   struct Case {
     const char* name;
-    bool withSecond;
+    bool withSecond;  // a second late child, linked below the node after the first
     NOTIFYPROC handler;  // on the links, from the redo on
     void (*afterRedo)(LateChildScene&);
     // After the undo of the redo: "in"/"below"/"gone" for the node being
@@ -321,7 +319,7 @@ TEST_F(NodeDeletion, TheRedoneDeletionsLateChildWithAUsersCodeAround) {
     SCOPED_TRACE(c.name);
     host::ResetHostForTest();
     Interface* ip = GetCOREInterface();
-    LateChildScene s{MakeNode(L"Grand"), MakeNode(L"Gone"), MakeNode(L"Late"), c.withSecond};
+    LateChildScene s{MakeNode(L"Grand"), MakeNode(L"Gone"), MakeNode(L"Late")};
     s.grand->AttachChild(s.node);
     theHold.Begin();
     ip->DeleteNode(s.node);
