@@ -20,10 +20,11 @@ NotedDuringUndo<INode>& NotedLinks() {
 
 // The parent the record's override puts the node below (null: the scene's
 // root); false when the record cannot say (its parent's record holds no
-// node).
-bool OverriddenParent(const RefNode* record, INode*& parent) {
+// node, and waits for its reference's load).
+bool OverriddenParent(const RefNode* record, INode*& parent, bool& parentDeleted) {
   ReferenceTarget* recorded = record->GetParent();
   parent = nullptr;
+  parentDeleted = false;
   if (!recorded) return true;
   if (recorded->SuperClassID() == BASENODE_CLASS_ID) {
     parent = static_cast<INode*>(recorded);
@@ -31,7 +32,11 @@ bool OverriddenParent(const RefNode* record, INode*& parent) {
   }
   auto* parentRecord = dynamic_cast<RefNode*>(recorded);
   parent = parentRecord ? parentRecord->GetNode() : nullptr;
-  return parent != nullptr;
+  if (parent) return true;
+  // A loaded record without its node is that of a node the user deleted:
+  // no load brings it back.
+  parentDeleted = parentRecord && parentRecord->IsLoaded();
+  return parentDeleted;
 }
 
 bool ListsChild(const RefNode* record, INode* child) {
@@ -50,7 +55,12 @@ bool RecordsMissLink(INode* node, INode* parent) {
   if (RefNode* record = GetRefNodeFromAnim(node)) {
     if (!record->IsLoaded() || !record->IsOverridden(REFNODE_OVR_PARENT)) return false;
     INode* wanted = nullptr;
-    return OverriddenParent(record, wanted) && wanted != shownParent;
+    bool wantedDeleted = false;
+    if (!OverriddenParent(record, wanted, wantedDeleted)) return false;
+    // A record naming a deleted node as the parent misses wherever the
+    // scene shows the node (the redo of that node's deletion moved it off
+    // the node, which no record of the records' own took).
+    return wantedDeleted || wanted != shownParent;
   }
   RefNode* parentRecord = shownParent ? GetRefNodeFromAnim(shownParent) : nullptr;
   return parentRecord && parentRecord->IsLoaded() && !ListsChild(parentRecord, node);

@@ -83,6 +83,28 @@ class NodeCreateRestore : public RestoreObj {
   ULONG parentHandle_;
 };
 
+// A late child goes to the node's parent, or to the scene's root once the
+// node is out of the scene. Each is announced once, as a link a handler
+// makes is: one a handler links below the node again is moved without a
+// further announcement, so that handlers cannot keep the deletion going (the
+// handler's own link put the undo record that takes it back).
+void MoveLateChildren(INode* node, INode* root, TimeValue t, bool keepChildTM, std::unordered_set<AnimHandle>& moved,
+                      std::vector<AnimHandle>* movedInOrder = nullptr) {
+  while (host::RefGraph::IsAlive(node) && node->NumberOfChildren() > 0) {
+    INode* kid = node->GetChildNode(0);
+    INode* target = node->GetParentNode() ? node->GetParentNode() : root;
+    if (moved.insert(Animatable::GetHandleByAnim(kid)).second) {
+      if (movedInOrder) movedInOrder->push_back(Animatable::GetHandleByAnim(kid));
+      target->AttachChild(kid, keepChildTM ? TRUE : FALSE);
+    } else {
+      Matrix3 world;
+      if (keepChildTM) world = kid->GetNodeTM(t);
+      target->LinkChildRaw(kid);
+      if (keepChildTM) kid->SetNodeTM(t, world);
+    }
+  }
+}
+
 // Undo of a node's deletion (the hierarchy part; the reference system
 // brings back its references): undo puts the node back in its place with
 // its children under it; redo links the children to the parent again and
@@ -92,8 +114,9 @@ class NodeCreateRestore : public RestoreObj {
 // node back into the scene.
 class NodeDeleteRestore : public RestoreObj {
  public:
-  NodeDeleteRestore(INode* node, INode* parent, int index, const std::vector<INode*>& kids)
-      : node_(node), handle_(node->GetHandle()), parent_(parent), parentHandle_(parent->GetHandle()), index_(index) {
+  NodeDeleteRestore(INode* node, INode* parent, int index, const std::vector<INode*>& kids, bool keepChildTM)
+      : node_(node), handle_(node->GetHandle()), parent_(parent), parentHandle_(parent->GetHandle()), index_(index),
+        keepChildTM_(keepChildTM) {
     for (INode* k : kids) kids_.push_back({k, k->GetHandle()});
   }
   std::weak_ptr<void> Kept() const { return kept_; }
@@ -108,6 +131,7 @@ class NodeDeleteRestore : public RestoreObj {
     for (auto& k : kids_)
       if (Alive(k.node, k.handle)) node_->LinkChildRaw(k.node);
     host::QueueNodeEvent(host::NodeEventKind::Added, node_);
+    BringBackLateChildren();
   }
   void Redo() override {
     if (!Alive(node_, handle_)) return;
@@ -119,6 +143,16 @@ class NodeDeleteRestore : public RestoreObj {
     int at = parent->ChildIndex(node_);
     for (auto& k : kids_)
       if (Alive(k.node, k.handle)) parent->LinkChildRaw(k.node, at < 0 ? -1 : at++);
+    // Children the node got since the undo outside the history (undo off, a
+    // user's callback) have no record of their own: a deletion never takes a
+    // child out of the scene with the node, so they go where the deletion
+    // puts a child, announced as it announces them.
+    late_.clear();
+    std::unordered_set<AnimHandle> moved;
+    Interface* ip = GetCOREInterface();
+    MoveLateChildren(node_, ip->GetRootNode(), ip->GetTime(), keepChildTM_, moved, &late_);
+    // A handler of those announcements may have deleted the node.
+    if (!Alive(node_, handle_) || !node_->GetParentNode()) return;
     host::ForgetNodeInScene(node_);
     node_->UnlinkFromParentRaw();
     host::QueueNodeEvent(host::NodeEventKind::Deleted, node_);
@@ -126,6 +160,30 @@ class NodeDeleteRestore : public RestoreObj {
   MSTR Description() override { return MSTR(L"Delete Node"); }
 
  private:
+  // The undo of a redo puts back below the node the children that redo
+  // moved off it, where they stand, as the undo of a link does; one taken
+  // out of the scene since, or that the node now stands below, stays.
+  void BringBackLateChildren() {
+    Interface* ip = GetCOREInterface();
+    const TimeValue t = ip->GetTime();
+    for (AnimHandle h : late_) {
+      // A handler of an earlier announcement may have deleted the node.
+      if (!Alive(node_, handle_) || !node_->IsInScene()) return;
+      auto* kid = dynamic_cast<INode*>(Animatable::GetAnimByHandle(h));
+      if (!kid || !kid->IsInScene()) continue;
+      bool above = false;
+      for (INode* p = node_; p && !above; p = p->GetParentNode()) above = p == kid;
+      if (above) continue;
+      Matrix3 world;
+      if (keepChildTM_) world = kid->GetNodeTM(t);
+      node_->LinkChildRaw(kid);
+      if (keepChildTM_) kid->SetNodeTM(t, world);
+      host::QueueNodeEvent(host::NodeEventKind::LinkChanged, kid);
+      host::PinScope pin(kid);
+      BroadcastNotification(NOTIFY_NODE_LINKED, kid);
+    }
+  }
+
   struct Kid {
     INode* node;
     ULONG handle;
@@ -135,8 +193,12 @@ class NodeDeleteRestore : public RestoreObj {
   INode* parent_;
   ULONG parentHandle_;
   int index_;
+  bool keepChildTM_;
   std::vector<Kid> kids_;
   std::shared_ptr<void> kept_ = std::make_shared<char>();
+  // The children the last redo moved off the node that it had not had at
+  // the deletion.
+  std::vector<AnimHandle> late_;
 };
 
 void CollectDepthFirst(INode* node, std::vector<INode*>& out) {
@@ -235,30 +297,6 @@ INode* Interface::CreateObjectNode(Object* obj, const MCHAR* name) {
   return host::NodeStillLinked(*node) ? node : nullptr;
 }
 
-namespace {
-
-// A late child goes to the node's parent, or to the scene's root once the
-// node is out of the scene. Each is announced once, as a link a handler
-// makes is: one a handler links below the node again is moved without a
-// further announcement, so that handlers cannot keep the deletion going (the
-// handler's own link put the undo record that takes it back).
-void MoveLateChildren(INode* node, INode* root, TimeValue t, bool keepChildTM, std::unordered_set<AnimHandle>& moved) {
-  while (host::RefGraph::IsAlive(node) && node->NumberOfChildren() > 0) {
-    INode* kid = node->GetChildNode(0);
-    INode* target = node->GetParentNode() ? node->GetParentNode() : root;
-    if (moved.insert(Animatable::GetHandleByAnim(kid)).second) {
-      target->AttachChild(kid, keepChildTM ? TRUE : FALSE);
-    } else {
-      Matrix3 world;
-      if (keepChildTM) world = kid->GetNodeTM(t);
-      target->LinkChildRaw(kid);
-      if (keepChildTM) kid->SetNodeTM(t, world);
-    }
-  }
-}
-
-}  // namespace
-
 void Interface::DeleteNode(INode* node, BOOL redraw, BOOL overrideSlaves) {
   INodeTab tab;
   tab.Append(node);
@@ -301,7 +339,7 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
     std::weak_ptr<void> hierarchyRecord;
     const bool recorded = theHold.Holding() != 0;
     if (recorded) {
-      auto* record = new NodeDeleteRestore(node, parent, index, kids);
+      auto* record = new NodeDeleteRestore(node, parent, index, kids, keepChildTM);
       hierarchyRecord = record->Kept();
       theHold.Put(record);
     }

@@ -106,4 +106,21 @@ TEST_F(OpenedChildRelinkTest, LinkedUnderAnotherReferencesNodeSurvivesTheOpen) {
   EXPECT_EQ(Run(L"$Mine.parent.name").GetText().str(), L"Far");
 }
 
+// A node of another reference waits at the root for its parent's reference
+// to load; the user links it elsewhere with undo on and undoes that link. The
+// undo puts it back at the root, where it waits still: its record names the
+// unloaded parent, and the parent's load (here the open's) links it back.
+TEST_F(OpenedChildRelinkTest, AnUndoneLinkOfAWaitingNodeLeavesItWaiting) {
+  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
+  const WStr other = SaveScene("other.max", L"box name:\"Lamp\" pos:[0,0,50]");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nVantorel.AddVantorel " + Quoted(other) + L"\ndummy name:\"Holder\"\n$Lamp.parent = $Crate");
+  Run(L"ref.Unload()\nundo \"link\" on ($Lamp.parent = $Holder)\nactionMan.executeAction 0 \"40015\"");
+  ASSERT_EQ(Placement(L"Lamp").rfind("root ", 0), 0u) << Placement(L"Lamp");
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Lamp"), "Crate [0,0,50]");
+  Run(L"for h in Vantorel.GetAllVantorel() do h.Reload()");
+  EXPECT_EQ(Placement(L"Lamp"), "Crate [0,0,50]");
+}
+
 }  // namespace unloadedchild

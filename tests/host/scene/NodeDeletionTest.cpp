@@ -228,6 +228,165 @@ TEST_F(NodeDeletion, ABufferClearedDuringTheDeletionLeavesNoNodeAliveOutsideTheS
   }
 }
 
+int gLateLinks = 0;
+void CountLateLinks(void* late, NotifyInfo* info) {
+  if (info->callParam == late) ++gLateLinks;
+}
+
+// Between the undo and the redo a node is linked below the node outside the
+// history. The redo deletes the node as the deletion does: that child goes
+// to the node's parent (keeping where it stands when the deletion was asked
+// to), not out of the scene with the node; the redo's undo puts it back below
+// the node, and the next redo moves it again.
+TEST_F(NodeDeletion, RedoMovesAChildLinkedSinceTheUndoAsTheDeletionDoes) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keep" : "don't keep");
+    host::ResetHostForTest();
+    Interface* ip = GetCOREInterface();
+    INode* grand = MakeNode(L"Grand");
+    INode* node = MakeNode(L"Gone");
+    INode* kid = MakeNode(L"Kid");
+    INode* late = MakeNode(L"Late");
+    grand->AttachChild(node);
+    node->AttachChild(kid);
+    Matrix3 offset;
+    offset.SetTrans(Point3(10, 0, 0));
+    node->SetNodeTM(0, offset);
+    INodeTab tab;
+    tab.Append(node);
+    theHold.Begin();
+    ip->DeleteNodes(tab, keep, false, false);
+    theHold.Accept(L"Delete");
+    ASSERT_TRUE(theHold.Undo());
+    node->AttachChild(late, FALSE);  // outside the history
+    ASSERT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, 10.0f);
+
+    // Each move is announced, as the deletion announces a child's.
+    RegisterNotification(CountLateLinks, late, NOTIFY_NODE_LINKED);
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      gLateLinks = 0;
+      ASSERT_TRUE(theHold.Redo());
+      EXPECT_EQ(gLateLinks, 1);
+      EXPECT_EQ(ip->GetINodeByName(L"Gone"), nullptr);
+      EXPECT_EQ(ip->GetINodeByName(L"Late"), late);
+      EXPECT_EQ(late->GetParentNode(), grand);
+      EXPECT_EQ(kid->GetParentNode(), grand);
+      EXPECT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, keep ? 10.0f : 0.0f);
+
+      ASSERT_TRUE(theHold.Undo());
+      EXPECT_EQ(gLateLinks, 2);
+      EXPECT_EQ(ip->GetINodeByName(L"Gone"), node);
+      EXPECT_EQ(late->GetParentNode(), node);
+      EXPECT_EQ(kid->GetParentNode(), node);
+      EXPECT_FLOAT_EQ(late->GetNodeTM(0).GetTrans().x, 10.0f);
+    }
+    UnRegisterNotification(CountLateLinks, late, NOTIFY_NODE_LINKED);
+  }
+}
+
+// A user's code around the redo of a deletion that moves a child the node
+// got since the undo: the undo of that redo puts back below the node only a
+// child still in the scene that is not above it, and only while the node is
+// in the scene.
+struct LateChildScene {
+  INode* grand = nullptr;
+  INode* node = nullptr;
+  INode* late = nullptr;
+};
+void DeleteTheNodeWhenTheRedoAnnouncesTheLateChild(void* param, NotifyInfo* info) {
+  auto* scene = static_cast<LateChildScene*>(param);
+  if (info->callParam != scene->late || !theHold.Redoing()) return;
+  if (INode* node = GetCOREInterface()->GetINodeByName(L"Gone")) GetCOREInterface()->DeleteNode(node);
+}
+void DeleteTheLateChildWhenTheRedoAnnouncesIt(void* param, NotifyInfo* info) {
+  auto* scene = static_cast<LateChildScene*>(param);
+  if (info->callParam == scene->late && theHold.Redoing()) GetCOREInterface()->DeleteNode(scene->late);
+}
+void DeleteTheNodeWhenTheUndoAnnouncesTheLateChild(void* param, NotifyInfo* info) {
+  auto* scene = static_cast<LateChildScene*>(param);
+  if (info->callParam != scene->late || !theHold.Restoring()) return;
+  if (INode* node = GetCOREInterface()->GetINodeByName(L"Gone")) GetCOREInterface()->DeleteNode(node);
+}
+void DeleteTheSecondWhenTheUndoAnnouncesTheFirst(void* param, NotifyInfo* info) {
+  auto* scene = static_cast<LateChildScene*>(param);
+  if (info->callParam != scene->late || !theHold.Restoring()) return;
+  if (INode* second = GetCOREInterface()->GetINodeByName(L"Second")) GetCOREInterface()->DeleteNode(second);
+}
+void LinkTheParentBelowTheLateChild(LateChildScene& s) {
+  s.late->Detach(0);
+  s.late->AttachChild(s.grand);
+}
+
+TEST_F(NodeDeletion, TheRedoneDeletionsLateChildWithAUsersCodeAround) {
+  struct Case {
+    const char* name;
+    bool withSecond;  // a second late child, linked below the node after the first
+    NOTIFYPROC handler;  // on the links, from the redo on
+    void (*afterRedo)(LateChildScene&);
+    // After the undo of the redo: "in"/"below"/"gone" for the node being
+    // back, each late child below it / in the scene elsewhere / gone.
+    bool nodeBack;
+    const char* late;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"a handler deletes the node when the redo announces its late child", false,
+       DeleteTheNodeWhenTheRedoAnnouncesTheLateChild, nullptr, false, "elsewhere", ""},
+      {"a handler deletes the late child when the redo announces it", false, DeleteTheLateChildWhenTheRedoAnnouncesIt,
+       nullptr, true, "gone", ""},
+      {"a handler deletes the node when the undo announces its first late child", true,
+       DeleteTheNodeWhenTheUndoAnnouncesTheLateChild, nullptr, false, "elsewhere", "elsewhere"},
+      {"a handler deletes the second late child when the undo announces the first", true,
+       DeleteTheSecondWhenTheUndoAnnouncesTheFirst, nullptr, true, "below", "gone"},
+      {"the node's parent linked below the late child outside the history", false, nullptr,
+       LinkTheParentBelowTheLateChild, true, "elsewhere", ""},
+  };
+  auto where = [](const MCHAR* name, INode* node) -> std::string {
+    INode* n = GetCOREInterface()->GetINodeByName(name);
+    if (!n) return "gone";
+    return node && n->GetParentNode() == node ? "below" : "elsewhere";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::ResetHostForTest();
+    Interface* ip = GetCOREInterface();
+    LateChildScene s{MakeNode(L"Grand"), MakeNode(L"Gone"), MakeNode(L"Late")};
+    s.grand->AttachChild(s.node);
+    theHold.Begin();
+    ip->DeleteNode(s.node);
+    theHold.Accept(L"Delete");
+    ASSERT_TRUE(theHold.Undo());
+    s.node->AttachChild(s.late);
+    if (c.withSecond) s.node->AttachChild(MakeNode(L"Second"));
+    if (c.handler) RegisterNotification(c.handler, &s, NOTIFY_NODE_LINKED);
+
+    ASSERT_TRUE(theHold.Redo());
+    EXPECT_EQ(ip->GetINodeByName(L"Gone"), nullptr);
+    for (const MCHAR* name : {L"Late", L"Second"}) {
+      if (INode* n = ip->GetINodeByName(name)) {
+        EXPECT_EQ(n->GetParentNode(), s.grand);
+      }
+    }
+    if (c.afterRedo) c.afterRedo(s);
+    ASSERT_TRUE(theHold.Undo());
+    if (c.handler) UnRegisterNotification(c.handler, &s, NOTIFY_NODE_LINKED);
+
+    INode* node = ip->GetINodeByName(L"Gone");
+    EXPECT_EQ(node != nullptr, c.nodeBack);
+    EXPECT_EQ(where(L"Late", node), c.late);
+    if (c.withSecond) {
+      EXPECT_EQ(where(L"Second", node), c.second);
+    }
+    // A loop never forms: each node still reaches the root.
+    for (const MCHAR* name : {L"Gone", L"Late", L"Second", L"Grand"}) {
+      if (INode* n = ip->GetINodeByName(name)) {
+        EXPECT_TRUE(n->IsInScene());
+      }
+    }
+  }
+}
+
 TEST_F(NodeDeletion, NodeLeavesSelectionAndNamedSets) {
   Interface* ip = GetCOREInterface();
   INode* a = MakeNode(L"A");
