@@ -15,6 +15,7 @@
 #include "engine/LinksDuringUndo.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
+#include "engine/SavePreparationAfterUndo.h"
 #include "engine/SceneSaveState.h"
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
@@ -45,6 +46,8 @@ void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
   FollowStacksBroughtBack();
   FollowNodePropertyEditsMadeDuringUndo();
   FollowRecordEditsMadeDuringUndo();
+  // Last: the records above compare the scene as the undo left it.
+  FollowSavePreparationAfterUndo();
 }
 
 // A new scene: nothing noted in the old one is followed.

@@ -123,7 +123,7 @@ void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<L
     // A child out of the scene (a redo took it out without a word to the
     // record) stays out: relinked for the write, it would be back after it.
     for (INode* child : record->GetChildren())
-      if (child && child->GetParentNode()) s.relinks.push_back({child, node, mainRoot});
+      if (child && child->GetParentNode()) s.relinks.push_back({child, node, mainRoot, true});
   }
   RefNode* parentRecord = GetRefNodeFromAnim(parent);
   const bool parentLightened =

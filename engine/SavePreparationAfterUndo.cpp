@@ -1,0 +1,105 @@
+#include "engine/SavePreparationAfterUndo.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include "Interface.h"
+#include "core/NodeCollections.h"
+#include "core/OperationState.h"
+#include "engine/SceneSaveState.h"
+#include "model/RefNode.h"
+
+namespace {
+
+// A node the save keeps out of the file: one of a reference not kept in
+// it. A node whose object is shared with something outside its reference
+// is lightened or given a shell by the preparation instead, and is left
+// as the preparation planned it.
+bool LeavesTheFile(INode* node) {
+  RefNode* record = GetRefNodeFromAnim(node);
+  return record && !record->IsPersistRef() && !record->IsObjectShared();
+}
+
+// A node the file holds: the user's own, or one of a reference kept in it.
+bool StaysInTheFile(INode* node) {
+  RefNode* record = GetRefNodeFromAnim(node);
+  return !record || record->IsPersistRef();
+}
+
+bool IsBelow(INode* node, INode* top) {
+  for (INode* parent = node->GetParentNode(); parent; parent = parent->GetParentNode())
+    if (parent == top) return true;
+  return false;
+}
+
+// The nodes below top, by handle: the walks' links are broadcast, and a
+// user's callback may delete nodes of the walk.
+std::vector<AnimHandle> DescendantHandles(INode* top) {
+  std::vector<AnimHandle> handles;
+  for (INode* node : CollectDescendantNodes(top)) handles.push_back(Animatable::GetHandleByAnim(node));
+  return handles;
+}
+
+INode* LiveNode(AnimHandle handle) { return dynamic_cast<INode*>(Animatable::GetAnimByHandle(handle)); }
+
+// Links the node below holding for the write; the restore links it back to
+// where it stands now. An entry the preparation made for the node names
+// the place the undo or redo moved it from: it takes the new one (one that
+// names the same place is kept as it is, a listed child's mark with it).
+void Relink(SceneSaveState& s, INode* node, INode* holding) {
+  INode* parent = node->GetParentNode();
+  const AnimHandle handle = Animatable::GetHandleByAnim(node);
+  bool noted = false;
+  for (NodeToRelink& entry : s.relinks) {
+    if (entry.childHandle != handle) continue;
+    if (entry.parent != parent || entry.holdingNode != holding) entry = NodeToRelink(node, parent, holding);
+    noted = true;
+  }
+  if (!noted) s.relinks.emplace_back(node, parent, holding);
+  holding->AttachChild(node, FALSE);
+}
+
+// One pass of each direction; answers whether a node moved. A node moved
+// to a tree's root stays there; what hangs below it may belong to the
+// other tree, which the next pass sees. Each node moves once at most (a
+// user's callback on the link may link it back: that is the user's).
+bool MoveMisplacedNodes(SceneSaveState& s, INode* mainRoot, std::unordered_set<AnimHandle>& moved) {
+  bool any = false;
+  auto move = [&](INode* node, INode* to) {
+    if (!moved.insert(Animatable::GetHandleByAnim(node)).second) return;
+    Relink(s, node, to);
+    any = true;
+  };
+  // Each link is broadcast: a user's callback may delete nodes of the
+  // walks or the temporary entry itself.
+  for (AnimHandle handle : DescendantHandles(mainRoot)) {
+    INode* holding = s.LiveHoldingRoot();
+    if (!holding) return false;
+    INode* node = LiveNode(handle);
+    if (node && node->GetParentNode() && !IsBelow(node, holding) && LeavesTheFile(node)) move(node, holding);
+  }
+  INode* holding = s.LiveHoldingRoot();
+  if (!holding) return false;
+  for (AnimHandle handle : DescendantHandles(holding)) {
+    holding = s.LiveHoldingRoot();
+    if (!holding) return false;
+    INode* node = LiveNode(handle);
+    if (node && node != s.LiveHolderNode() && IsBelow(node, holding) && StaysInTheFile(node)) move(node, mainRoot);
+  }
+  return any;
+}
+
+}  // namespace
+
+void FollowSavePreparationAfterUndo() {
+  const int phase = GetOperationPhase();
+  if (phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING) return;
+  SceneSaveState& s = GetSceneSaveState();
+  if (s.saveAsMerged || !s.LiveHoldingRoot()) return;
+  // The moves are the save's own, not the user's edits.
+  const PhaseOwnWorkScope own;
+  INode* mainRoot = GetCOREInterface()->GetRootNode();
+  std::unordered_set<AnimHandle> moved;
+  while (MoveMisplacedNodes(s, mainRoot, moved)) {
+  }
+}

@@ -1,0 +1,127 @@
+// A user's callback may run the host's undo or redo while a save's
+// preparation stands in the scene: on a link the preparation makes, or at
+// the start of the write. What the undo or redo puts back is the user's
+// scene all the same: a referenced node of a reference not kept in the
+// file that it brings back is not written as a plain node beside the one
+// the reference loads, a user's node it links below a referenced node
+// stays in the file, and a link it takes away is not made again when the
+// save puts the scene back. The scene after the save, a reload, the file
+// and the file reloaded all show what the undo or redo left.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SceneFile.h"
+#include "tests/engine/SceneScriptFixture.h"
+
+namespace undo_during_save_preparation {
+
+constexpr const MCHAR* kUndo = L"actionMan.executeAction 0 \"40015\"";
+constexpr const MCHAR* kRedo = L"actionMan.executeAction 0 \"40016\"";
+
+struct HistoryStep {
+  const char* name;
+  // The user's edit (and its undo, for a redo) before the save.
+  const MCHAR* edit;
+  // What the callback runs during the save.
+  const MCHAR* step;
+  // The scene as sceneState describes it once the step is made.
+  const char* expected;
+};
+
+void PrintTo(const HistoryStep& s, std::ostream* os) { *os << s.name; }
+
+const HistoryStep kSteps[] = {
+    {"UndoneDeletionOfAReferencedNode", L"undo on (delete $Lid)", kUndo, "1 root [0,10,0] root [0,0,20]"},
+    {"RedoneDeletionOfAReferencedNode", L"undo on (delete $Lid)\nactionMan.executeAction 0 \"40015\"", kRedo,
+     "0 - - root [0,0,20]"},
+    {"UndoneUnlinkOfAUsersChild", L"mine.parent = $Crate\nundo on (mine.parent = undefined)", kUndo,
+     "1 root [0,10,0] Crate [0,0,20]"},
+    {"UndoneLinkOfAUsersChild", L"undo on (mine.parent = $Crate)", kUndo, "1 root [0,10,0] root [0,0,20]"},
+    {"RedoneLinkOfAUsersChild", L"undo on (mine.parent = $Crate)\nactionMan.executeAction 0 \"40015\"", kRedo,
+     "1 root [0,10,0] Crate [0,0,20]"},
+    {"UndoneLinkOfAReferencedNodeBelowAUsersNode", L"undo on ($Lid.parent = mine)", kUndo,
+     "1 root [0,10,0] root [0,0,20]"},
+    {"RedoneLinkOfAReferencedNodeBelowAUsersNode", L"undo on ($Lid.parent = mine)\nactionMan.executeAction 0 \"40015\"",
+     kRedo, "1 Mine [0,10,0] root [0,0,20]"},
+};
+
+enum class Moment { kPreparationLink, kWriteStart };
+
+struct StepDuringSave {
+  HistoryStep step;
+  Moment moment;
+};
+
+void PrintTo(const StepDuringSave& r, std::ostream* os) {
+  *os << r.step.name << (r.moment == Moment::kPreparationLink ? "OnAPreparationLink" : "AtTheWriteStart");
+}
+
+class UndoDuringSavePreparationTest : public enginetest::SceneScriptFixture,
+                                      public ::testing::WithParamInterface<StepDuringSave> {
+ protected:
+  void SetUp() override {
+    enginetest::SceneScriptFixture::SetUp();
+    const WStr master = SaveScene("m1.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0]");
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) +
+        L"\nmine = box name:\"Mine\" pos:[0,0,20]\n"
+        L"fn nameOrRoot n = (if n == undefined then \"root\" else n.name)\n"
+        L"fn lidCount = (local k = 0\nfor o in objects do if o.name == \"Lid\" do k += 1\nk)\n"
+        L"fn sceneState = (local lid = $Lid\n(lidCount() as string) + \" \" + "
+        L"(if lid == undefined then \"- -\" else (nameOrRoot lid.parent) + \" \" + (lid.pos as string)) + \" \" + "
+        L"(nameOrRoot $Mine.parent) + \" \" + ($Mine.pos as string))");
+  }
+  static std::string State() {
+    const FPValue value = Run(L"sceneState()");
+    return value.type == TYPE_STRING && value.s ? WStr(value.s).ToUTF8() : std::string("<no text>");
+  }
+  static void ReloadReference() { Run(L"Vantorel.ReloadVantorel #(1)"); }
+  // Runs the step once, from the callback, during the save.
+  static void SaveWithStepFromCallback(const StepDuringSave& r) {
+    WStr trigger = r.moment == Moment::kPreparationLink ? WStr(L"(callbacks.notificationParam()).name == \"Crate\"")
+                                                        : WStr(L"true");
+    WStr code;
+    code.printf(L"%d", NOTIFY_FILE_SAVE_WRITING);
+    Run(L"stepMade = false\nfn stepDuringSave = (if not stepMade and " + trigger + L" do (stepMade = true\n" +
+        r.step.step + L"\n))\ncallbacks.addScript " +
+        (r.moment == Moment::kPreparationLink ? WStr(L"#nodeLinked") : code) + L" stepDuringSave id:#stepDuringSave");
+    Run(L"saveMaxFile scene");
+    Run(L"callbacks.removeScripts id:#stepDuringSave");
+  }
+};
+
+TEST_P(UndoDuringSavePreparationTest, SceneFileAndReloadsShowWhatTheStepLeft) {
+  const StepDuringSave& r = GetParam();
+  Run(WStr(r.step.edit));
+  SaveWithStepFromCallback(r);
+  ASSERT_TRUE(Run(L"stepMade").i);
+  const std::string expected = r.step.expected;
+  EXPECT_EQ(State(), expected) << "after the save";
+  ReloadReference();
+  EXPECT_EQ(State(), expected) << "after a reload";
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(State(), expected) << "in the saved file";
+  ReloadReference();
+  EXPECT_EQ(State(), expected) << "in the saved file, reloaded";
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  ReloadReference();
+  EXPECT_EQ(State(), expected) << "after a save, open and reload";
+}
+
+std::vector<StepDuringSave> AllRuns() {
+  std::vector<StepDuringSave> runs;
+  for (const HistoryStep& s : kSteps)
+    for (Moment m : {Moment::kPreparationLink, Moment::kWriteStart}) runs.push_back({s, m});
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, UndoDuringSavePreparationTest, ::testing::ValuesIn(AllRuns()),
+                         [](const ::testing::TestParamInfo<StepDuringSave>& info) {
+                           std::ostringstream name;
+                           PrintTo(info.param, &name);
+                           return name.str();
+                         });
+
+}  // namespace undo_during_save_preparation
