@@ -6,8 +6,11 @@
 #include "Interface.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
+#include "engine/HelperWatch.h"
 #include "engine/SceneSaveState.h"
+#include "engine/VantorelHelper.h"
 #include "model/RefNode.h"
+#include "refanim/LocDepPass.h"
 
 namespace {
 
@@ -89,6 +92,29 @@ bool MoveMisplacedNodes(SceneSaveState& s, INode* mainRoot, std::unordered_set<A
   return any;
 }
 
+// A record whose node the undo or redo brought back after the preparation
+// remembered the overrides for the file (a deletion undone) stands loaded
+// again: written so, the opened file would take the node it does not hold
+// for there. Remembered again, as the preparation remembers the others;
+// the post-save puts it back as loaded. Remembering calls out (it may make
+// placeholders): the helpers are watched.
+void RememberRecordsBroughtBack() {
+  std::vector<HelperWatch> watches;
+  for (VantorelHelper* helper : GetAllHelpers()) watches.emplace_back(helper);
+  const OperationPhaseScope phase(VT_PHASE_PRESAVE);
+  const LocDepPass pass;
+  for (const HelperWatch& watch : watches) {
+    VantorelHelper* helper = watch.Get();
+    if (!helper || helper->IsPersistRef()) continue;
+    try {
+      ForEachRecordWatched(watch, helper->RefNodes(), [](RefNode* record) {
+        if (record->IsLoaded()) record->RememberOverrides();
+      });
+    } catch (const HelperGoneError&) {
+    }
+  }
+}
+
 }  // namespace
 
 void FollowSavePreparationAfterUndo() {
@@ -99,6 +125,7 @@ void FollowSavePreparationAfterUndo() {
   // The moves are the save's own, not the user's edits.
   const PhaseOwnWorkScope own;
   INode* mainRoot = GetCOREInterface()->GetRootNode();
+  RememberRecordsBroughtBack();
   std::unordered_set<AnimHandle> moved;
   while (MoveMisplacedNodes(s, mainRoot, moved)) {
   }

@@ -34,18 +34,20 @@ struct HistoryStep {
 void PrintTo(const HistoryStep& s, std::ostream* os) { *os << s.name; }
 
 const HistoryStep kSteps[] = {
-    {"UndoneDeletionOfAReferencedNode", L"undo on (delete $Lid)", kUndo, "1 root [0,10,0] root [0,0,20]"},
+    {"UndoneDeletionOfAReferencedNode", L"undo on (delete $Lid)", kUndo, "1 1 root [0,10,0] root [0,0,20]"},
     {"RedoneDeletionOfAReferencedNode", L"undo on (delete $Lid)\nactionMan.executeAction 0 \"40015\"", kRedo,
-     "0 - - root [0,0,20]"},
+     "1 0 - - root [0,0,20]"},
     {"UndoneUnlinkOfAUsersChild", L"mine.parent = $Crate\nundo on (mine.parent = undefined)", kUndo,
-     "1 root [0,10,0] Crate [0,0,20]"},
-    {"UndoneLinkOfAUsersChild", L"undo on (mine.parent = $Crate)", kUndo, "1 root [0,10,0] root [0,0,20]"},
+     "1 1 root [0,10,0] Crate [0,0,20]"},
+    {"UndoneDeletionOfAUsersChildsReferencedParent", L"mine.parent = $Crate\nundo on (delete $Crate)", kUndo,
+     "1 1 root [0,10,0] Crate [0,0,20]"},
+    {"UndoneLinkOfAUsersChild", L"undo on (mine.parent = $Crate)", kUndo, "1 1 root [0,10,0] root [0,0,20]"},
     {"RedoneLinkOfAUsersChild", L"undo on (mine.parent = $Crate)\nactionMan.executeAction 0 \"40015\"", kRedo,
-     "1 root [0,10,0] Crate [0,0,20]"},
+     "1 1 root [0,10,0] Crate [0,0,20]"},
     {"UndoneLinkOfAReferencedNodeBelowAUsersNode", L"undo on ($Lid.parent = mine)", kUndo,
-     "1 root [0,10,0] root [0,0,20]"},
+     "1 1 root [0,10,0] root [0,0,20]"},
     {"RedoneLinkOfAReferencedNodeBelowAUsersNode", L"undo on ($Lid.parent = mine)\nactionMan.executeAction 0 \"40015\"",
-     kRedo, "1 Mine [0,10,0] root [0,0,20]"},
+     kRedo, "1 1 Mine [0,10,0] root [0,0,20]"},
 };
 
 enum class Moment { kPreparationLink, kWriteStart };
@@ -68,8 +70,9 @@ class UndoDuringSavePreparationTest : public enginetest::SceneScriptFixture,
     Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) +
         L"\nmine = box name:\"Mine\" pos:[0,0,20]\n"
         L"fn nameOrRoot n = (if n == undefined then \"root\" else n.name)\n"
-        L"fn lidCount = (local k = 0\nfor o in objects do if o.name == \"Lid\" do k += 1\nk)\n"
-        L"fn sceneState = (local lid = $Lid\n(lidCount() as string) + \" \" + "
+        L"fn countOf nm = (local k = 0\nfor o in objects do if o.name == nm do k += 1\nk)\n"
+        L"fn sceneState = (local lid = $Lid\n((countOf \"Crate\") as string) + \" \" + ((countOf \"Lid\") as string) + "
+        L"\" \" + "
         L"(if lid == undefined then \"- -\" else (nameOrRoot lid.parent) + \" \" + (lid.pos as string)) + \" \" + "
         L"(nameOrRoot $Mine.parent) + \" \" + ($Mine.pos as string))");
   }
@@ -78,9 +81,12 @@ class UndoDuringSavePreparationTest : public enginetest::SceneScriptFixture,
     return value.type == TYPE_STRING && value.s ? WStr(value.s).ToUTF8() : std::string("<no text>");
   }
   static void ReloadReference() { Run(L"Vantorel.ReloadVantorel #(1)"); }
-  // Runs the step once, from the callback, during the save.
+  // Runs the step once, from the callback, during the save: on the first
+  // link the preparation makes after its holder node's (the first node it
+  // takes out of the file or a user's child it links out of the way), or
+  // at the write's start, after the plug-in's own handler.
   static void SaveWithStepFromCallback(const StepDuringSave& r) {
-    WStr trigger = r.moment == Moment::kPreparationLink ? WStr(L"(callbacks.notificationParam()).name == \"Crate\"")
+    WStr trigger = r.moment == Moment::kPreparationLink ? WStr(L"(callbacks.notificationParam()).name != \"VTHN\"")
                                                         : WStr(L"true");
     WStr code;
     code.printf(L"%d", NOTIFY_FILE_SAVE_WRITING);
