@@ -104,11 +104,10 @@ BOOL IsOperationWorkingOn(AnimHandle reference);
 // phase off.
 BOOL IsUsersCallbackOfPhase();
 
-// The running phase's own work done from inside a user's callback (the
-// follow-up of an undo that the callback ran while a save's preparation
-// stands): for the life of the scope the callbacks under way count as the
-// phase's, so its changes are not taken for the user's; a user's callback
-// that this work runs is the user's again. Nests.
+// The running phase's own work done from inside a user's callback (a save
+// preparation's follow-up of a link, undo or redo that the callback made): for the life of the scope the callbacks
+// under way count as the phase's, so its changes are not taken for the user's; a user's callback that this work runs is
+// the user's again. Nests.
 class PhaseOwnWorkScope {
  public:
   PhaseOwnWorkScope();

@@ -15,11 +15,11 @@
 #include "engine/LinksDuringUndo.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
-#include "engine/SavePreparationAfterUndo.h"
-#include "engine/SceneSaveState.h"
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
+#include "engine/SavePreparationAfterUsersChange.h"
+#include "engine/SceneSaveState.h"
 #include "engine/UsersChildrenAwaitingLoad.h"
 #include "engine/VantorelHelper.h"
 #include "model/ChildrenTakenOutsideUndo.h"
@@ -47,7 +47,7 @@ void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
   FollowNodePropertyEditsMadeDuringUndo();
   FollowRecordEditsMadeDuringUndo();
   // Last: the records above compare the scene as the undo left it.
-  FollowSavePreparationAfterUndo();
+  FollowSavePreparationAfterUsersChange();
 }
 
 // A new scene: nothing noted in the old one is followed.
@@ -191,6 +191,9 @@ void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
   // looked at once the undo has ended.
   if (IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE) NoteLinkDuringUndo(node);
   TellRecordsOfLink(node);
+  // A user's link while a save's preparation stands (an undo's links are
+  // followed once it is over); the records have taken it first.
+  if (!IsUndoOrRedoUnderWay() && IsUsersCallbackOfPhase()) FollowSavePreparationAfterUsersChange();
 }
 
 void TellRecordsOfLink(INode* node) {
@@ -204,7 +207,8 @@ void TellRecordsOfLink(INode* node) {
 void RelayNotify150ToTarget(void* /*param*/, NotifyInfo* info) {
   const auto* change = info ? static_cast<const NodeLayerChange*>(info->callParam) : nullptr;
   if (!change || !IsAnimAlive(change->node)) return;
-  NotifyNodeDependents(change->node, REFMSG_VT_LAYER_CHANGED, static_cast<PartID>(static_cast<short>(change->newLayerIndex)));
+  NotifyNodeDependents(change->node, REFMSG_VT_LAYER_CHANGED,
+                       static_cast<PartID>(static_cast<short>(change->newLayerIndex)));
 }
 
 void RelayNotify199ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(info, REFMSG_VT_DISPLAY_PROPS_CHANGED); }
@@ -223,6 +227,9 @@ void OnNodeDeletionAnnounced(void* /*param*/, NotifyInfo* info) {
 
 void OnNodeDeletionFinished(void* /*param*/, NotifyInfo* info) {
   NoteNodeDeletionFinished(info ? static_cast<INode*>(info->callParam) : nullptr);
+  // A user's deletion while a save's preparation stands: its moves of the
+  // deleted node's children are followed once it is over.
+  if (!IsUndoOrRedoUnderWay() && IsUsersCallbackOfPhase()) FollowSavePreparationAfterUsersChange();
 }
 
 void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {
@@ -240,8 +247,7 @@ void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {
     NoteNodeDeletionAbandoned(node);
     throw MAXException(L"The reference is kept: the host would not delete all of its nodes", 0);
   }
-  if (!IsRemovingHelpers())
-    RegisterNotification(&OnPostDeleteRefresh, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
+  if (!IsRemovingHelpers()) RegisterNotification(&OnPostDeleteRefresh, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
 }
 
 void OnPostDeleteRefresh(void* param, NotifyInfo* /*info*/) {

@@ -221,6 +221,7 @@ void ForgetSceneSaveState() {
   s.holdingRootHandle = 0;
   s.holderNodeHandle = 0;
   s.saveAsMerged = FALSE;
+  s.planned = false;
   s.workbenchSelection.clear();
   s.preSaveSeen = false;
 }

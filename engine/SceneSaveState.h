@@ -116,6 +116,9 @@ struct SceneSaveState {
   // the exclusion lists: the file holds none, but the scene gets them back
   // so that undoing such a deletion finds the node's place in each list.
   std::vector<TakenOutExclEntry> takenOutExclEntries;
+  // The preparation has planned its moves: from then until the write, a
+  // user's link, undo or redo is followed (SavePreparationAfterUsersChange.h).
+  bool planned = false;
   // Set at the end of the pre-save; the save time is measured from it.
   std::chrono::steady_clock::time_point saveStart{};
   // The pre-save handled the save (it is not in the engine's table while

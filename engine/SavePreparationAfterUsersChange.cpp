@@ -1,4 +1,4 @@
-#include "engine/SavePreparationAfterUndo.h"
+#include "engine/SavePreparationAfterUsersChange.h"
 
 #include <unordered_set>
 #include <vector>
@@ -47,7 +47,7 @@ INode* LiveNode(AnimHandle handle) { return dynamic_cast<INode*>(Animatable::Get
 
 // Links the node below holding for the write; the restore links it back to
 // where it stands now. An entry the preparation made for the node names
-// the place the undo or redo moved it from: it takes the new one (one that
+// the place the change moved it from: it takes the new one (one that
 // names the same place is kept as it is, a listed child's mark with it).
 void Relink(SceneSaveState& s, INode* node, INode* holding) {
   INode* parent = node->GetParentNode();
@@ -92,7 +92,7 @@ bool MoveMisplacedNodes(SceneSaveState& s, INode* mainRoot, std::unordered_set<A
   return any;
 }
 
-// A record whose node the undo or redo brought back after the preparation
+// A record whose node an undo brought back after the preparation
 // remembered the overrides for the file (a deletion undone) stands loaded
 // again: written so, the opened file would take the node it does not hold
 // for there. Remembered again, as the preparation remembers the others;
@@ -117,11 +117,13 @@ void RememberRecordsBroughtBack() {
 
 }  // namespace
 
-void FollowSavePreparationAfterUndo() {
+void FollowSavePreparationAfterUsersChange() {
   const int phase = GetOperationPhase();
   if (phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING) return;
   SceneSaveState& s = GetSceneSaveState();
-  if (s.saveAsMerged || !s.LiveHoldingRoot()) return;
+  // Before the preparation has planned its moves, it plans them from what
+  // the change left.
+  if (!s.planned || s.saveAsMerged || !s.LiveHoldingRoot()) return;
   // The moves are the save's own, not the user's edits.
   const PhaseOwnWorkScope own;
   INode* mainRoot = GetCOREInterface()->GetRootNode();
