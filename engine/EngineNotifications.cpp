@@ -191,9 +191,9 @@ void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
   // looked at once the undo has ended.
   if (IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE) NoteLinkDuringUndo(node);
   TellRecordsOfLink(node);
-  // A user's link while a save's preparation stands (an undo's links are
-  // followed once it is over); the records have taken it first.
-  if (!IsUndoOrRedoUnderWay() && IsUsersCallbackOfPhase()) FollowSavePreparationAfterUsersChange();
+  // A user's link while a save's preparation stands (or one its deletion
+  // or its undo or redo makes); the records have taken it first.
+  if (IsUsersCallbackOfPhase()) FollowSavePreparationAfterUsersChange();
 }
 
 void TellRecordsOfLink(INode* node) {
@@ -227,9 +227,6 @@ void OnNodeDeletionAnnounced(void* /*param*/, NotifyInfo* info) {
 
 void OnNodeDeletionFinished(void* /*param*/, NotifyInfo* info) {
   NoteNodeDeletionFinished(info ? static_cast<INode*>(info->callParam) : nullptr);
-  // A user's deletion while a save's preparation stands: its moves of the
-  // deleted node's children are followed once it is over.
-  if (!IsUndoOrRedoUnderWay() && IsUsersCallbackOfPhase()) FollowSavePreparationAfterUsersChange();
 }
 
 void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {

@@ -115,6 +115,22 @@ void RememberRecordsBroughtBack() {
   }
 }
 
+// A user's deletion of a node the save keeps out of the file moves the
+// node's children to the top of the temporary entry, where no entry of the
+// preparation names them: the restore would leave them there, out of the
+// scene. They go to the scene's root, as the deletion moves them there.
+void NoteChildrenLeftAtTheEntrysTop(SceneSaveState& s, INode* holding, INode* mainRoot) {
+  std::unordered_set<AnimHandle> noted;
+  for (const NodeToRelink& entry : s.relinks)
+    if (entry.holdingNode == holding) noted.insert(entry.childHandle);
+  INode* holder = s.LiveHolderNode();
+  for (int i = 0; i < holding->NumberOfChildren(); ++i) {
+    INode* child = holding->GetChildNode(i);
+    if (child && child != holder && !noted.count(Animatable::GetHandleByAnim(child)))
+      s.relinks.emplace_back(child, mainRoot, holding);
+  }
+}
+
 }  // namespace
 
 void FollowSavePreparationAfterUsersChange() {
@@ -131,4 +147,5 @@ void FollowSavePreparationAfterUsersChange() {
   std::unordered_set<AnimHandle> moved;
   while (MoveMisplacedNodes(s, mainRoot, moved)) {
   }
+  if (INode* holding = s.LiveHoldingRoot()) NoteChildrenLeftAtTheEntrysTop(s, holding, mainRoot);
 }

@@ -155,3 +155,87 @@ INSTANTIATE_TEST_SUITE_P(Steps, CallbackStepDuringSavePreparationTest, ::testing
                          });
 
 }  // namespace callback_step_during_save_preparation
+
+namespace callback_step_during_save_preparation {
+
+// A referenced parent in the file's hierarchy that a user's callback
+// deletes on the preparation's first link after the holder node's, or
+// whose deletion it undoes there: the child stands where the deletion or the undo put it after the
+// save, as it does in the file and after a reload, not left behind in the
+// save's entry or moved back by the restore.
+struct ParentStep {
+  const char* name;
+  const MCHAR* edit;  // before the save
+  const MCHAR* step;  // from the callback
+  int crates;
+  const MCHAR* lid;  // lidState() once the step is made
+};
+
+void PrintTo(const ParentStep& p, std::ostream* os) { *os << p.name; }
+
+const ParentStep kParentSteps[] = {
+    {"Deletion", L"", L"delete kept", 0, L"root [0,10,0]"},
+    {"UndoneDeletion", L"undo on (delete $Crate)", kUndo, 1, L"linked [0,10,0]"},
+};
+
+class ReferencedParentStepDuringSavePreparationTest : public enginetest::SceneScriptFixture,
+                                                      public ::testing::WithParamInterface<ParentStep> {};
+
+TEST_P(ReferencedParentStepDuringSavePreparationTest, TheChildStandsWhereTheStepPutIt) {
+  const ParentStep& p = GetParam();
+  const WStr master =
+      SaveScene("m1.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0] parent:c");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nkept = $Crate\n" + p.edit + L"\nstepMade = false\n" +
+      L"fn stepOnItsLink = (if not stepMade and (callbacks.notificationParam()).name != \"VTHN\" do "
+      L"(stepMade = true\n" +
+      p.step +
+      L"))\ncallbacks.addScript #nodeLinked stepOnItsLink id:#stepOnItsLink\n"
+      L"saveMaxFile scene\ncallbacks.removeScripts id:#stepOnItsLink\n"
+      L"fn lidState = (if $Lid == undefined then \"none\" else "
+      L"(if $Lid.parent == undefined then \"root \" else \"linked \") + ($Lid.pos as string))");
+  ASSERT_TRUE(Run(L"stepMade").i);
+  auto expect = [&p](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(Count(L"Crate"), p.crates);
+    EXPECT_EQ(Count(L"Lid"), 1);
+    EXPECT_EQ(WStr(Run(L"lidState()").s), WStr(p.lid));
+    EXPECT_EQ(Run(L"xrefs.getXRefFileCount()").i, 0);
+  };
+  expect("after the save");
+  Run(L"Vantorel.ReloadVantorel #(1)");
+  expect("after a reload");
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile scene");
+  expect("in the saved file");
+  Run(L"Vantorel.ReloadVantorel #(1)");
+  expect("in the saved file, reloaded");
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ReferencedParentStepDuringSavePreparationTest, ::testing::ValuesIn(kParentSteps),
+                         [](const ::testing::TestParamInfo<ParentStep>& info) { return std::string(info.param.name); });
+
+// In the save-as-merged mode the references' nodes are the file's plain
+// content and the helpers leave it: a user's link on a link of that
+// preparation leaves the helper out of the file and the reference in the
+// scene.
+class MergedSaveLinkTest : public enginetest::SceneScriptFixture {};
+
+TEST_F(MergedSaveLinkTest, TheHelperStaysOutOfTheFileAndTheReferenceInTheScene) {
+  const WStr master = SaveScene("m1.max", L"box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0]");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nmine = box name:\"Mine\" pos:[0,0,20]\nkept = $Lid\nstepMade = false\nVantorel.SetSaveRefsAsMerged true\n"
+      L"fn linkOnALink = (if not stepMade and (callbacks.notificationParam()).name != \"VTHN\" do "
+      L"(stepMade = true\nmine.parent = kept))\ncallbacks.addScript #nodeLinked linkOnALink id:#linkOnALink\n"
+      L"saveMaxFile scene\ncallbacks.removeScripts id:#linkOnALink\nVantorel.SetSaveRefsAsMerged false");
+  ASSERT_TRUE(Run(L"stepMade").i);
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 1);
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(WStr(Run(L"$Mine.parent.name").s), WStr(L"Lid"));
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Run(L"Vantorel.NumVantorel()").i, 0);
+  EXPECT_EQ(Count(L"Crate"), 1);
+  EXPECT_EQ(Count(L"Lid"), 1);
+  EXPECT_EQ(WStr(Run(L"$Mine.parent.name").s), WStr(L"Lid"));
+}
+
+}  // namespace callback_step_during_save_preparation
