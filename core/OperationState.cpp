@@ -49,6 +49,9 @@ BOOL IsOperationWorkingOn(AnimHandle reference) {
 
 BOOL IsUsersCallbackOfPhase() { return host::RunningUserCallbacks() > phaseCallbackRuns ? TRUE : FALSE; }
 
+PhaseOwnWorkScope::PhaseOwnWorkScope() : saved_(phaseCallbackRuns) { phaseCallbackRuns = host::RunningUserCallbacks(); }
+PhaseOwnWorkScope::~PhaseOwnWorkScope() { phaseCallbackRuns = saved_; }
+
 int GetOperationSerial() { return operationSerial; }
 void AdvanceOperationSerial() { ++operationSerial; }
 

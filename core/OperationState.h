@@ -104,6 +104,21 @@ BOOL IsOperationWorkingOn(AnimHandle reference);
 // phase off.
 BOOL IsUsersCallbackOfPhase();
 
+// The running phase's own work done from inside a user's callback (a save
+// preparation's follow-up of a link, undo or redo that the callback made): for the life of the scope the callbacks
+// under way count as the phase's, so its changes are not taken for the user's; a user's callback that this work runs is
+// the user's again. Nests.
+class PhaseOwnWorkScope {
+ public:
+  PhaseOwnWorkScope();
+  ~PhaseOwnWorkScope();
+  PhaseOwnWorkScope(const PhaseOwnWorkScope&) = delete;
+  PhaseOwnWorkScope& operator=(const PhaseOwnWorkScope&) = delete;
+
+ private:
+  int saved_;
+};
+
 // The serial starts at 10 and grows by one per bracketed user operation.
 int GetOperationSerial();
 void AdvanceOperationSerial();

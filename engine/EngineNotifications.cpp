@@ -15,10 +15,11 @@
 #include "engine/LinksDuringUndo.h"
 #include "engine/LoadingStack.h"
 #include "engine/ManagerRefresh.h"
-#include "engine/SceneSaveState.h"
 #include "engine/MergeReferenceFile.h"
 #include "engine/OperationBracket.h"
 #include "engine/ReferenceLayers.h"
+#include "engine/SavePreparationAfterUsersChange.h"
+#include "engine/SceneSaveState.h"
 #include "engine/UsersChildrenAwaitingLoad.h"
 #include "engine/VantorelHelper.h"
 #include "model/ChildrenTakenOutsideUndo.h"
@@ -45,6 +46,8 @@ void FollowEditsAfterUndo(void* /*param*/, NotifyInfo* /*info*/) {
   FollowStacksBroughtBack();
   FollowNodePropertyEditsMadeDuringUndo();
   FollowRecordEditsMadeDuringUndo();
+  // Last: the records above compare the scene as the undo left it.
+  FollowSavePreparationAfterUsersChange();
 }
 
 // A new scene: nothing noted in the old one is followed.
@@ -188,6 +191,9 @@ void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
   // looked at once the undo has ended.
   if (IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE) NoteLinkDuringUndo(node);
   TellRecordsOfLink(node);
+  // A user's link while a save's preparation stands (or one its deletion
+  // or its undo or redo makes); the records have taken it first.
+  if (IsUsersCallbackOfPhase()) FollowSavePreparationAfterUsersChange();
 }
 
 void TellRecordsOfLink(INode* node) {
@@ -201,7 +207,8 @@ void TellRecordsOfLink(INode* node) {
 void RelayNotify150ToTarget(void* /*param*/, NotifyInfo* info) {
   const auto* change = info ? static_cast<const NodeLayerChange*>(info->callParam) : nullptr;
   if (!change || !IsAnimAlive(change->node)) return;
-  NotifyNodeDependents(change->node, REFMSG_VT_LAYER_CHANGED, static_cast<PartID>(static_cast<short>(change->newLayerIndex)));
+  NotifyNodeDependents(change->node, REFMSG_VT_LAYER_CHANGED,
+                       static_cast<PartID>(static_cast<short>(change->newLayerIndex)));
 }
 
 void RelayNotify199ToNodes(void* /*param*/, NotifyInfo* info) { RelayToNodes(info, REFMSG_VT_DISPLAY_PROPS_CHANGED); }
@@ -237,8 +244,7 @@ void OnHelperNodePreDelete(void* /*param*/, NotifyInfo* info) {
     NoteNodeDeletionAbandoned(node);
     throw MAXException(L"The reference is kept: the host would not delete all of its nodes", 0);
   }
-  if (!IsRemovingHelpers())
-    RegisterNotification(&OnPostDeleteRefresh, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
+  if (!IsRemovingHelpers()) RegisterNotification(&OnPostDeleteRefresh, nullptr, NOTIFY_SCENE_POST_DELETED_NODE);
 }
 
 void OnPostDeleteRefresh(void* param, NotifyInfo* /*info*/) {

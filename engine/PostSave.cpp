@@ -128,6 +128,7 @@ void PostSave(void* /*param*/, NotifyInfo* /*info*/) {
   const BOOL merged = s.saveAsMerged;
   ShowWaitCursor();
   SetOperationPhase(VT_PHASE_POSTSAVE);
+  s.planned = false;
   try {
     // Every entry is tried; the cleanup below runs whatever failed.
     try {

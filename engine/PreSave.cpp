@@ -123,7 +123,7 @@ void PlanNode(SceneSaveState& s, RefNode* record, INode* mainRoot, std::vector<L
     // A child out of the scene (a redo took it out without a word to the
     // record) stays out: relinked for the write, it would be back after it.
     for (INode* child : record->GetChildren())
-      if (child && child->GetParentNode()) s.relinks.push_back({child, node, mainRoot});
+      if (child && child->GetParentNode()) s.relinks.push_back({child, node, mainRoot, true});
   }
   RefNode* parentRecord = GetRefNodeFromAnim(parent);
   const bool parentLightened =
@@ -271,6 +271,7 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
     return;
   }
   SceneSaveState& s = GetSceneSaveState();
+  s.planned = false;
   Interface* ip = GetCOREInterface();
   INode* mainRoot = ip->GetRootNode();
   // The wait cursor stays while the host writes the file; the post-save
@@ -340,16 +341,19 @@ void PreSave(void* /*param*/, NotifyInfo* info) {
       }
     }
 
+    s.planned = true;
     step = VT_STEP_PRESAVE_LOCDEP_COLLECT;
     MakeAuxNodes(s);
     step = VT_STEP_PRESAVE_LINKING;
     // Each link is broadcast: a node deleted meanwhile is not linked, and
-    // nothing more goes into the temporary entry once it was deleted.
+    // nothing more goes into the temporary entry once it was deleted. A
+    // node a user's callback linked elsewhere meanwhile stands where that
+    // link, the user's, and its follow-up put it.
     for (std::size_t i = 0; i < s.relinks.size(); ++i) {
       const NodeToRelink& entry = s.relinks[i];
       if (entry.holdingNode && entry.holdingNode == s.holdingRoot && !s.LiveHoldingRoot())
         throw MAXException(kHolderGoneText, 0);
-      if (entry.holdingNode && entry.NodesExist() && entry.child->GetParentNode() != entry.holdingNode)
+      if (entry.holdingNode && entry.NodesExist() && entry.child->GetParentNode() == entry.parent)
         entry.holdingNode->AttachChild(entry.child, FALSE);
     }
     step = VT_STEP_PRESAVE_LIGHTING;

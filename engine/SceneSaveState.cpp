@@ -7,6 +7,7 @@
 #include "RefMessages.h"
 #include "core/ReferenceTransfer.h"
 #include "engine/WriteStandInController.h"
+#include "model/RefNode.h"
 
 namespace {
 
@@ -130,10 +131,15 @@ void RestoreSceneSaveTables(int& step) {
     QuietModeOn quiet;
     // A node no longer below the node the save linked it to was linked
     // elsewhere by a user's callback since: that link is the user's edit,
-    // which the node's record has taken, and stays.
+    // which the node's record has taken, and stays. So does a user's child
+    // its parent's record let go of meanwhile (an undo took the link back).
     RestoreEach(s.relinks, failure, [](NodeToRelink& e) {
       if (!e.parent || !e.NodesExist()) return;
       if (e.holdingNode && e.child->GetParentNode() != e.holdingNode) return;
+      if (e.listedChild) {
+        const RefNode* record = GetRefNodeFromAnim(e.parent);
+        if (record && !record->ListsChild(e.child)) return;
+      }
       e.parent->AttachChild(e.child, FALSE);
     });
   }
@@ -215,6 +221,7 @@ void ForgetSceneSaveState() {
   s.holdingRootHandle = 0;
   s.holderNodeHandle = 0;
   s.saveAsMerged = FALSE;
+  s.planned = false;
   s.workbenchSelection.clear();
   s.preSaveSeen = false;
 }

@@ -30,9 +30,10 @@ class RefHolder;
 // delete them before the next save): the handles tell whether they still
 // exist.
 struct NodeToRelink {
-  NodeToRelink(INode* child, INode* parent, INode* holdingNode)
+  NodeToRelink(INode* child, INode* parent, INode* holdingNode, bool listedChild = false)
       : child(child), parent(parent), holdingNode(holdingNode),
-        childHandle(Animatable::GetHandleByAnim(child)), parentHandle(Animatable::GetHandleByAnim(parent)) {}
+        childHandle(Animatable::GetHandleByAnim(child)), parentHandle(Animatable::GetHandleByAnim(parent)),
+        listedChild(listedChild) {}
   bool NodesExist() const {
     return Animatable::GetAnimByHandle(childHandle) == child &&
            (!parent || Animatable::GetAnimByHandle(parentHandle) == parent);
@@ -42,6 +43,11 @@ struct NodeToRelink {
   INode* holdingNode = nullptr;
   AnimHandle childHandle = 0;
   AnimHandle parentHandle = 0;
+  // A user's child that parent's record lists, linked out of the way of
+  // the file. An undo or redo a user's callback runs during the save may
+  // take it from the record (the link undone): then it is no child of
+  // parent any more, and the restore leaves it where the scene shows it.
+  bool listedChild = false;
 };
 
 // Whether node, whose handle is handle, still exists. Code the save calls
@@ -110,6 +116,9 @@ struct SceneSaveState {
   // the exclusion lists: the file holds none, but the scene gets them back
   // so that undoing such a deletion finds the node's place in each list.
   std::vector<TakenOutExclEntry> takenOutExclEntries;
+  // The preparation has planned its moves: from then until the write, a
+  // user's link, undo or redo is followed (SavePreparationAfterUsersChange.h).
+  bool planned = false;
   // Set at the end of the pre-save; the save time is measured from it.
   std::chrono::steady_clock::time_point saveStart{};
   // The pre-save handled the save (it is not in the engine's table while
