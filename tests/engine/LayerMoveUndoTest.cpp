@@ -33,7 +33,7 @@ void PrintTo(const LayerMoveCase& c, std::ostream* out) { *out << c.label; }
 
 constexpr const wchar_t* kUndoableMove = L"undo \"edit\" on ($B.layer = \"L1\")";
 
-const LayerMoveCase kCases[] = {
+const LayerMoveCase kLayerMoveCases[] = {
     {"ScriptMoveWithoutHold", L"$B.layer = \"L1\"", nullptr, false, L"L1"},
     {"ScriptMoveWithUndoOff", L"undo off ($B.layer = \"L1\")", nullptr, false, L"L1"},
     {"ScriptMoveAfterAnUndoableEdit", L"undo \"edit\" on ($B.wirecolor = (color 200 30 30))\n$B.layer = \"L1\"",
@@ -75,7 +75,7 @@ TEST_P(LayerMoveUndoTest, ReloadKeepsTheLayerTheUndoLeaves) {
   EXPECT_EQ(LayerOfB(), expected) << "after an open";
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, LayerMoveUndoTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Moves, LayerMoveUndoTest, ::testing::ValuesIn(kLayerMoveCases),
                          [](const ::testing::TestParamInfo<LayerMoveCase>& info) {
                            return std::string(info.param.label);
                          });
