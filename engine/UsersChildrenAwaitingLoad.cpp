@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DependentIterator.h"
+#include "Hold.h"
 #include "INode.h"
 #include "core/DependencySearch.h"
 #include "engine/VantorelHelper.h"
@@ -77,10 +78,15 @@ void SettleUsersChildrenAwaitingLoad() {
       still.push_back(entry);
       continue;
     }
+    // Part of the operation, which ends at a point no undo goes back past:
+    // an undo that took the move back alone would leave the node moved by
+    // its old parent's offset, with nothing left to link it back.
+    theHold.Suspend();
     try {
       child->SetNodeTM(0, entry.world);
     } catch (...) {
     }
+    theHold.Resume();
   }
   // Behind what the moves' callbacks noted meanwhile.
   awaiting.insert(awaiting.end(), still.begin(), still.end());

@@ -63,6 +63,17 @@ TEST_P(DismissedUsersChildTest, AfterAnUnloadTheUsersNodeGoesBackWhereItStood) {
   ExpectWhereItStood();
 }
 
+// The user's undo right after it: the reference is gone past any undo, and
+// so is the node's move back, which is part of that; an undo that took the
+// move back alone would leave the node moved by its old parent's offset for
+// good.
+TEST_P(DismissedUsersChildTest, AnUndoAfterItLeavesTheWaitingNodeWhereItStood) {
+  MakeScene();
+  Run(L"(Vantorel.GetVantorel 1).Unload()");
+  Run(L"undo on (" + WStr(GetParam().script) + L")\nactionMan.executeAction 0 \"40015\"");
+  ExpectWhereItStood();
+}
+
 // The user moved the waiting node meanwhile: it stays where they put it.
 TEST_P(DismissedUsersChildTest, ANodeTheUserMovedWhileUnloadedStaysWhereTheyPutIt) {
   MakeScene();
