@@ -1,5 +1,6 @@
 #include "engine/UsersChildrenAwaitingLoad.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "DependentIterator.h"
@@ -90,6 +91,14 @@ void SettleUsersChildrenAwaitingLoad() {
   }
   // Behind what the moves' callbacks noted meanwhile.
   awaiting.insert(awaiting.end(), still.begin(), still.end());
+}
+
+void ForgetUsersChildAwaitingLoad(INode* child) {
+  if (awaiting.empty()) return;
+  const AnimHandle handle = Animatable::GetHandleByAnim(child);
+  awaiting.erase(std::remove_if(awaiting.begin(), awaiting.end(),
+                                [handle](const AwaitingChild& entry) { return entry.child == handle; }),
+                 awaiting.end());
 }
 
 void ForgetUsersChildrenAwaitingLoad() { awaiting.clear(); }
