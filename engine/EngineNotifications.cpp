@@ -189,7 +189,13 @@ void OnNodeLinked(void* /*param*/, NotifyInfo* info) {
   // The records hear none of the undo's or redo's own links; one that
   // moves a node a user's callback linked before it in the same undo is
   // looked at once the undo has ended.
-  if (IsUndoOrRedoing() && GetOperationPhase() == VT_PHASE_NONE) NoteLinkDuringUndo(node);
+  if (GetOperationPhase() == VT_PHASE_NONE) {
+    if (IsUndoOrRedoing()) NoteLinkDuringUndo(node);
+    // A node waiting at the root for its reference's load that is linked
+    // outside the operations is placed by the user (or the history) from
+    // now on, even where a later unload frees it to the same place.
+    ForgetUsersChildAwaitingLoad(node);
+  }
   TellRecordsOfLink(node);
   // A user's link while a save's preparation stands (or one its deletion
   // or its undo or redo makes); the records have taken it first.

@@ -1,8 +1,10 @@
 #include "engine/UsersChildrenAwaitingLoad.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "DependentIterator.h"
+#include "Hold.h"
 #include "INode.h"
 #include "core/DependencySearch.h"
 #include "engine/VantorelHelper.h"
@@ -94,13 +96,26 @@ void SettleUsersChildrenAwaitingLoad() {
       still.push_back(entry);
       continue;
     }
+    // Part of the operation, which ends at a point no undo goes back past:
+    // an undo that took the move back alone would leave the node moved by
+    // its old parent's offset, with nothing left to link it back.
+    theHold.Suspend();
     try {
       child->SetNodeTM(0, entry.world);
     } catch (...) {
     }
+    theHold.Resume();
   }
   // Behind what the moves' callbacks noted meanwhile.
   awaiting.insert(awaiting.end(), still.begin(), still.end());
+}
+
+void ForgetUsersChildAwaitingLoad(INode* child) {
+  if (awaiting.empty()) return;
+  const AnimHandle handle = Animatable::GetHandleByAnim(child);
+  awaiting.erase(std::remove_if(awaiting.begin(), awaiting.end(),
+                                [handle](const AwaitingChild& entry) { return entry.child == handle; }),
+                 awaiting.end());
 }
 
 void ForgetUsersChildrenAwaitingLoad() { awaiting.clear(); }

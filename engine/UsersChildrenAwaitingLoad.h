@@ -23,5 +23,9 @@ void NoteUsersChildAwaitingLoad(INode* child, AnimHandle helper, const Matrix3& 
 // linked; keeps the others waiting. Quiet on failure (the operation is
 // over).
 void SettleUsersChildrenAwaitingLoad();
+// Forgets the note of child, which the user (or the undo) linked outside
+// any operation: it no longer waits where the unload left it, even when a
+// later unload frees it to the same place.
+void ForgetUsersChildAwaitingLoad(INode* child);
 // Forgets every note (a new scene).
 void ForgetUsersChildrenAwaitingLoad();

@@ -50,6 +50,8 @@ class DismissedUsersChildTest : public enginetest::SceneScriptFixture,
   }
 };
 
+class UsersChildWaitingForAnotherReferenceTest : public enginetest::SceneScriptFixture {};
+
 TEST_P(DismissedUsersChildTest, TheUsersNodeStaysWhereItStands) {
   MakeScene();
   Run(GetParam().script);
@@ -61,6 +63,17 @@ TEST_P(DismissedUsersChildTest, AfterAnUnloadTheUsersNodeGoesBackWhereItStood) {
   Run(L"(Vantorel.GetVantorel 1).Unload()");
   ASSERT_EQ(Placement(L"Mine"), "root [-10,0,40]") << "waiting in its parent's terms";
   Run(GetParam().script);
+  ExpectWhereItStood();
+}
+
+// The user's undo right after it: the reference is gone past any undo, and
+// so is the node's move back, which is part of that; an undo that took the
+// move back alone would leave the node moved by its old parent's offset for
+// good.
+TEST_P(DismissedUsersChildTest, AnUndoAfterItLeavesTheWaitingNodeWhereItStood) {
+  MakeScene();
+  Run(L"(Vantorel.GetVantorel 1).Unload()");
+  Run(L"undo on (" + WStr(GetParam().script) + L")\nactionMan.executeAction 0 \"40015\"");
   ExpectWhereItStood();
 }
 
@@ -191,6 +204,28 @@ TEST_P(DismissedUsersChildTest, ANodeOfAnotherReferenceTheUserMovedStaysWhereThe
   ASSERT_EQ(Placement(L"Lid"), "root [5,5,5]");
   Run(GetParam().script);
   EXPECT_EQ(Placement(L"Lid"), "root [5,5,5]");
+}
+
+// The user takes the waiting node and links it below another reference's
+// node standing at the world's origin, whose unload then frees it to the
+// root in the very place the first unload had left it: it waits for that
+// other reference's load now, and neither that unload's end nor the first
+// reference's dismissal moves it.
+TEST_F(UsersChildWaitingForAnotherReferenceTest, TheFirstReferencesWaitDoesNotMoveIt) {
+  const WStr master = SaveScene("master.max", L"box name:\"Crate\" pos:[10,0,0]");
+  const WStr hub = SaveScene("hub.max", L"box name:\"Hub\" pos:[0,0,0]");
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nhn = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nhub = Vantorel.AddVantorel " + Quoted(hub) + L"\nbox name:\"Mine\" pos:[0,0,40]\n$Mine.parent = $Crate");
+  Run(L"hn.Unload()\n$Mine.parent = $Hub");
+  ASSERT_EQ(Placement(L"Mine"), "Hub [-10,0,40]");
+  Run(L"hub.Unload()");
+  EXPECT_EQ(Placement(L"Mine"), "root [-10,0,40]") << "after the unload of its new parent's reference";
+  Run(L"hn.Dismiss()");
+  EXPECT_EQ(Placement(L"Mine"), "root [-10,0,40]") << "after the first reference's dismissal";
+  Run(L"hub.Reload()");
+  EXPECT_EQ(Placement(L"Mine"), "Hub [-10,0,40]") << "after its new parent's reload";
+  Run(L"saveMaxFile scene\nresetMaxFile #noPrompt\nloadMaxFile scene");
+  EXPECT_EQ(Placement(L"Mine"), "Hub [-10,0,40]") << "after a save and an open";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dismissals, DismissedUsersChildTest, ::testing::ValuesIn(kDismissals),

@@ -162,6 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
         OutsideEditCase{"LastFileModifierDeletedAfterAnotherEditUndoneThenRedone", false, L"",
                         L"$Crate.modifiers[1].name = \"Top\"", kRenameLowDeleteItUndo, L"deleteModifier $Crate 1",
                         kUndoRedoHeld, ""},
+        // The script's rename of a file modifier the user had renamed before
+        // the edit, which left that name as it was: it stays too.
+        OutsideEditCase{"FileModifierRenamedBeforeAndAfterRenameRedoneAndUndone", false,
+                        L"$Crate.modifiers[2].name = \"Early\"", L"$Crate.modifiers[1].name = \"Top\"", L"",
+                        L"$Crate.modifiers[2].name = \"Renamed\"", kUndoRedoUndoHeld, "High Renamed "},
         // The file modifier above the deleted one went too: the undo puts
         // the deleted one back into the stack that is left.
         OutsideEditCase{"FileModifierDeletionUndoneIntoAShrunkenStack", false, L"", L"deleteModifier $Crate 2", L"",

@@ -75,4 +75,46 @@ INSTANTIATE_TEST_SUITE_P(Loads, UsersTransformBelowDeletedFileParentTest,
                            return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
                          });
 
+// The user's edits that leave the node's transform as the file has it: the
+// load's deletion of the parent the user deleted leaves the node where its
+// file shows it, load after load.
+constexpr float kTolerance = 1e-3f;
+
+struct EditBesideTheTransform {
+  const char* name;
+  const MCHAR* edit;
+};
+
+void PrintTo(const EditBesideTheTransform& c, std::ostream* os) { *os << c.name; }
+
+const EditBesideTheTransform kEditsBesideTheTransform[] = {
+    {"Untouched", L""},
+    {"ObjectChanged", L"$Vase.height = 50"},
+};
+
+class FileTransformBelowDeletedFileParentTest : public enginetest::SceneScriptFixture,
+                                                public ::testing::WithParamInterface<EditBesideTheTransform> {};
+
+TEST_P(FileTransformBelowDeletedFileParentTest, TheNodeStandsWhereItsFileShowsIt) {
+  const WStr shelf =
+      L"shelf = box name:\"Shelf\" pos:[0,-20,0]\nshelf.controller.rotation = euler_xyz()\n"
+      L"shelf.controller.rotation.x_rotation.value = 0.2\n";
+  const WStr file = SaveScene("set.max", shelf + L"box name:\"Vase\" pos:[10,0,0]");
+  const WStr later = SaveScene("later.max", shelf + L"box name:\"Vase\" pos:[10,0,0] parent:shelf");
+  Run(L"Vantorel.AddVantorel " + Quoted(file) + L"\ndelete $Shelf\n" + GetParam().edit + L"\ndeleteFile " +
+      Quoted(file) + L"\nrenameFile " + Quoted(later) + L" " + Quoted(file));
+  for (int round = 0; round < 2; ++round) {
+    Run(L"(Vantorel.GetAllVantorel())[1].Reload()");
+    EXPECT_EQ(Placement(L"Vase").substr(0, 4), "root") << "round " << round;
+    EXPECT_NEAR(Run(L"$Vase.pos.x").f, 10.0f, kTolerance) << "round " << round;
+    EXPECT_NEAR(Run(L"$Vase.pos.y").f, 0.0f, kTolerance) << "round " << round;
+    EXPECT_NEAR(Run(L"$Vase.pos.z").f, 0.0f, kTolerance) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FileTransformBelowDeletedFileParentTest, ::testing::ValuesIn(kEditsBesideTheTransform),
+                         [](const ::testing::TestParamInfo<EditBesideTheTransform>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
