@@ -295,6 +295,7 @@ TEST_P(OnlyDependent, TheReplyDecidesWhetherTheMessageGoesOn) {
   record->ReplaceReference(0, t);
   owner->ReplaceReference(0, record);
   const AnimHandle recordHandle = Animatable::GetHandleByAnim(record);
+  const AnimHandle targetHandle = Animatable::GetHandleByAnim(t);
   if (GetParam().reply == OnlyDependentReply::kStops) record->answer = REF_STOP;
   record->onMessage = [&](TestRef* self, ReferenceTarget*, RefMessage m, PartID&) {
     if (m != REFMSG_CHANGE) return;
@@ -309,7 +310,8 @@ TEST_P(OnlyDependent, TheReplyDecidesWhetherTheMessageGoesOn) {
   EXPECT_EQ(Log(), GetParam().expected);
   if (GetParam().reply == OnlyDependentReply::kDeletesItself) {
     EXPECT_EQ(Animatable::GetAnimByHandle(recordHandle), nullptr);
-    EXPECT_EQ(t->NumDependents(), 0);
+    // T went with its only holder: it is asked by handle, not touched.
+    EXPECT_EQ(Animatable::GetAnimByHandle(targetHandle), nullptr);
   }
 }
 
