@@ -173,8 +173,11 @@ void FollowSavePreparationAfterUsersChange() {
   // Before the preparation has planned its moves, it plans them from what
   // the change left.
   if (!s.planned || s.saveAsMerged || !s.LiveHoldingRoot()) return;
-  // The moves are the save's own, not the user's edits.
+  // The moves are the save's own, not the user's edits: no record of the
+  // user's undo takes them (its redo would make them again after the
+  // save's restore has taken them back).
   const PhaseOwnWorkScope own;
+  const host::HoldSuspendScope unrecorded;
   INode* mainRoot = GetCOREInterface()->GetRootNode();
   RememberRecordsBroughtBack();
   std::unordered_set<AnimHandle> moved;

@@ -252,6 +252,7 @@ struct DeletedParentCase {
   const MCHAR* edit;     // before the save; kept[1] is the node the callback deletes
   const MCHAR* child;    // the node the save had moved off it
   const char* expected;  // parent and position of child once the save is over
+  const char* before;    // its position before the save
 };
 
 void PrintTo(const DeletedParentCase& c, std::ostream* os) { *os << c.name; }
@@ -260,12 +261,12 @@ const DeletedParentCase kDeletedParentCases[] = {
     // A user's child of a referenced node: the save links it to the scene's
     // root for the write.
     {"UsersChildOfAReferencedNode", L"mine = box name:\"Mine\" pos:[0,0,20]\nmine.parent = $Lid\nkept = #($Lid)",
-     L"Mine", "Crate [0,0,20]"},
+     L"Mine", "Crate [0,0,20]", "[0,0,20]"},
     // A referenced node the user linked below their node: the save takes it
     // into its entry for the write.
     {"ReferencedNodeBelowAUsersNode",
      L"stand = box name:\"Stand\" pos:[0,0,20]\n$Crate.parent = stand\nkept = #(stand)", L"Crate",
-     "root [10,0,0]"},
+     "root [10,0,0]", "[10,0,0]"},
 };
 
 class ParentDeletedAtTheWriteStartTest : public enginetest::SceneScriptFixture,
@@ -296,6 +297,38 @@ TEST_P(ParentDeletedAtTheWriteStartTest, TheChildStandsWhereTheDeletionPutIt) {
   EXPECT_EQ(state(), c.expected) << "after a reload";
   Run(L"resetMaxFile #noPrompt\nloadMaxFile scene\nVantorel.ReloadVantorel #(1)");
   EXPECT_EQ(state(), c.expected) << "in the saved file, reloaded";
+}
+
+// The same deletion made with undo on: its undo puts the node back below
+// the parent where it stood before the save, its redo where the deletion
+// put it, and a reload keeps that.
+TEST_P(ParentDeletedAtTheWriteStartTest, TheDeletionsUndoAndRedoKeepTheChildInPlace) {
+  const DeletedParentCase& c = GetParam();
+  const WStr master =
+      SaveScene("m1.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0] parent:c");
+  WStr code;
+  code.printf(L"%d", NOTIFY_FILE_SAVE_WRITING);
+  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+      c.edit + L"\nparentName = kept[1].name\nstepMade = false\n"
+      L"fn deleteAtTheWrite = (if not stepMade do (stepMade = true\nundo on (delete kept[1])))\n"
+      L"callbacks.addScript " + code +
+      L" deleteAtTheWrite id:#deleteAtTheWrite\nsaveMaxFile scene\ncallbacks.removeScripts id:#deleteAtTheWrite\n"
+      L"fn childState nm = (local n = undefined\nfor o in objects do if o.name == nm do n = o\n"
+      L"if n == undefined then \"none\" else "
+      L"(if n.parent == undefined then \"root\" else n.parent.name) + \" \" + (n.pos as string))");
+  ASSERT_TRUE(Run(L"stepMade").i);
+  const WStr probe = L"childState " + Quoted(WStr(c.child));
+  auto state = [&probe] {
+    const FPValue value = Run(probe);
+    return value.type == TYPE_STRING && value.s ? WStr(value.s).ToUTF8() : std::string("<no text>");
+  };
+  const std::string before = WStr(Run(L"parentName").s).ToUTF8() + " " + c.before;
+  Run(kUndo);
+  EXPECT_EQ(state(), before) << "after the undo";
+  Run(kRedo);
+  EXPECT_EQ(state(), c.expected) << "after the redo";
+  Run(L"Vantorel.ReloadVantorel #(1)");
+  EXPECT_EQ(state(), c.expected) << "after a reload";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParentDeletedAtTheWriteStartTest, ::testing::ValuesIn(kDeletedParentCases),
