@@ -270,33 +270,40 @@ const DeletedParentCase kDeletedParentCases[] = {
 };
 
 class ParentDeletedAtTheWriteStartTest : public enginetest::SceneScriptFixture,
-                                         public ::testing::WithParamInterface<DeletedParentCase> {};
+                                         public ::testing::WithParamInterface<DeletedParentCase> {
+ protected:
+  // Saves the scene the case's edit makes, with a callback that deletes
+  // kept[1] at the write's start (deletion: "delete kept[1]" or the same
+  // with undo on).
+  void SaveWithDeletionAtTheWrite(const WStr& deletion) {
+    const WStr master =
+        SaveScene("m1.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0] parent:c");
+    WStr code;
+    code.printf(L"%d", NOTIFY_FILE_SAVE_WRITING);
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+        GetParam().edit + L"\nparentName = kept[1].name\nstepMade = false\n"
+        L"fn deleteAtTheWrite = (if not stepMade do (stepMade = true\n" + deletion + L"))\n"
+        L"callbacks.addScript " + code +
+        L" deleteAtTheWrite id:#deleteAtTheWrite\nsaveMaxFile scene\ncallbacks.removeScripts id:#deleteAtTheWrite\n"
+        L"fn childState nm = (local n = undefined\nfor o in objects do if o.name == nm do n = o\n"
+        L"if n == undefined then \"none\" else "
+        L"(if n.parent == undefined then \"root\" else n.parent.name) + \" \" + (n.pos as string))");
+  }
+  static std::string ChildState() {
+    const FPValue value = Run(L"childState " + Quoted(WStr(GetParam().child)));
+    return value.type == TYPE_STRING && value.s ? WStr(value.s).ToUTF8() : std::string("<no text>");
+  }
+};
 
 TEST_P(ParentDeletedAtTheWriteStartTest, TheChildStandsWhereTheDeletionPutIt) {
   const DeletedParentCase& c = GetParam();
-  const WStr master =
-      SaveScene("m1.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0] parent:c");
-  WStr code;
-  code.printf(L"%d", NOTIFY_FILE_SAVE_WRITING);
-  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) +
-      L"\n" + c.edit +
-      L"\nstepMade = false\nfn deleteAtTheWrite = (if not stepMade do (stepMade = true\ndelete kept[1]))\n"
-      L"callbacks.addScript " + code +
-      L" deleteAtTheWrite id:#deleteAtTheWrite\nsaveMaxFile scene\ncallbacks.removeScripts id:#deleteAtTheWrite\n"
-      L"fn childState nm = (local n = undefined\nfor o in objects do if o.name == nm do n = o\n"
-      L"if n == undefined then \"none\" else "
-      L"(if n.parent == undefined then \"root\" else n.parent.name) + \" \" + (n.pos as string))");
+  SaveWithDeletionAtTheWrite(L"delete kept[1]");
   ASSERT_TRUE(Run(L"stepMade").i);
-  const WStr probe = L"childState " + Quoted(WStr(c.child));
-  auto state = [&probe] {
-    const FPValue value = Run(probe);
-    return value.type == TYPE_STRING && value.s ? WStr(value.s).ToUTF8() : std::string("<no text>");
-  };
-  EXPECT_EQ(state(), c.expected) << "after the save";
+  EXPECT_EQ(ChildState(), c.expected) << "after the save";
   Run(L"Vantorel.ReloadVantorel #(1)");
-  EXPECT_EQ(state(), c.expected) << "after a reload";
+  EXPECT_EQ(ChildState(), c.expected) << "after a reload";
   Run(L"resetMaxFile #noPrompt\nloadMaxFile scene\nVantorel.ReloadVantorel #(1)");
-  EXPECT_EQ(state(), c.expected) << "in the saved file, reloaded";
+  EXPECT_EQ(ChildState(), c.expected) << "in the saved file, reloaded";
 }
 
 // The same deletion made with undo on: its undo puts the node back below
@@ -304,31 +311,15 @@ TEST_P(ParentDeletedAtTheWriteStartTest, TheChildStandsWhereTheDeletionPutIt) {
 // put it, and a reload keeps that.
 TEST_P(ParentDeletedAtTheWriteStartTest, TheDeletionsUndoAndRedoKeepTheChildInPlace) {
   const DeletedParentCase& c = GetParam();
-  const WStr master =
-      SaveScene("m1.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0] parent:c");
-  WStr code;
-  code.printf(L"%d", NOTIFY_FILE_SAVE_WRITING);
-  Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
-      c.edit + L"\nparentName = kept[1].name\nstepMade = false\n"
-      L"fn deleteAtTheWrite = (if not stepMade do (stepMade = true\nundo on (delete kept[1])))\n"
-      L"callbacks.addScript " + code +
-      L" deleteAtTheWrite id:#deleteAtTheWrite\nsaveMaxFile scene\ncallbacks.removeScripts id:#deleteAtTheWrite\n"
-      L"fn childState nm = (local n = undefined\nfor o in objects do if o.name == nm do n = o\n"
-      L"if n == undefined then \"none\" else "
-      L"(if n.parent == undefined then \"root\" else n.parent.name) + \" \" + (n.pos as string))");
+  SaveWithDeletionAtTheWrite(L"undo on (delete kept[1])");
   ASSERT_TRUE(Run(L"stepMade").i);
-  const WStr probe = L"childState " + Quoted(WStr(c.child));
-  auto state = [&probe] {
-    const FPValue value = Run(probe);
-    return value.type == TYPE_STRING && value.s ? WStr(value.s).ToUTF8() : std::string("<no text>");
-  };
   const std::string before = WStr(Run(L"parentName").s).ToUTF8() + " " + c.before;
   Run(kUndo);
-  EXPECT_EQ(state(), before) << "after the undo";
+  EXPECT_EQ(ChildState(), before) << "after the undo";
   Run(kRedo);
-  EXPECT_EQ(state(), c.expected) << "after the redo";
+  EXPECT_EQ(ChildState(), c.expected) << "after the redo";
   Run(L"Vantorel.ReloadVantorel #(1)");
-  EXPECT_EQ(state(), c.expected) << "after a reload";
+  EXPECT_EQ(ChildState(), c.expected) << "after a reload";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParentDeletedAtTheWriteStartTest, ::testing::ValuesIn(kDeletedParentCases),
