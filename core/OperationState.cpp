@@ -9,6 +9,8 @@ int operationSerial = 10;
 AnimHandle workedReference = 0;
 // The runs of the user's callbacks under way when the phase was set.
 int phaseCallbackRuns = 0;
+// The phase's own work scopes open (PhaseOwnWorkScope).
+int phaseOwnWorkDepth = 0;
 BOOL renderMode = FALSE;
 BOOL ignoringAnimChanges = FALSE;
 BOOL removingHelpers = FALSE;
@@ -49,8 +51,16 @@ BOOL IsOperationWorkingOn(AnimHandle reference) {
 
 BOOL IsUsersCallbackOfPhase() { return host::RunningUserCallbacks() > phaseCallbackRuns ? TRUE : FALSE; }
 
-PhaseOwnWorkScope::PhaseOwnWorkScope() : saved_(phaseCallbackRuns) { phaseCallbackRuns = host::RunningUserCallbacks(); }
-PhaseOwnWorkScope::~PhaseOwnWorkScope() { phaseCallbackRuns = saved_; }
+PhaseOwnWorkScope::PhaseOwnWorkScope() : saved_(phaseCallbackRuns) {
+  phaseCallbackRuns = host::RunningUserCallbacks();
+  ++phaseOwnWorkDepth;
+}
+PhaseOwnWorkScope::~PhaseOwnWorkScope() {
+  phaseCallbackRuns = saved_;
+  --phaseOwnWorkDepth;
+}
+
+BOOL IsPhaseOwnWorkFromUsersCallback() { return phaseOwnWorkDepth > 0 && !IsUsersCallbackOfPhase() ? TRUE : FALSE; }
 
 int GetOperationSerial() { return operationSerial; }
 void AdvanceOperationSerial() { ++operationSerial; }

@@ -119,6 +119,11 @@ class PhaseOwnWorkScope {
   int saved_;
 };
 
+// Whether the running phase's own work, done from inside a user's
+// callback (a PhaseOwnWorkScope is open), makes the change under way, not
+// a user's callback that work ran.
+BOOL IsPhaseOwnWorkFromUsersCallback();
+
 // The serial starts at 10 and grows by one per bracketed user operation.
 int GetOperationSerial();
 void AdvanceOperationSerial();

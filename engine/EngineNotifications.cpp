@@ -228,7 +228,10 @@ void OnNodeUnfreeze(void* /*param*/, NotifyInfo* info) {
 }
 
 void OnNodeDeletionAnnounced(void* /*param*/, NotifyInfo* info) {
-  NoteNodeDeletionAnnounced(info ? static_cast<INode*>(info->callParam) : nullptr);
+  auto* node = info ? static_cast<INode*>(info->callParam) : nullptr;
+  // First: the deletion's notes see the children the save had moved off.
+  PutBackSaveMovedChildrenOfDeletedNode(node);
+  NoteNodeDeletionAnnounced(node);
 }
 
 void OnNodeDeletionFinished(void* /*param*/, NotifyInfo* info) {

@@ -1,9 +1,12 @@
 #include "engine/SavePreparationAfterUsersChange.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
+#include "Hold.h"
 #include "Interface.h"
+#include "core/LiveAnim.h"
 #include "core/NodeCollections.h"
 #include "core/OperationState.h"
 #include "engine/HelperWatch.h"
@@ -133,6 +136,36 @@ void NoteChildrenLeftAtTheEntrysTop(SceneSaveState& s, INode* holding, INode* ma
 
 }  // namespace
 
+void PutBackSaveMovedChildrenOfDeletedNode(INode* node) {
+  SceneSaveState& s = GetSceneSaveState();
+  // A node the save took into its entry at the top has no parent in the
+  // scene for the deletion to move its children to: left as it was.
+  if (!s.planned || !IsAnimAlive(node) || !node->GetParentNode() || node->GetParentNode() == s.LiveHoldingRoot())
+    return;
+  std::vector<AnimHandle> handles;
+  for (const NodeToRelink& entry : s.relinks)
+    if (entry.parent == node && entry.holdingNode && entry.NodesExist() &&
+        entry.child->GetParentNode() == entry.holdingNode)
+      handles.push_back(entry.childHandle);
+  if (handles.empty()) return;
+  const AnimHandle nodeHandle = Animatable::GetHandleByAnim(node);
+  // Put back, not the user's edit: no undo step of its own (the
+  // deletion's record takes the child as the node's), no follow-up.
+  const PhaseOwnWorkScope own;
+  const host::HoldSuspendScope unrecorded;
+  // Each link is broadcast: a user's callback may delete the node or a
+  // child, or link a child elsewhere.
+  for (AnimHandle handle : handles) {
+    if (Animatable::GetAnimByHandle(nodeHandle) != node || !node->GetParentNode()) return;
+    INode* child = LiveNode(handle);
+    if (!child || !child->GetParentNode() || IsBelow(node, child)) continue;
+    const bool standsWhereTheSavePutIt = std::any_of(s.relinks.begin(), s.relinks.end(), [&](const NodeToRelink& e) {
+      return e.childHandle == handle && e.parent == node && e.holdingNode == child->GetParentNode();
+    });
+    if (standsWhereTheSavePutIt) node->AttachChild(child, FALSE);
+  }
+}
+
 void FollowSavePreparationAfterUsersChange() {
   const int phase = GetOperationPhase();
   if (phase != VT_PHASE_PRESAVE && phase != VT_PHASE_SAVING) return;
@@ -140,8 +173,11 @@ void FollowSavePreparationAfterUsersChange() {
   // Before the preparation has planned its moves, it plans them from what
   // the change left.
   if (!s.planned || s.saveAsMerged || !s.LiveHoldingRoot()) return;
-  // The moves are the save's own, not the user's edits.
+  // The moves are the save's own, not the user's edits: no record of the
+  // user's undo takes them (its redo would make them again after the
+  // save's restore has taken them back).
   const PhaseOwnWorkScope own;
+  const host::HoldSuspendScope unrecorded;
   INode* mainRoot = GetCOREInterface()->GetRootNode();
   RememberRecordsBroughtBack();
   std::unordered_set<AnimHandle> moved;

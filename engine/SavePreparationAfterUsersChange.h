@@ -13,3 +13,12 @@
 // a save's preparation (outside the save-as-merged mode) stands in the
 // scene.
 void FollowSavePreparationAfterUsersChange();
+
+class INode;
+
+// A node about to be deleted while the preparation stands: a child the
+// save linked off it for the write (in its terms, out of the way of the
+// file) and that still stands there goes back below it first, so that the
+// deletion moves it as it moves a child, where it stands in the scene,
+// instead of leaving it moved by the node's offset.
+void PutBackSaveMovedChildrenOfDeletedNode(INode* node);

@@ -80,6 +80,10 @@ bool IsUsersChildLinkDuringLoad(PartID partID, RefMessage message, ReferenceServ
 bool IsUsersLinkDuringOperation(RefTargetHandle hTarget, PartID partID, RefMessage message) {
   if (message != REFMSG_VT_NODE_LINKED && message != REFMSG_VT_CHILD_LINKED) return false;
   if (GetOperationPhase() == VT_PHASE_NONE) return false;
+  // The phase's own moves during the user's deletion (the save's, of the
+  // nodes that deletion leaves in the way of the file) are not the
+  // deletion's, even when they take a node to the deleted node's parent.
+  if (IsPhaseOwnWorkFromUsersCallback()) return false;
   INode* linked = LinkedNode(hTarget, partID, message);
   return linked && IsLinkOfUsersNodeDeletion(linked);
 }

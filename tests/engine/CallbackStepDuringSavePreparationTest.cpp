@@ -239,3 +239,92 @@ TEST_F(MergedSaveLinkTest, TheHelperStaysOutOfTheFileAndTheReferenceInTheScene) 
 }
 
 }  // namespace callback_step_during_save_preparation
+
+namespace callback_step_during_save_preparation {
+
+// A user's callback at the write's start deletes the parent of a node the
+// save had linked off it for the write, in that parent's terms: the
+// deletion moves the node as it moves a child, to the deleted node's
+// parent where it stands in the scene, and it neither jumps by the
+// parent's offset nor stays out of the scene in the save's entry.
+struct DeletedParentCase {
+  const char* name;
+  const MCHAR* edit;     // before the save; kept[1] is the node the callback deletes
+  const MCHAR* child;    // the node the save had moved off it
+  const char* expected;  // parent and position of child once the save is over
+  const char* before;    // its position before the save
+};
+
+void PrintTo(const DeletedParentCase& c, std::ostream* os) { *os << c.name; }
+
+const DeletedParentCase kDeletedParentCases[] = {
+    // A user's child of a referenced node: the save links it to the scene's
+    // root for the write.
+    {"UsersChildOfAReferencedNode", L"mine = box name:\"Mine\" pos:[0,0,20]\nmine.parent = $Lid\nkept = #($Lid)",
+     L"Mine", "Crate [0,0,20]", "[0,0,20]"},
+    // A referenced node the user linked below their node: the save takes it
+    // into its entry for the write.
+    {"ReferencedNodeBelowAUsersNode",
+     L"stand = box name:\"Stand\" pos:[0,0,20]\n$Crate.parent = stand\nkept = #(stand)", L"Crate",
+     "root [10,0,0]", "[10,0,0]"},
+};
+
+class ParentDeletedAtTheWriteStartTest : public enginetest::SceneScriptFixture,
+                                         public ::testing::WithParamInterface<DeletedParentCase> {
+ protected:
+  // Saves the scene the case's edit makes, with a callback that deletes
+  // kept[1] at the write's start (deletion: "delete kept[1]" or the same
+  // with undo on).
+  void SaveWithDeletionAtTheWrite(const WStr& deletion) {
+    const WStr master =
+        SaveScene("m1.max", L"c = box name:\"Crate\" pos:[10,0,0]\nbox name:\"Lid\" pos:[0,10,0] parent:c");
+    WStr code;
+    code.printf(L"%d", NOTIFY_FILE_SAVE_WRITING);
+    Run(L"scene = " + Quoted(FilePath("scene.max")) + L"\nref = Vantorel.AddVantorel " + Quoted(master) + L"\n" +
+        GetParam().edit + L"\nparentName = kept[1].name\nstepMade = false\n"
+        L"fn deleteAtTheWrite = (if not stepMade do (stepMade = true\n" + deletion + L"))\n"
+        L"callbacks.addScript " + code +
+        L" deleteAtTheWrite id:#deleteAtTheWrite\nsaveMaxFile scene\ncallbacks.removeScripts id:#deleteAtTheWrite\n"
+        L"fn childState nm = (local n = undefined\nfor o in objects do if o.name == nm do n = o\n"
+        L"if n == undefined then \"none\" else "
+        L"(if n.parent == undefined then \"root\" else n.parent.name) + \" \" + (n.pos as string))");
+  }
+  static std::string ChildState() {
+    const FPValue value = Run(L"childState " + Quoted(WStr(GetParam().child)));
+    return value.type == TYPE_STRING && value.s ? WStr(value.s).ToUTF8() : std::string("<no text>");
+  }
+};
+
+TEST_P(ParentDeletedAtTheWriteStartTest, TheChildStandsWhereTheDeletionPutIt) {
+  const DeletedParentCase& c = GetParam();
+  SaveWithDeletionAtTheWrite(L"delete kept[1]");
+  ASSERT_TRUE(Run(L"stepMade").i);
+  EXPECT_EQ(ChildState(), c.expected) << "after the save";
+  Run(L"Vantorel.ReloadVantorel #(1)");
+  EXPECT_EQ(ChildState(), c.expected) << "after a reload";
+  Run(L"resetMaxFile #noPrompt\nloadMaxFile scene\nVantorel.ReloadVantorel #(1)");
+  EXPECT_EQ(ChildState(), c.expected) << "in the saved file, reloaded";
+}
+
+// The same deletion made with undo on: its undo puts the node back below
+// the parent where it stood before the save, its redo where the deletion
+// put it, and a reload keeps that.
+TEST_P(ParentDeletedAtTheWriteStartTest, TheDeletionsUndoAndRedoKeepTheChildInPlace) {
+  const DeletedParentCase& c = GetParam();
+  SaveWithDeletionAtTheWrite(L"undo on (delete kept[1])");
+  ASSERT_TRUE(Run(L"stepMade").i);
+  const std::string before = WStr(Run(L"parentName").s).ToUTF8() + " " + c.before;
+  Run(kUndo);
+  EXPECT_EQ(ChildState(), before) << "after the undo";
+  Run(kRedo);
+  EXPECT_EQ(ChildState(), c.expected) << "after the redo";
+  Run(L"Vantorel.ReloadVantorel #(1)");
+  EXPECT_EQ(ChildState(), c.expected) << "after a reload";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParentDeletedAtTheWriteStartTest, ::testing::ValuesIn(kDeletedParentCases),
+                         [](const ::testing::TestParamInfo<DeletedParentCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace callback_step_during_save_preparation
