@@ -1329,9 +1329,31 @@ IDerivedObject* RefNode::PutDerivedObjectOnBase() {
   INode* node = GetNode();
   Object* base = node->GetObjectRef();
   IDerivedObject* d = CreateDerivedObject(nullptr);
-  // Every user of the base object (the node, a world-space derived object)
-  // now looks at the new stack.
-  if (base) d->TransferReferences(base);
+  // Every user of the base object (the node, a world-space derived object,
+  // the load's other nodes that share the file's object) now looks at the
+  // new stack. A node the load did not merge (the user's, another
+  // reference's) that holds the bare object never showed this stack: it
+  // keeps the object as it holds it.
+  if (base) {
+    std::vector<ReferenceMaker*> holders;
+    bool outsideNodeHolds = false;
+    DependentIterator it(base);
+    while (ReferenceMaker* maker = it.Next()) {
+      if (maker == d) continue;
+      if (maker != node && maker->SuperClassID() == BASENODE_CLASS_ID &&
+          !(Owner && Owner->IsNodeOfRunningMerge(static_cast<INode*>(maker))))
+        outsideNodeHolds = true;
+      else
+        holders.push_back(maker);
+    }
+    if (!outsideNodeHolds) {
+      d->TransferReferences(base);
+    } else {
+      for (ReferenceMaker* maker : holders)
+        for (int i = 0; i < maker->NumRefs(); ++i)
+          if (maker->GetReference(i) == base && maker->CanTransferReference(i)) maker->ReplaceReference(i, d, FALSE);
+    }
+  }
   if (node->GetObjectRef() != d) node->SetObjectRef(d);
   d->ReferenceObject(base);
   return d;

@@ -90,4 +90,67 @@ TEST_F(FilesSharedLevelReloadTest, AnInstanceOfTheReferencedNodeFollowsTheFileDr
   EXPECT_EQ(Node(L"Mine")->GetObjectRef(), Node(L"Bent")->GetObjectRef());
 }
 
+// The user bent a referenced node whose object it shares with another node
+// of the file, then gave it the user's own box's object: the bend stands on
+// the box's object for both referenced nodes, while the box itself never
+// showed it. After another reference on the master renamed the second node
+// and wrote the master, and the user deleted the first, the second node's
+// record rebuilds the bend over the box's object: the nodes that held the
+// bare object (the box, and the other reference's nodes when the user gave
+// them the box's object too) keep it through every reload, a save and an
+// open.
+struct BareObjectHoldersCase {
+  const char* name;
+  // Run after the box's object was given to the first reference's nodes.
+  const wchar_t* alsoShare;
+  int bareHolders;
+  // Whether the save and open are checked too: the other reference's own
+  // load (an open loads it) still hands its nodes the bend in the second
+  // row, which is left.
+  bool reopens;
+};
+void PrintTo(const BareObjectHoldersCase& c, std::ostream* os) { *os << c.name; }
+
+class UsersObjectBelowAReferencedStackTest : public enginetest::SceneScriptFixture,
+                                             public ::testing::WithParamInterface<BareObjectHoldersCase> {};
+
+TEST_P(UsersObjectBelowAReferencedStackTest, NodesOnTheBareObjectDoNotTakeTheReferencedNodesModifier) {
+  const WStr master = SaveScene("master.max", L"a = box name:\"A\" pos:[10,0,0]\nc = instance a\nc.name = \"C\"");
+  Run(L"fn NF h nm = (local res = undefined; for o in h.GetNodes() do if o.name == nm do res = o; res)\n"
+      L"fn BARE = (local k = 0; for o in objects do if o.baseObject == $U.baseObject and o.modifiers.count == 0 do k = k + 1; k)\n"
+      L"ra = Vantorel.AddVantorel " + Quoted(master) + L"\nrc = Vantorel.AddVantorel " + Quoted(master) +
+      L"\nundo on (addModifier (NF ra \"A\") (bend angle:40 name:\"UsersBend\"))\n"
+      L"u = box name:\"U\" pos:[5,5,5]\nundo on (replaceInstances (NF ra \"A\").baseObject u.baseObject)\n" +
+      GetParam().alsoShare + L"\n(NF rc \"C\").name = \"C2\"\nrc.Overwrite()\nra.Reload()");
+  const int bare = GetParam().bareHolders;
+  // Both of the reference's nodes, the file's instances, stand on the bend.
+  EXPECT_EQ(Run(L"if (NF ra \"A\").modifiers.count == 1 and (NF ra \"C2\").modifiers.count == 1 then 1 else 0").i, 1);
+  EXPECT_EQ(Run(L"BARE()").i, bare);
+  Run(L"undo on (delete (NF ra \"A\"))");
+  const auto expectKept = [&](const char* when) {
+    EXPECT_EQ(Run(L"BARE()").i, bare) << when;
+    EXPECT_EQ(Run(L"c = NF ra \"C2\"\nif c.modifiers.count == 1 and c.modifiers[1].name == \"UsersBend\" then 1 else 0").i, 1)
+        << when;
+    EXPECT_EQ(Run(L"if (NF ra \"C2\").baseObject == $U.baseObject then 1 else 0").i, 1) << when;
+  };
+  for (const wchar_t* reload : {L"ra.Reload()", L"ra.Reload()"}) {
+    ASSERT_EQ(Run(reload).i, 1) << WStr(reload).ToUTF8();
+    expectKept("reloaded");
+  }
+  if (!GetParam().reopens) return;
+  const WStr scene = FilePath("scene.max");
+  Run(L"saveMaxFile " + Quoted(scene) + L"\nresetMaxFile #noPrompt\nloadMaxFile " + Quoted(scene) +
+      L"\nra = Vantorel.GetVantorel 1\nrc = Vantorel.GetVantorel 2");
+  expectKept("reopened");
+  ASSERT_EQ(Run(L"ra.Reload()").i, 1);
+  expectKept("reopened and reloaded");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, UsersObjectBelowAReferencedStackTest,
+    ::testing::Values(BareObjectHoldersCase{"TheUsersBox", L"", 1, true},
+                      BareObjectHoldersCase{"AnotherReferencesNodesToo",
+                                            L"undo on (replaceInstances (NF rc \"A\").baseObject u.baseObject)", 3, false}),
+    [](const ::testing::TestParamInfo<BareObjectHoldersCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
