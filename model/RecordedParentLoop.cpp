@@ -3,20 +3,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "Hold.h"
 #include "SuperClassIds.h"
-#include "model/NodeSlotRestore.h"
 #include "model/RefNode.h"
 
 namespace {
-
-// What a record names as its node's parent, as a record where the parent
-// has one (the form the records keep).
-ReferenceTarget* AsRecorded(INode* parent) {
-  if (!parent || parent->IsRootNode()) return nullptr;
-  RefNode* parentRecord = GetRefNodeFromAnim(parent);
-  return parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
-}
 
 // The record a recorded parent stands for, if any.
 RefNode* RecordOf(ReferenceTarget* recorded) {
@@ -48,21 +38,14 @@ void BreakRecordedParentLoop(RefNode* record) {
   RefNode* breaker = nullptr;
   for (RefNode* up : way) {
     INode* node = up->GetNode();
-    if (node && AsRecorded(node->GetParentNode()) != up->GetParent()) {
+    if (node && RecordedParentOf(node->GetParentNode()) != up->GetParent()) {
       breaker = up;
       break;
     }
   }
   if (!breaker) return;
-  ReferenceTarget* stands = AsRecorded(breaker->GetNode()->GetParentNode());
-  const int slot = breaker->SlotIndex(NodeSlotKind::kParent, 0);
-  if (!theHold.Holding()) {
-    breaker->ReplaceReference(slot, stands, FALSE);
-    return;
-  }
   // The node stays where it is: the undo gives the record its parent back
   // without waiting for a relink of the host's.
-  theHold.Put(new NodeSlotRestore(breaker, NodeSlotKind::kParent, 0, breaker->GetParent(), stands, false));
-  host::HoldSuspendScope unrecorded;
-  breaker->ReplaceReference(slot, stands, FALSE);
+  breaker->SetSlotEntry(NodeSlotKind::kParent, 0, RecordedParentOf(breaker->GetNode()->GetParentNode()), FALSE,
+                        false);
 }

@@ -95,6 +95,17 @@ void CopyEditsRecords(const Tab<R*>& held, const Tab<R*>& before, Tab<R*>& edits
     }
 }
 
+// Copies into aside the records of outside (made outside the undo history)
+// of modifiers none of the edit's own records (edits) names.
+template <class R>
+void CopyRecordsBesidesEdits(const Tab<R*>& outside, const Tab<R*>& edits, Tab<R*>& aside) {
+  for (R* r : outside)
+    if (r && FindRecord<R>(edits, *r, &SameModifier<R>) < 0) {
+      R* copy = r->Copy();
+      aside.Append(1, &copy);
+    }
+}
+
 bool Holds(const std::vector<AnimHandle>& handles, AnimHandle h) {
   return std::find(handles.begin(), handles.end(), h) != handles.end();
 }
@@ -287,10 +298,6 @@ bool RefModsRestore::EditRenames(const ModChangedName& r) const {
   return FindRecord<ModChangedName>(HeldRenamed, r, &SameModifier<ModChangedName>) >= 0;
 }
 
-bool RefModsRestore::EditDeletes(const ModDeleted& r) const {
-  return FindRecord<ModDeleted>(HeldDeleted, r, &SameModifier<ModDeleted>) >= 0;
-}
-
 void RefModsRestore::DropEditsRenames(Tab<ModChangedName*>& renamed) const {
   for (int i = renamed.Count() - 1; i >= 0; --i) {
     ModChangedName* r = renamed[i];
@@ -322,11 +329,7 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   // Not one of a modifier the edit deleted: the host's record of the
   // deletion holds it, and its undo puts it back into the stack.
   Tab<ModDeleted*> deletedAside;
-  for (ModDeleted* r : now.deleted)
-    if (r && !EditDeletes(*r)) {
-      ModDeleted* copy = r->Copy();
-      deletedAside.Append(1, &copy);
-    }
+  CopyRecordsBesidesEdits(now.deleted, HeldDeleted, deletedAside);
   for (State* kept : {&Undo, &RedoState})
     if (kept != &now) CarryRecords(kept->deleted, Left.deleted, deletedAside);
   FreeRecordTab(deletedAside);
@@ -334,11 +337,7 @@ void RefModsRestore::PutKeepingLaterEdits(RefNode* node, const State& target, co
   // rename: the host's undo and redo leave its name as it stands. One the
   // edit renamed takes the name the host's undo or redo gives it.
   Tab<ModChangedName*> renamedAside;
-  for (ModChangedName* r : renamedOutside)
-    if (r && !EditRenames(*r)) {
-      ModChangedName* copy = r->Copy();
-      renamedAside.Append(1, &copy);
-    }
+  CopyRecordsBesidesEdits(renamedOutside, HeldRenamed, renamedAside);
   for (State* kept : {&Undo, &RedoState})
     if (kept != &now) CarryRecords(kept->renamed, Left.renamed, renamedAside);
   FreeRecordTab(renamedAside);

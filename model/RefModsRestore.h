@@ -81,8 +81,6 @@ class RefModsRestore : public RestoreObj {
                             const Tab<ModChangedName*>& renamedOutside, const ListHandles& places);
   // Whether the edit itself renamed the file modifier r names.
   bool EditRenames(const ModChangedName& r) const;
-  // Whether the edit itself deleted the file modifier r names.
-  bool EditDeletes(const ModDeleted& r) const;
   // Takes out of renamed the renames made since the record last left the
   // lists of modifiers the edit renamed.
   void DropEditsRenames(Tab<ModChangedName*>& renamed) const;

@@ -403,7 +403,7 @@ int RefNode::SlotIndex(NodeSlotKind kind, int place) {
   return -1;
 }
 
-void RefNode::SetSlotEntry(NodeSlotKind kind, int place, ReferenceTarget* target, BOOL delOld) {
+void RefNode::SetSlotEntry(NodeSlotKind kind, int place, ReferenceTarget* target, BOOL delOld, bool relinked) {
   const int slot = SlotIndex(kind, place);
   if (slot < 0) return;
   ReferenceTarget* old = GetReference(slot);
@@ -413,7 +413,7 @@ void RefNode::SetSlotEntry(NodeSlotKind kind, int place, ReferenceTarget* target
     return;
   }
   const AnimHandle oldHandle = old ? Animatable::GetHandleByAnim(old) : 0;
-  theHold.Put(new NodeSlotRestore(this, kind, place, old, target));
+  theHold.Put(new NodeSlotRestore(this, kind, place, old, target, relinked));
   {
     host::HoldSuspendScope unrecorded;
     ReplaceReference(slot, target, FALSE);
@@ -790,6 +790,12 @@ RefNode* GetRefNodeFromAnim(Animatable* anim) {
   RefBase* record = GetRefBaseFromAnim(anim);
   if (!record || record->ClassID() != REFNODE_CLASS_ID) return nullptr;
   return static_cast<RefNode*>(record);
+}
+
+ReferenceTarget* RecordedParentOf(INode* parent) {
+  if (!parent || parent->IsRootNode()) return nullptr;
+  RefNode* parentRecord = GetRefNodeFromAnim(parent);
+  return parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
 }
 
 void* CreateRefNodeObject(BOOL loading) {

@@ -339,7 +339,10 @@ class RefNode : public RefBase, public RefNodeInterface {
   // by a number that a change of the tracked animatables gives to another
   // slot, is kept out. The old target, left without a holder, goes as the
   // host's change would take it (delOld), with its deletion recorded.
-  void SetSlotEntry(NodeSlotKind kind, int place, ReferenceTarget* target, BOOL delOld = TRUE);
+  // relinked: as NodeSlotRestore takes it (false for a parent the record
+  // changes while its node stays where it is).
+  void SetSlotEntry(NodeSlotKind kind, int place, ReferenceTarget* target, BOOL delOld = TRUE,
+                    bool relinked = true);
 
   // --- State readers (tests, the engine) ---
   // A table answered here is valid until the record's list changes.
@@ -708,4 +711,8 @@ class RefNode : public RefBase, public RefNodeInterface {
 
 // The node record attached to anim, or null.
 RefNode* GetRefNodeFromAnim(Animatable* anim);
+// What a record names as its node's parent when the node stands below
+// parent: the parent's record where it has one, else the node itself; null
+// for none or the scene's root.
+ReferenceTarget* RecordedParentOf(INode* parent);
 void* CreateRefNodeObject(BOOL loading);

@@ -385,12 +385,7 @@ void RefNode::HandleNodeMessage(PartID& partID, RefMessage message) {
       return;
     case REFMSG_VT_NODE_LINKED: {
       SetWhenClear(REFNODE_OVR_PARENT, TRUE);
-      INode* parent = node->GetParentNode();
-      ReferenceTarget* recorded = nullptr;
-      if (parent && !parent->IsRootNode()) {
-        RefNode* parentRecord = GetRefNodeFromAnim(parent);
-        recorded = parentRecord ? static_cast<ReferenceTarget*>(parentRecord) : parent;
-      }
+      ReferenceTarget* recorded = RecordedParentOf(node->GetParentNode());
       if (recorded != Parent) {
         SetSlotEntry(NodeSlotKind::kParent, 0, recorded);
         BreakRecordedParentLoop(this);
