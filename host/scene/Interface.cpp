@@ -83,6 +83,15 @@ class NodeCreateRestore : public RestoreObj {
   ULONG parentHandle_;
 };
 
+// Links kid below parent at index (-1: last) without an announcement,
+// keeping its place in the world when keepWorld is set.
+void LinkKeepingWorld(INode* parent, INode* kid, int index, bool keepWorld, TimeValue t) {
+  Matrix3 world;
+  if (keepWorld) world = kid->GetNodeTM(t);
+  parent->LinkChildRaw(kid, index);
+  if (keepWorld) kid->SetNodeTM(t, world);
+}
+
 // A late child goes to the node's parent, or to the scene's root once the
 // node is out of the scene. Each is announced once, as a link a handler
 // makes is: one a handler links below the node again is moved without a
@@ -97,10 +106,7 @@ void MoveLateChildren(INode* node, INode* root, TimeValue t, bool keepChildTM, s
       if (movedInOrder) movedInOrder->push_back(Animatable::GetHandleByAnim(kid));
       target->AttachChild(kid, keepChildTM ? TRUE : FALSE);
     } else {
-      Matrix3 world;
-      if (keepChildTM) world = kid->GetNodeTM(t);
-      target->LinkChildRaw(kid);
-      if (keepChildTM) kid->SetNodeTM(t, world);
+      LinkKeepingWorld(target, kid, -1, keepChildTM, t);
     }
   }
 }
@@ -174,10 +180,7 @@ class NodeDeleteRestore : public RestoreObj {
       bool above = false;
       for (INode* p = node_; p && !above; p = p->GetParentNode()) above = p == kid;
       if (above) continue;
-      Matrix3 world;
-      if (keepChildTM_) world = kid->GetNodeTM(t);
-      node_->LinkChildRaw(kid);
-      if (keepChildTM_) kid->SetNodeTM(t, world);
+      LinkKeepingWorld(node_, kid, -1, keepChildTM_, t);
       host::QueueNodeEvent(host::NodeEventKind::LinkChanged, kid);
       host::PinScope pin(kid);
       BroadcastNotification(NOTIFY_NODE_LINKED, kid);
@@ -346,12 +349,7 @@ unsigned int Interface::DeleteNodes(INodeTab& nodes, bool keepChildTM, bool redr
 
     TimeValue t = time_;
     int at = index;
-    for (INode* kid : kids) {
-      Matrix3 world;
-      if (keepChildTM) world = kid->GetNodeTM(t);
-      parent->LinkChildRaw(kid, at < 0 ? -1 : at++);
-      if (keepChildTM) kid->SetNodeTM(t, world);
-    }
+    for (INode* kid : kids) LinkKeepingWorld(parent, kid, at < 0 ? -1 : at++, keepChildTM, t);
     std::vector<AnimHandle> kidHandles;
     for (INode* kid : kids) kidHandles.push_back(Animatable::GetHandleByAnim(kid));
     for (std::size_t k = 0; k < kids.size(); ++k) {
