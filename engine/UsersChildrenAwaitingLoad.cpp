@@ -99,12 +99,11 @@ void SettleUsersChildrenAwaitingLoad() {
     // Part of the operation, which ends at a point no undo goes back past:
     // an undo that took the move back alone would leave the node moved by
     // its old parent's offset, with nothing left to link it back.
-    theHold.Suspend();
+    const host::HoldSuspendScope unrecorded;
     try {
       child->SetNodeTM(0, entry.world);
     } catch (...) {
     }
-    theHold.Resume();
   }
   // Behind what the moves' callbacks noted meanwhile.
   awaiting.insert(awaiting.end(), still.begin(), still.end());
